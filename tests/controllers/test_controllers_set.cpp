@@ -8,9 +8,12 @@
 
 #include "controllers/controllerset.h"
 #include "engine/psoundconfig.h"
+#include "platform/hid/fakehidbackend.h"
 #include "platform/midi/fakemidibackend.h"
 #include "tests/controllers/definitionxml.h"
 #include "tests/controllers/fakesurface.h"
+#include "tests/controllers/hiddevice.h"
+#include "tests/controllers/qtapp.h"
 
 TEST(CtlControllerSet, KeyAndNoteReachThePlayButton)
 {
@@ -49,4 +52,54 @@ TEST(CtlControllerSet, KeyAndNoteReachThePlayButton)
     set.values.quorfreq2 = 100;
     set.valueCopy.Timer2Timer();
     EXPECT_EQ(surface.Position(SurfaceControl::trackfrequency2), 100);
+}
+
+// A HID controller's button, read by its device's thread, reaches the play button on the UI thread
+// through the mailbox, the driver, the HID input handler and the dispatcher; its light goes back
+// out through the light timer. Unplugged and plugged in again, the device is found again.
+TEST(CtlControllerSet, HidButtonReachesThePlayButtonAndItsLightGoesOut)
+{
+    ensureApp();
+    QTemporaryDir dir;
+    QDir().mkpath(dir.path() + "/Devices/hid");
+    QFile f(dir.path() + "/Devices/hid/deck.xml");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(definition({{"INPUT", "9", "144", "BTNPLAYA", "127"}, {"OUTPUT", "8", "0", "SPLAYA"}}));
+    f.close();
+
+    PSoundConfig config;
+    config.hid = QStringLiteral("deck.xml");
+    config.porthid = QStringLiteral("Deck");
+    midi::FakeMidiBackend midiBackend;
+    hid::FakeHidBackend hidBackend;
+    hidBackend.plug(device("/dev/hidraw4", "Deck", 20, 3));
+    FakeSurface surface;
+    ControllerSet set(surface, config, midiBackend, dir.path(), hidBackend);
+    set.hid.loaderPauseMs = 0;
+    set.hid.createDrivers();
+    set.hid.setUp();
+    ASSERT_TRUE(set.hid.live(1));
+
+    surface.onMouseDown = [&](SurfaceButton b) {
+        if (b == SurfaceButton::btnplay1) surface.SetDown(b, true);
+    };
+    hidBackend.inject("/dev/hidraw4", {0, 0x00, 0x01});  // data byte 1, bit 0: button 9
+    ASSERT_TRUE(runUntil([&] { return !surface.calls.empty(); }));
+    EXPECT_EQ(surface.calls, std::vector<std::string>{"MouseDown btnplay1"});
+
+    const size_t before = hidBackend.written("/dev/hidraw4").size();
+    set.lights.Timer3Timer();
+    ASSERT_TRUE(hidBackend.waitWritten("/dev/hidraw4", before + 1, 5000));
+    EXPECT_EQ(hidBackend.written("/dev/hidraw4").back(), (std::vector<uint8_t>{0, 0x01, 0}));
+
+    // gone: the read error releases the device; back: the hot-plug check finds it again
+    hidBackend.unplug("/dev/hidraw4");
+    ASSERT_TRUE(runUntil([&] { return !set.hid.live(1); }));
+    hidBackend.plug(device("/dev/hidraw4", "Deck", 20, 3));
+    ASSERT_TRUE(runUntil([&] { return set.hid.live(1) != nullptr; }, 5000));
+    surface.calls.clear();
+    hidBackend.inject("/dev/hidraw4", {0, 0x00, 0x00});
+    hidBackend.inject("/dev/hidraw4", {0, 0x00, 0x01});
+    ASSERT_TRUE(runUntil([&] { return !surface.calls.empty(); }));
+    EXPECT_EQ(surface.calls, std::vector<std::string>{"MouseDown btnplay1"});
 }
