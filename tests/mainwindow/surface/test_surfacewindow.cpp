@@ -135,6 +135,49 @@ TEST(DeckViewScreens, EachViewPhotographed)
     EXPECT_EQ(w.x(), 128);
 }
 
+// Wide mode on a screen 1024 pixels wide (the test's X server): the window 1024 wide at the
+// left edge, the minimise button down and the maximise button showing the way back, and the
+// centre selectors as in the normal width, so the EFFECTS selector opens the effects section.
+TEST(WideModeOnWindow, OnA1024ScreenTheSelectorsStayAndEffectsOpens)
+{
+    WindowRig rig;
+    Tform1& w = *rig.form;
+    w.show();
+    ASSERT_TRUE(waitUntil([&] { return w.isVisible(); }));
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().width(), 1024);
+    w.modemax = false;
+    w.maximizo();
+    w.maximizarClick(&w);
+    ASSERT_TRUE(w.modemax);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.width(), 1024);
+    EXPECT_EQ(w.x(), 0);
+    EXPECT_TRUE(w.get<TVsButton>(QStringLiteral("minimizar"))->Down());
+    EXPECT_EQ(w.get<TVsButton>(QStringLiteral("maximizar"))->GraphicName(), QStringLiteral("tira minimizar.bmp"));
+    for (const char* s : {"bmix", "bfx", "bax", "bsampler"}) {
+        EXPECT_TRUE(w.get<QWidget>(QLatin1String(s))->isEnabled()) << s;
+        EXPECT_EQ(w.get<QWidget>(QLatin1String(s))->property("Tag").toInt(), QLatin1String(s) == QLatin1String("bmix")) << s;
+    }
+    // EFFECTS pressed where the pointer would press it
+    auto* bfx = w.get<QWidget>(QStringLiteral("bfx"));
+    QTest::mousePress(bfx, Qt::LeftButton, Qt::NoModifier, bfx->rect().center());
+    QTest::mouseRelease(bfx, Qt::LeftButton, Qt::NoModifier, bfx->rect().center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bfx->property("Tag").toInt(), 1);
+    EXPECT_EQ(w.get<QWidget>(QStringLiteral("effects"))->geometry(), w.get<QWidget>(QStringLiteral("pancentral"))->geometry());
+    for (const char* c : {"echo", "dry1", "t5", "echo2", "wet2", "t52"}) {
+        auto* control = w.get<QWidget>(QLatin1String(c));
+        const QPoint at = control->mapTo(&w, control->rect().center());
+        QWidget* found = w.childAt(at);
+        while (found && found != control) found = found->parentWidget();
+        EXPECT_EQ(found, control) << c << " is not what the pointer finds at its centre";
+    }
+    w.bmixMouseDown(&w, Qt::LeftButton, {}, 1, 1);
+    w.maximizarClick(&w);
+    EXPECT_EQ(w.get<TVsButton>(QStringLiteral("maximizar"))->GraphicName(), QStringLiteral("tira maximizar.bmp"));
+    EXPECT_FALSE(w.get<TVsButton>(QStringLiteral("minimizar"))->Down());
+}
+
 TEST(DeckViewScreens, SwitchingBackRestoresEveryControl)
 {
     WindowRig rig;
