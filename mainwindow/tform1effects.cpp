@@ -6,6 +6,7 @@
 #include "controllers/controllerset.h"
 #include "engine/audiobase.h"
 #include "engine/carga.h"
+#include "mainwindow/form/formbuilder.h"
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/tform1.h"
 
@@ -108,10 +109,13 @@ void Tform1::wireEffects()
     selectors.biautomix = controlView(QStringLiteral("biautomix"));
     selectors.bisampler = controlView(QStringLiteral("bisampler"));
     selectors.pancentral = controlView(QStringLiteral("pancentral"));
+    // a moved section is shown exactly while the window holds it whole (a parked one lies in
+    // the side strip, outside a 1024-pixel window)
     selectors.raise = [this](ControlView* v) {
         for (const char* n : {"effects", "pautomix", "sampler"})
             if (controlView(QLatin1String(n)) == v)
                 if (QWidget* w = get<QWidget>(QLatin1String(n))) w->raise();
+        form_->fitSideStrip();
     };
     selectors.lower = [this](ControlView* v) {
         QWidget* todo = get<QWidget>(QStringLiteral("todo"));
@@ -119,6 +123,7 @@ void Tform1::wireEffects()
             if (controlView(QLatin1String(n)) == v)
                 if (QWidget* w = get<QWidget>(QLatin1String(n)); w && todo && w->parentWidget() == todo->parentWidget())
                     w->stackUnder(todo);
+        form_->fitSideStrip();
     };
     selectors.raiseClock = [this] {
         if (QWidget* w = get<QWidget>(QStringLiteral("PANELRELOJ"))) w->raise();

@@ -60,6 +60,7 @@ void Tform1::applyDeckView(const QString& view)
 {
     bmixMouseDown(this, Qt::LeftButton, Qt::NoModifier, 1, 1);
     plvista = view != QLatin1String("Extended");
+    // the view also places the parked sections with their markers
     form_->applyView(view, presets.metersEnabled());
     alineopanels();
     update();
@@ -83,8 +84,9 @@ void Tform1::maximizo()
     AlturaVieja = R.height();
     const QRect place = WindowGeometry::place(full, R, modemax);
     if (modemax) bmixMouseDown(this, Qt::LeftButton, Qt::NoModifier, 1, 1);
-    // the form applies the width mode's selectors, buttons and browser height
-    form_->applyWidth(place.width(), place.height());
+    // the form applies the width mode's selectors, buttons and browser height; on a screen
+    // too narrow for the side strip the wide mode keeps the selectors as the view sets them
+    form_->applyWidth(place.width(), place.height(), modemax);
     move(place.topLeft());
     alineopanels();
     update();

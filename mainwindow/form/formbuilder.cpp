@@ -2,8 +2,10 @@
 
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -41,6 +43,23 @@ QRect toRect(const QString& text)
 }
 
 bool isSurface(const FormData::Control& c) { return c.cls == QLatin1String("TVsSkin"); }
+
+// A label that paints a text too long for it cut with an ellipsis, so that it never runs into
+// what stands beside it; its text stays whole for whoever reads it.
+class ElidingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect r = contentsRect();
+        p.setPen(palette().color(QPalette::WindowText));
+        p.setFont(font());
+        p.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+};
 
 }  // namespace
 
@@ -85,7 +104,7 @@ void FormBuilder::build(int width, int height)
     FSkin->SetMaskColor(clFuchsia);
     createControls();
     FSkin->EndUpdate();
-    applyWidth(width, height);
+    applyWidth(width, height, width > designWidth());
 }
 
 void FormBuilder::createControls()
@@ -181,7 +200,7 @@ QWidget* FormBuilder::createOne(const FormData::Control& c, QWidget* parent)
         return w;
     }
     if (k == QLatin1String("TLabel")) {
-        auto* l = new QLabel(c.caption, parent);
+        auto* l = c.elide ? new ElidingLabel(c.caption, parent) : new QLabel(c.caption, parent);
         l->setGeometry(c.rect);
         QFont f(labelFamily().isEmpty() ? l->font().family() : labelFamily());
         f.setBold(true);
@@ -198,7 +217,19 @@ QWidget* FormBuilder::createOne(const FormData::Control& c, QWidget* parent)
         return l;
     }
     if (k == QLatin1String("TPanel") || k == QLatin1String("TPaintBox")) {
-        auto* p = new QWidget(parent);
+        QWidget* p = nullptr;
+        if (c.border) {
+            // a framed panel: one pixel of the frame's colour round its edge
+            auto* f = new QFrame(parent);
+            f->setFrameStyle(QFrame::Box | QFrame::Plain);
+            f->setLineWidth(1);
+            QPalette pal = f->palette();
+            pal.setColor(QPalette::WindowText, *c.border);
+            f->setPalette(pal);
+            p = f;
+        } else {
+            p = new QWidget(parent);
+        }
         p->setGeometry(c.rect);
         const QColor back = k == QLatin1String("TPaintBox") ? QColor(0, 0, 0) : c.color.value_or(QColor());
         if (back.isValid()) {
@@ -316,13 +347,14 @@ void FormBuilder::applyView(const QString& viewName, bool metersEnabled)
         if (at >= 0) combo->setCurrentIndex(at);
     }
     // the browser area and the side strip take the window's height below their tops
-    applyWidth(FWidth, FHeight);
+    applyWidth(FWidth, FHeight, FWide);
 }
 
 void FormBuilder::applySelectors()
 {
-    // the centre selectors: the wide mode's when wide, else the view's
-    const FormData::View* v = FData->view(FWide ? QStringLiteral("Wide") : FView);
+    // the centre selectors: the wide mode's while the side strip holds the centre's sections,
+    // else the view's (a wide mode on a screen too narrow for the strip keeps them usable)
+    const FormData::View* v = FData->view(FStrip ? QStringLiteral("Wide") : FView);
     if (!v) return;
     for (const QString& sel : {QStringLiteral("bmix"), QStringLiteral("bfx"), QStringLiteral("bax"), QStringLiteral("bsampler")}) {
         const QMap<QString, QString>* keys = v->find(sel);
@@ -334,14 +366,23 @@ void FormBuilder::applySelectors()
     }
 }
 
-void FormBuilder::applyWidth(int width, int height)
+int FormBuilder::designWidth() const
+{
+    return FData->control(QStringLiteral("form1")) ? FData->control(QStringLiteral("form1"))->rect.width() : 1024;
+}
+
+void FormBuilder::applyWidth(int width, int height) { applyWidth(width, height, width > designWidth()); }
+
+void FormBuilder::applyWidth(int width, int height, bool wide)
 {
     const FormData::View* wideView = FData->view(QStringLiteral("Wide"));
     const int maxWidth = wideView ? wideView->globals.value(QStringLiteral("MaxWidth"), QStringLiteral("1280")).toInt() : 1280;
-    const int design = FData->control(QStringLiteral("form1")) ? FData->control(QStringLiteral("form1"))->rect.width() : 1024;
+    const int stripFrom = wideView ? wideView->globals.value(QStringLiteral("StripFrom"), QString::number(maxWidth)).toInt() : maxWidth;
+    const int design = designWidth();
     width = std::min(std::max(width, design), maxWidth);
     const bool wasWide = FWide;
-    FWide = width > design;
+    FWide = wide;
+    FStrip = wide && width >= stripFrom;
     FWidth = width;
     FHeight = height;
     const int dx = width - design;
@@ -371,7 +412,18 @@ void FormBuilder::applyWidth(int width, int height)
     }
     applySelectors();
     FWindow->setFixedSize(width, height);
+    fitSideStrip();
     applyMask();
+}
+
+void FormBuilder::fitSideStrip()
+{
+    if (!FWindow) return;
+    const QRect window(0, 0, FWidth, FHeight);
+    for (const FormData::Control& c : FData->controls()) {
+        if (!c.strip) continue;
+        if (QWidget* w = control(c.name)) w->setVisible(window.contains(QRect(w->mapTo(FWindow, QPoint(0, 0)), w->size())));
+    }
 }
 
 QRegion FormBuilder::windowMask() const

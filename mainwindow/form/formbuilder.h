@@ -74,14 +74,26 @@ public:
     void applyView(const QString& view, bool metersEnabled = true);
     const QString& currentView() const { return FView; }
 
-    // Applies a window width: `width` 1024 is the normal width, anything wider the wide mode
-    // (the width is capped at the wide mode's maximum, 1280). Controls anchored right move with
-    // the window's right edge, those anchored left and right widen, the browser area reaches the
-    // window's bottom. The surface keeps its background's size; the window takes `width` x
-    // `height`, and its mask is the background's region united with everything right of and
-    // below the background.
+    // Applies a window width and width mode: `wide` the wide mode (the minimise button down,
+    // the maximise button showing the way back), else the normal width; the width is kept
+    // between 1024 and the wide mode's maximum, 1280. Controls anchored right move with the
+    // window's right edge, those anchored left and right widen, the browser area reaches the
+    // window's bottom. The side strip right of the 1024-pixel design holds the centre's
+    // sections (effects, automix, samplers) when the wide window reaches the wide mode's
+    // `StripFrom` width; only then do the centre selectors take the wide mode's state, else
+    // the view's, so that a wide mode on a narrow screen keeps every section reachable. The
+    // strip's panels are shown while the window holds them whole. The surface keeps its
+    // background's size; the window takes `width` x `height`, and its mask is the
+    // background's region united with everything right of and below the background.
+    void applyWidth(int width, int height, bool wide);
+    // the same, wide exactly when `width` exceeds 1024
     void applyWidth(int width, int height);
     bool wide() const { return FWide; }
+    // the side strip holds the centre's sections
+    bool strip() const { return FStrip; }
+    // Shows each panel of the side strip (key Strip) exactly while the window holds it whole;
+    // call it after moving one.
+    void fitSideStrip();
 
     // The mask the window gets (in window coordinates).
     QRegion windowMask() const;
@@ -101,6 +113,7 @@ private:
     void applyKeys(const QString& name, const QMap<QString, QString>& keys);
     void place(QWidget* w, const QRect& r);
     void applySelectors();
+    int designWidth() const;
 
     QPointer<QWidget> FWindow;
     std::unique_ptr<FormData> FData;
@@ -110,6 +123,7 @@ private:
     QHash<QString, QPointer<QObject>> FObjects;  // lower-case name
     QString FView = QStringLiteral("Extended");
     bool FWide = false;
+    bool FStrip = false;
     bool FWidthApplied = false;
     int FWidth = 1024, FHeight = 768;
 };

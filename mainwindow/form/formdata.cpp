@@ -173,6 +173,9 @@ void FormData::readControl(const QString& s)
     c.picture = str("Picture");
     if (has("Color")) c.color = toColor(ini, s, QStringLiteral("Color"));
     if (has("FontColor")) c.fontColor = toColor(ini, s, QStringLiteral("FontColor"));
+    if (has("Border")) c.border = toColor(ini, s, QStringLiteral("Border"));
+    c.strip = ini.ReadBool(s, QStringLiteral("Strip"), false);
+    c.elide = ini.ReadBool(s, QStringLiteral("Elide"), false);
     c.fontSize = ini.ReadInteger(s, QStringLiteral("FontSize"), 0);
     c.align = str("Align");
     c.alignment = str("Alignment");

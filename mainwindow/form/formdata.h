@@ -41,6 +41,9 @@ public:
         int bitmapIndex = -1, imageCount = 0;
         QString picture;          // a form picture (":/skin/form/<picture>")
         std::optional<QColor> color, fontColor;
+        std::optional<QColor> border;  // a panel's 1-pixel frame
+        bool strip = false;       // lies in the side strip right of the design width when parked
+        bool elide = false;       // a label that ends a text too long for it with an ellipsis
         int fontSize = 0;
         QString align, alignment, orientation, popupMenu, title, stretch;
         int round = 0;            // 1: elliptic region of its rectangle, 2: one pixel larger

@@ -8,23 +8,18 @@ void CentreSelectors::tags(ButtonView* on)
         if (b) b->setTag(b == on ? 1 : 0);
 }
 
+// The panel takes the marker's place and size: a section fills the place it is shown in.
 void CentreSelectors::park(ControlView* panel, ControlView* marker)
 {
     if (!panel || !marker) return;
-    QRect r = panel->bounds();
-    r.moveTopLeft(marker->bounds().topLeft());
-    panel->setBounds(r);
+    panel->setBounds(marker->bounds());
     if (lower) lower(panel);
 }
 
 void CentreSelectors::centre(ControlView* panel)
 {
     if (!panel) return;
-    if (pancentral) {
-        QRect r = panel->bounds();
-        r.moveTopLeft(pancentral->bounds().topLeft());
-        panel->setBounds(r);
-    }
+    if (pancentral) panel->setBounds(pancentral->bounds());
     if (raise) raise(panel);
 }
 

@@ -1,8 +1,9 @@
 // The centre of the window between the jog wheels shows one of four sections, chosen by the
 // selectors bmix (the mixer), bfx (effects), bax (automix) and bsampler (samplers): the shown
 // section is the one whose selector has Tag 1. The effects, automix and sampler panels wait at
-// their markers (bifx, biautomix, bisampler) and come to the centre marker pancentral when
-// shown. UI thread only.
+// their markers (bifx, biautomix, bisampler: in the side strip a wide window shows) and come to
+// the centre marker pancentral when shown, each taking the place and size of its marker. UI
+// thread only.
 #pragma once
 
 #include <functional>

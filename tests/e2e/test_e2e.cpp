@@ -731,20 +731,16 @@ TEST_F(E2eSet, Step4_Mix)
     pause(4000);
     m("kill end");
 
-    // The centre selectors work in the 1024 wide window only (the wide one keeps the mixer in
-    // the centre and its selectors disabled): the width button first
-    if (p.window().width() > 1024) {
-        click(p.centre(QStringLiteral("maximizar")));
-        const auto start = std::chrono::steady_clock::now();
-        while (r.refreshGeometry().width() > 1024 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
-        }
-        ASSERT_EQ(p.window().width(), 1024) << "step 'narrow window': the window not 1024 wide within 5 s";
-        r.shot(QStringLiteral("04-narrow"));
-    }
+    // The wide window (the set's screen is wider than 1280) keeps the mixer in the centre and
+    // shows the effects and sampler sections whole in the strip right of the decks: they are
+    // used there, where the form places them, without narrowing the window
+    ASSERT_EQ(p.window().width(), 1280) << "step 'effects': the window is not in the wide mode";
+    const QImage strip = r.shot(QStringLiteral("04-effects"));
+    for (const char* section : {"effects", "sampler"})
+        EXPECT_GT(p.nonUniform(strip, QLatin1String(section)), 0.05) << "step 'effects': the " << section << " section is not shown";
 
     // the echo on B, from the effects section, a quarter of a beat long: the default beat's echo
     // falls on the next onset, where it cannot be told from the groove
-    showSection(r, "bfx", "effects", QStringLiteral("04-effects"));
     click(p.centre(QStringLiteral("t52")));
     m("echo on");
     click(p.centre(QStringLiteral("echo2")));
@@ -753,19 +749,23 @@ TEST_F(E2eSet, Step4_Mix)
     click(p.centre(QStringLiteral("echo2")));
     pause(5000);
     m("echo end");
-    click(p.centre(QStringLiteral("bfx")));
-    p.movePanel(QStringLiteral("effects"), QString());
 
     // pad 1 of B's sampler fires its default sample
-    const QImage beforePad = showSection(r, "bsampler", "sampler", QStringLiteral("04-sampler"));
+    const QImage beforePad = r.shot(QStringLiteral("04-sampler"));
     m("pad");
     click(p.centre(QStringLiteral("vr1")));
     pause(300);
     EXPECT_GT(p.changed(beforePad, r.shot(QStringLiteral("04-pad-fired")), QStringLiteral("vr1")), 0.05)
         << "step 'pad 1': the pad did not light";
     pause(2700);
-    click(p.centre(QStringLiteral("bsampler")));
-    p.movePanel(QStringLiteral("sampler"), QString());
+
+    // the automix step shows its section by its selector, which works in the 1024 wide window
+    click(p.centre(QStringLiteral("maximizar")));
+    const auto start = std::chrono::steady_clock::now();
+    while (r.refreshGeometry().width() > 1024 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    }
+    ASSERT_EQ(p.window().width(), 1024) << "step 'narrow window': the window not 1024 wide within 5 s";
+    r.shot(QStringLiteral("04-narrow"));
     if (!state->recording.isEmpty()) {
         // REC again stops the recording
         ASSERT_TRUE(key(w, QStringLiteral("F12")));

@@ -470,8 +470,9 @@ QImage drawBackground(ArtContext& ctx, const FormData& form, const FormData::Gra
         if (c.parent != form.surfaceName()) continue;
         if (c.cls == QLatin1String("TVsSlider") && c.visible) {
             drawTrack(p, c, form.graphic(c.graphic));
-        } else if (c.cls == QLatin1String("TPanel") && !c.round && c.color && c.visible) {
-            // a frame one pixel outside the panel (no fill: a view may hide the panel)
+        } else if (c.cls == QLatin1String("TPanel") && !c.round && c.color && c.visible && !c.border) {
+            // a frame one pixel outside the panel (no fill: a view may hide the panel); a panel
+            // with a frame of its own moves and draws it itself
             p.save();
             p.setRenderHint(QPainter::Antialiasing, false);
             p.setPen(QColor(0x3A, 0x3A, 0x3A));

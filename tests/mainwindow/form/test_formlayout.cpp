@@ -3,6 +3,8 @@
 // control, the views put their controls where the views' data says, the window is never cut.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -171,6 +173,8 @@ TEST(FormViews, CompactViewsPutTheirControlsInsideTheButtonRow)
                 n.startsWith(QLatin1String("bg")) || n == QLatin1String("btnsavetube"))
                 continue;
             QWidget* w = b.form.control(n);
+            // the centre's sections and their markers wait in the side strip right of the design
+            if (w->x() >= 1024) continue;
             EXPECT_TRUE(row->geometry().contains(w->geometry())) << n.toStdString();
             EXPECT_FALSE(b.form.covered(w)) << n.toStdString();
         }
@@ -259,3 +263,64 @@ TEST(FormViews, ControlsStartInTheirStartStates)
 }
 
 }  // namespace
+
+// The side strip right of the 1024-pixel design: in a wide window of 1280 the effects, sampler
+// and automix sections stand there whole, beside the decks ("Extended") or the automix section
+// beside the compact deck strip, with the centre selectors as the wide mode sets them; a wide
+// mode whose window has no room for the strip (a screen 1024 or 1152 wide) keeps the selectors
+// as the view sets them, and no section shows cut at the window's edge.
+TEST(FormViews, TheSideStripHoldsTheSectionsOnlyWhereTheWindowHasRoom)
+{
+    app();
+    struct Row {
+        const char* view;
+        int width;
+        bool wide;
+        QStringList shown;       // sections the window shows whole, in the strip
+        bool selectorsEnabled;
+    } rows[] = {
+        {"Extended", 1280, true, {"effects", "sampler", "pautomix"}, false},
+        {"Extended", 1024, false, {}, true},
+        {"Extended", 1024, true, {}, true},
+        {"Extended", 1152, true, {}, true},
+        {"Essential", 1280, true, {"pautomix"}, false},
+        {"Minimal", 1280, true, {"pautomix"}, false},
+        {"Essential", 1024, true, {}, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.view) + " " + std::to_string(r.width) + (r.wide ? " wide" : ""));
+        Built b(1024, 1024);
+        b.form.applyWidth(r.width, 1024, r.wide);
+        b.form.applyView(QString::fromLatin1(r.view));
+        ASSERT_EQ(b.window.width(), r.width);
+        QWidget* todo = b.form.control(QStringLiteral("todo"));
+        QList<QRect> placed;
+        for (const char* s : {"effects", "sampler", "pautomix"}) {
+            QWidget* w = b.form.control(QString::fromLatin1(s));
+            const bool seen = w->isVisibleTo(&b.window) && !b.form.covered(w);
+            EXPECT_EQ(seen, r.shown.contains(QLatin1String(s))) << s;
+            if (!seen) continue;
+            EXPECT_GE(w->x(), 1024) << s;
+            EXPECT_LE(w->geometry().right(), r.width - 1) << s;
+            EXPECT_LT(w->geometry().bottom(), todo->y()) << s << " reaches under the browser";
+            placed << w->geometry();
+        }
+        // what the strip shows fills it from the top bar down to the browser: no blank block
+        std::sort(placed.begin(), placed.end(), [](const QRect& a, const QRect& c) { return a.top() < c.top(); });
+        if (!placed.isEmpty() && QLatin1String(r.view) != QLatin1String("Essential")) {
+            EXPECT_LE(placed.first().top(), 25 + 8);
+            for (int i = 1; i < placed.size(); ++i) EXPECT_LE(placed[i].top() - placed[i - 1].bottom(), 8);
+            EXPECT_GE(placed.last().bottom(), todo->y() - 12);
+        }
+        for (const char* s : {"bmix", "bfx", "bax", "bsampler"})
+            EXPECT_EQ(b.form.control(QString::fromLatin1(s))->isEnabled(), r.selectorsEnabled) << s;
+        if (r.selectorsEnabled) {
+            EXPECT_EQ(b.form.control(QStringLiteral("bmix"))->property("Tag").toInt(), 1);
+            EXPECT_EQ(b.form.control(QStringLiteral("bfx"))->property("Tag").toInt(), 0);
+        }
+        // the width mode's own look follows the mode, not the width
+        EXPECT_EQ(b.form.get<TVsButton>(QStringLiteral("maximizar"))->GraphicName(),
+                  r.wide ? QStringLiteral("tira minimizar.bmp") : QStringLiteral("tira maximizar.bmp"));
+        EXPECT_EQ(b.form.get<TVsButton>(QStringLiteral("minimizar"))->Down(), r.wide);
+    }
+}

@@ -319,10 +319,10 @@ struct SelectorRig {
         c.biautomix = &biautomix;
         c.bisampler = &bisampler;
         c.pancentral = &pancentral;
-        bifx.bounds_ = QRect(10, 900, 1, 1);
-        biautomix.bounds_ = QRect(20, 900, 1, 1);
-        bisampler.bounds_ = QRect(30, 900, 1, 1);
-        pancentral.bounds_ = QRect(400, 200, 1, 1);
+        bifx.bounds_ = QRect(10, 900, 240, 136);
+        biautomix.bounds_ = QRect(20, 900, 240, 120);
+        bisampler.bounds_ = QRect(30, 900, 240, 130);
+        pancentral.bounds_ = QRect(400, 200, 240, 136);
         for (FakeControl* p : {&effects, &pautomix, &sampler}) p->bounds_ = QRect(0, 0, 200, 150);
         c.raise = [this](ControlView* v) { raised.push_back(v); };
         c.lower = [this](ControlView* v) { lowered.push_back(v); };
@@ -338,20 +338,21 @@ TEST(EffectsSamplerControls, CentreSelectorsShowOneSection)
 {
     SelectorRig r;
     EXPECT_EQ(r.tags(), (std::array<int, 4>{1, 0, 0, 0}));
-    EXPECT_EQ(r.effects.bounds_.topLeft(), QPoint(10, 900));
-    EXPECT_EQ(r.pautomix.bounds_.topLeft(), QPoint(20, 900));
-    EXPECT_EQ(r.sampler.bounds_.topLeft(), QPoint(30, 900));
-    // effects to the centre, in front; a second press returns to the mixer
+    // a parked section takes its marker's place and size
+    EXPECT_EQ(r.effects.bounds_, QRect(10, 900, 240, 136));
+    EXPECT_EQ(r.pautomix.bounds_, QRect(20, 900, 240, 120));
+    EXPECT_EQ(r.sampler.bounds_, QRect(30, 900, 240, 130));
+    // effects to the centre, in front, as large as the centre; a second press returns to the mixer
     r.c.bfxMouseDown();
     EXPECT_EQ(r.tags(), (std::array<int, 4>{0, 1, 0, 0}));
-    EXPECT_EQ(r.effects.bounds_, QRect(400, 200, 200, 150));
+    EXPECT_EQ(r.effects.bounds_, QRect(400, 200, 240, 136));
     EXPECT_EQ(r.raised.back(), &r.effects);
     EXPECT_TRUE(r.bfx.down_);
     EXPECT_EQ(r.clockRaised, 1);
     r.lowered.clear();
     r.c.bfxMouseDown();
     EXPECT_EQ(r.tags(), (std::array<int, 4>{1, 0, 0, 0}));
-    EXPECT_EQ(r.effects.bounds_.topLeft(), QPoint(10, 900));
+    EXPECT_EQ(r.effects.bounds_, QRect(10, 900, 240, 136));
     // a parked panel goes back under what covers its marker
     EXPECT_NE(std::find(r.lowered.begin(), r.lowered.end(), &r.effects), r.lowered.end());
     // the samplers; a second press returns to the mixer too
@@ -365,6 +366,6 @@ TEST(EffectsSamplerControls, CentreSelectorsShowOneSection)
     r.c.baxMouseDown();
     r.c.baxMouseDown();
     EXPECT_EQ(r.tags(), (std::array<int, 4>{0, 0, 1, 0}));
-    EXPECT_EQ(r.pautomix.bounds_.topLeft(), QPoint(400, 200));
+    EXPECT_EQ(r.pautomix.bounds_, QRect(400, 200, 240, 136));
     EXPECT_EQ(r.playlistsAlone, 2);
 }

@@ -32,6 +32,8 @@
 #include "mainwindow/logic/updatecheck.h"
 #include "snkins/vr/tvrbitmapdial.h"
 #include "snkins/vs/tvsbutton.h"
+#include "snkins/quor/tquorgrid.h"
+#include "tests/engine/deck/deckrig.h"
 #include "tests/mainwindow/support/windowrig.h"
 #include "tests/mainwindow/surface/tinyhttp.h"
 #include "tests/support/wavreader.h"
@@ -133,6 +135,152 @@ TEST(DeckViewScreens, EachViewPhotographed)
     w.maximizarClick(&w);
     EXPECT_EQ(w.width(), 1024);
     EXPECT_EQ(w.x(), 128);
+}
+
+// Wide mode on a screen 1024 pixels wide (the test's X server): the window 1024 wide at the
+// left edge, the minimise button down and the maximise button showing the way back, and the
+// centre selectors as in the normal width, so the EFFECTS selector opens the effects section.
+TEST(WideModeOnWindow, OnA1024ScreenTheSelectorsStayAndEffectsOpens)
+{
+    WindowRig rig;
+    Tform1& w = *rig.form;
+    w.show();
+    ASSERT_TRUE(waitUntil([&] { return w.isVisible(); }));
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().width(), 1024);
+    w.modemax = false;
+    w.maximizo();
+    w.maximizarClick(&w);
+    ASSERT_TRUE(w.modemax);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.width(), 1024);
+    EXPECT_EQ(w.x(), 0);
+    EXPECT_TRUE(w.get<TVsButton>(QStringLiteral("minimizar"))->Down());
+    EXPECT_EQ(w.get<TVsButton>(QStringLiteral("maximizar"))->GraphicName(), QStringLiteral("tira minimizar.bmp"));
+    for (const char* s : {"bmix", "bfx", "bax", "bsampler"}) {
+        EXPECT_TRUE(w.get<QWidget>(QLatin1String(s))->isEnabled()) << s;
+        EXPECT_EQ(w.get<QWidget>(QLatin1String(s))->property("Tag").toInt(), QLatin1String(s) == QLatin1String("bmix")) << s;
+    }
+    // EFFECTS pressed where the pointer would press it
+    auto* bfx = w.get<QWidget>(QStringLiteral("bfx"));
+    QTest::mousePress(bfx, Qt::LeftButton, Qt::NoModifier, bfx->rect().center());
+    QTest::mouseRelease(bfx, Qt::LeftButton, Qt::NoModifier, bfx->rect().center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bfx->property("Tag").toInt(), 1);
+    EXPECT_EQ(w.get<QWidget>(QStringLiteral("effects"))->geometry(), w.get<QWidget>(QStringLiteral("pancentral"))->geometry());
+    for (const char* c : {"echo", "dry1", "t5", "echo2", "wet2", "t52"}) {
+        auto* control = w.get<QWidget>(QLatin1String(c));
+        const QPoint at = control->mapTo(&w, control->rect().center());
+        QWidget* found = w.childAt(at);
+        while (found && found != control) found = found->parentWidget();
+        EXPECT_EQ(found, control) << c << " is not what the pointer finds at its centre";
+    }
+    w.bmixMouseDown(&w, Qt::LeftButton, {}, 1, 1);
+    w.maximizarClick(&w);
+    EXPECT_EQ(w.get<TVsButton>(QStringLiteral("maximizar"))->GraphicName(), QStringLiteral("tira maximizar.bmp"));
+    EXPECT_FALSE(w.get<TVsButton>(QStringLiteral("minimizar"))->Down());
+}
+
+namespace {
+
+// Whether `area` of `img` holds a rectangle of one colour at least `side` x `side` pixels.
+bool uniformSquare(const QImage& img, const QRect& area, int side, QPoint* where)
+{
+    const QRect a = area.intersected(img.rect());
+    // run: how many pixels from (x, y) rightwards share its colour; rows: how many rows down to
+    // here a run of `side` starting at x has had the same colour
+    std::vector<int> rows(size_t(a.width()), 0);
+    std::vector<QRgb> above(size_t(a.width()), 0);
+    for (int y = a.top(); y <= a.bottom(); ++y) {
+        std::vector<int> run(size_t(a.width()) + 1, 0);
+        for (int x = a.right(); x >= a.left(); --x) {
+            const size_t i = size_t(x - a.left());
+            run[i] = 1 + (x < a.right() && img.pixel(x, y) == img.pixel(x + 1, y) ? run[i + 1] : 0);
+        }
+        for (int x = a.left(); x <= a.right(); ++x) {
+            const size_t i = size_t(x - a.left());
+            const QRgb c = img.pixel(x, y);
+            rows[i] = run[i] >= side ? (rows[i] > 0 && above[i] == c ? rows[i] + 1 : 1) : 0;
+            above[i] = c;
+            if (rows[i] >= side) {
+                if (where) *where = QPoint(x, y - side + 1);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// Both decks loaded and playing, every view in each width the screen allows (the normal width
+// and the wide mode), photographed into screens/playing-<view>-<width>-<screen>.png (the
+// pictures scripts/screenshot.sh collects). The "Extended" pictures hold no blank block: no
+// rectangle of one colour of 120 x 120 pixels or more in the deck surface above the browser.
+TEST(DeckViewScreens, EveryViewWhileBothDecksPlay)
+{
+    WindowRig rig;
+    Tform1& w = *rig.form;
+    w.show();
+    ASSERT_TRUE(waitUntil([&] { return w.isVisible(); }));
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const QString tag = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    // two tones in the Groups grid, loaded on A and B through their LOAD buttons, played
+    TquorGrid* sg = w.ep->sg();
+    sg->setRowCount(3);
+    for (int deck : {1, 2}) {
+        const QString path = rig.dir.filePath(QStringLiteral("tone%1.wav").arg(deck));
+        ASSERT_TRUE(deckrig::tone(path, 44100, 60, deck == 1 ? 220 : 330, 0.3));
+        sg->setCells(6, deck, path);
+        sg->setCells(3, deck, deck == 1 ? QStringLiteral("Deck A Artist") : QStringLiteral("Deck B Artist"));
+        sg->setCells(4, deck, QStringLiteral("A Tone To Mix"));
+    }
+    for (int deck : {1, 2}) {
+        sg->setRow(deck);
+        w.gruposEnter();
+        press(w, deck == 1 ? SurfaceButton::btnload1 : SurfaceButton::btnload2);
+        carga* c = deck == 1 ? w.adj->carga1 : w.adj->carga2;
+        ASSERT_TRUE(waitUntil([&] { return c->loaded && !w.loader.loading(deck); }, 20000)) << "deck " << deck;
+    }
+    w.btnplay1MouseDown(&w, Qt::LeftButton, Qt::NoModifier, 1, 1);
+    w.btnplay2MouseDown(&w, Qt::LeftButton, Qt::NoModifier, 1, 1);
+    EXPECT_EQ(w.adj->carga1->basseqfx->Fstatus.load(), sPlay);
+    EXPECT_EQ(w.adj->carga2->basseqfx->Fstatus.load(), sPlay);
+    std::vector<float> out;
+    const auto play = [&](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            w.adj->render(441, &out);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    };
+    play(1500);
+    auto* combo = w.get<QComboBox>(QStringLiteral("ComboBoxEx1"));
+    for (bool wide : {false, true}) {
+        w.modemax = wide;
+        w.maximizo();
+        for (int i : {0, 1, 2}) {
+            combo->setCurrentIndex(i);
+            w.ComboBoxEx1Click();
+            play(700);
+            const QImage shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QString file = shots() + QStringLiteral("/playing-%1-%2%3-%4.png")
+                                               .arg(combo->currentText().toLower())
+                                               .arg(w.width())
+                                               .arg(wide ? QStringLiteral("-wide") : QString())
+                                               .arg(tag);
+            ASSERT_TRUE(shot.save(file)) << file.toStdString();
+            if (i != 0) continue;
+            // read back as written
+            const QImage png(file);
+            QPoint at;
+            const QRect deckSurface(0, 0, w.width(), w.get<QWidget>(QStringLiteral("todo"))->y());
+            EXPECT_FALSE(uniformSquare(png.convertToFormat(QImage::Format_RGB32), deckSurface, 120, &at))
+                << file.toStdString() << ": a blank block of 120 x 120 at " << at.x() << "," << at.y();
+        }
+    }
+    combo->setCurrentIndex(0);
+    w.ComboBoxEx1Click();
 }
 
 TEST(DeckViewScreens, SwitchingBackRestoresEveryControl)

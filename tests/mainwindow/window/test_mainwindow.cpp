@@ -382,7 +382,8 @@ bool under(QWidget* w, const QWidget* control)
 
 // In the 1024 wide window a click on a centre selector brings its section to the front: the
 // section's controls are shown and are what the pointer finds at their centres. In the wide
-// window the selectors are disabled and the centre keeps the mixer.
+// window the selectors are disabled, the centre keeps the mixer and the three sections stand
+// whole in the strip right of the decks, each control under the pointer there.
 TEST(MainWindow, TheCentreSelectorsBringTheirSectionUnderThePointer)
 {
     WindowRig rig;
@@ -413,10 +414,25 @@ TEST(MainWindow, TheCentreSelectorsBringTheirSectionUnderThePointer)
         }
     }
     // wide (the offscreen screen is narrower than the wide window, so the form is told)
-    f.form().applyWidth(1280, f.height());
+    f.bmixMouseDown(&f, Qt::LeftButton, Qt::NoModifier, 1, 1);
+    f.form().applyWidth(1280, f.height(), true);
     ASSERT_EQ(f.width(), 1280);
     EXPECT_FALSE(f.get<QWidget>(QStringLiteral("bfx"))->isEnabled());
     clickOn(f, centreIn(f, "bfx"));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(under(f.childAt(centreIn(f, "echo2")), f.get<QWidget>(QStringLiteral("echo2"))));
+    EXPECT_TRUE(under(f.childAt(centreIn(f, "crossfader")), f.get<QWidget>(QStringLiteral("crossfader"))));
+    const int browserTop = f.get<QWidget>(QStringLiteral("todo"))->y();
+    for (const char* c : {"echo", "flange", "wah", "dry1", "wet1", "t1", "t5", "echo2", "flange2", "wah2", "dry2", "wet2",
+                          "t12", "t52", "vl1", "vl6", "vl7", "samplevolume", "vr1", "vr6", "vr7", "samplevolume2",
+                          "auto_enable", "mixnow", "ffout", "ffin", "random", "newlist", "REC", "laut_t1", "laut_t2"}) {
+        SCOPED_TRACE(c);
+        auto* control = f.get<QWidget>(QLatin1String(c));
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->isVisible());
+        const QRect at(control->mapTo(&f, QPoint(0, 0)), control->size());
+        EXPECT_GE(at.left(), 1024) << "not in the strip right of the decks";
+        EXPECT_LE(at.right(), 1279);
+        EXPECT_LT(at.bottom(), browserTop) << "not beside the decks";
+        EXPECT_TRUE(under(f.childAt(at.center()), control)) << "covered";
+    }
 }
