@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "mainwindow/form/ellipticregion.h"
 #include "mainwindow/form/formkitcontrols.h"
 #include "snkins/colorref.h"
 #include "snkins/vs/skinerror.h"
@@ -128,10 +129,8 @@ void FormBuilder::createControls()
         if (c.tag && !w->property("Tag").isValid()) w->setProperty("Tag", *c.tag);
         w->setEnabled(c.enabled);
         w->setVisible(c.visible);
-        if (c.round) {
-            const QRect r = c.round == 2 ? w->rect().adjusted(-1, -1, 1, 1) : w->rect();
-            w->setMask(QRegion(r, QRegion::Ellipse));
-        }
+        if (c.round == 1) Redondea(w);
+        if (c.round == 2) redondeacom(w);
         FObjects.insert(c.name.toLower(), w);
     }
 }
