@@ -1,7 +1,6 @@
 #include "mainwindow/form/formbuilder.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -20,19 +19,6 @@
 #include "snkins/vs/tvsslider.h"
 
 namespace {
-
-const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
-
-// The labels' face: the captions' font when the system has it.
-QString labelFamily()
-{
-    static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kFontFile));
-        const QStringList f = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-        return f.isEmpty() ? QString() : f.first();
-    }();
-    return family;
-}
 
 QRect toRect(const QString& text)
 {
@@ -182,7 +168,8 @@ QWidget* FormBuilder::createOne(const FormData::Control& c, QWidget* parent)
     if (k == QLatin1String("TLabel")) {
         auto* l = new QLabel(c.caption, parent);
         l->setGeometry(c.rect);
-        QFont f(labelFamily().isEmpty() ? l->font().family() : labelFamily());
+        // the labels' face: the captions' font when the system has it
+        QFont f(formFontFamily().isEmpty() ? l->font().family() : formFontFamily());
         f.setBold(true);
         f.setPixelSize(c.fontSize > 0 ? c.fontSize : 11);
         l->setFont(f);
