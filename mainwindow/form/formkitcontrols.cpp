@@ -142,7 +142,8 @@ QWidget* createKitControl(const FormData::Control& c, QWidget* parent, TVrBitmap
     if (k == QLatin1String("TVrLedClock")) {
         auto* m = instrument<TVrLedClock>(c, parent);
         m->SetHoursColor(colorToRef(QColor(0xDD, 0xDD, 0xDD)));
-        m->SetHoursOutline(colorToRef(QColor(0x60, 0x60, 0x60)));
+        // at one pixel a dot, the outline is most of what shows
+        m->SetHoursOutline(colorToRef(QColor(0xDD, 0xDD, 0xDD)));
         m->SetTickColor(colorToRef(QColor(0x80, 0x80, 0x80)));
         m->SetTickOutline(colorToRef(QColor(0x40, 0x40, 0x40)));
         // the digits, hour marks and second dots at the sizes the clock's size needs
