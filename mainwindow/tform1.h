@@ -563,8 +563,6 @@ public:
     void VsButton7Click(QObject* Sender);
     void zoomleftChange(QObject* Sender);
     void zoomrightChange(QObject* Sender);
-    void Redondea(QWidget* control);
-    void redondeacom(QWidget* control);
     void asignoskin(const QString& skin);
     bool plvista = false;
 

@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QGuiApplication>
-#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -24,6 +23,7 @@
 #include "mainwindow/explorerpanelview.h"
 #include "mainwindow/songpanelviews.h"
 #include "mainwindow/config/configbridge.h"
+#include "mainwindow/form/ellipticregion.h"
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/logic/labelview.h"
 #include "mainwindow/logic/positionview.h"
@@ -93,11 +93,9 @@ void Tform1::firstActivationPanels()
     }
     for (const char* name : {"panrelojes1", "panelwheel1", "pvu1", "vrwheela", "panrelojes2", "panelwheel2", "pvu2",
                              "vrWheelb"})
-        if (auto* w = get<QWidget>(QLatin1String(name)); w && !w->size().isEmpty())
-            w->setMask(QRegion(w->rect(), QRegion::Ellipse));
+        Redondea(get<QWidget>(QLatin1String(name)));
     for (const char* name : {"panvumetercentro1", "panvumetercentro2"})
-        if (auto* w = get<QWidget>(QLatin1String(name)); w && !w->size().isEmpty())
-            w->setMask(QRegion(w->rect().adjusted(-1, -1, 1, 1), QRegion::Ellipse));
+        redondeacom(get<QWidget>(QLatin1String(name)));
 }
 
 // first activation steps 5 to 8: step 6, the HID drivers, is the controllers'

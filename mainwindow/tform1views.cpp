@@ -107,20 +107,5 @@ void Tform1::zoomrightChange(QObject*)
     if (dial && adj && adj->carga2) adj->carga2->basseqfx->zoom = dial->Position() - 2;
 }
 
-void Tform1::Redondea(QWidget* control)
-{
-    if (!control) return;
-    const QRect r = control->rect();
-    control->setMask(QRegion(r.adjusted(0, 0, -1, -1), QRegion::Ellipse));
-    control->update();
-}
-
-void Tform1::redondeacom(QWidget* control)
-{
-    if (!control) return;
-    control->setMask(QRegion(control->rect().adjusted(-1, -1, 1, 1), QRegion::Ellipse));
-    control->update();
-}
-
 // The skin routine: one skin is built in; nothing changes.
 void Tform1::asignoskin(const QString&) {}

@@ -24,8 +24,10 @@ void TVisuales::DrawSpectrum(Deck& d)
     if (r.Fstatus == sPlay && d.player &&
         sound::getFft(d.player->activeStream(), FFTFata.data(), 1024))
         frame = &FFTFata;
-    if (d.box && d.spec) {
-        d.spec->Draw(d.box->Canvas(), *frame, 0, 0);
+    if (d.box && d.dib && d.spec) {
+        // into the deck's surface, which the box's paint event copies, as in the waveform view
+        d.spec->Draw(d.dib->Cnv, *frame, 0, 0);
+        d.dib->DrawOn({0, 0, d.box->Width(), d.box->Height()}, d.box->Canvas(), 0, 0);
         d.box->Changed();
     }
 

@@ -1,7 +1,6 @@
 #include "mainwindow/form/formbuilder.h"
 
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -10,6 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "mainwindow/form/ellipticregion.h"
 #include "mainwindow/form/formkitcontrols.h"
 #include "snkins/colorref.h"
 #include "snkins/vs/skinerror.h"
@@ -21,19 +21,6 @@
 #include "snkins/vs/tvsslider.h"
 
 namespace {
-
-const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
-
-// The labels' face: the captions' font when the system has it.
-QString labelFamily()
-{
-    static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kFontFile));
-        const QStringList f = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-        return f.isEmpty() ? QString() : f.first();
-    }();
-    return family;
-}
 
 QRect toRect(const QString& text)
 {
@@ -147,10 +134,8 @@ void FormBuilder::createControls()
         if (c.tag && !w->property("Tag").isValid()) w->setProperty("Tag", *c.tag);
         w->setEnabled(c.enabled);
         w->setVisible(c.visible);
-        if (c.round) {
-            const QRect r = c.round == 2 ? w->rect().adjusted(-1, -1, 1, 1) : w->rect();
-            w->setMask(QRegion(r, QRegion::Ellipse));
-        }
+        if (c.round == 1) Redondea(w);
+        if (c.round == 2) redondeacom(w);
         FObjects.insert(c.name.toLower(), w);
     }
 }
@@ -202,7 +187,8 @@ QWidget* FormBuilder::createOne(const FormData::Control& c, QWidget* parent)
     if (k == QLatin1String("TLabel")) {
         auto* l = c.elide ? new ElidingLabel(c.caption, parent) : new QLabel(c.caption, parent);
         l->setGeometry(c.rect);
-        QFont f(labelFamily().isEmpty() ? l->font().family() : labelFamily());
+        // the labels' face: the captions' font when the system has it
+        QFont f(formFontFamily().isEmpty() ? l->font().family() : formFontFamily());
         f.setBold(true);
         f.setPixelSize(c.fontSize > 0 ? c.fontSize : 11);
         l->setFont(f);

@@ -1,5 +1,6 @@
 #include "mainwindow/form/formkitcontrols.h"
 
+#include <QFontDatabase>
 #include <QWidget>
 
 #include "snkins/colorref.h"
@@ -20,6 +21,26 @@
 namespace {
 
 const QColor kWindow(0x21, 0x21, 0x21);
+const char* const kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
+
+// A number the form data gives the control, or `fallback` when it gives none.
+int number(const FormData::Control& c, const char* key, int fallback)
+{
+    bool ok = false;
+    const int v = c.raw.value(QLatin1String(key)).toInt(&ok);
+    return ok ? v : fallback;
+}
+
+// A text font of the form: bold, `pixels` high, in `color` (0xBBGGRR).
+KitFont textFont(int pixels, TColor color)
+{
+    KitFont f;
+    if (!formFontFamily().isEmpty()) f.Font.setFamily(formFontFamily());
+    f.Font.setBold(true);
+    f.Font.setPixelSize(pixels);
+    f.Color = color;
+    return f;
+}
 
 // The kit's instrument controls share the load bracket: fields first, one set-up at Loaded.
 template <class T>
@@ -33,6 +54,16 @@ T* instrument(const FormData::Control& c, QWidget* parent)
 }
 
 }  // namespace
+
+QString formFontFamily()
+{
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(kFontFile));
+        const QStringList f = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        return f.isEmpty() ? QString() : f.first();
+    }();
+    return family;
+}
 
 QWidget* createKitControl(const FormData::Control& c, QWidget* parent, TVrBitmapList* list,
                           const GraphicSource& graphics)
@@ -55,20 +86,41 @@ QWidget* createKitControl(const FormData::Control& c, QWidget* parent, TVrBitmap
     }
     if (k == QLatin1String("TVrQuorAngularMeter")) {
         auto* m = instrument<TVrQuorAngularMeter>(c, parent);
-        // the face picture beneath carries the scale; the meter adds a quiet one and the needle
+        // the face picture beneath is the plate; the meter draws the scale, the needle, the
+        // state word and the times, at the places the form data gives for its size
         if (c.maxValue) {
             m->SetMaxValue(*c.maxValue);
             m->SetMinValue(*c.minValue);
         }
         m->SetLabels(0);
         m->SetDecimals(0);
-        m->SetTicks(10);
+        m->SetSpacing(number(c, "Spacing", m->Spacing()));
+        m->SetRadius(number(c, "Radius", m->Radius()));
+        m->SetAngle(number(c, "Angle", m->Angle()));
+        m->SetAngleOffset(number(c, "AngleOffset", m->AngleOffset()));
+        m->SetTicks(number(c, "Ticks", 10));
+        m->SetTicksEnlarge(number(c, "TicksEnlarge", m->TicksEnlarge()));
+        m->SetTicksMin(number(c, "TicksMin", m->TicksMin()));
+        m->SetTicksMax(number(c, "TicksMax", m->TicksMax()));
         m->SetTicksColor(colorToRef(QColor(0x70, 0x70, 0x70)));
         m->SetColorZone(1, colorToRef(QColor(0x20, 0xC0, 0x40)));
         m->SetColorZone(2, colorToRef(QColor(0xF0, 0xD0, 0x20)));
         m->SetColorZone(3, colorToRef(QColor(0xFF, 0x30, 0x30)));
         m->SetNeedleColor(colorToRef(QColor(0xF0, 0xF0, 0xF0)));
+        m->SetNeedleLength(number(c, "NeedleLength", m->NeedleLength()));
+        m->SetNeedleBaseWidth(number(c, "NeedleBaseWidth", m->NeedleBaseWidth()));
+        m->SetCaptionYOffset(number(c, "CaptionYOffset", 0));
+        m->SetFont(textFont(number(c, "CaptionFontSize", 9), m->Font().Color));
         m->SetCaption(c.caption);
+        // the deck's remaining and elapsed time under the hub
+        m->Setenable_remain(number(c, "EnableRemain", 0) == 1);
+        m->setfontremain(textFont(number(c, "RemainFontSize", 11), colorToRef(QColor(0xDD, 0xDD, 0xDD))));
+        m->SetRemainXOffset(number(c, "RemainXOffset", 0));
+        m->SetRemainYOffset(number(c, "RemainYOffset", 0));
+        m->Setenable_elapsed(number(c, "EnableElapsed", 0) == 1);
+        m->setfontelapsed(textFont(number(c, "ElapsedFontSize", 9), colorToRef(QColor(0xA0, 0xA0, 0xA0))));
+        m->SetElapsedXOffset(number(c, "ElapsedXOffset", 0));
+        m->SetElapsedYOffset(number(c, "ElapsedYOffset", 0));
         m->Loaded();
         if (c.position) m->SetPosition(*c.position);
         return m;
@@ -90,9 +142,20 @@ QWidget* createKitControl(const FormData::Control& c, QWidget* parent, TVrBitmap
     if (k == QLatin1String("TVrLedClock")) {
         auto* m = instrument<TVrLedClock>(c, parent);
         m->SetHoursColor(colorToRef(QColor(0xDD, 0xDD, 0xDD)));
-        m->SetHoursOutline(colorToRef(QColor(0x60, 0x60, 0x60)));
+        // at one pixel a dot, the outline is most of what shows
+        m->SetHoursOutline(colorToRef(QColor(0xDD, 0xDD, 0xDD)));
         m->SetTickColor(colorToRef(QColor(0x80, 0x80, 0x80)));
         m->SetTickOutline(colorToRef(QColor(0x40, 0x40, 0x40)));
+        // the digits, hour marks and second dots at the sizes the clock's size needs
+        m->SetLedSize(number(c, "LedSize", m->LedSize()));
+        m->SetSpacing(number(c, "Spacing", m->Spacing()));
+        m->SetTextAngle(number(c, "TextAngle", m->TextAngle()));
+        m->SetTextOffsetX(number(c, "TextOffsetX", 0));
+        m->SetTextOffsetY(number(c, "TextOffsetY", 0));
+        m->SetSecWidth(number(c, "SecWidth", m->SecWidth()));
+        m->SetTickWidth(number(c, "TickWidth", m->TickWidth()));
+        m->SetHourMarks(number(c, "HourMarks", 1) == 1);
+        m->SetSecondsIndicator(number(c, "SecondsIndicator", 1) == 1);
         m->Loaded();
         m->SetActive(c.raw.value(QStringLiteral("Active")) == QLatin1String("1"));
         return m;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 #include <functional>
 
 #include "mainwindow/form/formdata.h"
@@ -19,6 +20,10 @@ using GraphicSource = std::function<QImage(const QString&)>;
 // `c`'s class is not a kit class.
 QWidget* createKitControl(const FormData::Control& c, QWidget* parent, TVrBitmapList* list,
                           const GraphicSource& graphics);
+
+// The family of the form's text face (DejaVu Sans Condensed Bold), loaded once; empty when the
+// system lacks it.
+QString formFontFamily();
 
 // Sets the position of a kit control that has one.
 void applyKitPosition(QWidget* w, int position);

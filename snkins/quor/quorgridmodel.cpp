@@ -147,7 +147,7 @@ void QuorGridModel::setCell(int col, int row, const QString& text)
         if (row >= int(rows.size())) return;
         Row& r = rows[size_t(row)];
         r.cells[col] = text;
-        if (col == pathColumn) r.exists = -1;
+        if (col == pathColumn) r.checkedIn = 0;
     }
     cellChanged(col, row);
 }
@@ -162,7 +162,7 @@ void QuorGridModel::setRowCells(int row, const QStringList& cells)
         r.cells = cells;
         while (r.cells.size() < colCount) r.cells.append(QString());
         while (r.cells.size() > colCount) r.cells.removeLast();
-        r.exists = -1;
+        r.checkedIn = 0;
     }
     if (updateDepth > 0) {
         dirty = true;
@@ -371,11 +371,12 @@ bool QuorGridModel::fileMissing(int row) const
 {
     if (row < 0 || row >= int(rows.size()) || pathColumn >= colCount) return true;
     const Row& r = rows[size_t(row)];
-    if (r.exists < 0) {
+    if (r.checkedIn != paint) {
         const QString& path = r.cells.at(pathColumn);
-        r.exists = !path.isEmpty() && QFileInfo(path).isFile() ? 1 : 0;
+        r.missing = path.isEmpty() || !QFileInfo(path).isFile();
+        r.checkedIn = paint;
     }
-    return r.exists == 0;
+    return r.missing;
 }
 
 void QuorGridModel::endUpdate()

@@ -16,7 +16,8 @@ public:
     struct Row {
         QStringList cells;             // exactly ColCount() entries
         int height = -1;               // -1: the default row height; 0 hides the row
-        mutable signed char exists = -1;  // file-exists cache for column 6: -1 unknown
+        mutable unsigned checkedIn = 0;   // the paint that last checked column 6's file
+        mutable bool missing = false;     // what that check found
     };
 
     explicit QuorGridModel(QObject* parent = nullptr);
@@ -55,7 +56,11 @@ public:
 
     // Column 22 read leniently: text that is not all digits counts 0.
     bool played(int row) const;
-    // Column 6 names no existing file; checked once and again after column 6 changes. UI thread.
+    // A paint of the grid begins: each row's file is checked again, once, at the first cell of
+    // the row that paint shows. UI thread.
+    void startPaint() const { paint = paint + 1 ? paint + 1 : 1; }
+    // Column 6 names no existing file. Checked at the first call of each paint; the row's other
+    // cells in that paint share the answer (no cache beyond it). UI thread.
     bool fileMissing(int row) const;
 
     // Cell writes between these send no per-cell change; the end sends one for everything.
@@ -77,6 +82,7 @@ private:
     void cellChanged(int col, int row);
 
     mutable std::shared_mutex lock;  // taken by writers, and by readers on other threads
+    mutable unsigned paint = 1;      // the current paint's number (0: none)
     std::vector<Row> rows;
     int colCount = 25;
     int fixedRows = 1;

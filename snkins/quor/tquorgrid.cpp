@@ -337,6 +337,12 @@ void TquorGrid::keyReleaseEvent(QKeyEvent* e)
     if (to >= 0) setRow(to);
 }
 
+void TquorGrid::paintEvent(QPaintEvent* e)
+{
+    model_->startPaint();
+    QTableView::paintEvent(e);
+}
+
 void TquorGrid::enterEvent(QEnterEvent* e)
 {
     emit mouseEnter();

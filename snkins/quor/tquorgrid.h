@@ -115,6 +115,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
+    // every paint checks the shown rows' files anew (the missing ones read grey)
+    void paintEvent(QPaintEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;

@@ -606,24 +606,8 @@ QImage drawPicture(ArtContext& ctx, const QString& name, const QSize& size)
         p.setPen(QPen(acc.darker(250), 2));
         p.setBrush(face);
         p.drawEllipse(QRectF(1, 1, w - 2, h - 2));
-        if (needles) {
-            // the needle's scale: green, then yellow, then red toward the right
-            const QPointF c(w / 2.0, h * 0.62);
-            const double R = w * 0.38;
-            const QColor zones[3] = {QColor(0x20, 0xC0, 0x40), QColor(0xF0, 0xD0, 0x20), QColor(0xFF, 0x30, 0x30)};
-            const double edges[4] = {150, 75, 55, 30};
-            for (int z = 0; z < 3; ++z) {
-                p.setPen(QPen(zones[z], 3, Qt::SolidLine, Qt::FlatCap));
-                p.drawArc(QRectF(c.x() - R, c.y() - R, 2 * R, 2 * R), int(edges[z + 1] * 16),
-                          int((edges[z] - edges[z + 1]) * 16));
-            }
-            p.setPen(QPen(QColor(0xA0, 0xA0, 0xA0), 1));
-            for (int i = 0; i <= 10; ++i) {
-                const double a = qDegreesToRadians(150.0 - 12.0 * i);
-                const QPointF d(std::cos(a), -std::sin(a));
-                p.drawLine(c + d * (R + 3), c + d * (R + (i % 5 == 0 ? 7 : 5)));
-            }
-        } else {
+        // with the needles on, the plate alone: the meter above it draws its scale, needle and texts
+        if (!needles) {
             QFont f = ctx.font(22);
             p.setFont(f);
             p.setPen(acc.darker(160));

@@ -28,6 +28,7 @@
 #include "snkins/vr/tvrquorangularmeter.h"
 #include "snkins/vs/tvsbutton.h"
 #include "tests/engine/deck/deckrig.h"
+#include "tests/mainwindow/support/decktone.h"
 #include "tests/mainwindow/support/windowrig.h"
 
 namespace {
@@ -50,20 +51,7 @@ OstrelApplication& app()
 struct Rig : WindowRig {
     Rig() : WindowRig((app(), std::function<void(const QString&)>{})) {}
     // a tone dropped on deck n (1 left half, 2 right half of the window)
-    bool loadTone(int n)
-    {
-        const QString path = dir.filePath(QStringLiteral("tone%1.wav").arg(n));
-        deckrig::tone(path, 44100, 8, 440, 0.3);
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(path)});
-        const QPoint at(n == 1 ? 100 : 900, 100);
-        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(form.get(), &enter);
-        QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(form.get(), &dropped);
-        carga* p = n == 1 ? form->adj->carga1 : form->adj->carga2;
-        return waitUntil([&] { return p->loaded && !form->loader.loading(n); });
-    }
+    bool loadTone(int n) { return ::loadTone(*this, n); }
     // a press and release in the middle of the named control
     void click(const char* name)
     {

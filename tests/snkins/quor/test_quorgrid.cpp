@@ -250,7 +250,7 @@ TEST_F(QuorGrid, RowsShowPlayCountsMissingFilesAndSelection)
     EXPECT_FALSE(hasColour(shot, cellRect(3, 7), Qt::white));
 }
 
-TEST_F(QuorGrid, FileCheckIsCachedUntilTheRowsPathChanges)
+TEST_F(QuorGrid, EachPaintChecksARowsFileOnceForAllItsCells)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.mp3"));
@@ -259,12 +259,14 @@ TEST_F(QuorGrid, FileCheckIsCachedUntilTheRowsPathChanges)
     f.close();
     grid->setSongRows({songRow(QStringLiteral("x"), path)});
     const QuorGridModel* model = grid->gridModel();
+    model->startPaint();
     EXPECT_FALSE(model->fileMissing(1));
     QFile::remove(path);
-    EXPECT_FALSE(model->fileMissing(1));  // cached
-    grid->setCells(6, 1, path);
+    EXPECT_FALSE(model->fileMissing(1));  // the row's other cells in the same paint
+    model->startPaint();
     EXPECT_TRUE(model->fileMissing(1));
     grid->setCells(6, 1, QString());
+    model->startPaint();
     EXPECT_TRUE(model->fileMissing(1));
 }
 

@@ -10,7 +10,7 @@
 #include <QImage>
 
 #include "engine/visual/cuestrip.h"
-#include "engine/visual/widgets/picturewidget.h"
+#include "mainwindow/visual/picturewidget.h"
 
 class CueStripView : public PictureWidget, public CueStrip {
     Q_OBJECT

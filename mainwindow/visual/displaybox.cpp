@@ -1,4 +1,4 @@
-#include "engine/visual/widgets/displaybox.h"
+#include "mainwindow/visual/displaybox.h"
 
 DibCanvas& DisplayBox::Canvas()
 {

@@ -1,4 +1,4 @@
-#include "engine/visual/widgets/picturewidget.h"
+#include "mainwindow/visual/picturewidget.h"
 
 #include <QPainter>
 

@@ -4,7 +4,7 @@
 
 #include "engine/dib/dibcanvas.h"
 #include "engine/visual/paintbox.h"
-#include "engine/visual/widgets/picturewidget.h"
+#include "mainwindow/visual/picturewidget.h"
 
 class DisplayBox : public PictureWidget, public PaintBox {
     Q_OBJECT

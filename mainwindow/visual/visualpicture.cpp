@@ -1,4 +1,4 @@
-#include "engine/visual/widgets/visualpicture.h"
+#include "mainwindow/visual/visualpicture.h"
 
 std::shared_ptr<TDIBUltra> dibFromImage(const QImage& image)
 {

@@ -1,4 +1,4 @@
-#include "engine/visual/widgets/cuestripview.h"
+#include "mainwindow/visual/cuestripview.h"
 
 #include <algorithm>
 

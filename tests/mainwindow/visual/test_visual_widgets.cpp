@@ -1,6 +1,6 @@
 // The visual step's widgets on the offscreen platform: the paint boxes and cue strips it draws
 // into, the links to the kit's controls, backgrounds from pictures; and the pictures it draws,
-// written under the build folder (build/tests/engine/visual/pictures) to be looked at.
+// written under the build folder (build/tests/mainwindow/visual/pictures) to be looked at.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,16 +11,16 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "engine/visual/widgets/cuestripview.h"
-#include "engine/visual/widgets/displaybox.h"
-#include "engine/visual/widgets/kitlevelbar.h"
-#include "engine/visual/widgets/kitneedlemeter.h"
-#include "engine/visual/widgets/kitpeaklamp.h"
-#include "engine/visual/widgets/kitplatter.h"
-#include "engine/visual/widgets/kitprogressview.h"
-#include "engine/visual/widgets/kitshownimage.h"
-#include "engine/visual/widgets/kittextlabel.h"
-#include "engine/visual/widgets/visualpicture.h"
+#include "mainwindow/visual/cuestripview.h"
+#include "mainwindow/visual/displaybox.h"
+#include "mainwindow/visual/kitlevelbar.h"
+#include "mainwindow/visual/kitneedlemeter.h"
+#include "mainwindow/visual/kitpeaklamp.h"
+#include "mainwindow/visual/kitplatter.h"
+#include "mainwindow/visual/kitprogressview.h"
+#include "mainwindow/visual/kitshownimage.h"
+#include "mainwindow/visual/kittextlabel.h"
+#include "mainwindow/visual/visualpicture.h"
 #include "snkins/colorref.h"
 #include "snkins/vr/tvrled.h"
 #include "tests/engine/deck/deckrig.h"

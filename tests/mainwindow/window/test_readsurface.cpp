@@ -1,0 +1,258 @@
+// What a DJ reads while playing, on the real window at its designed sizes, judged by what the
+// window paints: the needle meters and the times they show, the time labels when the meters
+// are off, the two LED clocks, the spectrum view and its position bars, and the browser's rows
+// of files that have gone.
+// Offscreen, in a private HOME; the decks play through the offline engine, pulled here.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <vector>
+
+#include "engine/visual/tvisuales.h"
+#include "library/explorerlogic.h"
+#include "library/panels/tnskinexplore.h"
+#include "mainwindow/explorerpanelview.h"
+#include "platform/sound/sound.h"
+#include "snkins/quor/tquorgrid.h"
+#include "snkins/vr/tvrledclock.h"
+#include "snkins/vr/tvrprogressbar.h"
+#include "snkins/vr/tvrquorangularmeter.h"
+#include "tests/mainwindow/support/decktone.h"
+#include "tests/mainwindow/support/windowrig.h"
+
+namespace {
+
+carga* deck(Tform1& f, int n) { return n == 1 ? f.adj->carga1 : f.adj->carga2; }
+
+// `seconds` of deck n's output pulled, as its device would pull them.
+void play(Tform1& f, int n, double seconds)
+{
+    std::vector<int16_t> out(4096 * 2);
+    int64_t left = int64_t(seconds * 44100);
+    while (left > 0) {
+        const int frames = int(std::min<int64_t>(left, 4096));
+        ASSERT_GT(sound::getData(deck(f, n)->CMaster, out.data(), frames * 4), 0);
+        left -= frames;
+    }
+}
+
+// One deck tick (the times) and one status tick (the times onto the meters and labels).
+void tick(Tform1& f, int n)
+{
+    deck(f, n)->fchangetimerTimer();
+    f.Timer1Timer();
+}
+
+QImage picture(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// The pixels in which two pictures of one widget differ.
+std::vector<QPoint> differing(const QImage& a, const QImage& b)
+{
+    std::vector<QPoint> out;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) out.push_back({x, y});
+    return out;
+}
+
+QRect bounds(const std::vector<QPoint>& points)
+{
+    QRect r;
+    for (const QPoint& p : points) r |= QRect(p, QSize(1, 1));
+    return r;
+}
+
+// Whether every point lies inside the round panel `panel` (its region, one pixel in from its
+// edge), counted in the coordinates of its child `child`: what is painted there shows whole.
+::testing::AssertionResult insideRound(const std::vector<QPoint>& points, QWidget* child, QWidget* panel)
+{
+    const QRegion shown = panel->mask().isEmpty() ? QRegion(panel->rect()) : panel->mask();
+    const QRect r = shown.boundingRect();
+    for (const QPoint& p : points) {
+        const QPoint at = child->mapTo(panel, p);
+        // the pixel and its four neighbours are shown: it is not at the region's edge
+        for (const QPoint& q : {at, at + QPoint(1, 0), at - QPoint(1, 0), at + QPoint(0, 1), at - QPoint(0, 1)})
+            if (!shown.contains(q) || !r.adjusted(0, 0, -1, -1).contains(q))
+                return ::testing::AssertionFailure()
+                       << "(" << at.x() << ", " << at.y() << ") is at or beyond the edge of " << panel->objectName().toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(DeckSurface, EachNeedleFollowsItsMetersPosition)
+{
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    // the jog wheels, which hold the meters, show once a deck holds a track
+    for (int n = 1; n <= 2; ++n) ASSERT_TRUE(loadTone(rig, n)) << n;
+    f.higp();
+    for (const char* name : {"vu1", "vu2"}) {
+        auto* vu = f.get<TVrQuorAngularMeter>(QLatin1String(name));
+        ASSERT_TRUE(vu && vu->isVisibleTo(&f)) << name;
+        QWidget* panel = vu->parentWidget();
+        std::vector<QImage> shots;
+        for (double at : {0.0, 16000.0, 32768.0}) {
+            vu->SetPosition(at);
+            shots.push_back(picture(panel));
+        }
+        for (size_t i = 0; i < shots.size(); ++i)
+            for (size_t j = i + 1; j < shots.size(); ++j)
+                EXPECT_FALSE(differing(shots[i], shots[j]).empty()) << name << ": positions " << i << " and " << j;
+        // from the bottom of the scale to its top the needle sweeps across the meter
+        const std::vector<QPoint> swept = differing(shots.front(), shots.back());
+        EXPECT_GT(bounds(swept).width(), vu->width() / 3) << name;
+        EXPECT_TRUE(insideRound(swept, panel, panel)) << name;
+    }
+}
+
+TEST(DeckSurface, EachDeckShowsItsTimesWithTheMetersOnAndOff)
+{
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    ASSERT_EQ(f.get<QComboBox>(QStringLiteral("ComboBoxEx1"))->currentText(), QStringLiteral("Extended"));
+    for (int n = 1; n <= 2; ++n) {
+        ASSERT_TRUE(loadTone(rig, n, 40)) << n;
+        deck(f, n)->Play();
+    }
+    // meters on: the meter shows its deck's times, whole, inside its round panel
+    f.higp();
+    for (int n = 1; n <= 2; ++n) {
+        auto* vu = f.get<TVrQuorAngularMeter>(n == 1 ? QStringLiteral("vu1") : QStringLiteral("vu2"));
+        ASSERT_TRUE(vu && vu->isVisibleTo(&f));
+        tick(f, n);
+        const QString remain = vu->texto_remain(), elapsed = vu->texto_elapsed();
+        const QImage before = picture(vu);
+        play(f, n, 1.0);
+        tick(f, n);
+        EXPECT_NE(vu->texto_remain(), remain) << n;
+        EXPECT_NE(vu->texto_elapsed(), elapsed) << n;
+        EXPECT_EQ(vu->texto_remain(), deck(f, n)->basseqfx->remain.get()) << n;
+        const std::vector<QPoint> texts = differing(before, picture(vu));
+        ASSERT_GT(texts.size(), 20u) << "deck " << n << ": the meter does not show its times";
+        EXPECT_TRUE(insideRound(texts, vu, vu->parentWidget())) << n;
+        // the remaining time reads below the hub, the elapsed time below it
+        EXPECT_GT(bounds(texts).top(), vu->height() / 2) << n;
+    }
+    // meters off (the medium preset): the labels show the same times
+    f.medp();
+    for (int n = 1; n <= 2; ++n) {
+        auto* remain = f.get<QLabel>(n == 1 ? QStringLiteral("lremain1") : QStringLiteral("lremain2"));
+        auto* elapsed = f.get<QLabel>(n == 1 ? QStringLiteral("lelapsed1") : QStringLiteral("lelapsed2"));
+        ASSERT_TRUE(remain && elapsed);
+        EXPECT_TRUE(remain->isVisibleTo(&f) && elapsed->isVisibleTo(&f)) << n;
+        const QString before = remain->text();
+        play(f, n, 1.0);
+        tick(f, n);
+        EXPECT_NE(remain->text(), before) << n;
+        EXPECT_EQ(remain->text(), deck(f, n)->basseqfx->remain.get()) << n;
+        EXPECT_EQ(elapsed->text(), deck(f, n)->basseqfx->elapsed.get()) << n;
+    }
+}
+
+TEST(DeckSurface, TheClocksShowHoursAndMinutesWholeInsideTheirFaces)
+{
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    for (const char* name : {"VrLedClock1", "VrLedClock2"}) {
+        auto* clock = f.get<TVrLedClock>(QLatin1String(name));
+        ASSERT_TRUE(clock) << name;
+        const QDate today = QDate::currentDate();
+        clock->SetTime(QDateTime(today, QTime(12, 34)));
+        const QImage noon = picture(clock);
+        clock->SetTime(QDateTime(today, QTime(9, 5)));
+        const QImage morning = picture(clock);
+        EXPECT_FALSE(differing(noon, morning).empty()) << name << ": 12:34 and 09:05 look alike";
+        // the lit dots of both times lie whole inside the round face, and span most of it
+        const QRgb face = noon.pixel(clock->width() / 2, 0);
+        for (const QImage& shot : {noon, morning}) {
+            std::vector<QPoint> lit;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (shot.pixel(x, y) != face) lit.push_back({x, y});
+            ASSERT_FALSE(lit.empty()) << name;
+            EXPECT_TRUE(insideRound(lit, clock, clock->parentWidget())) << name;
+            EXPECT_GT(bounds(lit).width(), clock->width() / 2) << name;
+            EXPECT_GE(bounds(lit).height(), 12) << name << ": digits too small to read";
+        }
+    }
+}
+
+TEST(DeckSurface, TheSpectrumViewPaintsBarsAndThePositionBarsSpanTheTrack)
+{
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    f.lowp();
+    ASSERT_TRUE(f.visual && f.visual->displayspec);
+    const struct {
+        int n;
+        const char* display;
+        const char* bar;
+        const char* overview;
+        QRgb pen;  // the deck's bar colour
+    } decks[] = {{1, "display1grande", "pro1", "displaypeq1", qRgb(0xFE, 0xB2, 0x0A)},
+                 {2, "display2grande", "pro2", "displaypeq2", qRgb(0x8A, 0xCE, 0x1B)}};
+    for (const auto& d : decks) {
+        ASSERT_TRUE(loadTone(rig, d.n, 8, 440)) << d.n;
+        deck(f, d.n)->Play();
+        play(f, d.n, 0.1);
+        d.n == 1 ? f.visual->moveit() : f.visual->moveit2();
+        QWidget* display = f.get<QWidget>(QLatin1String(d.display));
+        ASSERT_TRUE(display && display->isVisibleTo(&f));
+        const QImage shot = picture(display);
+        int bars = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) bars += shot.pixel(x, y) == d.pen;
+        EXPECT_GE(bars, 15 * 20) << d.display << ": a 440 Hz tone paints no bar";
+
+        // half way through the track the position bar stands at half its range
+        auto* bar = f.get<TVrProgressBar>(QLatin1String(d.bar));
+        ASSERT_TRUE(bar && bar->isVisibleTo(&f));
+        EXPECT_EQ(bar->MaxValue(), f.get<QWidget>(QLatin1String(d.overview))->width() + 2) << d.bar;
+        deck(f, d.n)->SetPositionm(1, 2);
+        d.n == 1 ? f.visual->moveit() : f.visual->moveit2();
+        EXPECT_NEAR(bar->Position(), 242, 1) << d.bar;
+        EXPECT_EQ(bar->MaxValue(), 482) << d.bar;
+    }
+}
+
+TEST(SongGridOnWindow, ARowWhoseFileIsDeletedReadsGreyAtTheNextPaint)
+{
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    ASSERT_TRUE(f.ep2);
+    const QString folder = rig.dir.filePath(QStringLiteral("music"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char* name : {"first.wav", "second.wav", "third.wav"})
+        ASSERT_TRUE(deckrig::tone(folder + u'/' + QLatin1String(name), 44100, 0.5, 440));
+    ASSERT_TRUE(f.ep2->panel()->logic().OndtChange(folder));
+    TquorGrid* grid = f.ep2->sg();
+    ASSERT_TRUE(grid);
+    // a row other than the current one, in its own colours
+    int row = -1;
+    for (int r = 1; r < grid->RowCount(); ++r)
+        if (grid->Cells(6, r).endsWith(QLatin1String("second.wav"))) row = r;
+    ASSERT_GT(row, 0);
+    ASSERT_NE(grid->Row(), row);
+    const QRect cells = grid->visualRect(grid->model()->index(row - grid->FixedRows(), 0))
+                            .united(grid->visualRect(grid->model()->index(row - grid->FixedRows(), 5)));
+    const auto shows = [&](const QColor& c) {
+        const QImage shot = grid->viewport()->grab().toImage();
+        for (int y = cells.top(); y <= cells.bottom(); ++y)
+            for (int x = cells.left(); x <= cells.right(); ++x)
+                if (shot.pixelColor(x, y) == c) return true;
+        return false;
+    };
+    const QColor normal(221, 221, 221), missing(80, 80, 80);
+    EXPECT_TRUE(shows(normal));
+    EXPECT_FALSE(shows(missing));
+    const QStringList listed = grid->Rows(row);
+    ASSERT_TRUE(QFile::remove(grid->Cells(6, row)));
+    EXPECT_TRUE(shows(missing)) << "the deleted file's row keeps its colour";
+    EXPECT_FALSE(shows(normal));
+    EXPECT_EQ(grid->Rows(row), listed) << "the row was listed again";
+}
