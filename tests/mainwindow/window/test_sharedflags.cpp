@@ -322,9 +322,13 @@ TEST(HidWindow, ASecondActivationSendsTheMirroredLightsAgain)
     ASSERT_TRUE(rig.hid.waitLastWritten("/dev/hidraw4", {0, 0x01, 0}, 5000))
         << "reports written: " << ::testing::PrintToString(rig.hid.written("/dev/hidraw4"));
 
+    // the set-up's report and the timer's, each carrying the play light
+    const size_t before = rig.hid.written("/dev/hidraw4").size();
     f.FormActivate();
+    EXPECT_EQ(rig.driver()->lights[8], QStringLiteral("1"));
     f.Timer3Timer();
-    EXPECT_TRUE(rig.hid.waitLastWritten("/dev/hidraw4", {0, 0x01, 0}, 5000))
+    ASSERT_TRUE(rig.hid.waitWritten("/dev/hidraw4", before + 2, 5000));
+    EXPECT_EQ(rig.hid.written("/dev/hidraw4").back(), (std::vector<uint8_t>{0, 0x01, 0}))
         << "the play light stays lit; reports written: " << ::testing::PrintToString(rig.hid.written("/dev/hidraw4"));
 }
 
