@@ -151,7 +151,7 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
         resetDisplayCounters();
     }
     void resetDisplayCounters() override {
-        if (w_.set) w_.set->state.changedis1 = w_.set->state.changedis2 = 0;
+        w_.state.changedis1 = w_.state.changedis2 = 0;
     }
 
     void writeRow() override {
@@ -166,7 +166,7 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
     }
     void setUpHid() override { w_.setUpHidControllers(); }
     void clearLights() override {
-        if (w_.set) w_.set->state.luces.clear();
+        w_.state.luces.clear();
     }
     void changeSkin() override {
         w_.asignoskin(w_.adj->soundcfg->skin.get());

@@ -22,8 +22,6 @@
 #include "engine/precord.h"
 #include "engine/psoundconfig.h"
 #include "library/tmsql.h"
-#include "mainwindow/config/configbridge.h"
-#include "mainwindow/config/tfnewconfig.h"
 #include "mainwindow/logic/jogwheel.h"
 #include "mainwindow/logic/positionview.h"
 #include "mainwindow/songpanelviews.h"
@@ -31,7 +29,7 @@
 #include "tests/controllers/definitionxml.h"
 #include "tests/controllers/hiddevice.h"
 #include "tests/engine/deck/deckrig.h"
-#include "tests/mainwindow/support/windowrig.h"
+#include "tests/mainwindow/support/configdialogrig.h"
 
 namespace {
 
@@ -337,18 +335,9 @@ TEST(HidWindow, TheConfigurationDialogListsTheHidDeviceAndOkKeepsIt)
 {
     HidRig rig(definition({{"INPUT", "9", "144", "BTNPLAYA", "127"}}));
     Tform1& f = *rig.form;
-    if (f.showpanel || f.deviceGone) {
-        ASSERT_TRUE(waitUntil([] { return Tfnewconfig::fnewconfig() && Tfnewconfig::fnewconfig()->isVisible(); }));
-        Tfnewconfig::fnewconfig()->model().cancel();
-        ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
-    }
+    closeFirstActivationDialog(f);
     ASSERT_TRUE(rig.driver());
-    // one ALSA device with two outputs, so that OK finds a choice in every shown selector
-    f.adj->listads = {QString(), QStringLiteral("ostrel_one")};
-    f.adj->listadsoutcha = {0, 2};
-    f.adj->dsdevices = 1;
-    f.MouseDown(B::bconfig);
-    Tfnewconfig* d = Tfnewconfig::fnewconfig();
+    Tfnewconfig* d = openConfigDialog(f);
     ASSERT_TRUE(d);
     const CheckList& devices = d->model().controllers.list(ControllerPages::ListView7);
     const int at = devices.indexOf(QStringLiteral("Deck"));

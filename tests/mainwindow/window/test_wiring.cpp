@@ -11,12 +11,10 @@
 #include <vector>
 
 #include "controllers/controllerset.h"
-#include "mainwindow/config/tfnewconfig.h"
-#include "mainwindow/config/configbridge.h"
 #include "mainwindow/logic/automixswitch.h"
 #include "mainwindow/logic/seam.h"
 #include "mainwindow/logic/updatecheck.h"
-#include "tests/mainwindow/support/windowrig.h"
+#include "tests/mainwindow/support/configdialogrig.h"
 
 namespace {
 
@@ -124,15 +122,7 @@ const std::vector<Row>& seamRows()
 // The window as main builds it, its first activation finished (after the configuration dialog
 // when the output did not start).
 struct Running : WindowRig {
-    Running()
-    {
-        Tform1& f = *form;
-        if (f.showpanel || f.deviceGone) {
-            waitUntil([] { return Tfnewconfig::fnewconfig() && Tfnewconfig::fnewconfig()->isVisible(); });
-            if (Tfnewconfig::fnewconfig()) Tfnewconfig::fnewconfig()->model().cancel();
-            waitUntil([&] { return !f.configBridge->open(); });
-        }
-    }
+    Running() { closeFirstActivationDialog(*form); }
 };
 
 }  // namespace
