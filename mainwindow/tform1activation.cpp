@@ -47,7 +47,7 @@ void Tform1::FormActivate()
         firstActivation();
         return;
     }
-    // steps 3 and 4
+    // the HID controllers set up again, then the main loop on
     activationControllers();
     mmain(true);
 }
@@ -163,8 +163,8 @@ void Tform1::firstActivationViews()
     walk.playlist = automix->playlist = ep3 ? ep3->grid() : nullptr;
 }
 
-// every activation steps 3 and 4: the HID controllers set up again (tform1controllers.cpp), and
-// a fixed-mode HID display shows its text again
+// at every activation: the HID controllers set up again (tform1controllers.cpp), and a
+// fixed-mode HID display shows its text again
 void Tform1::activationControllers()
 {
     setUpHidControllers();
