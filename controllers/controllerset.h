@@ -1,9 +1,10 @@
 // Everything the controllers keep for the main window, made in one go: the mapping tables and
-// options, the controller value globals and dispatcher state, the two input events, the action
-// dispatcher, keyboard control, the two MIDI and the two HID controllers, the 10 ms value copy and
-// the lights. The main window owns one, implements the surface it is made with, and wires its
-// timers (Timer2 -> valueCopy.Timer2Timer, Timer3 -> lights.Timer3Timer), key events, activation
-// (hid.createDrivers once, then hid.setUp) and close (hid.close, lights.apagamidilights) to it.
+// options, the controller value globals, the two input events, the action dispatcher, keyboard
+// control, the two MIDI and the two HID controllers, the 10 ms value copy and the lights, all on
+// the dispatcher state they are given. The main window owns one set and that state, implements
+// the surface the set is made with, and wires its timers (Timer2 -> valueCopy.Timer2Timer,
+// Timer3 -> lights.Timer3Timer), key events, activation (hid.createDrivers once, then hid.setUp)
+// and close (hid.close, lights.apagamidilights) to it.
 #pragma once
 
 #include <QString>
@@ -27,7 +28,8 @@ class PSoundConfig;
 
 class ControllerSet {
 public:
-    ControllerSet(ControllerSurface& surface, PSoundConfig& config,
+    // `state`: the deck flags the window shares with the controllers (the window owns them)
+    ControllerSet(ControllerSurface& surface, DispatcherState& state, PSoundConfig& config,
                   midi::Backend& backend = midi::RtMidiBackend::instance(), const QString& profile = GetUserProfile(),
                   hid::Backend& hidBackend = hid::HidapiBackend::instance());
 
@@ -36,7 +38,7 @@ public:
 
     ControllerTables tables;
     ControllerValues values;
-    DispatcherState state;
+    DispatcherState& state;
     TInfo bp, bp2;
     ActionDispatcher dispatcher;
     KeyboardInput keyboard;

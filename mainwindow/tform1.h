@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include "controllers/dispatch/controllersurface.h"
+#include "controllers/dispatch/dispatcherstate.h"
 #include "engine/hintmailbox.h"
 #include "engine/mainservices.h"
 #include "mainwindow/logic/automixwalk.h"
@@ -190,6 +191,10 @@ public:
     // Keeps the system from sleeping (the flag is kept for the shut-down's call).
     void activatescreensaver(bool flag);
     std::unique_ptr<audiobase> adj;
+    // The deck flags (jog modes, the controllers' jog drive, loop lengths, beat fractions, the
+    // single-deck controller layers, the display texts): one for the window, shared by both
+    // decks' handlers, the jog wheels, the status timer and the controller set.
+    DispatcherState state;
     std::unique_ptr<ControllerSet> set;
     bool showpanel = false;  // the output did not start
     bool deviceGone = false; // a stored output device of the driver mode in use is not listed
@@ -229,7 +234,7 @@ private:
 
 public:
     // ============================================================ songload: tform1songload.cpp
-    DeckControls deckA{1}, deckB{2};
+    DeckControls deckA{1, state}, deckB{2, state};
     MixerControls mixer;
     SongLoader loader;
     // btnload1MouseDown / btnload2MouseDown
@@ -514,9 +519,9 @@ public:
 private:
     void wireEffects();
     EffectControls& effectsOf(QObject* sender);
-    // deck 1 or 2's effect controls, bound to the controllers' effect state
+    // deck 1 or 2's effect controls
     EffectControls& deckEffects(int deck);
-    // the samplers with side 0 or 1's volume copy bound, and the sample files when withSamples
+    // the samplers, with the sample files when withSamples
     SamplerControls& samplerSide(int side, bool withSamples);
 
 public:

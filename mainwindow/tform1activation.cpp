@@ -24,6 +24,7 @@
 #include "mainwindow/songpanelviews.h"
 #include "mainwindow/config/configbridge.h"
 #include "mainwindow/form/ellipticregion.h"
+#include "mainwindow/logic/automixswitch.h"
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/logic/labelview.h"
 #include "mainwindow/logic/positionview.h"
@@ -46,7 +47,7 @@ void Tform1::FormActivate()
         firstActivation();
         return;
     }
-    // steps 3 and 4 (the HID display counters are the HID controllers')
+    // the HID controllers set up again, then the main loop on
     activationControllers();
     mmain(true);
 }
@@ -156,11 +157,17 @@ void Tform1::firstActivationViews()
     // step 16
     if (PositionView* v = positionView(QStringLiteral("samplevolume"))) v->setPosition(cfg.svol1);
     if (PositionView* v = positionView(QStringLiteral("samplevolume2"))) v->setPosition(cfg.svol2);
-    walk.playlist = ep3 ? ep3->grid() : nullptr;
+    // the automix walk and switch on the Playlists panel's grid
+    walk.playlist = automix->playlist = ep3 ? ep3->grid() : nullptr;
 }
 
-// every activation step 3, the HID controllers (tform1controllers.cpp)
-void Tform1::activationControllers() { setUpHidControllers(); }
+// at every activation: the HID controllers set up again (tform1controllers.cpp), and a
+// fixed-mode HID display shows its text again
+void Tform1::activationControllers()
+{
+    setUpHidControllers();
+    state.changedis1 = state.changedis2 = 0;
+}
 
 // ---- closing
 
@@ -247,7 +254,9 @@ void Tform1::wireShutDown()
             }
     };
     s.hidInputsOff = [this] {
-        if (set) set->hid.close();
+        if (!set) return;
+        for (TOstrelHid* d : {set->hid.hidcontrol1.get(), static_cast<TOstrelHid*>(set->hid.Hidcontrol2.get())})
+            if (d) d->setfenabled(false);
     };
     s.finishLoads = [this] {
         // a loading thread that asks for a deck's box from now on is answered at once; the boxes
@@ -267,6 +276,9 @@ void Tform1::wireShutDown()
         if (adj && adj->fchangetimer) adj->fchangetimer->stop();
     };
     s.graboconfig = [this] { graboconfigRow(); };
+    s.freeHid = [this] {
+        if (set) set->hid.close();
+    };
     s.fatalFromHere = [] {};  // AppException reads shutdown.begun()
     s.activatescreensaver = [this] {
         if (sleep_) sleep_->release();

@@ -228,7 +228,6 @@ void Tform1::showAfterPress(const QString& button, std::function<bool()> down)
 
 void Tform1::auto_enableMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)
 {
-    automix->playlist = ep3 ? ep3->grid() : nullptr;
     automix->auto_enableMouseDown();
     // lit exactly while automix is on
     showAfterPress(QStringLiteral("auto_enable"), [this] { return adj && adj->autoenable; });

@@ -18,6 +18,7 @@
 #include "mainwindow/config/audiobaseconfigengine.h"
 #include "mainwindow/config/configbridge.h"
 #include "mainwindow/config/configbridgehost.h"
+#include "mainwindow/config/confighiddriver.h"
 #include "mainwindow/config/midicontrollersports.h"
 #include "mainwindow/config/midiportreader.h"
 #include "mainwindow/config/tfnewconfig.h"
@@ -104,10 +105,14 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
             ports_ = std::make_unique<MidiControllersPorts>(w_.set->midi, backend());
             reader_ = std::make_unique<MidiPortReader>(*ports_);
         }
+        // the HID controller page lists the first HID driver's devices
+        TOstrelHid* driver = w_.set ? w_.set->hid.hidcontrol1.get() : nullptr;
+        hid_ = driver ? std::make_unique<HidDriverList<TOstrelHid>>(*driver) : nullptr;
         ConfigDialogModel::Services s;
         s.engine = engine_.get();
         s.midi = ports_.get();
         s.midiReader = reader_.get();
+        s.hid = hid_.get();
         s.main = &w_;
         s.profile = w_.myApplicationdir;
         w_.fnewconfig = new Tfnewconfig(&w_, s);
@@ -146,7 +151,7 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
         resetDisplayCounters();
     }
     void resetDisplayCounters() override {
-        if (w_.set) w_.set->state.changedis1 = w_.set->state.changedis2 = 0;
+        w_.state.changedis1 = w_.state.changedis2 = 0;
     }
 
     void writeRow() override {
@@ -161,7 +166,7 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
     }
     void setUpHid() override { w_.setUpHidControllers(); }
     void clearLights() override {
-        if (w_.set) w_.set->state.luces.clear();
+        w_.state.luces.clear();
     }
     void changeSkin() override {
         w_.asignoskin(w_.adj->soundcfg->skin.get());
@@ -193,6 +198,7 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
     std::unique_ptr<AudiobaseConfigEngine> engine_;
     std::unique_ptr<MidiControllersPorts> ports_;
     std::unique_ptr<MidiPortReader> reader_; // goes first: its worker reads through ports_
+    std::unique_ptr<HidDriverList<TOstrelHid>> hid_;
 };
 
 void Tform1::wireConfig()

@@ -229,7 +229,10 @@ void Tform1::createHidDrivers()
 
 void Tform1::setUpHidControllers()
 {
-    if (set) set->hid.setUp();
+    if (!set) return;
+    set->hid.setUp();
+    // the set-up wrote the definition's fixed lights over the lights that mirror the surface
+    set->hid.mirrorLights(set->lights.lightText());
 }
 
 void Tform1::closeControllers()

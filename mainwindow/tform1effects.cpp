@@ -152,18 +152,12 @@ EffectControls& Tform1::effectsOf(QObject* sender)
     return effectsA;
 }
 
-EffectControls& Tform1::deckEffects(int deck)
-{
-    EffectControls& e = deck == 2 ? effectsB : effectsA;
-    if (set) e.fx = deck == 2 ? &set->state.fx2 : &set->state.fx1;
-    return e;
-}
+EffectControls& Tform1::deckEffects(int deck) { return deck == 2 ? effectsB : effectsA; }
 
-SamplerControls& Tform1::samplerSide(int side, bool withSamples)
+SamplerControls& Tform1::samplerSide(int, bool withSamples)
 {
     if (withSamples)
         for (size_t i = 0; i < sp.size(); ++i) samplers.sp[i] = sp[i];
-    if (set) samplers.side[size_t(side)].volumeCopy = side == 1 ? &set->values.quorsam2 : &set->values.quorsam1;
     return samplers;
 }
 

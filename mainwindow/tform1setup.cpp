@@ -61,7 +61,7 @@ void Tform1::iniciaadj()
     boxes_[4] = new Ttquormessage(this);
     adj->adjmessage = boxes_[4];
     adj->ShowMessage = [this](const QString& text) { ShowMessage(text); };
-    set = std::make_unique<ControllerSet>(*this, *adj->soundcfg,
+    set = std::make_unique<ControllerSet>(*this, state, *adj->soundcfg,
                                           options_.midi ? *options_.midi : midi::RtMidiBackend::instance(),
                                           myApplicationdir,
                                           options_.hid ? *options_.hid : hid::HidapiBackend::instance());
@@ -71,6 +71,8 @@ void Tform1::iniciaadj()
     }
     mixer.adj = adj.get();
     mixer.values = &set->values;
+    samplers.side[0].volumeCopy = &set->values.quorsam1;
+    samplers.side[1].volumeCopy = &set->values.quorsam2;
 
     // step 3
     if (options_.splash)

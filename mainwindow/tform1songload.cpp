@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "controllers/controllerset.h"
 #include "mainwindow/explorerpanelview.h"
 #include "mainwindow/songpanelviews.h"
 #include "mainwindow/tform1.h"
@@ -23,6 +24,12 @@ void Tform1::wireSongLoad()
     };
     loader.hooks.lucescues = [this](int) { lucescues(); };
     loader.hooks.lucesloop = [this](int) { lucesloop(); };
+    // the controllers' side of a load: the lights at the press, the display text of the deck
+    loader.hooks.updatemidilights = [this] { set->lights.updatemidilights(); };
+    loader.hooks.scroll = [this](int deck, const QString& text) {
+        (deck == 1 ? state.scroll1 : state.scroll2) = text;
+        (deck == 1 ? state.scrollpos1 : state.scrollpos2) = 0;
+    };
 }
 
 void Tform1::btnload1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)

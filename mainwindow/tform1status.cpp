@@ -7,21 +7,11 @@
 #include "mainwindow/explorerpanelview.h"
 #include "mainwindow/songpanelviews.h"
 #include "mainwindow/logic/buttonview.h"
-#include "mainwindow/logic/automixswitch.h"
 #include "mainwindow/tform1.h"
 #include "snkins/quor/tjvswitch2.h"
 #include "snkins/vr/tvrquorangularmeter.h"
 
-void Tform1::Timer1Timer()
-{
-    if (!walk.playlist && ep3) walk.playlist = ep3->grid();
-    // the walk advances the numbers the automix switch set when automix started
-    if (automix) {
-        walk.cpn = &automix->CURRENTPLAYNUMBER;
-        walk.found = &automix->currentplayfinded;
-    }
-    status.tick();
-}
+void Tform1::Timer1Timer() { status.tick(); }
 
 void Tform1::wireStatus()
 {
@@ -76,7 +66,8 @@ void Tform1::wireStatus()
         if (ButtonView* b = buttonView(QStringLiteral("bconfig")); b && b->down()) b->setDown(false);
     };
 
-    walk.playlist = ep3 ? ep3->grid() : nullptr;
+    // the walk's playlist is the Playlists panel's grid, bound once the panels exist (the first
+    // activation); the automix switch sets the walk's own numbers (tform1automix.cpp)
     walk.laut_t1 = labelView(QStringLiteral("laut_t1"));
     walk.laut_t2 = labelView(QStringLiteral("laut_t2"));
     walk.hooks.btnloadMouseDown = [this](int deck) {

@@ -49,7 +49,8 @@ Result run(bool levels, bool fullResend)
     backend.setInputs(midi::Api::Jack, {"pad:out"});
     backend.setOutputs(midi::Api::Jack, {"pad:in"});
     hid::FakeHidBackend hidBackend;
-    ControllerSet set(surface, config, backend, dir.path(), hidBackend);
+    DispatcherState state;
+    ControllerSet set(surface, state, config, backend, dir.path(), hidBackend);
     set.midi.loaderPauseMs = 0;
 
     // every output code on a note of its own: codes 1..127 on channel 1, the rest on channel 2

@@ -33,19 +33,6 @@ ConfigBridge::Restart ConfigBridge::decide(const Snapshot& before, const PSoundC
     return r;
 }
 
-bool ConfigBridge::deviceMismatch(const PSoundConfig& c, const QStringList& dsNames,
-                                  const QStringList& asioNames) {
-    const bool alsa = c.devicemode == 1;
-    const QStringList& names = alsa ? dsNames : asioNames;
-    for (size_t row = 0; row < 3; ++row) {
-        const int index = alsa ? c.dsnum[row] : c.asnum[row];
-        const QString stored = alsa ? c.dsname[row].get() : c.asname[row].get();
-        if (index < 0 || stored.isEmpty() || stored == QLatin1String("-")) continue;
-        if (index >= names.size() || names[index] != stored) return true;
-    }
-    return false;
-}
-
 void ConfigBridge::storeWindowState(PSoundConfig& c, const WindowState& w)
 {
     c.wfull = w.modemax ? 1 : 0;

@@ -36,13 +36,6 @@ class ConfigBridge {
     // preset of a changed performance level.
     static Restart decide(const Snapshot& before, const PSoundConfig& now, bool stoppedcarga);
 
-    // The first activation's check: in ALSA mode a row 0..2 whose index is 0 or more and whose
-    // stored name is neither "-" nor empty, where the list holds another name (or none) at that
-    // index; the same in JACK mode with asname against the JACK list. Names compare exactly.
-    //   dsNames: ALSA list positions 0.. (devices 1..dsdevices); asioNames: JACK devices 0..
-    static bool deviceMismatch(const PSoundConfig& c, const QStringList& dsNames,
-                               const QStringList& asioNames);
-
     // The main window's own state that the shut-down stores into the configuration (graboconfig).
     struct WindowState {
         bool modemax = false;

@@ -33,7 +33,7 @@ int AutomixWalk::orderAt(int r) const
 bool AutomixWalk::stop(SongGrid* restore)
 {
     source_.msender = restore;
-    if (hooks.automixOff) hooks.automixOff();
+    hooks.automixOff();
     return false;
 }
 
@@ -94,7 +94,7 @@ bool AutomixWalk::step(int deck, bool missingFile)
     }
     ++cpn;
     if (d.track) d.track->setCaption(threeDigits(first));
-    if (hooks.btnloadMouseDown) hooks.btnloadMouseDown(deck);
+    hooks.btnloadMouseDown(deck);
     if (LabelView* counter = deck == 2 ? laut_t2 : laut_t1)
         counter->setCaption(threeDigits(number(d.track ? d.track->caption() : QString())));
     return true;

@@ -9,9 +9,9 @@
 // nothing. UI thread only.
 #pragma once
 
-#include <functional>
-
 #include <QString>
+
+#include "mainwindow/logic/seam.h"
 
 class DeckControls;
 class LabelView;
@@ -27,8 +27,8 @@ public:
     LabelView* laut_t2 = nullptr;
 
     struct Hooks {
-        std::function<void(int deck)> btnloadMouseDown;  // LOAD of the deck
-        std::function<void()> automixOff;                // automix off, its button up
+        Seam<void(int deck)> btnloadMouseDown{"AutomixWalk::btnloadMouseDown"};  // LOAD of the deck
+        Seam<void()> automixOff{"AutomixWalk::automixOff"};                      // automix off, its button up
     };
     Hooks hooks;
 

@@ -2,7 +2,7 @@
 
 #include "engine/audiobase.h"
 
-DeckControls::DeckControls(int d) : deck(d == 2 ? 2 : 1) {}
+DeckControls::DeckControls(int d, DispatcherState& flags) : deck(d == 2 ? 2 : 1), state(flags) {}
 
 carga* DeckControls::player() const { return adj ? (deck == 1 ? adj->carga1 : adj->carga2) : nullptr; }
 

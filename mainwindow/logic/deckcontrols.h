@@ -27,15 +27,17 @@ class carga;
 
 class DeckControls {
 public:
-    explicit DeckControls(int deck);
+    // `state`: the deck flags the window shares with its controllers, one for both decks
+    DeckControls(int deck, DispatcherState& state);
 
     const int deck;  // 1 deck A, 2 deck B
+    // the flags shared by both decks' handlers, the jog wheels, the status timer and the
+    // controllers (DeckFlags gives this deck's)
+    DispatcherState& state;
 
     // ---- the engine and the controller values, set by the window
     audiobase* adj = nullptr;
     ControllerValues* values = nullptr;
-    // the flags shared with the controllers (DeckFlags gives this deck's)
-    DispatcherState* state = nullptr;
     // adj.carga1 / adj.carga2 (null before the engine exists)
     carga* player() const;
     // adj.enlace2 / adj.enlace1: the other deck's beat-match link to this deck

@@ -3,6 +3,7 @@
 #include "engine/bpmresult.h"
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/logic/deckcontrols.h"
+#include "mainwindow/logic/deckflags.h"
 #include "mainwindow/logic/positionview.h"
 #include "controllers/dispatch/controllervalues.h"
 
@@ -44,7 +45,7 @@ void EffectControls::dryChange()
 
 void EffectControls::updateecho()
 {
-    if (const std::optional<float> d = echoDelay(target_ ? target_->bpm() : 0.0, *fx)) mdel = *d;
+    if (const std::optional<float> d = echoDelay(target_ ? target_->bpm() : 0.0, fx())) mdel = *d;
     if (!target_) return;
     const int dry = deck_.dry ? deck_.dry->position() : 500;
     const int wet = deck_.wet ? deck_.wet->position() : 525;
@@ -68,9 +69,11 @@ void EffectControls::effectMouseDown(ButtonView* sender)
 void EffectControls::beatMouseDown(ButtonView* sender)
 {
     if (!sender) return;
-    if (sender->tag() == *fx) sender->setDown(true);
-    else *fx = sender->tag();
+    if (sender->tag() == fx()) sender->setDown(true);
+    else fx() = sender->tag();
     for (ButtonView* b : deck_.beat)
-        if (b && b->tag() != *fx) b->setDown(false);
+        if (b && b->tag() != fx()) b->setDown(false);
     dryChange();
 }
+
+int& EffectControls::fx() { return DeckFlags(deck_.state, deck_.deck).fx; }

@@ -25,10 +25,9 @@ class EffectControls {
 public:
     EffectControls(DeckControls& deck, EffectTarget* target) : deck_(deck), target_(target) {}
 
-    // fx1 / fx2: the selected beat fraction 1..5 (3 at start). The window points it at the
-    // controllers' copy, which the controller actions set before they press a fraction button.
-    int ownFx = 3;
-    int* fx = &ownFx;
+    // fx1 / fx2: the selected beat fraction 1..5 (3 at start), in the deck flags the window
+    // shares with the controllers, whose actions set it before they press a fraction button.
+    int& fx();
     // mdel / mdel2: the echo delay in seconds last sent
     float mdel = 0.0f;
 

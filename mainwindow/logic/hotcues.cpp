@@ -5,6 +5,7 @@
 #include "engine/decktime.h"
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/logic/deckcontrols.h"
+#include "mainwindow/logic/deckflags.h"
 #include "mainwindow/logic/songgrid.h"
 
 namespace {
@@ -67,7 +68,7 @@ void HotCues::cueMouseDown(DeckControls& d, int n)
         r.tag[n] = A;
         r.tag[n + 6] = B;
         d.memorizar = false;
-        if (hooks.salvacues) hooks.salvacues(d.deck);
+        hooks.salvacues(d.deck);
         p->actcues();
         p->cargacue = n;
         if (r.Fstatus != sPlay) p->Stop();
@@ -79,7 +80,7 @@ void HotCues::cueMouseDown(DeckControls& d, int n)
         r.tag[n + 6] = 0;
         d.borrar = false;
         p->actcues();
-        if (hooks.salvacues) hooks.salvacues(d.deck);
+        hooks.salvacues(d.deck);
         p->cargacue = n;
         lights();
         return;
@@ -118,7 +119,7 @@ void HotCues::cueMouseDown(DeckControls& d, int n)
     } else if (st == sStop) {
         p->Stop();
         if (B == 0) {
-            if (hot && hooks.btnplayMouseDown) hooks.btnplayMouseDown(d);
+            if (hot) hooks.btnplayMouseDown(d);
             else if (!hot) p->Stop();
         } else if (B - A > shortestHotLoop(d.deck)) {
             startLoop();
@@ -126,7 +127,7 @@ void HotCues::cueMouseDown(DeckControls& d, int n)
                 tag(d.loopa, 1);
                 tag(d.loopb, 1);
             }
-            if (hot && hooks.btnplayMouseDown) hooks.btnplayMouseDown(d);
+            if (hot) hooks.btnplayMouseDown(d);
             else if (!hot) p->Stop();
         }
     } else {
@@ -175,7 +176,7 @@ void HotCues::loopLengthMouseDown(DeckControls& d, int n)
 {
     carga* p = d.player();
     if (!p || p->basseqfx->tag[0] < 40 || n < 1 || n > 8) return;
-    if (d.state) (d.deck == 1 ? d.state->lo1 : d.state->lo2) = n;
+    DeckFlags(d.state, d.deck).lo = n;
     ButtonView* sender = d.looplength[size_t(n - 1)];
     if (n == d.loop) show(sender, true);
     else d.loop = n;

@@ -5,9 +5,9 @@
 // of the deck's record: A 0 empty, B 0 a hot cue, else a hot loop from A to B. UI thread only.
 #pragma once
 
-#include <functional>
-
 #include <QString>
+
+#include "mainwindow/logic/seam.h"
 
 class DeckControls;
 
@@ -16,8 +16,8 @@ public:
     HotCues(DeckControls& deckA, DeckControls& deckB);
 
     struct Hooks {
-        std::function<void(int deck)> salvacues;        // the deck's cues into the grids and the database
-        std::function<void(DeckControls&)> btnplayMouseDown;  // the deck's PLAY handler
+        Seam<void(int deck)> salvacues{"HotCues::salvacues"};  // the deck's cues into the grids and the database
+        Seam<void(DeckControls&)> btnplayMouseDown{"HotCues::btnplayMouseDown"};  // the deck's PLAY handler
     };
     Hooks hooks;
 

@@ -13,11 +13,6 @@
 #include "mainwindow/logic/transport.h"
 
 namespace {
-DispatcherState& flagsOf(DeckControls& d)
-{
-    static DispatcherState none;
-    return d.state ? *d.state : none;
-}
 bool isDown(const ButtonView* b) { return b && b->down(); }
 }  // namespace
 
@@ -72,7 +67,7 @@ void JogWheel::leaveLoop(DeckControls& d)
 
 void JogWheel::pass(DeckControls& d)
 {
-    DeckFlags f(flagsOf(d), d.deck);
+    DeckFlags f(d.state, d.deck);
     JogState& j = d.jog;
     carga* p = d.player();
     if (!(j.botonleft || f.controlera || j.tscratchena || f.botonscra)) {
@@ -90,7 +85,7 @@ void JogWheel::pass(DeckControls& d)
     j.scangle = float(j.angle);
     j.oldangle = j.newangle;
     if (j.botonleft) j.newangle = wheelAngle(j.vrxx, j.vryy, wheelWidth, wheelHeight);
-    else j.newangle = hooks.wheelCount ? hooks.wheelCount(d.deck) : j.newangle;
+    else j.newangle = hooks.wheelCount(d.deck);
     const double delta = j.newangle - j.oldangle;
     // across the seam the speed of the pass stays what it was
     if (delta >= -180 && delta <= 180) {
@@ -134,14 +129,14 @@ void JogWheel::pass(DeckControls& d)
             if (isDown(d.bendmenos)) transport_.bendmenosMouseUp(d);
             f.ledbendmas = f.ledbendmenos = false;
         }
-    } else if (!(hooks.nobend && hooks.nobend(d.deck))) {
+    } else if (!hooks.nobend(d.deck)) {
         if (SongGrid* g = source_.msender) {
             if (j.b < -100 && g->currentRow() > 1) g->setCurrentRow(g->currentRow() - 1);
             if (j.b > 100 && g->currentRow() + 1 < g->rowCount()) g->setCurrentRow(g->currentRow() + 1);
         }
     }
     j.rotacion = wrapRotation(j.rotacion + float(j.angle - j.scangle));
-    if (hooks.rotate) hooks.rotate(d.deck, j.rotacion);
+    hooks.rotate(d.deck, j.rotacion);
 }
 
 void JogWheel::wheelMouseDown(DeckControls& d, bool left, int x, int y)
@@ -184,7 +179,7 @@ void JogWheel::displayMouseUp(DeckControls& d)
 
 void JogWheel::actjo(DeckControls& d, int position)
 {
-    DeckFlags f(flagsOf(d), d.deck);
+    DeckFlags f(d.state, d.deck);
     if (position != d.jog.vwhel || f.botonscra) {
         d.jog.vwhel = position;
         f.xvwhel = 0;

@@ -5,7 +5,7 @@
 // decks (vrwheela / vrWheelb, display1grande / display2grande). UI thread only.
 #pragma once
 
-#include <functional>
+#include "mainwindow/logic/seam.h"
 
 class DeckControls;
 class LoadSource;
@@ -16,9 +16,9 @@ public:
     JogWheel(DeckControls& deckA, DeckControls& deckB, LoadSource& source, Transport& transport);
 
     struct Hooks {
-        std::function<int(int deck)> wheelCount;              // quorwhel1 / quorwhel2 div the wheel's step
-        std::function<bool(int deck)> nobend;                 // nobenda / nobendb
-        std::function<void(int deck, float rotacion)> rotate; // ScaleRot(wheel, vrwheela, rotacion)
+        Seam<int(int deck)> wheelCount{"JogWheel::wheelCount"};  // quorwhel1 / quorwhel2 div the wheel's step
+        Seam<bool(int deck)> nobend{"JogWheel::nobend"};         // nobenda / nobendb
+        Seam<void(int deck, float rotacion)> rotate{"JogWheel::rotate"};  // ScaleRot(wheel, vrwheela, rotacion)
     };
     Hooks hooks;
     int wheelWidth = 187, wheelHeight = 187;

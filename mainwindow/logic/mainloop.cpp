@@ -18,7 +18,7 @@ void MainLoop::stop() { timer_.stop(); }
 
 void MainLoop::pass()
 {
-    if (running_ && doPlaying) doPlaying();
+    if (running_) doPlaying();
 }
 
 void MainLoop::TscratchTimer()

@@ -6,10 +6,11 @@
 #pragma once
 
 #include <atomic>
-#include <functional>
 
 #include <QObject>
 #include <QTimer>
+
+#include "mainwindow/logic/seam.h"
 
 class MainLoop : public QObject {
 public:
@@ -19,8 +20,8 @@ public:
     bool mmain(bool ena);
     bool MainRunning() const { return running_.load(); }
 
-    // One jog wheel step (the main window's doPlaying); empty: nothing.
-    std::function<void()> doPlaying;
+    // One jog wheel step (the main window's doPlaying).
+    Seam<void()> doPlaying{"MainLoop::doPlaying"};
 
     // The loop's timer (14 ms); runs from start() to stop().
     void start();

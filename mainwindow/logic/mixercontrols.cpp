@@ -80,16 +80,15 @@ void MixerControls::headMouseDown(DeckControls& d, DeckControls& other)
     }
     if (d.head) d.head->setDown(true);
     if (other.head) other.head->setDown(false);
-    if (DispatcherState* s = d.state) {
-        (d.deck == 1 ? s->scrollpos1 : s->scrollpos2) = 0;
-        if (midiDisplayModeZero && midiDisplayModeZero()) s->luces.clear();
-        carga* c = d.player();
-        const bool cued = c && c->headphones;
-        // deck A's button: deck A (0) when its cue is on; deck B's: deck B (1) when its is
-        const int drives = d.deck == 1 ? (cued ? 0 : 1) : (cued ? 1 : 0);
-        s->hidcarga = drives;
-        s->mhidcarga = drives;
-    }
+    DispatcherState& s = d.state;
+    (d.deck == 1 ? s.scrollpos1 : s.scrollpos2) = 0;
+    if (midiDisplayModeZero()) s.luces.clear();
+    carga* c = d.player();
+    const bool cued = c && c->headphones;
+    // deck A's button: deck A (0) when its cue is on; deck B's: deck B (1) when its is
+    const int drives = d.deck == 1 ? (cued ? 0 : 1) : (cued ? 1 : 0);
+    s.hidcarga = drives;
+    s.mhidcarga = drives;
 }
 
 void MixerControls::volheadChange(DeckControls& d)

@@ -6,10 +6,11 @@
 // UI thread only.
 #pragma once
 
-#include <functional>
 #include <vector>
 
 #include <QString>
+
+#include "mainwindow/logic/seam.h"
 
 class ControllerValues;
 class DeckControls;
@@ -62,6 +63,6 @@ public:
     void volheadChange(DeckControls& d);
 
     // Whether a MIDI controller's display layout mode is 0 (then every MIDI light is sent
-    // again after a headphone change); empty: none is.
-    std::function<bool()> midiDisplayModeZero;
+    // again after a headphone change).
+    Seam<bool()> midiDisplayModeZero{"MixerControls::midiDisplayModeZero"};
 };

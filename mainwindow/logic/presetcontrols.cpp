@@ -16,13 +16,13 @@ void PresetControls::set(int level)
     const bool high = level == 0;
     const bool low = level == 2;
     meters_ = high;
-    const bool labels = high ? !(extendedView && extendedView()) : true;
+    const bool labels = high ? !extendedView() : true;
     for (ControlView* l : timeLabels)
         if (l) l->setVisible(labels);
     if (!high)
         for (ControlView* j : jogPanels)
             if (j) j->setVisible(true);
-    if (setdisplayspec) setdisplayspec(low ? 1 : 0);
+    setdisplayspec(low ? 1 : 0);
     for (ControlView* v : needles)
         if (v) {
             v->setEnabled(high);
@@ -37,10 +37,8 @@ void PresetControls::set(int level)
         if (c) c->setVisible(high);
     for (ControlView* l : leds)
         if (l) l->setVisible(high);
-    if (setFace) {
-        setFace(1, high ? QStringLiteral("vuanalogicoA") : QStringLiteral("vuanalogico"));
-        setFace(2, high ? QStringLiteral("vuanalogicob") : QStringLiteral("vuanalogico2"));
-    }
+    setFace(1, high ? QStringLiteral("vuanalogicoA") : QStringLiteral("vuanalogico"));
+    setFace(2, high ? QStringLiteral("vuanalogicob") : QStringLiteral("vuanalogico2"));
     static constexpr int kUpdate[3] = {5, 8, 10}, kBuffer[3] = {75, 200, 250};
     if (configup) *configup = kUpdate[level];
     if (configbu) *configbu = kBuffer[level];

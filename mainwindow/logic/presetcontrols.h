@@ -4,9 +4,10 @@
 #pragma once
 
 #include <array>
-#include <functional>
 
 #include <QString>
+
+#include "mainwindow/logic/seam.h"
 
 class ControlView;
 
@@ -24,11 +25,11 @@ public:
     int* configbu = nullptr;
 
     // the view combo reads "Extended"
-    std::function<bool()> extendedView;
+    Seam<bool()> extendedView{"PresetControls::extendedView"};
     // the visual step's display mode: 0 scrolling waveforms, 1 progress bars
-    std::function<void(int)> setdisplayspec;
+    Seam<void(int)> setdisplayspec{"PresetControls::setdisplayspec"};
     // the meter face of deck 1 / 2 from the named picture holder
-    std::function<void(int deck, const QString& holder)> setFace;
+    Seam<void(int deck, const QString& holder)> setFace{"PresetControls::setFace"};
 
     void higp();
     void medp();

@@ -22,9 +22,7 @@ bool ShutDown::FormClose()
 {
     if (begun_) return false;
     begun_ = true;
-    const auto run = [](const std::function<void()>& f) {
-        if (f) f();
-    };
+    const auto run = [](const Seam<void()>& step) { step(); };
     run(steps.restoreSleep);
     run(steps.stopMainLoop);
     run(steps.stopTimers);

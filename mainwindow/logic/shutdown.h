@@ -10,9 +10,9 @@
 // being shown. Nothing here pumps events or sleeps. UI thread only.
 #pragma once
 
-#include <functional>
-
 #include <QString>
+
+#include "mainwindow/logic/seam.h"
 
 class ShutDown {
 public:
@@ -21,21 +21,21 @@ public:
     static QString questionText(Question q);
     static QString questionCaption() { return QStringLiteral("Warning "); }
 
-    // The steps, each the window's; empty ones are skipped.
+    // The steps, each the window's, in their order.
     struct Steps {
-        std::function<void()> restoreSleep;    // the saved power state back
-        std::function<void()> stopMainLoop;    // MainRunning := False, the loop's timer stopped
-        std::function<void()> stopTimers;      // Timer1, Timer2, Timer3, timer4, Timer5, Tscratch
-        std::function<void()> hidInputsOff;    // every HID driver's input off
-        std::function<void()> finishLoads;     // the loads under way joined; boxes answer at once
-        std::function<void()> stopMeters;      // the needle meters' peak-fall timers
-        std::function<void()> midiLightsOff;   // every MIDI light off; controller 1 not initialised
-        std::function<void()> stopEngineTick;  // the engine's 5 ms tick
-        std::function<void()> graboconfig;     // the settings row written
-        std::function<void()> freeHid;         // the HID drivers freed
-        std::function<void()> fatalFromHere;   // exceptions end the program from here on
-        std::function<void()> activatescreensaver;  // the system may sleep again
-        std::function<void()> desinit;         // the engine and the sound layer shut down
+        Seam<void()> restoreSleep{"ShutDown::restoreSleep"};        // the saved power state back
+        Seam<void()> stopMainLoop{"ShutDown::stopMainLoop"};        // MainRunning := False, the loop's timer stopped
+        Seam<void()> stopTimers{"ShutDown::stopTimers"};            // Timer1, Timer2, Timer3, timer4, Timer5, Tscratch
+        Seam<void()> hidInputsOff{"ShutDown::hidInputsOff"};        // every HID driver's input off
+        Seam<void()> finishLoads{"ShutDown::finishLoads"};          // the loads under way joined; boxes answer at once
+        Seam<void()> stopMeters{"ShutDown::stopMeters"};            // the needle meters' peak-fall timers
+        Seam<void()> midiLightsOff{"ShutDown::midiLightsOff"};      // every MIDI light off; controller 1 not initialised
+        Seam<void()> stopEngineTick{"ShutDown::stopEngineTick"};    // the engine's 5 ms tick
+        Seam<void()> graboconfig{"ShutDown::graboconfig"};          // the settings row written
+        Seam<void()> freeHid{"ShutDown::freeHid"};                  // the HID drivers freed
+        Seam<void()> fatalFromHere{"ShutDown::fatalFromHere"};      // exceptions end the program from here on
+        Seam<void()> activatescreensaver{"ShutDown::activatescreensaver"};  // the system may sleep again
+        Seam<void()> desinit{"ShutDown::desinit"};                  // the engine and the sound layer shut down
     };
     Steps steps;
 

@@ -117,7 +117,7 @@ void SongLoader::btnloadMouseDown(int n)
     DeckControls& d = deck(n);
     carga* p = d.player();
     if (!p || d.loadPending || p->loading) return;
-    if (hooks.updatemidilights) hooks.updatemidilights();
+    hooks.updatemidilights();
     for (int i = 0; i < 6; ++i) {
         ButtonView* cue = d.cue[size_t(i)];
         if (!cue) continue;
@@ -225,10 +225,9 @@ void SongLoader::checked(const Request& r, bool exists)
             panel->setDeckFile(n, r.path);
             panel->load();
         }
-    if (hooks.trackfrequencyChange) hooks.trackfrequencyChange(n);
-    if (hooks.scroll)
-        hooks.scroll(n, (d.artist ? d.artist->caption() : QString()) + QStringLiteral(" - ") +
-                            (d.title ? d.title->caption() : QString()));
+    hooks.trackfrequencyChange(n);
+    hooks.scroll(n, (d.artist ? d.artist->caption() : QString()) + QStringLiteral(" - ") +
+                        (d.title ? d.title->caption() : QString()));
 
     if (refusedExtension(r.path)) {
         settle(r);
@@ -285,11 +284,11 @@ void SongLoader::settle(const Request& r)
     const int n = r.deck;
     DeckControls& d = deck(n);
     carga* p = d.player();
-    if (hooks.trackfrequencyChange) hooks.trackfrequencyChange(n);
+    hooks.trackfrequencyChange(n);
     d.diseq = false;
     p->Stop();
-    if (hooks.lucescues) hooks.lucescues(n);
-    if (hooks.lucesloop) hooks.lucesloop(n);
+    hooks.lucescues(n);
+    hooks.lucesloop(n);
     audiobase* adj = d.adj;
     if (adj && mixer_.crossfader) adj->setcrossfader(mixer_.crossfader->position());
 

@@ -24,6 +24,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "mainwindow/logic/seam.h"
+
 class BrowserPanel;
 class DeckControls;
 class LoadSource;
@@ -44,14 +46,14 @@ public:
     BrowserPanel* ep2 = nullptr;
     SongGrid* sgdrag = nullptr;
 
-    // Steps that other parts of the window own; empty ones do nothing.
+    // Steps that other parts of the window own, bound by the window.
     struct Hooks {
-        std::function<void()> updatemidilights;
-        std::function<void(int deck)> trackfrequencyChange;  // the deck's pitch slider handler
-        std::function<void(int deck)> lucescues;
-        std::function<void(int deck)> lucesloop;
+        Seam<void()> updatemidilights{"SongLoader::updatemidilights"};  // the controllers' lights
+        Seam<void(int deck)> trackfrequencyChange{"SongLoader::trackfrequencyChange"};  // the deck's pitch slider handler
+        Seam<void(int deck)> lucescues{"SongLoader::lucescues"};
+        Seam<void(int deck)> lucesloop{"SongLoader::lucesloop"};
         // the controller display text of the deck: artist + " - " + title, scrolled from 0
-        std::function<void(int deck, const QString& text)> scroll;
+        Seam<void(int deck, const QString& text)> scroll{"SongLoader::scroll"};
     };
     Hooks hooks;
     // Whether a file lies on a CD-ROM (a mount whose file system is iso9660 or udf).

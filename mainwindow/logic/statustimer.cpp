@@ -2,13 +2,13 @@
 
 #include <QStringList>
 
-#include "controllers/dispatch/dispatcherstate.h"
 #include "engine/audiobase.h"
 #include "engine/carga.h"
 #include "engine/hintmailbox.h"
 #include "mainwindow/logic/automixwalk.h"
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/logic/deckcontrols.h"
+#include "mainwindow/logic/deckflags.h"
 #include "mainwindow/logic/hotcues.h"
 #include "mainwindow/logic/labelview.h"
 
@@ -64,7 +64,7 @@ void StatusTimer::deckLights(DeckControls& d)
     text(d.lpit, pitch.isEmpty() ? QStringLiteral("00.00") : pitch);
     text(d.lelapsed, r.elapsed.get());
     text(d.lremain, r.remain.get());
-    if (hooks.meter) hooks.meter(d.deck, r.remain.get(), r.elapsed.get());
+    hooks.meter(d.deck, r.remain.get(), r.elapsed.get());
     // reloop
     if (d.loopreloop) {
         const int lit = r.loop || r.freloop ? 1 : 0;
@@ -90,7 +90,7 @@ void StatusTimer::deckLights(DeckControls& d)
     }
     // the play image blinks while paused, shows while playing or searching
     if (ControlView* img = d.deck == 1 ? imgplay1 : implay2; img && p->rem > 30) {
-        const bool on = isDown(d.btnpause) ? (hooks.blink && hooks.blink(d.deck)) : isDown(d.btnplay) || p->ssearch;
+        const bool on = isDown(d.btnpause) ? hooks.blink(d.deck) : isDown(d.btnplay) || p->ssearch;
         if (img->visible() != on) img->setVisible(on);
     }
     // beat match, key lock, brake, reverse
@@ -105,28 +105,26 @@ void StatusTimer::deckLights(DeckControls& d)
     show(d.delete_, d.borrar);
     for (size_t i = 0; i < d.cue.size(); ++i) show(d.cue[i], p->cargacue == int(i) + 1);
     // effects: beat buttons, effect buttons and the switch
-    if (d.state) {
-        const int fx = d.deck == 1 ? d.state->fx1 : d.state->fx2;
-        for (size_t i = 0; i < d.beat.size(); ++i) show(d.beat[i], fx == int(i) + 1);
-    }
+    const int fx = DeckFlags(d.state, d.deck).fx;
+    for (size_t i = 0; i < d.beat.size(); ++i) show(d.beat[i], fx == int(i) + 1);
     bool anyfx = false;
     for (ButtonView* e : {d.echo, d.flange, d.wah}) {
         show(e, e && e->tag() == 1);
         anyfx = anyfx || isDown(e);
     }
-    if (hooks.fxswitch) hooks.fxswitch(d.deck, anyfx);
+    hooks.fxswitch(d.deck, anyfx);
     if (d.lfx && d.lfx->visible() != anyfx) d.lfx->setVisible(anyfx);
 }
 
 void StatusTimer::tick()
 {
-    text(Timet, clockText(hooks.now ? hooks.now() : QTime::currentTime(), locale));
+    text(Timet, clockText(hooks.now(), locale));
     cues_.lucesloop();
     cues_.lucescues();
     deckLights(a_);
     deckLights(b_);
-    show(VsButton3, hooks.iskeyboard && hooks.iskeyboard());
-    if (hooks.others) hooks.others();
+    show(VsButton3, hooks.iskeyboard());
+    hooks.others();
     mailbox();
 }
 
@@ -141,9 +139,9 @@ void StatusTimer::mailbox()
         if (seen.contains(word)) continue;
         seen << word;
         if (word == QLatin1String("SALVATAG1") || word == QLatin1String("SALVATAG2")) {
-            if (hooks.salvatag) hooks.salvatag(word.endsWith(u'1') ? 1 : 2, false);
+            hooks.salvatag(word.endsWith(u'1') ? 1 : 2, false);
         } else if (word == QLatin1String("SALVAPUE1") || word == QLatin1String("SALVAPUE2")) {
-            if (hooks.salvatag) hooks.salvatag(word.endsWith(u'1') ? 1 : 2, true);
+            hooks.salvatag(word.endsWith(u'1') ? 1 : 2, true);
         } else if (word == QLatin1String("ECARGACANCION1") || word == QLatin1String("ECARGACANCION2")) {
             walk_.step(word.endsWith(u'1') ? 1 : 2, true);
         } else if (word == QLatin1String("CARGACANCION1") || word == QLatin1String("CARGACANCION2")) {
@@ -151,5 +149,5 @@ void StatusTimer::mailbox()
         }
         // "SALVABPM" and unknown words: nothing
     }
-    if (!focusWord.isEmpty() && hooks.followHint) hooks.followHint(focusWord);
+    if (!focusWord.isEmpty()) hooks.followHint(focusWord);
 }

@@ -5,11 +5,11 @@
 // every tick until the other word arrives. UI thread only.
 #pragma once
 
-#include <functional>
-
 #include <QLocale>
 #include <QString>
 #include <QTime>
+
+#include "mainwindow/logic/seam.h"
 
 class AutomixWalk;
 class ButtonView;
@@ -29,15 +29,15 @@ public:
     ControlView* implay2 = nullptr;       // deck B's
 
     struct Hooks {
-        std::function<QTime()> now;                          // empty: the system clock
-        std::function<bool()> iskeyboard;                    // the user's keyboard switch
-        std::function<void(const QString& word)> followHint; // the keyboard focus word, every tick
-        std::function<bool(int deck)> blink;                 // blinka / blinkb
-        std::function<void(int deck, bool playcount)> salvatag;  // the deck's file refreshed in the grids
-        std::function<void(int deck, bool on)> fxswitch;     // fxa / fxb
-        std::function<void(int deck, const QString& remain, const QString& elapsed)> meter;  // vu1 / vu2
+        Seam<QTime()> now{"StatusTimer::now", [] { return QTime::currentTime(); }};  // the clock
+        Seam<bool()> iskeyboard{"StatusTimer::iskeyboard"};                  // the user's keyboard switch
+        Seam<void(const QString& word)> followHint{"StatusTimer::followHint"};  // the keyboard focus word, every tick
+        Seam<bool(int deck)> blink{"StatusTimer::blink"};                    // blinka / blinkb
+        Seam<void(int deck, bool playcount)> salvatag{"StatusTimer::salvatag"};  // the deck's file refreshed in the grids
+        Seam<void(int deck, bool on)> fxswitch{"StatusTimer::fxswitch"};     // fxa / fxb
+        Seam<void(int deck, const QString& remain, const QString& elapsed)> meter{"StatusTimer::meter"};  // vu1 / vu2
         // the samplers, the recording button and the view buttons: the effects' and views' own
-        std::function<void()> others;
+        Seam<void()> others{"StatusTimer::others"};
     };
     Hooks hooks;
     QLocale locale;

@@ -12,11 +12,6 @@
 #include "mainwindow/logic/songgrid.h"
 
 namespace {
-DispatcherState& flagsOf(DeckControls& d)
-{
-    static DispatcherState none;  // a deck without controllers keeps its flags here
-    return d.state ? *d.state : none;
-}
 void show(ButtonView* b, bool down)
 {
     if (b) b->setDown(down);
@@ -38,7 +33,7 @@ void Transport::leaveLoop(DeckControls& d)
     for (ButtonView* b : {d.loopb, d.loopa, d.loopreloop})
         if (b) b->setTag(0);
     if (d.loop > 0) d.loop = 0;
-    if (hooks.lucesloop) hooks.lucesloop();
+    hooks.lucesloop();
 }
 
 // a search by the jog wheel ends: forward again, scratch over
@@ -54,7 +49,7 @@ void Transport::endSearch(DeckControls& d, bool clearWheel)
 
 void Transport::btnplayMouseDown(DeckControls& d)
 {
-    DeckFlags f(flagsOf(d), d.deck);
+    DeckFlags f(d.state, d.deck);
     carga* p = d.player();
     const bool searching = p && p->ssearch;
     if (status(p) == sPause) {
@@ -79,7 +74,7 @@ void Transport::btnplayMouseDown(DeckControls& d)
 
 void Transport::btnpauseMouseDown(DeckControls& d)
 {
-    DeckFlags f(flagsOf(d), d.deck);
+    DeckFlags f(d.state, d.deck);
     carga* p = d.player();
     if (p) p->Pause();
     f.scratching = status(p) == sPause ? true : isDown(d.scratch);
@@ -109,7 +104,7 @@ void Transport::btncueMouseUp(DeckControls& d)
 
 void Transport::btncueClick(DeckControls& d)
 {
-    DeckFlags f(flagsOf(d), d.deck);
+    DeckFlags f(d.state, d.deck);
     carga* p = d.player();
     if (f.scratching && p && p->ssearch) {
         d.jog.vwhel = d.jog.xposit = d.jog.beats = d.jog.oldposition = 0;
@@ -126,7 +121,7 @@ void Transport::btncueClick(DeckControls& d)
     }
     if (d.adj && d.adj->autoenable) {
         d.adj->autoenable = false;
-        if (hooks.automixOff) hooks.automixOff();
+        hooks.automixOff();
     }
 }
 
@@ -235,13 +230,13 @@ void Transport::seek(DeckControls& d, int x, int width)
 
 void Transport::showMixerUnlessEffects()
 {
-    const DispatcherState& s = flagsOf(a_);
-    if (!s.fxing && !s.fxing2 && hooks.bmixMouseDown) hooks.bmixMouseDown();
+    const DispatcherState& s = a_.state;
+    if (!s.fxing && !s.fxing2) hooks.bmixMouseDown();
 }
 
 void Transport::scratchMouseDown(DeckControls& d)
 {
-    DeckFlags f(flagsOf(d), d.deck);
+    DeckFlags f(d.state, d.deck);
     if (!isDown(d.scratch)) {
         f.fxing = f.searena = false;
         show(d.search, false);
@@ -257,7 +252,7 @@ void Transport::scratchMouseDown(DeckControls& d)
 
 void Transport::searchMouseDown(DeckControls& d)
 {
-    DeckFlags f(flagsOf(d), d.deck);
+    DeckFlags f(d.state, d.deck);
     if (!isDown(d.search)) {
         f.fxing = false;
         f.searena = true;
@@ -274,16 +269,14 @@ void Transport::searchMouseDown(DeckControls& d)
 
 void Transport::effectsMouseDown(DeckControls& d)
 {
-    DeckFlags f(flagsOf(d), d.deck);
+    DeckFlags f(d.state, d.deck);
     if (!isDown(d.effects)) {
         f.fxing = true;
         f.searena = f.scratching = false;
         show(d.scratch, false);
         show(d.search, false);
         f.tmode = 3;
-        const bool shown = hooks.bfxDown && hooks.bfxDown();
-        const bool wide = hooks.modemax && hooks.modemax();
-        if (!shown && !wide && hooks.bfxMouseDown) hooks.bfxMouseDown();
+        if (!hooks.bfxDown() && !hooks.modemax()) hooks.bfxMouseDown();
     } else {
         f.fxing = f.scratching = f.searena = false;
         f.tmode = 0;

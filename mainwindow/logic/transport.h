@@ -5,7 +5,7 @@
 // before the button flips its own down state. UI thread only.
 #pragma once
 
-#include <functional>
+#include "mainwindow/logic/seam.h"
 
 class DeckControls;
 class LoadSource;
@@ -14,14 +14,14 @@ class Transport {
 public:
     Transport(DeckControls& deckA, DeckControls& deckB, LoadSource& source);
 
-    // What other concerns of the window own; empty ones do nothing.
+    // What other concerns of the window own, bound by the window.
     struct Hooks {
-        std::function<void()> automixOff;     // automix off, its button up, the playlist tree enabled
-        std::function<void()> bmixMouseDown;  // the mixer view in the centre
-        std::function<void()> bfxMouseDown;   // the effects view in the centre
-        std::function<bool()> bfxDown;        // the effects view is shown
-        std::function<bool()> modemax;        // the wide window mode
-        std::function<void()> lucesloop;      // the loop lights
+        Seam<void()> automixOff{"Transport::automixOff"};        // automix off, its button up, the playlist tree enabled
+        Seam<void()> bmixMouseDown{"Transport::bmixMouseDown"};  // the mixer view in the centre
+        Seam<void()> bfxMouseDown{"Transport::bfxMouseDown"};    // the effects view in the centre
+        Seam<bool()> bfxDown{"Transport::bfxDown"};              // the effects view is shown
+        Seam<bool()> modemax{"Transport::modemax"};              // the wide window mode
+        Seam<void()> lucesloop{"Transport::lucesloop"};          // the loop lights
     };
     Hooks hooks;
 

@@ -119,11 +119,11 @@ void UpdateCheck::finished()
 
 void UpdateCheck::answer(const std::optional<QString>& q)
 {
-    if (!q || !ask) {
+    if (!q) {
         end(false);
         return;
     }
-    if (dialogOpen && dialogOpen()) {
+    if (dialogOpen()) {
         // the question waits until no modal dialog is open
         if (!poll_) {
             poll_ = new QTimer(this);
@@ -131,7 +131,7 @@ void UpdateCheck::answer(const std::optional<QString>& q)
         }
         poll_->disconnect();
         connect(poll_, &QTimer::timeout, this, [this, q] {
-            if (dialogOpen && dialogOpen()) return;
+            if (dialogOpen()) return;
             poll_->stop();
             answer(q);
         });
@@ -139,14 +139,14 @@ void UpdateCheck::answer(const std::optional<QString>& q)
         return;
     }
     ask(caption(), *q, [this](bool yes) {
-        if (yes && openUrl && !productUrl.isEmpty()) openUrl(productUrl);
+        if (yes && !productUrl.isEmpty()) openUrl(productUrl);
         end(true);
     });
 }
 
 void UpdateCheck::end(bool asked)
 {
-    if (focusGrids) focusGrids();
-    if (mainLoopOn && !(dialogOpen && dialogOpen())) mainLoopOn();
+    focusGrids();
+    if (!dialogOpen()) mainLoopOn();
     if (done) done(asked);
 }

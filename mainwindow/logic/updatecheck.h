@@ -19,6 +19,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "mainwindow/logic/seam.h"
+
 class QTcpSocket;
 class QTimer;
 
@@ -39,13 +41,13 @@ public:
     int dialogPollMs = 250;
 
     // a modal dialog is open (the question waits; the main loop stays as it is)
-    std::function<bool()> dialogOpen;
+    Seam<bool()> dialogOpen{"UpdateCheck::dialogOpen"};
     // asks the question (caption, text); the answer comes later
-    std::function<void(const QString& caption, const QString& text, std::function<void(bool yes)>)> ask;
-    std::function<void(const QUrl&)> openUrl;
+    Seam<void(const QString& caption, const QString& text, std::function<void(bool yes)>)> ask{"UpdateCheck::ask"};
+    Seam<void(const QUrl&)> openUrl{"UpdateCheck::openUrl"};
     // the end: the shown browser grids take the focus; the main loop on
-    std::function<void()> focusGrids;
-    std::function<void()> mainLoopOn;
+    Seam<void()> focusGrids{"UpdateCheck::focusGrids"};
+    Seam<void()> mainLoopOn{"UpdateCheck::mainLoopOn"};
     // told when the check is over (tests)
     std::function<void(bool asked)> done;
 

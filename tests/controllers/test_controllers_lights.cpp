@@ -23,7 +23,7 @@ using Msgs = std::vector<Msg>;
 
 class CtlLights : public ::testing::Test {
 protected:
-    CtlLights() : set(surface, config, backend, dir.path(), hidBackend)
+    CtlLights() : set(surface, state, config, backend, dir.path(), hidBackend)
     {
         ensureApp();
         QDir().mkpath(dir.path() + "/Devices");
@@ -71,6 +71,7 @@ protected:
     PSoundConfig config;
     midi::FakeMidiBackend backend;
     hid::FakeHidBackend hidBackend;
+    DispatcherState state;
     ControllerSet set;
     size_t seen_[2] = {0, 0};
 };

@@ -33,7 +33,8 @@ TEST(CtlControllerSet, KeyAndNoteReachThePlayButton)
     backend.setInputs(midi::Api::Jack, {"pad:out"});
     backend.setOutputs(midi::Api::Jack, {"pad:in"});
     FakeSurface surface;
-    ControllerSet set(surface, config, backend, dir.path());
+    DispatcherState state;
+    ControllerSet set(surface, state, config, backend, dir.path());
     set.midi.loaderPauseMs = 0;
 
     set.loadKeyboardMap();
@@ -74,7 +75,8 @@ TEST(CtlControllerSet, HidButtonReachesThePlayButtonAndItsLightGoesOut)
     hid::FakeHidBackend hidBackend;
     hidBackend.plug(device("/dev/hidraw4", "Deck", 20, 3));
     FakeSurface surface;
-    ControllerSet set(surface, config, midiBackend, dir.path(), hidBackend);
+    DispatcherState state;
+    ControllerSet set(surface, state, config, midiBackend, dir.path(), hidBackend);
     set.hid.loaderPauseMs = 0;
     set.hid.createDrivers();
     set.hid.setUp();

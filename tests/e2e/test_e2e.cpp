@@ -662,6 +662,84 @@ TEST_F(E2eSet, Step3_LoadBothDecks)
     state->deckB = filledB;
 }
 
+namespace {
+
+// Waits until the master has been below `db` over its last half second.
+bool waitQuiet(Session& r, double db, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        const std::vector<float> m = recent(r, false, 0.5);
+        if (!m.empty() && levelDb(m, 0, int64_t(m.size())) < db) return true;
+        pause(100);
+    }
+    return false;
+}
+
+// Deck A's jog wheel dragged by the pointer while the deck is paused, as a DJ finds a spot by
+// hand: the deck plays under the turning wheel (the master is not silent during the drag) and
+// stays paused where the wheel left it (its waveform has moved on). The mix's PLAY resumes it
+// from there.
+void jogDragOnPausedDeckA(Session& r)
+{
+    Places& p = r.places();
+    const QString w = r.window();
+    // A plays (key F5 of the map), then PAUSE
+    ASSERT_TRUE(key(w, QStringLiteral("F5")));
+    ASSERT_TRUE(waitBand(r, false, false, -40, 5000)) << "step 'jog': deck A not heard on the master within 5 s";
+    pause(1000);
+    click(p.centre(QStringLiteral("btnpause1")));
+    ASSERT_TRUE(waitQuiet(r, -60, 5000)) << "step 'jog': the master not quiet within 5 s of deck A's PAUSE";
+    moveTo(p.inertSpot());
+    pause(300);
+    const QImage before = r.shot(QStringLiteral("03-jog-before"));
+
+    // pressed below the wheel's centre, turned clockwise up its left side to just short of the top
+    const QRect wheel = p.rect(QStringLiteral("vrwheela"));
+    ASSERT_FALSE(wheel.isEmpty()) << "step 'jog': no jog wheel vrwheela";
+    const double radius = 0.35 * std::min(wheel.width(), wheel.height());
+    const auto at = [&](double degrees) {
+        const double a = degrees * M_PI / 180;
+        return QPoint(int(std::lround(wheel.center().x() - radius * std::sin(a))),
+                      int(std::lround(wheel.center().y() + radius * std::cos(a))));
+    };
+    moveTo(at(0));
+    mark("jog start");
+    xdo({"mousedown", "1"});
+    for (int degrees = 5; degrees <= 170; degrees += 5) {
+        xdo({"mousemove", QString::number(at(degrees).x()), QString::number(at(degrees).y())});
+        pause(25);
+    }
+    mark("jog end");
+    xdo({"mouseup", "1"});
+    moveTo(p.inertSpot());
+
+    // heard while the wheel turned
+    const std::vector<float> all = r.captured(state->marks.at("jog start"));
+    const int64_t frames = state->marks.at("jog end") - state->marks.at("jog start");
+    ASSERT_GT(frames, 0) << "step 'jog': the capture heard nothing during the drag";
+    const std::vector<float> master = mixOf(channelOf(all, 4, 0), channelOf(all, 4, 1));
+    const double level = levelDb(master, 0, std::min<int64_t>(frames, int64_t(master.size())));
+    std::printf("e2e jog drag on paused deck A: master %.1f dB over %.2f s\n", level, double(frames) / kRate);
+    EXPECT_GT(level, -40) << "step 'jog': the master was silent while deck A's wheel turned";
+    // paused again where the wheel left it: quiet, the waveform moved on
+    EXPECT_TRUE(waitQuiet(r, -60, 5000)) << "step 'jog': deck A not paused again after the drag";
+    QImage after;
+    const bool moved = r.waitChanged(before, QStringLiteral("display1grande"), 0.02, 5000, &after);
+    if (!after.isNull()) after.save(r.artifacts() + QStringLiteral("/03-jog-after.png"));
+    EXPECT_TRUE(moved) << "step 'jog': deck A's waveform did not move on (see 03-jog-before.png, 03-jog-after.png)";
+}
+
+}  // namespace
+
+// 3b. A paused deck scratched by the jog wheel under the pointer.
+TEST_F(E2eSet, Step3b_JogDragOnAPausedDeck)
+{
+    E2E_NEEDS(state->deckA, "Step3 deck A loaded");
+    E2E_NEEDS(state->configured, "Step1 configuration (JACK output)");
+    jogDragOnPausedDeckA(run());
+}
+
 // 4. The mix: A plays; B synchronised and started on the beat through the headphone cue; the
 // crossfader from A to B by MIDI; a hot cue and a 4-beat loop on B; the kill and the echo on
 // and off; pad 1 fires its sample.

@@ -14,6 +14,7 @@
 #include "mainwindow/config/configbridgehost.h"
 #include "mainwindow/config/configdialogmodel.h"
 #include "mainwindow/config/pendingchoices.h"
+#include "mainwindow/logic/storeddevices.h"
 #include "tests/engine/engine/decksheard.h"
 #include "tests/engine/engine/enginerig.h"
 #include "tests/mainwindow/config/configfakes.h"
@@ -203,7 +204,7 @@ TEST(AudioSetupOnMachine, ListsBothDriversAndPlaysThroughTheChosenDevice) {
 }
 
 // A JACK device renamed or gone since the configuration was stored opens the dialog at the first
-// activation; an unchanged one does not.
+// activation (start-up's look-up by name finds it gone); an unchanged one does not.
 TEST(AudioSetupOnMachine, FirstActivationFindsAJackDeviceByName) {
     JackServer server;
     ASSERT_TRUE(server.startWhenFree());
@@ -217,18 +218,23 @@ TEST(AudioSetupOnMachine, FirstActivationFindsAJackDeviceByName) {
     MemoryRow row;
     row.read(c);
     c.devicemode = 0;
-    c.asnum[0] = int(ce.asioNames().indexOf("devA"));
+    const int at = int(ce.asioNames().indexOf("devA"));
+    c.asnum[0] = at;
     c.asname[0] = QStringLiteral("devA");
-    EXPECT_FALSE(ConfigBridge::deviceMismatch(c, ce.dsNames(), ce.asioNames()));
+    const auto jackGone = [&] {
+        return StoredDevices::resolve(c, e.listads, e.dsdevices, e.listaasio, e.asiodevices).jackGone;
+    };
+    EXPECT_FALSE(jackGone());
+    EXPECT_EQ(c.asnum[0].load(), at);
 
     devA.reset();
     auto renamed = JackProbe::open("devA_renamed", 4, kCapture);
     ASSERT_TRUE(renamed);
     ASSERT_TRUE(listed(e, {"devA_renamed"}));
-    EXPECT_TRUE(ConfigBridge::deviceMismatch(c, ce.dsNames(), ce.asioNames()));
+    EXPECT_TRUE(jackGone());
     renamed.reset();
     e.dameasio();
-    EXPECT_TRUE(ConfigBridge::deviceMismatch(c, ce.dsNames(), ce.asioNames()));
+    EXPECT_TRUE(jackGone());
 }
 
 } // namespace

@@ -22,11 +22,12 @@ using midi::Api;
 // ---- the port list through MidiControllers
 
 struct MidiRig {
-    MidiRig() : set(surface, config, backend, profile.path()), ports(set.midi, backend) {}
+    MidiRig() : set(surface, state, config, backend, profile.path()), ports(set.midi, backend) {}
     TestProfile profile;
     PSoundConfig config;
     midi::FakeMidiBackend backend;
     FakeSurface surface;
+    DispatcherState state;
     ControllerSet set;
     MidiControllersPorts ports;
 };

@@ -18,7 +18,6 @@ namespace handlerrig {
 struct Rig : loadrig::Rig {
     Rig()
     {
-        for (DeckControls* d : {&deckA, &deckB}) d->state = &state;
         for (int n = 1; n <= 2; ++n) {
             FakeDeckViews& v = views(n);
             for (int i = 1; i <= 8; ++i)
@@ -48,6 +47,23 @@ struct Rig : loadrig::Rig {
         }
         transport.hooks.automixOff = [this] { ++automixOffs; };
         transport.hooks.lucesloop = [this] { cues.lucesloop(); };
+        transport.hooks.bmixMouseDown = [] {};
+        transport.hooks.bfxMouseDown = [] {};
+        transport.hooks.bfxDown = [] { return false; };
+        transport.hooks.modemax = [] { return false; };
+        mixer.midiDisplayModeZero = [] { return false; };
+        jog.hooks.wheelCount = [](int) { return 0; };
+        jog.hooks.nobend = [](int) { return false; };
+        jog.hooks.rotate = [](int, float) {};
+        walk.hooks.btnloadMouseDown = [this](int deck) { loader->btnloadMouseDown(deck); };
+        walk.hooks.automixOff = [this] { ++automixOffs; };
+        status.hooks.iskeyboard = [] { return false; };
+        status.hooks.followHint = [](const QString&) {};
+        status.hooks.blink = [](int) { return false; };
+        status.hooks.salvatag = [this](int deck, bool) { saved.push_back(deck); };
+        status.hooks.fxswitch = [](int, bool) {};
+        status.hooks.meter = [](int, const QString&, const QString&) {};
+        status.hooks.others = [] {};
         cues.hooks.salvacues = [this](int deck) { saved.push_back(deck); };
         cues.hooks.btnplayMouseDown = [this](DeckControls& d) { transport.btnplayMouseDown(d); };
     }
@@ -74,7 +90,6 @@ struct Rig : loadrig::Rig {
         return f;
     }
 
-    DispatcherState state;
     Transport transport{deckA, deckB, source};
     HotCues cues{deckA, deckB};
     JogWheel jog{deckA, deckB, source, transport};

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "controllers/dispatch/controllervalues.h"
+#include "controllers/dispatch/dispatcherstate.h"
 #include "engine/audiobase.h"
 #include "engine/cargaasio.h"
 #include "mainwindow/logic/deckcontrols.h"
@@ -117,6 +118,7 @@ struct Rig {
         loader->hooks.lucescues = [this](int deck) { steps << QStringLiteral("cues%1").arg(deck); };
         loader->hooks.lucesloop = [this](int deck) { steps << QStringLiteral("loops%1").arg(deck); };
         loader->hooks.updatemidilights = [this] { steps << QStringLiteral("lights"); };
+        loader->hooks.scroll = [this](int deck, const QString& text) { scrolls.push_back({deck, text}); };
     }
     ~Rig()
     {
@@ -164,7 +166,8 @@ struct Rig {
     std::unique_ptr<audiobase> engine;
     std::vector<std::unique_ptr<CountingDeck>> decks;
     ControllerValues values;
-    DeckControls deckA{1}, deckB{2};
+    DispatcherState state;  // the deck flags both decks share
+    DeckControls deckA{1, state}, deckB{2, state};
     FakeDeckViews viewsA{deckA}, viewsB{deckB};
     MixerControls mixer;
     FakePosition crossfader{-1, 127, 63};
@@ -174,6 +177,7 @@ struct Rig {
     std::unique_ptr<SongLoader> loader;
     std::vector<std::pair<int, bool>> finished;
     QStringList steps;
+    std::vector<std::pair<int, QString>> scrolls;  // the controller display texts given
 };
 
 }  // namespace loadrig

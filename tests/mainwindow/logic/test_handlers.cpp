@@ -571,7 +571,8 @@ struct Walk {
         grid.setRowCount(n + 1);
         for (int r = 1; r <= n; ++r) grid.setCell(gridcol::order, r, QStringLiteral("%1").arg(r, 4, 10, QLatin1Char('0')));
     }
-    DeckControls a{1}, b{2};
+    DispatcherState state;
+    DeckControls a{1, state}, b{2, state};
     FakeLabel t1{QStringLiteral("----")}, t2{QStringLiteral("----")}, laut1, laut2;
     FakeSongGrid grid{QStringLiteral("sg"), 1}, other{QStringLiteral("sggroups")};
     LoadSource source;
@@ -796,6 +797,11 @@ TEST(CloseQuery, CloseWhileALoadRuns)
     r.loader->btnloadMouseDown(1);
     ASSERT_TRUE(loadrig::waitFor([&] { return inLoad.load(); }));
     ShutDown s;
+    for (Seam<void()>* step : {&s.steps.restoreSleep, &s.steps.stopMainLoop, &s.steps.stopTimers, &s.steps.hidInputsOff,
+                               &s.steps.stopMeters, &s.steps.midiLightsOff, &s.steps.stopEngineTick,
+                               &s.steps.graboconfig, &s.steps.freeHid, &s.steps.fatalFromHere,
+                               &s.steps.activatescreensaver})
+        *step = [] {};
     QStringList calls;
     s.steps.finishLoads = [&] {
         r.loader->shutdown();

@@ -296,6 +296,50 @@ TEST(StoredDevices, DevicesAreFoundAgainByName)
     EXPECT_FALSE(out.jackGone);
 }
 
+// The first activation's device check: a named device of rows 0..2 is looked up by its whole
+// name in its own driver's list; only one that is not listed any more counts as gone.
+TEST(StoredDevices, TheFirstActivationsCheckFindsEachDeviceByItsWholeName)
+{
+    const std::vector<QString> alsa{QString(), "default", "USB Audio", "USB Audio (2)"};  // by device number
+    const std::vector<QString> jack{"system", "devA", "devB"};
+    struct Case {
+        const char* name;
+        std::function<void(PSoundConfig&)> set;
+        bool alsaGone, jackGone;
+        int dsnum0, asnum0;  // row 0's indexes afterwards
+    };
+    const Case cases[] = {
+        {"first run: nothing named", [](PSoundConfig&) {}, false, false, 0, 0},
+        {"ALSA name at its position", [](PSoundConfig& c) { c.dsnum[0] = 1; c.dsname[0] = "USB Audio"; }, false, false, 1, 0},
+        {"ALSA card moved to another position",
+         [](PSoundConfig& c) { c.dsnum[0] = 1; c.dsname[0] = "USB Audio (2)"; }, false, false, 2, 0},
+        {"ALSA card gone, its position past the list",
+         [](PSoundConfig& c) { c.dsnum[1] = 5; c.dsname[1] = "Gone"; }, true, false, 0, 0},
+        {"the \" (n)\" suffix is part of the name",
+         [](PSoundConfig& c) { c.dsnum[0] = 2; c.dsname[0] = "USB Audio (3)"; }, true, false, 0, 0},
+        {"a position of -1 is not looked up", [](PSoundConfig& c) { c.dsnum[0] = -1; c.dsname[0] = "Gone"; }, false, false, -1, 0},
+        {"JACK unchanged", [](PSoundConfig& c) { c.asnum[0] = 1; c.asname[0] = "devA"; }, false, false, 0, 1},
+        {"JACK client renamed", [](PSoundConfig& c) { c.asnum[0] = 1; c.asname[0] = "devA-old"; }, false, true, 0, 0},
+        {"JACK device gone", [](PSoundConfig& c) { c.asnum[1] = 3; c.asname[1] = "devC"; }, false, true, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PSoundConfig c;
+        for (size_t row = 0; row < 3; ++row) {
+            c.dsnum[row] = 0;
+            c.dsname[row] = "-";
+            c.asnum[row] = 0;
+            c.asname[row] = "-";
+        }
+        k.set(c);
+        const StoredDevices::Outcome out = StoredDevices::resolve(c, alsa, 3, jack, 2);
+        EXPECT_EQ(out.alsaGone, k.alsaGone);
+        EXPECT_EQ(out.jackGone, k.jackGone);
+        EXPECT_EQ(c.dsnum[0].load(), k.dsnum0);
+        EXPECT_EQ(c.asnum[0].load(), k.asnum0);
+    }
+}
+
 TEST(ConfigRow, ARowThatCannotBeReadIsReplacedByTheDefaultRow)
 {
     const struct {

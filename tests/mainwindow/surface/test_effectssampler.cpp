@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "controllers/dispatch/controllervalues.h"
+#include "controllers/dispatch/dispatcherstate.h"
 #include "mainwindow/logic/centreselectors.h"
 #include "mainwindow/logic/effectcontrols.h"
 #include "mainwindow/logic/samplercontrols.h"
@@ -38,7 +39,8 @@ public:
 };
 
 struct EffectsRig {
-    DeckControls deck{1};
+    DispatcherState state;
+    DeckControls deck{1, state};
     FakeButton echo, flange, wah;
     std::array<FakeButton, 5> beat;
     FakePosition dry{0, 1000, 500}, wet{100, 950, 525};
@@ -157,14 +159,14 @@ TEST(EffectsSamplerControls, BeatFractionSelectsAndResends)
     // t1: four beats
     r.beat[0].down_ = true;
     r.fx.beatMouseDown(&r.beat[0]);
-    EXPECT_EQ(*r.fx.fx, 1);
+    EXPECT_EQ(r.fx.fx(), 1);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(r.beat[size_t(i)].down_, i == 0) << i;
     EXPECT_FLOAT_EQ(r.target.last("echo")->args[2], 2.0f);
     EXPECT_FLOAT_EQ(r.fx.mdel, 2.0f);
     // pressing the selected fraction again keeps it down and resends
     r.target.calls.clear();
     r.beat[3].down_ = false;
-    *r.fx.fx = 4;  // as a controller sets it before it presses t4
+    r.fx.fx() = 4;  // as a controller sets it before it presses t4
     r.fx.beatMouseDown(&r.beat[3]);
     EXPECT_TRUE(r.beat[3].down_);
     EXPECT_FALSE(r.beat[0].down_);

@@ -16,22 +16,13 @@
 #include "mainwindow/config/tfnewconfig.h"
 #include "mainwindow/logic/configrow.h"
 #include "snkins/vs/tvsbutton.h"
-#include "tests/mainwindow/support/windowrig.h"
+#include "tests/mainwindow/support/configdialogrig.h"
 
 namespace {
 
 using B = SurfaceButton;
 
 QString configGraphic(Tform1& f) { return f.get<TVsButton>(QStringLiteral("bconfig"))->GraphicName(); }
-
-// the dialog the first activation opens when the output did not start, closed by CANCEL
-void closeFirstActivationDialog(Tform1& f)
-{
-    if (!f.showpanel && !f.deviceGone) return;
-    ASSERT_TRUE(waitUntil([&] { return Tfnewconfig::fnewconfig() && Tfnewconfig::fnewconfig()->isVisible(); }));
-    Tfnewconfig::fnewconfig()->model().cancel();
-    ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
-}
 
 }  // namespace
 
@@ -43,12 +34,7 @@ TEST(ConfigWindow, TheConfigurationButtonOpensTheDialogAndOkWritesTheRow)
     ASSERT_FALSE(Tfnewconfig::fnewconfig());
     EXPECT_EQ(configGraphic(f), QStringLiteral("tconfigoff.bmp"));
 
-    // one ALSA device with two outputs for the audio page's lists
-    f.adj->listads = {QString(), QStringLiteral("ostrel_one")};
-    f.adj->listadsoutcha = {0, 2};
-    f.adj->dsdevices = 1;
-    f.MouseDown(B::bconfig);
-    Tfnewconfig* d = Tfnewconfig::fnewconfig();
+    Tfnewconfig* d = openConfigDialog(f);
     ASSERT_TRUE(d);
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->windowModality(), Qt::WindowModal);

@@ -1,0 +1,29 @@
+// The configuration dialog on the window a test made: the one the first activation opens when
+// the output did not start, closed by CANCEL; the one the configuration button opens, over one
+// ALSA device with two outputs so that the audio page's lists hold a choice for OK.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "engine/audiobase.h"
+#include "mainwindow/config/configbridge.h"
+#include "mainwindow/config/tfnewconfig.h"
+#include "tests/mainwindow/support/windowrig.h"
+
+inline void closeFirstActivationDialog(Tform1& f)
+{
+    if (!f.showpanel && !f.deviceGone) return;
+    ASSERT_TRUE(waitUntil([&] { return Tfnewconfig::fnewconfig() && Tfnewconfig::fnewconfig()->isVisible(); }));
+    Tfnewconfig::fnewconfig()->model().cancel();
+    ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
+}
+
+// The dialog opened by the configuration button (null when it did not open).
+inline Tfnewconfig* openConfigDialog(Tform1& f)
+{
+    f.adj->listads = {QString(), QStringLiteral("ostrel_one")};
+    f.adj->listadsoutcha = {0, 2};
+    f.adj->dsdevices = 1;
+    f.MouseDown(SurfaceButton::bconfig);
+    return Tfnewconfig::fnewconfig();
+}

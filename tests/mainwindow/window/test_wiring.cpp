@@ -1,0 +1,172 @@
+// The window's wiring: the window as main builds it (fakes for the devices only) binds every seam
+// of its logic objects (hooks, shut-down steps, callbacks) and every reference they hold (views,
+// panels, grids, the controller values), and every handler, jog wheel and controller shares the
+// window's one set of deck flags. A seam nobody bound fails loudly: in a test run it aborts with
+// its name.
+//
+// A concern that adds a seam adds its row to seamRows() below.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "controllers/controllerset.h"
+#include "mainwindow/logic/automixswitch.h"
+#include "mainwindow/logic/seam.h"
+#include "mainwindow/logic/updatecheck.h"
+#include "tests/mainwindow/support/configdialogrig.h"
+
+namespace {
+
+template <class Signature>
+bool isBound(const Seam<Signature>& s)
+{
+    return s.bound();
+}
+template <class Signature>
+bool isBound(const std::function<Signature>& f)
+{
+    return bool(f);
+}
+template <class T>
+bool isBound(T* p)
+{
+    return p != nullptr;
+}
+template <class T, size_t N>
+bool isBound(const std::array<T*, N>& all)
+{
+    for (T* p : all)
+        if (!p) return false;
+    return true;
+}
+
+struct Row {
+    const char* name;
+    std::function<bool(Tform1&)> bound;
+};
+
+// one row per seam or reference: its path from the window
+#define OSTREL_WIRED(path) Row{#path, [](Tform1& w) { return isBound(w.path); }}
+
+const std::vector<Row>& seamRows()
+{
+    static const std::vector<Row> rows = {
+        // transport, jog, hot cues
+        OSTREL_WIRED(transport.hooks.automixOff), OSTREL_WIRED(transport.hooks.bmixMouseDown),
+        OSTREL_WIRED(transport.hooks.bfxMouseDown), OSTREL_WIRED(transport.hooks.bfxDown),
+        OSTREL_WIRED(transport.hooks.modemax), OSTREL_WIRED(transport.hooks.lucesloop),
+        OSTREL_WIRED(jog.hooks.wheelCount), OSTREL_WIRED(jog.hooks.nobend), OSTREL_WIRED(jog.hooks.rotate),
+        OSTREL_WIRED(cues.hooks.salvacues), OSTREL_WIRED(cues.hooks.btnplayMouseDown),
+        // mixer
+        OSTREL_WIRED(mixer.midiDisplayModeZero), OSTREL_WIRED(mixer.adj), OSTREL_WIRED(mixer.values),
+        OSTREL_WIRED(mixer.crossfader), OSTREL_WIRED(mixer.volrec),
+        // the decks' engine and controller values
+        OSTREL_WIRED(deckA.adj), OSTREL_WIRED(deckA.values), OSTREL_WIRED(deckB.adj), OSTREL_WIRED(deckB.values),
+        // status timer and automix walk
+        OSTREL_WIRED(status.hooks.now), OSTREL_WIRED(status.hooks.iskeyboard), OSTREL_WIRED(status.hooks.followHint),
+        OSTREL_WIRED(status.hooks.blink), OSTREL_WIRED(status.hooks.salvatag), OSTREL_WIRED(status.hooks.fxswitch),
+        OSTREL_WIRED(status.hooks.meter), OSTREL_WIRED(status.hooks.others), OSTREL_WIRED(status.Timet),
+        OSTREL_WIRED(status.VsButton3), OSTREL_WIRED(status.imgplay1), OSTREL_WIRED(status.implay2),
+        OSTREL_WIRED(walk.hooks.btnloadMouseDown), OSTREL_WIRED(walk.hooks.automixOff), OSTREL_WIRED(walk.playlist),
+        OSTREL_WIRED(walk.laut_t1), OSTREL_WIRED(walk.laut_t2),
+        // song loading
+        OSTREL_WIRED(loader.hooks.updatemidilights), OSTREL_WIRED(loader.hooks.trackfrequencyChange),
+        OSTREL_WIRED(loader.hooks.lucescues), OSTREL_WIRED(loader.hooks.lucesloop), OSTREL_WIRED(loader.hooks.scroll),
+        OSTREL_WIRED(loader.isCdrom), OSTREL_WIRED(loader.onLoadFinished), OSTREL_WIRED(loader.ep3),
+        OSTREL_WIRED(loader.ep), OSTREL_WIRED(loader.ep2), OSTREL_WIRED(loader.sgdrag),
+        // the main loop
+        OSTREL_WIRED(loop.doPlaying),
+        // library panels
+        OSTREL_WIRED(panels.focusWindow), OSTREL_WIRED(panels.todo), OSTREL_WIRED(panels.playlist),
+        OSTREL_WIRED(panels.grupos), OSTREL_WIRED(panels.explorer), OSTREL_WIRED(panels.bpplaylist),
+        OSTREL_WIRED(panels.bggrupos), OSTREL_WIRED(panels.bpexplorer), OSTREL_WIRED(panels.nzoom),
+        OSTREL_WIRED(panels.ep3), OSTREL_WIRED(panels.ep), OSTREL_WIRED(panels.ep2),
+        // centre selectors, samplers
+        OSTREL_WIRED(selectors.raise), OSTREL_WIRED(selectors.lower), OSTREL_WIRED(selectors.raiseClock),
+        OSTREL_WIRED(selectors.playlistsAlone), OSTREL_WIRED(selectors.bmix), OSTREL_WIRED(selectors.bfx),
+        OSTREL_WIRED(selectors.bax), OSTREL_WIRED(selectors.bsampler), OSTREL_WIRED(selectors.effects),
+        OSTREL_WIRED(selectors.pautomix), OSTREL_WIRED(selectors.sampler), OSTREL_WIRED(selectors.bifx),
+        OSTREL_WIRED(selectors.biautomix), OSTREL_WIRED(selectors.bisampler), OSTREL_WIRED(selectors.pancentral),
+        OSTREL_WIRED(samplers.side[0].player), OSTREL_WIRED(samplers.side[0].pads), OSTREL_WIRED(samplers.side[0].stop),
+        OSTREL_WIRED(samplers.side[0].volume), OSTREL_WIRED(samplers.side[0].volumeCopy),
+        OSTREL_WIRED(samplers.side[1].player), OSTREL_WIRED(samplers.side[1].pads), OSTREL_WIRED(samplers.side[1].stop),
+        OSTREL_WIRED(samplers.side[1].volume), OSTREL_WIRED(samplers.side[1].volumeCopy),
+        // automix switch
+        OSTREL_WIRED(automix->after), OSTREL_WIRED(automix->playlist), OSTREL_WIRED(automix->auto_enable),
+        OSTREL_WIRED(automix->random), OSTREL_WIRED(automix->track1), OSTREL_WIRED(automix->track2),
+        OSTREL_WIRED(automix->laut_t1), OSTREL_WIRED(automix->laut_t2), OSTREL_WIRED(automix->ffout),
+        OSTREL_WIRED(automix->ffin), OSTREL_WIRED(automix->lfout), OSTREL_WIRED(automix->lfin),
+        OSTREL_WIRED(automix->primeraautomix), OSTREL_WIRED(automix->number), OSTREL_WIRED(automix->found),
+        // presets
+        OSTREL_WIRED(presets.extendedView), OSTREL_WIRED(presets.setdisplayspec), OSTREL_WIRED(presets.setFace),
+        OSTREL_WIRED(presets.configup), OSTREL_WIRED(presets.configbu), OSTREL_WIRED(presets.timeLabels),
+        OSTREL_WIRED(presets.jogPanels), OSTREL_WIRED(presets.needles), OSTREL_WIRED(presets.compasses),
+        OSTREL_WIRED(presets.centreMeters), OSTREL_WIRED(presets.leds),
+        // update check and the outward links
+        OSTREL_WIRED(updateCheck->dialogOpen), OSTREL_WIRED(updateCheck->ask), OSTREL_WIRED(updateCheck->openUrl),
+        OSTREL_WIRED(updateCheck->focusGrids), OSTREL_WIRED(updateCheck->mainLoopOn), OSTREL_WIRED(urlOpener),
+        OSTREL_WIRED(launcher),
+        // activation and shut-down
+        OSTREL_WIRED(firstActivationDialog), OSTREL_WIRED(shutdown.steps.restoreSleep),
+        OSTREL_WIRED(shutdown.steps.stopMainLoop), OSTREL_WIRED(shutdown.steps.stopTimers),
+        OSTREL_WIRED(shutdown.steps.hidInputsOff), OSTREL_WIRED(shutdown.steps.finishLoads),
+        OSTREL_WIRED(shutdown.steps.stopMeters), OSTREL_WIRED(shutdown.steps.midiLightsOff),
+        OSTREL_WIRED(shutdown.steps.stopEngineTick), OSTREL_WIRED(shutdown.steps.graboconfig),
+        OSTREL_WIRED(shutdown.steps.freeHid), OSTREL_WIRED(shutdown.steps.fatalFromHere),
+        OSTREL_WIRED(shutdown.steps.activatescreensaver), OSTREL_WIRED(shutdown.steps.desinit),
+    };
+    return rows;
+}
+
+// The window as main builds it, its first activation finished (after the configuration dialog
+// when the output did not start).
+struct Running : WindowRig {
+    Running() { closeFirstActivationDialog(*form); }
+};
+
+}  // namespace
+
+TEST(Wiring, EverySeamAndReferenceOfTheWindowsLogicIsBound)
+{
+    Running rig;
+    Tform1& f = *rig.form;
+    ASSERT_TRUE(f.mainRunning()) << "the first activation has run";
+    for (const Row& r : seamRows()) EXPECT_TRUE(r.bound(f)) << r.name << " is not bound";
+}
+
+TEST(Wiring, EveryControlOfBothDecksIsBound)
+{
+    Running rig;
+    Tform1& f = *rig.form;
+    const auto check = [&](const auto& table) {
+        for (const auto& s : table)
+            for (DeckControls* d : {&f.deckA, &f.deckB}) EXPECT_TRUE(s.ref(*d)) << d->name(s.a, s.b) << " is not bound";
+    };
+    check(DeckControls::buttonSlots());
+    check(DeckControls::positionSlots());
+    check(DeckControls::labelSlots());
+    check(DeckControls::controlSlots());
+}
+
+TEST(Wiring, OneSetOfDeckFlagsForTheHandlersAndTheControllers)
+{
+    Running rig;
+    Tform1& f = *rig.form;
+    EXPECT_EQ(&f.deckA.state, &f.state);
+    EXPECT_EQ(&f.deckB.state, &f.state);
+    ASSERT_TRUE(f.set);
+    EXPECT_EQ(&f.set->state, &f.state);
+}
+
+TEST(Wiring, AnUnboundSeamThatIsCalledAbortsWithItsName)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(seams::testRun()) << "the tests run with OSTREL_RT_CHECKS set";
+    Seam<int(int)> unbound{"Wiring::neverBound"};
+    EXPECT_FALSE(unbound.bound());
+    EXPECT_DEATH(unbound(1), "Wiring::neverBound");
+    Seam<int(int)> bound{"Wiring::bound"};
+    bound = [](int x) { return x + 1; };
+    EXPECT_EQ(bound(1), 2);
+}
