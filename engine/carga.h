@@ -87,6 +87,11 @@ public:
     void SetSlider(int val);
     void SetSliders(bool b);
     int SetPitchv(int x);
+    // The speed slider's two halves: position 63 plays at the file's own rate, 0 to 63 spread
+    // evenly from the fastest rate down to it, 63 to 127 from it down to the slowest. The rate
+    // (Hz, whole) of a position 0..127, and the position (rounded) of a rate.
+    int64_t sliderRate(int position) const;
+    int sliderPosition(double rate) const;
     void Reverse2(int mode);
     void SetScratch(double v);
     void SetScratchOff();

@@ -434,8 +434,9 @@ TEST(DeckLoadWhilePlaying, NewTrackStartsStoppedAtZeroWithTheSliderApplied)
     EXPECT_EQ(rig.deck->Getposition(), 0);
     EXPECT_EQ(rig.deck->fcue1, 0);
     EXPECT_EQ(rig.deck->slider, 20);
-    const int64_t fastest = roundEven(1.1 * 48000), slowest = roundEven(0.9 * 48000);
-    EXPECT_EQ(rig.deck->dmcslider, -(slowest + roundEven(double(fastest - slowest) * 107 / 127)));
+    // position 20 lies on the fast half: 43 of its 63 steps from the file's own rate
+    const int64_t fastest = roundEven(1.1 * 48000);
+    EXPECT_EQ(rig.deck->dmcslider, -roundEven(48000 + double(fastest - 48000) * 43 / 63));
     const auto out = rig.render(4410);
     EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0);  // stopped: nothing heard
 }
