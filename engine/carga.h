@@ -46,6 +46,10 @@ public:
     virtual void cpause() = 0;
     void Load2(const QString& path);
     void Unload();
+    // A load that failed leaves nothing of the track before on show: waveform, overview, cue
+    // and loop marks, the current hot cue, tempo and time texts read empty, and the displays
+    // draw that empty deck.
+    void clearShown();
     void reloadcancion();
     void setkeylock(bool on);
     void readpeaks(const QString& cacheFile);
