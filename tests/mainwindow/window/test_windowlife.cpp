@@ -54,13 +54,7 @@ struct Rig : WindowRig {
     {
         const QString path = dir.filePath(QStringLiteral("tone%1.wav").arg(n));
         deckrig::tone(path, 44100, 8, 440, 0.3);
-        QMimeData mime;
-        mime.setUrls({QUrl::fromLocalFile(path)});
-        const QPoint at(n == 1 ? 100 : 900, 100);
-        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(form.get(), &enter);
-        QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(form.get(), &dropped);
+        dropOnDeck(form.get(), path, n);
         carga* p = n == 1 ? form->adj->carga1 : form->adj->carga2;
         return waitUntil([&] { return p->loaded && !form->loader.loading(n); });
     }
