@@ -41,11 +41,8 @@ static bool matchedspeed(carga* x, carga* y, int& speed)
     return true;
 }
 
-static void setsliderpos(carga* x)
-{
-    if (x->dmcsliderdif != 0)
-        x->sliderpos = int(roundEven(double(x->sliderdmc - x->dmcslidermin) * 127 / double(x->dmcsliderdif)));
-}
+// the position at which x's slider picks the deck up again, counted from the slow end
+static void setsliderpos(carga* x) { x->sliderpos = 127 - x->sliderPosition(-double(x->sliderdmc)); }
 
 void audiobase::match(carga* x, carga* y, Shared<bool>& enlace, Shared<int>& reference)
 {
@@ -53,8 +50,10 @@ void audiobase::match(carga* x, carga* y, Shared<bool>& enlace, Shared<int>& ref
     int speed = 0;
     const bool can = matchedspeed(x, y, speed);
     if (!x->sliders && (enlace || !can)) {
+        // released: the deck plays its own slider's rate at once, so no later touch jumps
         x->sliders = true;
         enlace = false;
+        x->SetSlider(x->slider);
         return;
     }
     // nothing to follow, or a track without tempo of its own: no link

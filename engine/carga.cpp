@@ -135,6 +135,35 @@ void carga::Load2(const QString& path)
     actcues();
 }
 
+void carga::clearShown()
+{
+    PRecord& r = *basseqfx;
+    const size_t surface = size_t(std::max(r.surface.load(), 0));
+    wdpics[0] = 0;
+    wdpics[1] = 0;
+    r.wavebufL = zeroBuffer(4 * surface);
+    r.wavebufR = zeroBuffer(4 * surface);
+    r.pnewl = zeroBuffer(4 * surface);
+    for (auto& c : r.cue) c = 0;
+    for (auto& c : r.cuep) c = 0;
+    for (auto& c : r.loo) c = 0;
+    r.length = 0;
+    r.lengthms = 0;
+    r.tiempopos = 0;
+    r.tiempopcm = 0;
+    r.gfx_pos = 0;
+    fbpm = 0;
+    fabpm = 0;
+    r.bpm = QStringLiteral("000.000");
+    r.bpmn = 0;
+    r.remain = QStringLiteral("0:00:00:00");
+    r.elapsed = QStringLiteral("0:00:00:00");
+    rem = -1;
+    cargacue = 0;
+    // the displays draw the empty deck (an unloaded deck is otherwise not drawn at all)
+    r.showwave = true;
+}
+
 void carga::readpeaks(const QString& cacheFile)
 {
     PRecord& r = *basseqfx;

@@ -46,6 +46,10 @@ public:
     virtual void cpause() = 0;
     void Load2(const QString& path);
     void Unload();
+    // A load that failed leaves nothing of the track before on show: waveform, overview, cue
+    // and loop marks, the current hot cue, tempo and time texts read empty, and the displays
+    // draw that empty deck.
+    void clearShown();
     void reloadcancion();
     void setkeylock(bool on);
     void readpeaks(const QString& cacheFile);
@@ -87,6 +91,11 @@ public:
     void SetSlider(int val);
     void SetSliders(bool b);
     int SetPitchv(int x);
+    // The speed slider's two halves: position 63 plays at the file's own rate, 0 to 63 spread
+    // evenly from the fastest rate down to it, 63 to 127 from it down to the slowest. The rate
+    // (Hz, whole) of a position 0..127, and the position (rounded) of a rate.
+    int64_t sliderRate(int position) const;
+    int sliderPosition(double rate) const;
     void Reverse2(int mode);
     void SetScratch(double v);
     void SetScratchOff();

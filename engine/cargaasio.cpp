@@ -94,7 +94,12 @@ bool cargaasio::loadSampler(const QString& path)
 bool cargaasio::openChain(const QString& path, bool reload)
 {
     PRecord& r = *basseqfx;
-    const Handle dec = sound::openFile(path.toStdString(), sound::Decode | sound::Prescan);
+    Handle dec = sound::openFile(path.toStdString(), sound::Decode | sound::Prescan);
+    // a file that holds no audio (nothing decodes, or nothing at all) is not loaded
+    if (dec && sound::getLength(dec) <= 0) {
+        sound::freeStream(dec);
+        dec = 0;
+    }
     origstream = dec;
     sound::StreamInfo info;
     if (dec) sound::getInfo(dec, info);
@@ -108,6 +113,7 @@ bool cargaasio::openChain(const QString& path, bool reload)
     dioerror = false;
     if (!dec) {
         loading = false;
+        clearShown();
         postmessage(QStringLiteral("Warning "), QStringLiteral("Audio format not sopported !  "), 1000, 1, 1);
         dioerror = true;
         return false;
@@ -128,6 +134,7 @@ bool cargaasio::openChain(const QString& path, bool reload)
         sound::freeStream(dec);
         origstream = 0;
         loading = false;
+        clearShown();
         return false;
     }
     Channel = ch;

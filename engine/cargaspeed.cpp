@@ -31,6 +31,8 @@ void carga::SetDmcSlider(int a)
     if (!Channel) return;
     dmcslider = a;
     SetSpeed(float(-a));
+    // the read-out shows the rate the deck plays, whoever set it (the slider, a beat match)
+    applySpeedTexts(-double(a));
     PRecord& r = *basseqfx;
     if (bpmresult::known(fbpm)) {
         fabpm = -double(dmcslider) * fbpm / freq;
@@ -54,28 +56,42 @@ void carga::applySpeedTexts(double rate)
     r.pitchn = static_cast<int>(roundEven(vpitch * 10.0));
 }
 
+int64_t carga::sliderRate(int position) const
+{
+    const double centre = freq;
+    const int64_t fastest = roundEven(maxp * freq), slowest = roundEven(minp * freq);
+    if (position <= 63) return roundEven(centre + (double(fastest) - centre) * (63 - position) / 63);
+    return roundEven(centre - (centre - double(slowest)) * (position - 63) / 64);
+}
+
+int carga::sliderPosition(double rate) const
+{
+    const double centre = freq;
+    const double fastest = double(roundEven(maxp * freq)), slowest = double(roundEven(minp * freq));
+    if (rate >= centre) return fastest > centre ? int(roundEven(63 - (rate - centre) * 63 / (fastest - centre))) : 63;
+    return centre > slowest ? int(roundEven(63 + (centre - rate) * 64 / (centre - slowest))) : 63;
+}
+
 void carga::SetSlider(int val)
 {
     if (!Channel) return;
-    const int64_t slowest = roundEven(minp * freq);
-    const int64_t fastest = roundEven(maxp * freq);
-    const int64_t rate = slowest + roundEven(double(fastest - slowest) * (127 - val) / 127);
+    const int64_t rate = sliderRate(val);
     if (sliders) {
         sliderdmc = static_cast<int>(-rate);
         SetDmcSlider(static_cast<int>(-rate));
     } else if (127 - val == sliderpos) {
+        // the slider takes the deck back at its pick-up position; the rate follows from the
+        // next move on, and until then the read-out keeps showing the rate the deck plays
         sliders = true;
     }
-    applySpeedTexts(double(rate));
     slider = val;
 }
 
 void carga::SetSliders(bool b)
 {
     if (!loaded || b == sliders) return;
-    if (!b && dmcsliderdif != 0)
-        sliderpos = static_cast<int>(
-            roundEven(double(dmcslidermin - sliderdmc) * 127 / -double(dmcsliderdif)));
+    // the pick-up position, counted from the slow end as the slider's own test counts it
+    if (!b) sliderpos = 127 - sliderPosition(-double(sliderdmc));
     sliders = b;
 }
 
@@ -100,10 +116,10 @@ int carga::SetPitchv(int x)
         if (!loaded) vdmcslider->setPosition((dmcslidermax + dmcslidermin) / 2);
     }
     const double fastest = -double(dmcslidermax), slowest = -double(dmcslidermin);
-    rate = std::clamp(rate, slowest, fastest);
-    const int g = fastest > slowest ? static_cast<int>(roundEven((rate - slowest) * 127 / (fastest - slowest))) : 63;
-    slider = g;
-    return 127 - g;
+    // the slider position that keeps the rate (the window moves the slider there)
+    const int position = sliderPosition(std::clamp(rate, slowest, fastest));
+    slider = position;
+    return position;
 }
 
 void carga::setDirection(int dir)

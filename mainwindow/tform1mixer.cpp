@@ -3,7 +3,10 @@
 // handler runs after the control's controller value was written back (tform1controllers.cpp).
 // Deck A's and deck B's handlers forward to one implementation given the deck (MixerControls).
 #include "controllers/controllerset.h"
+#include "mainwindow/logic/positionview.h"
 #include "mainwindow/tform1.h"
+#include "snkins/vr/tvrbitmapdial.h"
+#include "snkins/vs/tvsslider.h"
 
 void Tform1::trackvolumeChange(QObject*) { mixer.trackvolumeChange(deckA); }
 void Tform1::trackvolume2Change(QObject*) { mixer.trackvolumeChange(deckB); }
@@ -57,6 +60,14 @@ void Tform1::wireMixer()
         {"km2", &Tform1::km2MouseDown},     {"kh2", &Tform1::kh2MouseDown},
     };
     for (const auto& [name, h] : buttons) onMouseDown(QLatin1String(name), h);
+    // double clicks: every slider by its name (only its controller copy changes), every dial
+    // to the middle of its maximum
+    for (TVsSlider* s : findChildren<TVsSlider*>())
+        connect(s, &SkinWidget::OnDblClick, this, [this, s] { mixer.sliderDblClick(s->objectName()); });
+    for (TVrBitmapDial* d : findChildren<TVrBitmapDial*>())
+        connect(d, &TVrBitmapDial::OnDblClick, this, [this, d] {
+            if (PositionView* v = positionView(d->objectName())) MixerControls::dialDblClick(*v);
+        });
     // a MIDI controller in single mode gets every light again
     mixer.midiDisplayModeZero = [this] { return set && (set->tables.hdm.modo == 0 || set->tables.hdm2.modo == 0); };
 }

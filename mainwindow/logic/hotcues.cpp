@@ -65,6 +65,8 @@ void HotCues::cueMouseDown(DeckControls& d, int n)
             A = double(p->syncloop[0].load());
             B = double(p->syncloop[1].load());
         }
+        // 0 marks an empty slot: a cue at the very start is kept at the track's first frame
+        if (A < 4) A = 4;
         r.tag[n] = A;
         r.tag[n + 6] = B;
         d.memorizar = false;

@@ -98,3 +98,16 @@ void MixerControls::volheadChange(DeckControls& d)
     if (carga* c = d.player()) c->SetVolHead(p);
     if (d.values) (d.deck == 1 ? d.values->quorheada : d.values->quorheadb) = p;
 }
+
+void MixerControls::sliderDblClick(const QString& name)
+{
+    if (!values) return;
+    const QString n = name.toUpper();
+    if (n == QLatin1String("TRACKVOLUME")) values->quorvol1 = 0;
+    else if (n == QLatin1String("TRACKVOLUME2")) values->quorvol2 = 0;
+    else if (n == QLatin1String("CROSSFADER")) values->quorcross = 63;
+    else if (n == QLatin1String("TRACKFREQUENCY")) values->quorfreq1 = 63;
+    else if (n == QLatin1String("TRACKFREQUENCY2")) values->quorfreq2 = 63;
+}
+
+void MixerControls::dialDblClick(PositionView& dial) { dial.setPosition(dial.maximum() / 2); }

@@ -61,6 +61,14 @@ public:
     void headMouseDown(DeckControls& d, DeckControls& other);
     // volhead1Change / volhead2Change
     void volheadChange(DeckControls& d);
+    // A double click on a slider, by its name whatever its case: a channel volume's copy
+    // (quorvol1 / quorvol2) := 0, the crossfader's (quorcross) := 63, a pitch slider's
+    // (quorfreq1 / quorfreq2) := 63. Only the copy changes: the copy timer then moves the slider
+    // and its handler applies it. Other sliders ignore double clicks.
+    void sliderDblClick(const QString& name);
+    // A double click on a dial: its position := its maximum div 2 (gain 10, EQ 15, headphone
+    // and recording level 50, dry 500, wet 475, zoom 2); the dial's own change applies it.
+    static void dialDblClick(PositionView& dial);
 
     // Whether a MIDI controller's display layout mode is 0 (then every MIDI light is sent
     // again after a headphone change).

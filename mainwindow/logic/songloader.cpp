@@ -234,9 +234,14 @@ void SongLoader::checked(const Request& r, bool exists)
         return;
     }
     run(n, [this, r, p] {
-        if (r.empty) p->Load(r.path);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        const bool ok = p->Load(r.path);
+        // an empty deck loads twice (the second load starts its peaks worker); a file the
+        // first load could not read is not read again, so its message shows once
+        const bool unreadable = r.empty && !p->Load(r.path) && p->dioerror;
+        bool ok = false;
+        if (!unreadable) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ok = p->Load(r.path);
+        }
         post(r.deck, [this, r, ok] { loaded(r, ok); });
     });
 }

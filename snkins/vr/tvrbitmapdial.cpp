@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <algorithm>
 #include <climits>
 
@@ -130,6 +131,7 @@ void TVrBitmapDial::Paint()
 void TVrBitmapDial::mousePressEvent(QMouseEvent* event)
 {
     TVrGraphicImageControl::mousePressEvent(event);
+    event->accept();
     const QPoint pos = event->position().toPoint();
     FMouse = pos;
     const int p = GetPercentDone();
@@ -147,6 +149,7 @@ void TVrBitmapDial::mousePressEvent(QMouseEvent* event)
 void TVrBitmapDial::mouseMoveEvent(QMouseEvent* event)
 {
     TVrGraphicImageControl::mouseMoveEvent(event);
+    event->accept();
     if (!FDragging) return;
     const QPoint pos = event->position().toPoint();
     int p = 0;
@@ -166,4 +169,24 @@ void TVrBitmapDial::mouseReleaseEvent(QMouseEvent* event)
         QCursor::setPos(mapToGlobal(FMouse));
     }
     TVrGraphicImageControl::mouseReleaseEvent(event);
+    event->accept();
+}
+
+void TVrBitmapDial::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // the owner's double-click action first, so that a drag begun by the press starts from it
+    if (event->button() == Qt::LeftButton) emit OnDblClick(this);
+    mousePressEvent(event);
+}
+
+void TVrBitmapDial::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    const QPoint turn = event->angleDelta();
+    FWheel += turn.y() != 0 ? turn.y() : turn.x();
+    const int notches = FWheel / 120;
+    if (notches == 0) return;
+    FWheel -= notches * 120;
+    const int64_t step = std::max<int64_t>(1, (int64_t(FMaxValue) - FMinValue) / 20);
+    SetPosition(int(std::clamp<int64_t>(int64_t(FPosition) + notches * step, INT_MIN, INT_MAX)));
 }

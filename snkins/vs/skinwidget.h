@@ -18,6 +18,8 @@ public:
     void SetShowHint(bool on) { FShowHint = on; }
 
     bool Designing() const { return false; }  // there is no form designer here
+    // Whether the pixel at p (the widget's coordinates) is the widget's own (not see-through).
+    bool OwnsPixel(QPoint p) { return HitTest(p.x(), p.y()); }
 
 signals:
     void OnMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);

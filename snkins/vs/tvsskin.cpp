@@ -194,6 +194,14 @@ void TVsSkin::paintEvent(QPaintEvent* e)
     if (FGraphic) p.drawImage(area.topLeft(), FGraphic->Bitmap(), area);
 }
 
+bool TVsSkin::HitTest(int x, int y)
+{
+    QWidget* under = childAt(x, y);
+    if (!under) return true;
+    auto* skinned = qobject_cast<SkinWidget*>(under);
+    return skinned && !skinned->OwnsPixel(skinned->mapFrom(this, QPoint(x, y)));
+}
+
 void TVsSkin::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
     SkinWidget::MouseDown(button, shift, x, y);

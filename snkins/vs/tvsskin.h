@@ -86,6 +86,9 @@ protected:
     void paintEvent(QPaintEvent*) override;
     // A left press on the background drags the form (FormDrag).
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+    // The background is the surface's: where no control lies, or a skinned control is
+    // see-through. A press that another control let pass (a knob, a label, a panel) is not.
+    bool HitTest(int x, int y) override;
 
 private:
     void UpdateGraphic();

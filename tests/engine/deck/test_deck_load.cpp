@@ -208,6 +208,63 @@ TEST(DeckLoad, MissingOrCorruptFileWarnsAndDeckStaysUsable)
     EXPECT_TRUE(sampler.box.calls.empty());
 }
 
+// Random bytes named .mp3 and an empty .mp3 loaded over a track: the warning, and nothing of
+// the track before left on show: waveform and overview peaks, cue marks, tempo and time texts
+// read empty, and the displays draw the empty deck.
+TEST(DeckLoad, AFileThatHoldsNoAudioLeavesNothingOfTheTrackBeforeOnShow)
+{
+    QTemporaryDir dir;
+    const QString good = unique(dir, "good.wav"), random = unique(dir, "random.mp3"), empty = unique(dir, "empty.mp3");
+    ASSERT_TRUE(tone(good, 44100, 2.0, 440));
+    {
+        QFile r(random);
+        ASSERT_TRUE(r.open(QIODevice::WriteOnly));
+        QByteArray bytes(300000, 0);
+        uint32_t x = 40;
+        for (char& c : bytes) c = char((x = x * 1664525u + 1013904223u) >> 24);
+        r.write(bytes);
+        QFile e(empty);
+        ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+    }
+    const auto zero = [](const PeakBufferPtr& b) {
+        for (size_t i = 0; b && i < b->size(); ++i)
+            if (b->get(i) != 0) return false;
+        return true;
+    };
+    for (const QString& bad : {random, empty}) {
+        Rig rig(1);
+        PRecord& r = *rig.deck->basseqfx;
+        r.tag[0] = 128.0;
+        r.tag[1] = 44100.0 * 4;
+        ASSERT_TRUE(rig.load(good));
+        // what the peaks worker would have drawn
+        for (PeakBufferPtr b : {r.wavebufL.get(), r.wavebufR.get(), r.pnewl.get()})
+            for (size_t i = 0; i < b->size(); ++i) b->set(i, 40);
+        ASSERT_EQ(r.bpm.get(), QStringLiteral("128.000"));
+        ASSERT_GT(r.cue[0], 0);
+        ASSERT_NE(r.remain.get(), QStringLiteral("0:00:00:00"));
+        rig.deck->cargacue = 2;
+
+        EXPECT_FALSE(rig.load(bad)) << bad.toStdString();
+        ASSERT_EQ(rig.box.calls.size(), 1u);
+        EXPECT_EQ(rig.box.calls[0].text, QStringLiteral("Audio format not sopported !  "));
+        EXPECT_FALSE(rig.deck->loaded);
+        EXPECT_TRUE(zero(r.wavebufL.get()) && zero(r.wavebufR.get())) << "waveform";
+        EXPECT_TRUE(zero(r.pnewl.get())) << "overview";
+        for (size_t j = 0; j < 12; ++j) {
+            EXPECT_EQ(r.cue[j], 0) << j;
+            EXPECT_EQ(r.cuep[j], 0) << j;
+        }
+        EXPECT_EQ(r.bpm.get(), QStringLiteral("000.000"));
+        EXPECT_EQ(r.bpmn, 0);
+        EXPECT_EQ(rig.deck->fabpm, 0.0);
+        EXPECT_EQ(r.length, 0);
+        EXPECT_EQ(r.remain.get(), QStringLiteral("0:00:00:00"));
+        EXPECT_EQ(rig.deck->cargacue, 0) << "no hot cue lit on the empty deck";
+        EXPECT_TRUE(r.showwave) << "the displays draw the empty deck";
+    }
+}
+
 // A box shown off the UI thread waits for the UI thread, as the kit's box does; a box shown
 // on the UI thread returns at once.
 struct WaitingBox : DeckMessageBox {
@@ -434,8 +491,9 @@ TEST(DeckLoadWhilePlaying, NewTrackStartsStoppedAtZeroWithTheSliderApplied)
     EXPECT_EQ(rig.deck->Getposition(), 0);
     EXPECT_EQ(rig.deck->fcue1, 0);
     EXPECT_EQ(rig.deck->slider, 20);
-    const int64_t fastest = roundEven(1.1 * 48000), slowest = roundEven(0.9 * 48000);
-    EXPECT_EQ(rig.deck->dmcslider, -(slowest + roundEven(double(fastest - slowest) * 107 / 127)));
+    // position 20 lies on the fast half: 43 of its 63 steps from the file's own rate
+    const int64_t fastest = roundEven(1.1 * 48000);
+    EXPECT_EQ(rig.deck->dmcslider, -roundEven(48000 + double(fastest - 48000) * 43 / 63));
     const auto out = rig.render(4410);
     EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0);  // stopped: nothing heard
 }

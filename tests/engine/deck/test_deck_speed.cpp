@@ -17,13 +17,14 @@ QString fixture(QTemporaryDir& dir, const char* name, int rate, double hz = 440,
     return f;
 }
 
-// The slider arithmetic written out: slowest + (fastest - slowest) * (127 - position) / 127,
-// each term rounded half to even.
+// The slider arithmetic written out: the file's own rate at 63, an even spread from the
+// fastest rate at 0 and down to the slowest at 127, rounded half to even.
 int64_t sliderRate(int rate, int range, int pos)
 {
     const int64_t fastest = roundEven((1 + range / 100.0) * rate);
     const int64_t slowest = roundEven((1 - range / 100.0) * rate);
-    return slowest + roundEven(double(fastest - slowest) * (127 - pos) / 127);
+    if (pos <= 63) return roundEven(rate + double(fastest - rate) * (63 - pos) / 63);
+    return roundEven(rate - double(rate - slowest) * (pos - 63) / 64);
 }
 
 TEST(Speed, SliderPositionsAndRangesGiveTheRate)
@@ -51,6 +52,17 @@ TEST(Speed, SliderPositionsAndRangesGiveTheRate)
             EXPECT_EQ(d.basseqfx->pitch.get(), formatFixed(pitch, 2, 2));
             EXPECT_EQ(d.slider, pos);
         }
+        // the centre plays the file at its own rate; its neighbours one step of their half away
+        const double fastest = roundEven((1 + rg.range / 100.0) * rg.rate);
+        const double slowest = roundEven((1 - rg.range / 100.0) * rg.rate);
+        d.SetSlider(63);
+        EXPECT_EQ(d.dmcslider, -rg.rate) << rg.rate << " " << rg.range << "%";
+        EXPECT_EQ(d.basseqfx->pitch.get(), QStringLiteral("00.00"));
+        EXPECT_EQ(d.basseqfx->pitchn, 0);
+        d.SetSlider(62);
+        EXPECT_NEAR(double(-d.dmcslider) - rg.rate, (fastest - rg.rate) / 63, 0.5) << rg.range << "% at 62";
+        d.SetSlider(64);
+        EXPECT_NEAR(rg.rate - double(-d.dmcslider), (rg.rate - slowest) / 64, 0.5) << rg.range << "% at 64";
     }
     // 11025 Hz at 10 %: the slowest rate 9922.5 rounds to the even 9922
     Rig rig(1);
@@ -96,15 +108,22 @@ TEST(Speed, PitchRangeReturnsTheSliderPositionOfTheCurrentSpeed)
         const int pos = d.SetPitchv(range);
         const double fastest = roundEven((1 + range / 100.0) * 44100), slowest = roundEven((1 - range / 100.0) * 44100);
         const double r = std::clamp(double(rate), slowest, fastest);
-        EXPECT_EQ(pos, 127 - roundEven((r - slowest) * 127 / (fastest - slowest))) << range;
+        // the position of the rate on its own half of the slider
+        const int64_t expected =
+            r >= 44100 ? roundEven(63 - (r - 44100) * 63 / (fastest - 44100)) : roundEven(63 + (44100 - r) * 64 / (44100 - slowest));
+        EXPECT_EQ(pos, expected) << range;
+        EXPECT_EQ(d.slider, pos) << range;
         EXPECT_EQ(rig.slider.minimum, -int64_t(fastest));
         d.SetSlider(pos);
         if (range > 8) {
             EXPECT_NEAR(double(-d.dmcslider), double(rate), (fastest - slowest) / 127);
         }
     }
-    // an empty deck takes 44100 Hz and puts its slider in the middle; 63.5 rounds to the
-    // even 64 from the slow end, position 63
+    // the centre keeps the centre at every range
+    d.SetSlider(63);
+    for (int range : {16, 4, 32, 12})
+        EXPECT_EQ(d.SetPitchv(range), 63) << range;
+    // an empty deck takes 44100 Hz and puts its slider in the middle, position 63
     Rig empty(2);
     const int pos = empty.deck->SetPitchv(16);
     EXPECT_EQ(pos, 63);

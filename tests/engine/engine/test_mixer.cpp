@@ -6,6 +6,7 @@
 
 #include "platform/bpm/bpmlibrary.h"
 #include "engine/dsdevicename.h"
+#include "engine/decktime.h"
 #include "engine/tdamepicos.h"
 #include "tests/engine/engine/enginerig.h"
 
@@ -189,6 +190,48 @@ TEST(BeatMatch, DeckAFollowsDeckBAndASecondPressReleases)
     b.SetSlider(20);
     rig.engine->OnChangeTimer();
     EXPECT_GT(std::abs(a.fabpm - b.fabpm), 1.0);
+}
+
+// The set: deck A's fader well above its own tempo, SYNC to deck B, SYNC again, then
+// one position on. The read-out always shows the rate the deck plays; the release gives the
+// deck its fader's rate at once, so the next touch moves it by one position's step.
+TEST(BeatMatch, TheReadOutShowsThePlayedRateAndTheReleaseTakesTheFadersRateAtOnce)
+{
+    MatchRig rig(121.11, 120);
+    carga &a = rig.deck(1), &b = rig.deck(2);
+    const double freq = a.freq;
+    const auto played = [&] {
+        float hz = 0;
+        sound::getAttribute(a.Channel, sound::Attribute::Freq, hz);
+        return double(hz);
+    };
+    const auto offset = [&](double rate) { return rate * 100 / freq - 100; };
+    a.SetSlider(33);  // about +4.8 %
+    b.SetSlider(70);
+    rig.engine->match1();
+    ASSERT_TRUE(rig.engine->enlace1);
+    EXPECT_LT(played(), freq) << "deck A follows deck B below its own tempo";
+    EXPECT_NEAR(a.vpitch, offset(played()), 0.01);
+    EXPECT_NEAR(a.basseqfx->pitch.get().toDouble(), offset(played()), 0.01);
+    EXPECT_EQ(a.basseqfx->pitchn, roundEven(offset(played()) * 10));
+    // deck B moves: deck A follows, and so does its read-out
+    b.SetSlider(60);
+    rig.engine->OnChangeTimer();
+    EXPECT_NEAR(a.basseqfx->pitch.get().toDouble(), offset(played()), 0.01);
+    // deck A's fader touched while linked leaves the linked rate and its read-out alone
+    a.SetSlider(34);
+    EXPECT_NEAR(a.basseqfx->pitch.get().toDouble(), offset(played()), 0.01);
+
+    rig.engine->match1();
+    ASSERT_FALSE(rig.engine->enlace1);
+    const double fastest = -double(a.dmcslidermax);
+    const double at34 = freq + (fastest - freq) * (63 - 34) / 63;
+    EXPECT_NEAR(played(), at34, 0.5) << "the release plays the fader's rate at once";
+    EXPECT_NEAR(a.basseqfx->pitch.get().toDouble(), offset(at34), 0.01);
+    const double before = played();
+    a.SetSlider(35);
+    EXPECT_NEAR(before - played(), (fastest - freq) / 63, 1.0) << "one position, one step";
+    EXPECT_NEAR(a.basseqfx->pitch.get().toDouble(), offset(played()), 0.01);
 }
 
 TEST(BeatMatch, DeckBFollowsDeckA)

@@ -2,10 +2,6 @@
 // deck's half of the window, waited for until the deck holds it.
 #pragma once
 
-#include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
-
 #include "engine/audiobase.h"
 #include "engine/carga.h"
 #include "tests/engine/deck/deckrig.h"
@@ -15,13 +11,7 @@ inline bool loadTone(WindowRig& rig, int n, double seconds = 8, double hz = 440,
 {
     const QString path = rig.dir.filePath(QStringLiteral("tone%1.wav").arg(n));
     deckrig::tone(path, 44100, seconds, hz, amp);
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(path)});
-    const QPoint at(n == 1 ? 100 : 900, 100);
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(rig.form.get(), &enter);
-    QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(rig.form.get(), &dropped);
+    dropOnDeck(rig.form.get(), path, n);
     carga* p = n == 1 ? rig.form->adj->carga1 : rig.form->adj->carga2;
     return waitUntil([&] { return p->loaded && !rig.form->loader.loading(n); });
 }

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QMimeData>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -71,6 +74,18 @@ inline bool waitUntil(const std::function<bool()>& pred, int ms = 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+// A file dropped on the window from outside, at a point of deck n's half (1 left, 2 right).
+inline void dropOnDeck(QWidget* window, const QString& path, int n)
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at(n == 1 ? 100 : 900, 100);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &dropped);
 }
 
 struct WindowRig {
