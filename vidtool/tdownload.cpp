@@ -8,13 +8,13 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
 #include "snkins/colorref.h"
 #include "snkins/quor/kitcolours.h"
+#include "snkins/quor/kitpicture.h"
 #include "snkins/quor/tquorpanel.h"
 #include "snkins/quor/tquorswitch1.h"
 #include "snkins/vr/tvrprogressbar.h"
@@ -58,21 +58,6 @@ QLineEdit* edit(QWidget* parent, const QRect& r)
     pal.setColor(QPalette::Text, Qt::white);
     e->setPalette(pal);
     return e;
-}
-
-// The glyph widened to `width`: its ends kept, its middle stretched.
-QImage widened(const QImage& glyph, int width)
-{
-    const int end = 6;
-    if (glyph.isNull() || width <= glyph.width()) return glyph;
-    QImage out(width, glyph.height(), glyph.format());
-    QPainter p(&out);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(QPoint(0, 0), glyph, QRect(0, 0, end, glyph.height()));
-    p.drawImage(QRect(end, 0, width - 2 * end, glyph.height()), glyph,
-                QRect(end, 0, glyph.width() - 2 * end, glyph.height()));
-    p.drawImage(QPoint(width - end, 0), glyph, QRect(glyph.width() - end, 0, end, glyph.height()));
-    return out;
 }
 
 TQuorSwitch1* button(QWidget* parent, const QString& caption, const QRect& r)
