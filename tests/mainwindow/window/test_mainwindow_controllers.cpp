@@ -4,6 +4,8 @@
 // driver made and set up by the activation, and every light going out at the close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -165,9 +167,11 @@ TEST(MainWindowControllers, TheLightTimerSendsOnlyWhatChangedAndTheCloseSwitches
     rig.form.reset();  // the close: the two lit lights go off before the port closes
     const auto all = sentToPad(rig);
     ASSERT_EQ(all.size(), base + 7);
-    std::vector<std::vector<uint8_t>> offs(all.end() - 2, all.end());
-    std::sort(offs.begin(), offs.end());
-    EXPECT_EQ(offs, (std::vector<std::vector<uint8_t>>{{0x90, 9, 0}, {0x90, 100, 0}}));
+    // in either order
+    const std::vector<std::vector<uint8_t>> offs(all.end() - 2, all.end());
+    const std::vector<std::vector<uint8_t>> expected{{0x90, 9, 0}, {0x90, 100, 0}};
+    EXPECT_TRUE(std::is_permutation(offs.begin(), offs.end(), expected.begin(), expected.end()))
+        << ::testing::PrintToString(offs);
 }
 
 TEST(MainWindowControllers, TheActivationMakesAndSetsUpTheHidControllerOfTheConfiguration)
