@@ -14,6 +14,8 @@ bool KeyboardInput::AppOnMessage(int vk, bool down, bool autoRepeat, ShiftSide s
 {
     if (!usekeyboard) return false;
     if (autoRepeat) return true;
+    // a key without a code (ä, §, a dead key) is no key of the map, whatever entry 0 holds
+    if (vk <= 0) return false;
     if (down && vk == VirtualKeys::kShift)
         vk = side == ShiftSide::Left ? VirtualKeys::kLeftShift : VirtualKeys::kRightShift;
     const MappingEntry empty{};

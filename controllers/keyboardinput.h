@@ -26,7 +26,8 @@ public:
     bool iskeyboard = false;   // the user's switch; off at every start
     bool usekeyboard = false;  // key events are turned into input events now
 
-    // One key event of virtual key `vk`. A press sends the entry's value, a release value 0; a
+    // One key event of virtual key `vk` (0: a key without a code, which sends nothing). A press
+    // sends the entry's value, a release value 0; a
     // Shift press sends the entry of the Shift key pressed (162 left, 163 right; a side that is
     // not known counts as right), a Shift release the entry of 16. Returns true when the event
     // must reach no window: the auto-repeats of a held key while keyboard control is on, which

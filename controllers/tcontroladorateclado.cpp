@@ -39,8 +39,5 @@ void TControladora::keyRow(const DefinitionRow& row)
     MappingEntry& e = mmform.keyinbut[size_t(vk)];
     e[0] = damecontrol(row.text("control_key"));
     e[1] = row.number("midichan");
-    e[2] = row.number("sensitivity");
-    e[3] = row.number("range");
-    e[4] = row.number("rangelo");
-    e[5] = row.number("rangeup");
+    row.readScale(e);
 }

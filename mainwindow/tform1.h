@@ -48,6 +48,7 @@ class ExplorerPanelView;
 class MountTable;
 class PanelView;
 class PlaylistsPanelView;
+class TFupdate;
 class Tnskinexplore;
 class Tnskinfiles;
 class Tnskinplay;
@@ -600,6 +601,8 @@ public:
     // a dialog holds the window: the update question waits and leaves the main loop alone
     bool dialogOpen() const;
     UpdateCheck* updateCheck = nullptr;
+    // the update form of the older mechanism: made here, never shown, its check never called
+    TFupdate* Fupdate = nullptr;
 
 private:
     void wireUpdate();

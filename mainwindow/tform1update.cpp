@@ -1,6 +1,7 @@
-// Update check, web links, the about box and the downloader launch. The addresses are build
-// settings (OSTREL_UPDATE_URL, OSTREL_PRODUCT_URL, OSTREL_COMPANY_URL), empty by default: an
-// empty address makes no request and its link does nothing.
+// Update check, web links, the about box, the downloader launch and the update form. The
+// addresses are build settings (OSTREL_UPDATE_URL, OSTREL_PRODUCT_URL, OSTREL_COMPANY_URL and the
+// update form's OSTREL_UPDATE_FORM_URL), empty by default: an empty address makes no request and
+// its link does nothing.
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
@@ -9,6 +10,8 @@
 #include <QUrl>
 
 #include "engine/audiobase.h"
+#include "engine/ostrelli.h"
+#include "library/panels/tfupdate.h"
 #include "mainwindow/explorerpanelview.h"
 #include "mainwindow/songpanelviews.h"
 #include "mainwindow/logic/downloaderlaunch.h"
@@ -27,6 +30,9 @@
 #endif
 #ifndef OSTREL_COMPANY_URL
 #define OSTREL_COMPANY_URL ""
+#endif
+#ifndef OSTREL_UPDATE_FORM_URL
+#define OSTREL_UPDATE_FORM_URL ""
 #endif
 
 namespace {
@@ -72,6 +78,8 @@ void Tform1::wireUpdate()
                 if (auto* g = panel->grid()) g->takeFocus();
     };
     updateCheck->mainLoopOn = [this] { mmain(true); };
+    Fupdate = new TFupdate(QUrl(QStringLiteral(OSTREL_UPDATE_FORM_URL)),
+                           options_.profile.isEmpty() ? GetUserProfile() : options_.profile, this);
 
     for (const char* fx : {"LFX1", "lfx2"})
         if (QWidget* l = get<QWidget>(QLatin1String(fx))) {

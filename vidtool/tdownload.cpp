@@ -8,13 +8,13 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
 #include "snkins/colorref.h"
 #include "snkins/quor/kitcolours.h"
+#include "snkins/quor/kitpicture.h"
 #include "snkins/quor/tquorpanel.h"
 #include "snkins/quor/tquorswitch1.h"
 #include "snkins/vr/tvrprogressbar.h"
@@ -60,21 +60,6 @@ QLineEdit* edit(QWidget* parent, const QRect& r)
     return e;
 }
 
-// The glyph widened to `width`: its ends kept, its middle stretched.
-QImage widened(const QImage& glyph, int width)
-{
-    const int end = 6;
-    if (glyph.isNull() || width <= glyph.width()) return glyph;
-    QImage out(width, glyph.height(), glyph.format());
-    QPainter p(&out);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(QPoint(0, 0), glyph, QRect(0, 0, end, glyph.height()));
-    p.drawImage(QRect(end, 0, width - 2 * end, glyph.height()), glyph,
-                QRect(end, 0, glyph.width() - 2 * end, glyph.height()));
-    p.drawImage(QPoint(width - end, 0), glyph, QRect(glyph.width() - end, 0, end, glyph.height()));
-    return out;
-}
-
 TQuorSwitch1* button(QWidget* parent, const QString& caption, const QRect& r)
 {
     auto* b = new TQuorSwitch1(parent);
@@ -108,7 +93,11 @@ tdownload::tdownload(const QString& profileFolder, const VideoEngine& engine, co
     setFont(face(13, true));
     setKitColours(this, colorFromRef(0x202020), QColor());
 
+    // the run an earlier copy left behind, and only that: its group, checked to be that run still
+    ProcessGroup::endRecorded(runRecordPath());
+
     frunner = new YtdlRunner(this);
+    frunner->setRecordFile(runRecordPath());
     connect(frunner, &YtdlRunner::line, this, [this](const QString& text, bool err) { mycallback(mode, text, err); });
     connect(frunner, &YtdlRunner::finished, this, &tdownload::runEnded);
 
@@ -352,11 +341,15 @@ QString tdownload::quality() const
     }
 }
 
+// The title is printed and the thumbnail written and converted to "imagen.jpg", nothing
+// downloaded: "-e" alone would only simulate, which writes no thumbnail; the conversion runs
+// before the skipped download.
 QStringList tdownload::titleArgs(const QString& url) const
 {
-    return {QStringLiteral("--ignore-config"), QStringLiteral("-e"), QStringLiteral("--write-thumbnail"),
-            QStringLiteral("-o"), ytdl::TemplateFolder(profile) + QStringLiteral("imagen.%(ext)s"),
-            QStringLiteral("--"), url};
+    return {QStringLiteral("--ignore-config"), QStringLiteral("-e"), QStringLiteral("--no-simulate"),
+            QStringLiteral("--skip-download"), QStringLiteral("--write-thumbnail"),
+            QStringLiteral("--convert-thumbnails"), QStringLiteral("jpg"), QStringLiteral("-o"),
+            ytdl::TemplateFolder(profile) + QStringLiteral("imagen.%(ext)s"), QStringLiteral("--"), url};
 }
 
 QStringList tdownload::downloadArgs(const QString& url) const
@@ -421,6 +414,7 @@ void tdownload::getdownload(const QStringList& args, const QString& info)
     runFolder = downloadto->text();
     foundTitle.clear();
     titleError = false;
+    thumbnailFailed = false;
     errorLine.clear();
     if (!frunner->start(fengine.program, args, profile, info == kDownload ? runFolder : QString())) {
         errorLine = QStringLiteral("ERROR: the video engine could not be started (") + fengine.program + u')';
@@ -436,10 +430,13 @@ void tdownload::mycallback(const QString& info, const QString& consola, bool err
     if (text.trimmed().isEmpty() || fcancel) return;
     Memo1->appendPlainText(text);
     const bool isError = errorStream && text.startsWith(QStringLiteral("ERROR:"));
-    if (isError && errorLine.isEmpty()) errorLine = text;
+    // a thumbnail that could not be converted costs the picture only
+    const bool thumbnailError = isError && info == kTitle && ytdl::IsProcessingError(text);
+    if (thumbnailError) thumbnailFailed = true;
+    if (isError && !thumbnailError && errorLine.isEmpty()) errorLine = text;
     if (info == kTitle) {
         Memo1->appendPlainText(text);
-        if (isError) {
+        if (isError && !thumbnailError) {
             titleError = true;
             txtVideoTitle->setText(QStringLiteral("ERROR: Video not found"));
             bffd3->setEnabled(false);
@@ -470,7 +467,8 @@ void tdownload::mycallback(const QString& info, const QString& consola, bool err
 void tdownload::runEnded(int exitCode, bool crashed, bool cancelled)
 {
     const QString info = mode;
-    const bool failed = !errorLine.isEmpty() || exitCode != 0 || crashed;
+    // the engine ends with an error code for a failed thumbnail conversion too
+    const bool failed = !errorLine.isEmpty() || (exitCode != 0 && !thumbnailFailed) || crashed;
     const bool userCancel = cancelled && !titleError;
     if (info == kTitle) {
         if (!userCancel && (titleError || failed || foundTitle.isEmpty())) {
@@ -480,7 +478,7 @@ void tdownload::runEnded(int exitCode, bool crashed, bool cancelled)
             bffd3->setEnabled(true);
         }
         const QString thumbnail = profile + QStringLiteral("imagen.jpg");
-        if (!userCancel && QFile::exists(thumbnail)) {
+        if (!userCancel && !thumbnailFailed && QFile::exists(thumbnail)) {
             const QPixmap picture(thumbnail);
             Image2->setPixmap(picture.scaled(Image2->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
             Image2->show();

@@ -30,7 +30,8 @@ class tdownload : public QWidget {
     Q_OBJECT
 public:
     // FormCreate. `profile`: the profile folder, ending in "/"; `engine`: the program found at
-    // start; `productUrl`: what the banner opens (nothing when empty).
+    // start; `productUrl`: what the banner opens (nothing when empty). A run an earlier copy
+    // left going (it crashed) is ended first: made only once this copy is the one running.
     tdownload(const QString& profile, const VideoEngine& engine, const QString& productUrl = QString(),
               QWidget* parent = nullptr);
     ~tdownload() override;
@@ -91,6 +92,8 @@ public:
     YtdlRunner* runner() const { return frunner; }
     QString profileFolder() const { return profile; }
     QString cfgPath() const { return profile + QStringLiteral("cfg.txt"); }
+    // The record of the engine's run while it goes: a copy started after a crash ends that run.
+    QString runRecordPath() const { return profile + QStringLiteral("ostrelvid.run"); }
     const VideoEngine& engine() const { return fengine; }
     // The last message box shown (a warning or an input/output error), while it is open.
     QMessageBox* openMessage() const { return message.data(); }
@@ -127,6 +130,7 @@ private:
     QString runFolder;      // the download folder of that run
     QString foundTitle;
     bool titleError = false;
+    bool thumbnailFailed = false;  // the engine could not convert the thumbnail
     QString errorLine;      // the first "ERROR:" line of the run
     bool closePending = false;
     bool centred = false;

@@ -56,6 +56,12 @@ bool IsConversion(const QString& line)
     return PosNoCase(QStringLiteral("[ffmpeg]"), line) > 0 || PosNoCase(QStringLiteral("[ExtractAudio]"), line) > 0;
 }
 
+bool IsProcessingError(const QString& line)
+{
+    return line.startsWith(QStringLiteral("ERROR: Postprocessing:")) ||
+           line.startsWith(QStringLiteral("ERROR: Preprocessing:"));
+}
+
 namespace {
 QString afterPrefix(const QString& line, std::initializer_list<const char*> tags)
 {

@@ -21,6 +21,10 @@ int DownloadPercent(const QString& line);
 // The line announces the conversion to mp3 ("[ffmpeg]", "[ExtractAudio]", any case).
 bool IsConversion(const QString& line);
 
+// An error line of a processing step around the download, such as the thumbnail's conversion:
+// "ERROR: Postprocessing: ..." or "ERROR: Preprocessing: ...".
+bool IsProcessingError(const QString& line);
+
 // "F" of a "[download] Destination: F" line; empty otherwise.
 QString DownloadDestination(const QString& line);
 // "G" of the converter's "[ExtractAudio] Destination: G" or "[ffmpeg] Destination: G" line.

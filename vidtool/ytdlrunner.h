@@ -29,6 +29,8 @@ public:
     void cancel();
     bool cancelled() const { return cancelFlag; }
     qint64 groupId() const { return group.groupId(); }
+    // Each run is recorded there while it goes (ProcessGroup::setRecordFile).
+    void setRecordFile(const QString& path) { group.setRecordFile(path); }
 
     // The files that a cancel deletes now.
     QStringList unfinishedFiles(bool runEnded) const;

@@ -39,12 +39,21 @@ void HidControllers::createDrivers()
         Hidcontrol2 = std::make_unique<TOstrelHid2>(backend_);
         Hidcontrol2->activo();
     }
+    for (int n = 1; n <= 2; ++n) {
+        TOstrelHid* d = n == 1 ? hidcontrol1.get() : static_cast<TOstrelHid*>(Hidcontrol2.get());
+        d->OnCheckOut = [this, n](TOstrelHid*) {
+            if (!waiting_[n - 1]) return;
+            waiting_[n - 1] = false;
+            setUpDevice(n);
+        };
+    }
     tables_.hidcontrol1 = hidcontrol1.get();
     tables_.Hidcontrol2 = Hidcontrol2.get();
 }
 
 void HidControllers::close()
 {
+    waiting_[0] = waiting_[1] = false;
     tables_.hidcontrol1 = nullptr;
     tables_.Hidcontrol2 = nullptr;
     if (hidcontrol1) hidcontrol1->setfenabled(false);
@@ -60,9 +69,11 @@ void HidControllers::setUp()
         if (!d) continue;
         const QString name = n == 1 ? config_.porthid.get() : config_.porthid2.get();
         if (!noName(name)) {
-            inicializa(n, name);
+            // input on first: the set-up's first lights go out, and a device plugged in later is taken
             d->setfenabled(true);
+            inicializa(n, name);
         } else {
+            waiting_[n - 1] = false;
             d->setfenabled(false);
             d->CheckIn(d->hercules);
         }
@@ -80,10 +91,16 @@ void HidControllers::inicializa(int n, const QString& name)
     d->limpialista();
     d->Enumerate();
     d->setproname(name);
-    d->HidCtlDeviceChange();
     d->FonButton = [this, n](TOstrelHid*, bool, int channel, int a1, int a2) { button(n, channel, a1, a2); };
-    if (!d->hercules) return;
+    // the device's check-out runs the rest (OnCheckOut), now or when the device is plugged in
+    waiting_[n - 1] = true;
+    d->HidCtlDeviceChange();
+}
 
+void HidControllers::setUpDevice(int n)
+{
+    TOstrelHid* d = n == 1 ? hidcontrol1.get() : static_cast<TOstrelHid*>(Hidcontrol2.get());
+    if (!d || !d->hercules) return;
     THidDisplay& hd = n == 1 ? tables_.hd : tables_.hd2;
     hd.fixed.fill(QStringLiteral("0"));
     hd.fixedA.fill(QStringLiteral("0"));

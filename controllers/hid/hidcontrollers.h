@@ -34,7 +34,8 @@ public:
     // The first activation: both drivers are made and their device events bound.
     void createDrivers();
     // At every activation and after the configuration dialog: each controller whose device name
-    // (porthid, porthid2) is neither "-" nor empty is set up and switched on; the others off.
+    // (porthid, porthid2) is neither "-" nor empty is switched on and set up; the others off.
+    // A controller whose device is not plugged in is set up when the device arrives.
     void setUp();
     // The window's close: both switched off and freed.
     void close();
@@ -64,6 +65,9 @@ public:
 
 private:
     void inicializa(int n, const QString& name);
+    // The set-up's steps once its device is checked out: the definition, the start strings and
+    // the first lights.
+    void setUpDevice(int n);
     void button(int n, int midichannel, int adata1, int adata2);
     void display(int n, int deck);
     void deckFields(TOstrelHid& d, const THidDisplay& hd, int deck);
@@ -77,4 +81,6 @@ private:
     std::function<void(TInfo&)> updatecontroler_;
     hid::Backend& backend_;
     QString profile_;
+    // a set-up whose device was not there yet, by controller
+    bool waiting_[2] = {false, false};
 };

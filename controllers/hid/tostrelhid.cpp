@@ -59,23 +59,26 @@ void TOstrelHid::unbindDevice()
     hercules->setOnUnplug(nullptr);
 }
 
+// Input on binds the device events whether a device is held or not, so that a device plugged in
+// later is taken; input off unbinds them and lets the device go, so that nothing it sends, nor a
+// device plugged in later, drives the decks.
 void TOstrelHid::setfenabled(bool v)
 {
-    if (v == fenabled) return;
+    if (v == fenabled && v == changeBound_) return;
     fenabled = v;
-    if (!hercules) return;
     if (v) {
         changeBound_ = true;
         OnDeviceChange = [this] { HidCtlDeviceChange(); };
         OnRemoval = [this](HidDevice& d) { HidCtlRemoval(d); };
         startPolling();
-        hercules->setOnData([this](HidDevice& d, int id, const uint8_t* data, int size) { ShowRead(&d, id, data, size); });
+        bindDevice();
     } else {
         changeBound_ = false;
         OnDeviceChange = nullptr;
         OnRemoval = nullptr;
         stopPolling();
         CheckIn(hercules);
+        conectado = false;
     }
 }
 
@@ -135,9 +138,11 @@ bool TOstrelHid::HidCtldevEnumerate(HidDevice& device, int)
     return true;
 }
 
+// Taken whether the events are on or not: a set-up made while its input is off chooses its
+// device too.
 void TOstrelHid::setproname(const QString& name)
 {
-    if ((second || changeBound_) && name != proname) {
+    if (name != proname) {
         proname = name;
         hproducname = name;
     }
@@ -161,6 +166,7 @@ void TOstrelHid::HidCtlDeviceChange()
     if (!hercules && CheckOutByCallback(hercules, [this](HidDevice& d) { return FindIOWarrior(d); })) {
         conectado = true;
         bindDevice();
+        if (OnCheckOut) OnCheckOut(this);
         return;
     }
     conectado = false;

@@ -1,5 +1,5 @@
 // The HID controller driver: TOstrelHid for the first HID controller, TOstrelHid2 for the second
-// (one class; the second differs in three points, marked `second`). It turns one device's input
+// (one class; the second differs in two points, marked `second`). It turns one device's input
 // reports into button and value events (FonButton) and the window's light and text tables into
 // output reports. Which byte means what comes from the controller's definition file (the loader
 // fills tipo, multi, signo, ...). UI thread only; the device's own thread only reads and writes.
@@ -68,6 +68,8 @@ public:
 
     Ttboton FonButton;
     Ttdatos Fondatos;
+    // Raised after the device change checked a device out (a set-up, or the device plugged in).
+    std::function<void(TOstrelHid* sender)> OnCheckOut;
     std::shared_ptr<HidDevice> hercules;
     bool conectado = false;
     bool fenabled = true;

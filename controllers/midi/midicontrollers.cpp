@@ -84,7 +84,8 @@ void MidiControllers::inicializa(int n, const QString& port)
     out.Close();
     in.Close();
 
-    // the input of that listed name, then the output of the same product name and index
+    // the input of that listed name, then the output of its API, product name and place among
+    // that API's ports of that name
     // every listed name ends in its index, so "-" (no port) and an empty name are never listed:
     // the lists, whose every read opens a client of each MIDI service, are not read for them
     const QString wanted = port.toUpper();
@@ -95,14 +96,20 @@ void MidiControllers::inicializa(int n, const QString& port)
     portOut = -1;
     for (size_t i = 0; i < inputs.size() && portIn < 0; ++i)
         if (QString::fromStdString(inputs[i].listedName).toUpper() == wanted) portIn = int(i);
-    if (portIn >= 0) {
-        const midi::ListedPort& found = inputs[size_t(portIn)];
-        for (size_t j = 0; j < outputs.size() && portOut < 0; ++j)
-            if (outputs[j].product == found.product && outputs[j].productIndex == found.productIndex) portOut = int(j);
-    }
+    if (portIn >= 0) portOut = midi::MidiPortCatalog::pairedOutput(outputs, inputs[size_t(portIn)]);
     const bool found = portIn >= 0 && portOut >= 0;
     (n == 1 ? inicializada_controladora : inicializada_controladora2) = found;
-    if (!found) return;
+    if (!found) {
+        // a stored port no longer there: the user is told and chooses again
+        if (none) return;
+        if (portIn < 0)
+            surface_.ShowMessage(QStringLiteral("Can't open the MIDI input ") + port +
+                                 QStringLiteral(": no MIDI port of that name is connected"));
+        else
+            surface_.ShowMessage(QStringLiteral("Can't open the MIDI output ") + port +
+                                 QStringLiteral(": the device has no output port of that name"));
+        return;
+    }
 
     tables_.nobenda = false;
     tables_.nobendb = false;

@@ -1,12 +1,24 @@
 // The form of the older update mechanism: a picture, three lines on the new version, a note
 // box, a progress bar and "Update Now" (which does nothing) and "Cancel" (which closes).
-// The main window may create it; nothing shows it. The check that downloaded an archive and
-// ran an unzip program on it, unverified, is not built: there is no update server here.
+// The main window creates it; nothing shows it and nothing calls its check.
+//
+// check() reads the version file "/updates/korvanta.txt" of its update server into the profile
+// folder, compares its first line with the version it is given and, when they differ and the
+// user agrees, downloads the archive "/updates/korvanta_act.zip" into the profile folder and says
+// where it was saved. It installs nothing: the archive is not run through an unpacker. Nothing
+// waits: the files are fetched off the UI thread (DownloadFile) and the boxes open with open().
 #pragma once
 
-#include <QDialog>
+#include <functional>
+#include <memory>
 
+#include <QDialog>
+#include <QPointer>
+#include <QUrl>
+
+class FileDownload;
 class QLabel;
+class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
 class TVrProgressBar;
@@ -14,10 +26,24 @@ class TVrProgressBar;
 class TFupdate : public QDialog {
     Q_OBJECT
 public:
-    explicit TFupdate(QWidget* parent = nullptr);
+    // `server`: the update server (none when empty); `folder`: the profile folder, where the
+    // files are saved.
+    TFupdate(const QUrl& server, const QString& folder, QWidget* parent = nullptr);
+    ~TFupdate() override;
 
     static bool checkit(const QString& version);
     static QString GetAppVersion();
+
+    // Fetches `address` into `file` off the UI thread; `done(error)` follows on the UI thread,
+    // with an empty error when the file was written. False while a fetch still goes.
+    bool DownloadFile(const QUrl& address, const QString& file, std::function<void(const QString& error)> done);
+    // The update check against `version` (see above).
+    void check(const QString& version);
+
+    QUrl server() const { return server_; }
+    QString folder() const { return folder_; }
+    // The box the check shows now, while it is open.
+    QMessageBox* openMessage() const;
 
     QLabel* Image1;
     QLabel* Label1;
@@ -29,6 +55,18 @@ public:
     QPushButton* Button1;  // "Update Now"
     QPushButton* Button2;  // "Cancel"
 
+signals:
+    // The check has ended, whatever its outcome.
+    void checkEnded();
+
 private:
     void Button2Click();
+    void versionRead(const QString& version, const QString& error);
+    void downloadArchive();
+    QMessageBox* tell(int icon, const QString& caption, const QString& text, bool yesNo = false);
+
+    QUrl server_;
+    QString folder_;
+    std::unique_ptr<FileDownload> download_;
+    QPointer<QMessageBox> message_;
 };

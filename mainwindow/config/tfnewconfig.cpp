@@ -35,19 +35,6 @@ QPointer<Tfnewconfig> theDialog;
 using P = ControllerPages;
 using M = ConfigDialogModel;
 
-// The kit's push-button glyph stretched to `width`, its rounded ends kept.
-QImage widened(const QImage& glyph, int width) {
-    if (glyph.isNull() || width <= glyph.width()) return glyph;
-    const int end = 6, h = glyph.height();
-    QImage out(width, h, glyph.format());
-    out.fill(Qt::black);
-    QPainter p(&out);
-    p.drawImage(QRect(0, 0, end, h), glyph, QRect(0, 0, end, h));
-    p.drawImage(QRect(end, 0, width - 2 * end, h), glyph, QRect(end, 0, glyph.width() - 2 * end, h));
-    p.drawImage(QRect(width - end, 0, end, h), glyph, QRect(glyph.width() - end, 0, end, h));
-    return out;
-}
-
 TQuorSwitch1* pushButton(QWidget* parent, const char* name, const QString& caption, const QRect& r,
                          const QColor& back) {
     auto* b = new TQuorSwitch1(parent);

@@ -37,13 +37,13 @@ private:
     unsigned index_;
 };
 
-void FakeMidiBackend::setInputs(Api api, std::vector<std::string> names)
+void FakeMidiBackend::setInputs(Api api, std::vector<PortName> names)
 {
     std::lock_guard<std::recursive_mutex> l(m_);
     inputs_[api] = std::move(names);
 }
 
-void FakeMidiBackend::setOutputs(Api api, std::vector<std::string> names)
+void FakeMidiBackend::setOutputs(Api api, std::vector<PortName> names)
 {
     std::lock_guard<std::recursive_mutex> l(m_);
     outputs_[api] = std::move(names);
@@ -55,13 +55,13 @@ void FakeMidiBackend::setRefuseOpens(bool refuse)
     refuse_ = refuse;
 }
 
-std::vector<std::string> FakeMidiBackend::inputNames(Api api)
+std::vector<PortName> FakeMidiBackend::inputNames(Api api)
 {
     std::lock_guard<std::recursive_mutex> l(m_);
     return inputs_[api];
 }
 
-std::vector<std::string> FakeMidiBackend::outputNames(Api api)
+std::vector<PortName> FakeMidiBackend::outputNames(Api api)
 {
     std::lock_guard<std::recursive_mutex> l(m_);
     return outputs_[api];
@@ -72,7 +72,7 @@ std::unique_ptr<Backend::Input> FakeMidiBackend::openInput(Api api, unsigned ind
 {
     std::lock_guard<std::recursive_mutex> l(m_);
     const auto& names = inputs_[api];
-    if (refuse_ || index >= names.size() || names[index] != name) {
+    if (refuse_ || index >= names.size() || names[index].name != name) {
         if (error) *error = refuse_ ? "the device refused to open" : "the port " + name + " is gone";
         return nullptr;
     }
@@ -86,7 +86,7 @@ std::unique_ptr<Backend::Output> FakeMidiBackend::openOutput(Api api, unsigned i
 {
     std::lock_guard<std::recursive_mutex> l(m_);
     const auto& names = outputs_[api];
-    if (refuse_ || index >= names.size() || names[index] != name) {
+    if (refuse_ || index >= names.size() || names[index].name != name) {
         if (error) *error = refuse_ ? "the device refused to open" : "the port " + name + " is gone";
         return nullptr;
     }

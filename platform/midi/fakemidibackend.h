@@ -12,13 +12,13 @@ namespace midi {
 
 class FakeMidiBackend : public Backend {
 public:
-    void setInputs(Api api, std::vector<std::string> names);
-    void setOutputs(Api api, std::vector<std::string> names);
+    void setInputs(Api api, std::vector<PortName> names);
+    void setOutputs(Api api, std::vector<PortName> names);
     // Every open from now on fails (a device that refuses to open).
     void setRefuseOpens(bool refuse);
 
-    std::vector<std::string> inputNames(Api api) override;
-    std::vector<std::string> outputNames(Api api) override;
+    std::vector<PortName> inputNames(Api api) override;
+    std::vector<PortName> outputNames(Api api) override;
     std::unique_ptr<Input> openInput(Api api, unsigned index, const std::string& name, InputCallback callback,
                                      void* user, std::string* error) override;
     std::unique_ptr<Output> openOutput(Api api, unsigned index, const std::string& name,
@@ -42,7 +42,7 @@ private:
     };
 
     mutable std::recursive_mutex m_;
-    std::map<Api, std::vector<std::string>> inputs_, outputs_;
+    std::map<Api, std::vector<PortName>> inputs_, outputs_;
     std::map<int, OpenInput> open_;
     std::map<std::pair<Api, unsigned>, std::vector<std::vector<uint8_t>>> sent_;
     int nextId_ = 0;

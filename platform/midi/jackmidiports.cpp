@@ -20,11 +20,22 @@ jack_client_t* openClient(const char* role)
     return jack_client_open((std::string(kOurClient) + " midi " + role).c_str(), JackNoStartServer, &status);
 }
 
-std::vector<std::string> listed(jack_client_t* c, unsigned long flags)
+// The first alias of a port ("alsa_pcm:Pad-MIDI-1/midi_capture_1" for a hardware port), or empty.
+std::string firstAlias(jack_client_t* c, const char* name)
 {
-    std::vector<std::string> out;
+    jack_port_t* port = jack_port_by_name(c, name);
+    if (!port) return {};
+    const int size = jack_port_name_size();
+    std::vector<char> a(size_t(size) + 1, '\0'), b(size_t(size) + 1, '\0');
+    char* aliases[2] = {a.data(), b.data()};
+    return jack_port_get_aliases(port, aliases) > 0 ? std::string(a.data()) : std::string();
+}
+
+std::vector<PortName> listed(jack_client_t* c, unsigned long flags)
+{
+    std::vector<PortName> out;
     if (const char** ports = jack_get_ports(c, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
-        for (const char** p = ports; *p; ++p) out.emplace_back(*p);
+        for (const char** p = ports; *p; ++p) out.emplace_back(*p, firstAlias(c, *p));
         jack_free(ports);
     }
     return out;
@@ -217,7 +228,7 @@ private:
 
 // A client of its own for each look: one kept open would outlive a server restarted under it
 // and hold libjack's view of the old one.
-void portNames(std::vector<std::string>* inputs, std::vector<std::string>* outputs)
+void portNames(std::vector<PortName>* inputs, std::vector<PortName>* outputs)
 {
     jack_client_t* c = openClient("list");
     if (!c) return;

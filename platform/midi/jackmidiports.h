@@ -13,9 +13,10 @@
 
 namespace midi::jack {
 
-// Raw port names in the server's order: the ports we can read from into *inputs and those we can
-// write to into *outputs, at one look. Either may be null; both stay empty when no server answers.
-void portNames(std::vector<std::string>* inputs, std::vector<std::string>* outputs);
+// Raw port names in the server's order, each with its first alias: the ports we can read from
+// into *inputs and those we can write to into *outputs, at one look. Either may be null; both stay
+// empty when no server answers.
+void portNames(std::vector<PortName>* inputs, std::vector<PortName>* outputs);
 
 // A port is found by its name alone: JACK's names are what identifies a port, while its place in
 // the list moves as other clients come and go.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace midi {
@@ -15,6 +16,17 @@ enum class Api { Alsa, Jack };
 
 // The prefix of every client this program opens; ports of such clients are never listed.
 inline constexpr const char* kOurClient = "ostrelkorvanta";
+
+// A port as the service lists it: its name, by which it is opened, and for JACK its first alias
+// (empty when it has none), which names the device behind a hardware port.
+struct PortName {
+    PortName(std::string n = {}, std::string a = {}) : name(std::move(n)), alias(std::move(a)) {}
+    PortName(const char* n) : name(n) {}
+    bool operator==(const PortName&) const = default;
+
+    std::string name;
+    std::string alias;
+};
 
 class Backend {
 public:
@@ -39,10 +51,10 @@ public:
 
     // Raw port names of one API in the service's index order (ours included); empty when the API
     // is not available on this machine. Inputs are the ports we can read from.
-    virtual std::vector<std::string> inputNames(Api api) = 0;
-    virtual std::vector<std::string> outputNames(Api api) = 0;
+    virtual std::vector<PortName> inputNames(Api api) = 0;
+    virtual std::vector<PortName> outputNames(Api api) = 0;
     // Both lists of one API at one look, one client of the service where it can.
-    virtual void portNames(Api api, std::vector<std::string>& inputs, std::vector<std::string>& outputs)
+    virtual void portNames(Api api, std::vector<PortName>& inputs, std::vector<PortName>& outputs)
     {
         inputs = inputNames(api);
         outputs = outputNames(api);

@@ -67,9 +67,9 @@ bool alsaSequencerUp()
 }
 
 template <class R>
-std::vector<std::string> alsaPorts()
+std::vector<PortName> alsaPorts()
 {
-    std::vector<std::string> out;
+    std::vector<PortName> out;
     if (!alsaCompiled() || !alsaSequencerUp()) return out;
     ErrorSink sink;
     try {
@@ -157,23 +157,23 @@ RtMidiBackend& RtMidiBackend::instance()
     return backend;
 }
 
-std::vector<std::string> RtMidiBackend::inputNames(Api api)
+std::vector<PortName> RtMidiBackend::inputNames(Api api)
 {
     if (api != Api::Jack) return alsaPorts<RtMidiIn>();
-    std::vector<std::string> out;
+    std::vector<PortName> out;
     jack::portNames(&out, nullptr);
     return out;
 }
 
-std::vector<std::string> RtMidiBackend::outputNames(Api api)
+std::vector<PortName> RtMidiBackend::outputNames(Api api)
 {
     if (api != Api::Jack) return alsaPorts<RtMidiOut>();
-    std::vector<std::string> out;
+    std::vector<PortName> out;
     jack::portNames(nullptr, &out);
     return out;
 }
 
-void RtMidiBackend::portNames(Api api, std::vector<std::string>& inputs, std::vector<std::string>& outputs)
+void RtMidiBackend::portNames(Api api, std::vector<PortName>& inputs, std::vector<PortName>& outputs)
 {
     inputs.clear();
     outputs.clear();

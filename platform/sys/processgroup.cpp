@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
+#include <QThread>
 
 #include <cerrno>
 #include <signal.h>
@@ -16,6 +18,83 @@ constexpr qint64 kGiveUpMs = 2000;
 
 // No process at all (not even a zombie) has this group id: cheaper than reading /proc.
 bool groupGone(qint64 pgid) { return ::kill(-pid_t(pgid), 0) != 0 && errno == ESRCH; }
+
+// The fields of /proc/<pid>/stat after "pid (comm) ": [0] state, [2] group, [19] start time in
+// clock ticks since boot. Empty when the process is gone.
+QList<QByteArray> statFields(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return {};
+    const QByteArray line = stat.readAll();
+    // comm may hold blanks and parentheses
+    const int close = line.lastIndexOf(')');
+    if (close < 0) return {};
+    return line.mid(close + 2).split(' ');
+}
+
+bool live(const QList<QByteArray>& fields) { return fields.size() >= 20 && fields[0] != "Z" && fields[0] != "X"; }
+
+QByteArray bootId()
+{
+    QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+}
+
+QList<QByteArray> commandLine(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split('\0') : QList<QByteArray>{};
+}
+
+// The process runs `program`: itself, or a script of it through its interpreter.
+bool runs(const QList<QByteArray>& argv, const QByteArray& program)
+{
+    return (argv.size() > 0 && argv[0] == program) || (argv.size() > 1 && argv[1] == program);
+}
+
+bool isConverter(const QList<QByteArray>& argv)
+{
+    if (argv.isEmpty()) return false;
+    const QByteArray name = argv[0].mid(argv[0].lastIndexOf('/') + 1);
+    return name == "ffmpeg" || name == "ffprobe";
+}
+
+struct Record {
+    qint64 pgid = 0;
+    qint64 start = 0;
+    QByteArray boot, program;
+};
+
+bool readRecord(const QString& path, Record& r)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QList<QByteArray> lines = f.read(64 * 1024).split('\n');
+    if (lines.size() < 4) return false;
+    bool okGroup = false, okStart = false;
+    r.pgid = lines[0].toLongLong(&okGroup);
+    r.start = lines[1].toLongLong(&okStart);
+    r.boot = lines[2];
+    r.program = lines[3];
+    return okGroup && okStart && r.pgid > 1 && !r.boot.isEmpty() && r.program.startsWith('/');
+}
+
+// The recorded run still holds its group: see endRecorded.
+bool stillTheRun(const Record& r)
+{
+    if (r.boot != bootId() || r.pgid == qint64(::getpgrp())) return false;
+    const QList<QByteArray> leader = statFields(r.pgid);
+    if (live(leader)) return leader[2].toLongLong() == r.pgid && leader[19].toLongLong() == r.start &&
+                             runs(commandLine(r.pgid), r.program);
+    const QList<qint64> left = ProcessGroup::members(r.pgid);
+    if (left.isEmpty()) return false;
+    for (const qint64 pid : left) {
+        const QList<QByteArray> f = statFields(pid);
+        const QList<QByteArray> argv = commandLine(pid);
+        if (!live(f) || f[19].toLongLong() < r.start || !(runs(argv, r.program) || isConverter(argv))) return false;
+    }
+    return true;
+}
 }
 
 ProcessGroup::ProcessGroup(QObject* parent) : QObject(parent)
@@ -39,6 +118,13 @@ ProcessGroup::~ProcessGroup()
     signalGroup(SIGKILL);
     // a blocking wait for the reap only: nothing is dispatched meanwhile
     process.waitForFinished(2000);
+    dropRecord();
+}
+
+void ProcessGroup::dropRecord()
+{
+    if (recorded) QFile::remove(recordPath);
+    recorded = false;
 }
 
 bool ProcessGroup::start(const QString& program, const QStringList& args, const QString& workingFolder)
@@ -54,6 +140,7 @@ bool ProcessGroup::start(const QString& program, const QStringList& args, const 
         return false;
     }
     pgid = process.processId();
+    recorded = !recordPath.isEmpty() && writeRecord(recordPath, pgid, program);
     active = true;
     stopping = false;
     leaderDone = false;
@@ -103,6 +190,7 @@ void ProcessGroup::checkEmpty()
     killTimer.stop();
     active = false;
     stopping = false;
+    dropRecord();
     emit ended(leaderCode, leaderCrashed);
 }
 
@@ -126,5 +214,31 @@ QList<qint64> ProcessGroup::members(qint64 group)
         if (fields[0] == "Z" || fields[0] == "X") continue;
         if (fields[2].toLongLong() == group) found.append(pid);
     }
+    return found;
+}
+
+bool ProcessGroup::writeRecord(const QString& path, qint64 group, const QString& program)
+{
+    const QList<QByteArray> leader = statFields(group);
+    if (!live(leader)) return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(QByteArray::number(group) + '\n' + leader[19] + '\n' + bootId() + '\n' + program.toUtf8() + '\n');
+    return f.commit();
+}
+
+bool ProcessGroup::endRecorded(const QString& path, int graceMs)
+{
+    Record r;
+    const bool found = readRecord(path, r) && stillTheRun(r);
+    if (found) {
+        ::kill(-pid_t(r.pgid), SIGTERM);
+        QElapsedTimer waited;
+        waited.start();
+        while (!groupGone(r.pgid) && !members(r.pgid).isEmpty() && waited.elapsed() < graceMs) QThread::msleep(10);
+        // looked at again: the group may have ended and its id been taken meanwhile
+        if (stillTheRun(r)) ::kill(-pid_t(r.pgid), SIGKILL);
+    }
+    QFile::remove(path);
     return found;
 }

@@ -4,6 +4,9 @@
 //
 // The child reads nothing (its standard input is the null device); standard output and standard
 // error are read apart. Everything runs on the owner's thread through QProcess's signals.
+//
+// A group may be recorded in a file while it runs (setRecordFile), so that the owner, started
+// again after a crash, can end the group it left behind (endRecorded) and no other.
 #pragma once
 
 #include <QByteArray>
@@ -43,6 +46,19 @@ public:
     // The processes of group `pgid` that still run (zombies left out), read from /proc.
     static QList<qint64> members(qint64 pgid);
 
+    // From the next start on, each run is recorded in `path` (its group id, its leader's start
+    // time, the boot and the program) until its group has ended or been killed; then the file
+    // is deleted. An empty path records nothing.
+    void setRecordFile(const QString& path) { recordPath = path; }
+    // The record of group `pgid` whose leader runs `program`; false when it cannot be written.
+    static bool writeRecord(const QString& path, qint64 pgid, const QString& program);
+    // Ends the group an earlier owner recorded in `path`, when it is still that run: in this
+    // boot, its leader has the recorded start time and runs the recorded program (with the
+    // leader gone, every member left started no earlier and runs the program or a converter,
+    // ffmpeg or ffprobe). SIGTERM, and SIGKILL after graceMs to what is left. The record is
+    // deleted in every case; true when a group was ended. No other process is ever signalled.
+    static bool endRecorded(const QString& path, int graceMs = 258);
+
 signals:
     void standardOutputReady();
     void standardErrorReady();
@@ -54,6 +70,7 @@ private:
     void leaderFinished(int exitCode, QProcess::ExitStatus status);
     void signalGroup(int sig);
     void checkEmpty();
+    void dropRecord();
 
     QProcess process;
     QTimer killTimer;   // SIGKILL after the grace time
@@ -66,4 +83,6 @@ private:
     bool leaderCrashed = false;
     QElapsedTimer leaderClock;  // since the leader ended
     QElapsedTimer stopClock;    // since terminate()
+    QString recordPath;
+    bool recorded = false;      // the running group's record is written
 };

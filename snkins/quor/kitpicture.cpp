@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QPainter>
 #include <QString>
 
 #include <mutex>
@@ -37,4 +38,19 @@ QRgb bottomLeftColour(const QImage& img)
 {
     if (img.isNull()) return qRgb(0, 0, 0);
     return img.pixel(0, img.height() - 1);
+}
+
+QImage widened(const QImage& glyph, int width)
+{
+    constexpr int end = 6;
+    if (glyph.isNull() || width <= glyph.width() || glyph.width() <= 2 * end) return glyph;
+    const int h = glyph.height();
+    QImage out(width, h, glyph.format());
+    out.fill(Qt::black);
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QRect(0, 0, end, h), glyph, QRect(0, 0, end, h));
+    p.drawImage(QRect(end, 0, width - 2 * end, h), glyph, QRect(end, 0, glyph.width() - 2 * end, h));
+    p.drawImage(QRect(width - end, 0, end, h), glyph, QRect(glyph.width() - end, 0, end, h));
+    return out;
 }

@@ -14,3 +14,7 @@ QImage keyedCopy(const QImage& img, QRgb key);
 // The colour of the bottom-left pixel, the default transparent colour of a picture; black for
 // an empty one.
 QRgb bottomLeftColour(const QImage& img);
+
+// A button glyph stretched to `width`: its rounded ends (6 pixels each) kept, its middle
+// stretched; the glyph itself when it is empty or already as wide.
+QImage widened(const QImage& glyph, int width);

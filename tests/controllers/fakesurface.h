@@ -168,7 +168,8 @@ public:
     void note(const char* what, A... args)
     {
         std::string s = what;
-        ((s += " " + std::to_string(int(args))), ...);
+        // appended piece by piece: " " + a temporary string sets off a false -Wrestrict in GCC 12
+        ((s += ' ', s += std::to_string(int(args))), ...);
         calls.push_back(s);
     }
 

@@ -19,15 +19,18 @@ class JackMidiPeer {
 public:
     using Message = std::array<uint8_t, 3>;
 
-    // `perPeriod` limits the messages sent in one period (0: as many as the port's buffer takes).
-    explicit JackMidiPeer(const std::string& name, int perPeriod = 0) : perPeriod_(perPeriod)
+    // `perPeriod` limits the messages sent in one period (0: as many as the port's buffer takes);
+    // `inName` and `outName` are the ports' short names.
+    explicit JackMidiPeer(const std::string& name, int perPeriod = 0, const std::string& inName = "in",
+                          const std::string& outName = "out")
+        : perPeriod_(perPeriod)
     {
         toSend_ = jack_ringbuffer_create(1 << 20);
         received_ = jack_ringbuffer_create(1 << 16);
         client_ = jack_client_open(name.c_str(), jack_options_t(JackNoStartServer | JackUseExactName), nullptr);
         if (!client_) return;
-        in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-        out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        in_ = jack_port_register(client_, inName.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        out_ = jack_port_register(client_, outName.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         jack_set_process_callback(client_, &JackMidiPeer::process, this);
         jack_set_xrun_callback(client_, [](void* self) { ++static_cast<JackMidiPeer*>(self)->xruns_; return 0; }, this);
         if (!in_ || !out_ || jack_activate(client_) != 0) {
@@ -43,6 +46,11 @@ public:
     }
 
     bool ok() const { return client_ != nullptr; }
+    // Gives both ports an alias, as the server does for its hardware ports.
+    bool setAliases(const std::string& inAlias, const std::string& outAlias)
+    {
+        return jack_port_set_alias(in_, inAlias.c_str()) == 0 && jack_port_set_alias(out_, outAlias.c_str()) == 0;
+    }
     // periods the server reported as late since the client started
     int xruns() const { return xruns_.load(); }
 

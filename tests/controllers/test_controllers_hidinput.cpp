@@ -228,3 +228,162 @@ TEST_F(CtlHidInput, TimerStepSendsLightsOrAdvancesTheDisplays)
     EXPECT_EQ(state.scrollpos1, 0);
     EXPECT_EQ(state.scrollpos2, 1);
 }
+
+namespace {
+
+// The two HID controllers set up as the window does it, with the devices and files a test names;
+// presses go in as input reports through each device's own thread.
+class CtlHidSetUp : public CtlHidInput {
+protected:
+    CtlHidSetUp() { hid.createDrivers(); }
+
+    void writeMap(const char* name, std::initializer_list<Row> rows)
+    {
+        QFile f(dir.path() + "/Devices/hid/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(definition(rows));
+    }
+    void configure(const char* device1, const char* map1, const char* device2 = "-", const char* map2 = "-")
+    {
+        config.porthid = QString::fromLatin1(device1);
+        config.hid = QString::fromLatin1(map1);
+        config.porthid2 = QString::fromLatin1(device2);
+        config.hid2 = QString::fromLatin1(map2);
+        hid.setUp();
+    }
+    // Button 9 (data byte 1, bit 0) pressed and let go on the device at `path`: the control codes
+    // of the events that reached the dispatcher (none within a second when nothing drives them).
+    std::vector<int> press(const std::string& path)
+    {
+        sent.clear();
+        backend.inject(path, {0, 0x00, 0x01});
+        backend.inject(path, {0, 0x00, 0x00});
+        runUntil([&] { return sent.size() >= 2; }, 1000);
+        std::vector<int> codes;
+        for (const Sent& s : sent) codes.push_back(s.accion);
+        return codes;
+    }
+    std::string held(int n) const
+    {
+        TOstrelHid* d = hid.live(n);
+        return d ? d->hercules->info().path : std::string("none");
+    }
+};
+
+}  // namespace
+
+// Controller 1 switched off ("-") and then set to another device with another map: the new
+// device is taken and drives the decks through the new map; the old one drives nothing.
+TEST_F(CtlHidSetUp, AnotherDeviceAfterNoneIsTakenAndItsPressesArrive)
+{
+    backend.plug(device("/dev/hidraw2", "Pad", 20, 9));
+    writeMap("deck.xml", {{"INPUT", "9", "144", "BTNPLAYA", "127"}});
+    writeMap("pad.xml", {{"INPUT", "9", "144", "BTNCUEA", "127"}});
+    configure("Deck", "deck.xml");
+    EXPECT_EQ(held(1), "/dev/hidraw1");
+    EXPECT_EQ(press("/dev/hidraw1"), (std::vector<int>{1, 1}));
+
+    configure("-", "deck.xml");
+    EXPECT_EQ(held(1), "none");
+    EXPECT_TRUE(press("/dev/hidraw1").empty());
+
+    configure("Pad", "pad.xml");
+    EXPECT_EQ(held(1), "/dev/hidraw2");
+    EXPECT_EQ(press("/dev/hidraw2"), (std::vector<int>{2, 2}));
+    EXPECT_TRUE(press("/dev/hidraw1").empty());
+}
+
+// Switched off, its device unplugged, switched back on while the device is away, then the
+// device plugged in: it is taken at the next look at the devices and its presses arrive.
+TEST_F(CtlHidSetUp, ADeviceBackOnWhileUnpluggedIsTakenWhenPluggedIn)
+{
+    writeMap("deck.xml", {{"INPUT", "9", "144", "BTNPLAYA", "127"}});
+    configure("Deck", "deck.xml");
+    configure("-", "deck.xml");
+    backend.unplug("/dev/hidraw1");
+    configure("Deck", "deck.xml");
+    EXPECT_EQ(held(1), "none");
+    backend.plug(device("/dev/hidraw1", "Deck", 20, 65));
+    ASSERT_TRUE(runUntil([&] { return hid.live(1) != nullptr; }, 10000)) << "the device is watched for";
+    EXPECT_EQ(press("/dev/hidraw1"), (std::vector<int>{1, 1}));
+
+    // and "-" leaves a device plugged in later alone
+    configure("-", "deck.xml");
+    backend.unplug("/dev/hidraw1");
+    hid.hidcontrol1->poll();
+    backend.plug(device("/dev/hidraw1", "Deck", 20, 65));
+    hid.hidcontrol1->poll();
+    EXPECT_FALSE(hid.live(1));
+    EXPECT_TRUE(press("/dev/hidraw1").empty());
+}
+
+// A set-up whose configured device is not plugged in loads nothing and writes nothing; when the
+// device arrives, the set-up finishes: the map is loaded, the first lights go out, presses arrive.
+TEST_F(CtlHidSetUp, SetUpWithTheDeviceAbsentFinishesWhenItArrives)
+{
+    backend.unplug("/dev/hidraw1");
+    backend.plug(device("/dev/hidraw3", "Other", 20, 9));
+    writeMap("deck.xml", {{"INPUT", "9", "144", "BTNPLAYA", "127"}, {"FIXED", "8", "0"}});
+    configure("Deck", "deck.xml");
+    EXPECT_EQ(held(1), "none");
+    EXPECT_EQ(tables.hidinbut[9][0], 0);
+    EXPECT_TRUE(backend.written("/dev/hidraw3").empty());
+    EXPECT_TRUE(press("/dev/hidraw3").empty());
+
+    backend.plug(device("/dev/hidraw1", "Deck", 20, 9));
+    ASSERT_TRUE(runUntil([&] { return hid.live(1) != nullptr; }, 10000));
+    EXPECT_EQ(tables.hidinbut[9][0], 1);
+    ASSERT_TRUE(backend.waitWritten("/dev/hidraw1", 1, 5000));
+    EXPECT_EQ(backend.written("/dev/hidraw1")[0][1], 0x01);  // light 8
+    EXPECT_EQ(press("/dev/hidraw1"), (std::vector<int>{1, 1}));
+}
+
+// The second HID controller: its own device, its own map and its own deck choice in single mode.
+TEST_F(CtlHidSetUp, SecondControllerDrivesThroughItsOwnMap)
+{
+    backend.plug(device("/dev/hidraw2", "Pad", 20, 9));
+    writeMap("deck.xml", {{"INPUT", "9", "144", "BTNPLAYA", "127"}});
+    writeMap("pad.xml", {{"INPUT", "9", "144", "BTNCUEA", "127"},
+                         {"INPUT", "309", "144", "BTNCUEB", "127"},
+                         {"MODO", nullptr, nullptr, "SINGLE"}});
+    configure("Deck", "deck.xml", "Pad", "pad.xml");
+    EXPECT_EQ(held(1), "/dev/hidraw1");
+    EXPECT_EQ(held(2), "/dev/hidraw2");
+    EXPECT_EQ(tables.hid2inbut[9][0], 2);
+    EXPECT_EQ(tables.hidinbut[9][0], 1);
+    EXPECT_EQ(press("/dev/hidraw2"), (std::vector<int>{2, 2}));
+    state.hidcarga = 1;  // the first controller's deck choice does not move the second's layer
+    EXPECT_EQ(press("/dev/hidraw2"), (std::vector<int>{2, 2}));
+    state.hidcarga2 = 1;
+    EXPECT_EQ(press("/dev/hidraw2"), (std::vector<int>{36, 36}));
+    EXPECT_EQ(press("/dev/hidraw1"), (std::vector<int>{1, 1}));
+}
+
+// A fixed display that shows deck B takes deck B's times, track, BPM, pitch and selector.
+TEST_F(CtlHidInput, DeckBDisplayFields)
+{
+    setUp(definition({{"MODO", nullptr, nullptr, "CARGAB"}, {"DMINB", "10"}, {"DSECB", "11"}, {"DMSECB", "12"},
+                      {"DMINBTOT", "13"}, {"DTRACKB", "14"}, {"DBPMB", "2", "3"}, {"DPITCHB", "4", "5"},
+                      {"DPITCHSIGNBMAS", "15"}, {"DPITCHSIGNBMENOS", "16"}, {"DSELECTORB", "50"},
+                      {"DMINA", "60"}}));
+    surface.captions[SurfaceLabel::lelapsed1] = "0:09:09:09";
+    surface.captions[SurfaceLabel::lelapsed2] = "0:04:05:06";
+    surface.captions[SurfaceLabel::track2] = "007";
+    surface.duration[1] = "0:06:00:00";
+    surface.bpmn[1] = 1745;
+    surface.pitchn[1] = -30;  // -3 %
+    state.selectorb = 3;
+    hid.updatehiddisplay(0);  // the argument does not choose the deck of a fixed display
+    EXPECT_EQ(light(10), "04");
+    EXPECT_EQ(light(11), "05");
+    EXPECT_EQ(light(12), "06");
+    EXPECT_EQ(light(13), "06");
+    EXPECT_EQ(light(14), "007");
+    EXPECT_EQ(light(25), "174");  // BPM 174, low byte to output byte 4
+    EXPECT_EQ(light(41), "44");   // pitch 300 hundredths: 0x12C, low byte 0x2C
+    EXPECT_EQ(light(33), "1");
+    EXPECT_EQ(light(15), "0");
+    EXPECT_EQ(light(16), "1");
+    EXPECT_EQ(light(50), "3");
+    EXPECT_EQ(light(60), "0");  // deck A's field is left alone
+}

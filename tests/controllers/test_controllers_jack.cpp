@@ -437,9 +437,10 @@ TEST_F(CtlMidiJack, PortsAreFoundByNameAndAGoneOneIsRefusedWithItsName)
     }
 
     const auto listed = [&](const char* raw) {
-        std::vector<std::string> ins, outs;
+        std::vector<midi::PortName> ins, outs;
         backend.portNames(midi::Api::Jack, ins, outs);
-        return std::count(ins.begin(), ins.end(), raw) + std::count(outs.begin(), outs.end(), raw);
+        const auto named = [&](const midi::PortName& p) { return p.name == raw; };
+        return std::count_if(ins.begin(), ins.end(), named) + std::count_if(outs.begin(), outs.end(), named);
     };
     EXPECT_EQ(listed("ctl:out") + listed("ctl:in"), 2);
     peer.reset();
@@ -447,4 +448,58 @@ TEST_F(CtlMidiJack, PortsAreFoundByNameAndAGoneOneIsRefusedWithItsName)
     peer = std::make_unique<JackMidiPeer>("ctl", kPerPeriod);
     ASSERT_TRUE(peer->ok());
     EXPECT_EQ(listed("ctl:out") + listed("ctl:in"), 2);
+}
+
+// A controller behind the ALSA-to-JACK bridge, on the server: its ports are listed by the
+// device's name, the set-up pairs its input with its own output, and a port's alias is read
+// from the server (which names the device behind its own hardware ports).
+TEST_F(CtlMidiJack, BridgePortsAreListedByTheirDeviceAndPaired)
+{
+    JackMidiPeer pad("a2j", kPerPeriod, "Pad [24] (playback): Pad MIDI 1", "Pad [24] (capture): Pad MIDI 1");
+    ASSERT_TRUE(pad.ok());
+    ASSERT_TRUE(pad.setAliases("alsa_pcm:Pad-MIDI-1/midi_playback_1", "alsa_pcm:Pad-MIDI-1/midi_capture_1"));
+    midi::Backend& backend = midi::RtMidiBackend::instance();
+
+    std::vector<midi::PortName> ins, outs;
+    backend.portNames(midi::Api::Jack, ins, outs);
+    const auto alias = [](const std::vector<midi::PortName>& ports, const std::string& name) {
+        for (const auto& p : ports)
+            if (p.name == name) return p.alias;
+        return std::string("(not listed)");
+    };
+    EXPECT_EQ(alias(ins, "a2j:Pad [24] (capture): Pad MIDI 1"), "alsa_pcm:Pad-MIDI-1/midi_capture_1");
+    EXPECT_EQ(alias(outs, "a2j:Pad [24] (playback): Pad MIDI 1"), "alsa_pcm:Pad-MIDI-1/midi_playback_1");
+    EXPECT_EQ(alias(ins, "ctl:out"), "");
+
+    const auto [listedIns, listedOuts] = midi::MidiPortCatalog::inputsAndOutputs(backend);
+    const auto listedAs = [](const std::vector<midi::ListedPort>& ports, const std::string& raw) {
+        for (const auto& p : ports)
+            if (p.rawName == raw) return p.listedName;
+        return std::string("(not listed)");
+    };
+    EXPECT_EQ(listedAs(listedIns, "a2j:Pad [24] (capture): Pad MIDI 1"), "Pad0");
+    EXPECT_EQ(listedAs(listedOuts, "a2j:Pad [24] (playback): Pad MIDI 1"), "Pad0");
+
+    controllers->inicializamidifile(QStringLiteral("Pad0"));
+    ASSERT_TRUE(controllers->inicializada_controladora);
+    ASSERT_TRUE(config.inicializada) << (surface.messages.empty() ? "" : surface.messages[0].toStdString());
+    ASSERT_TRUE(pad.waitConnected());
+    // a press on the pad arrives, and a light sent back reaches the pad, not "ctl"
+    EXPECT_TRUE(deliverUntil(
+        [&] {
+            seen.clear();
+            return pad.send({{0x90, 60, 127}});
+        },
+        [&] { return !seen.empty(); }));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].info.accion, 1);
+    peer->received();
+    controllers->MidiOutput1->PutShort(0x90, 7, 1);
+    std::vector<JackMidiPeer::Message> back;
+    EXPECT_TRUE(waitFor([&] {
+        for (const auto& m : pad.received()) back.push_back(m);
+        return !back.empty();
+    }));
+    EXPECT_TRUE(peer->received().empty());
+    controllers.reset();
 }

@@ -103,6 +103,23 @@ TEST_F(CtlKeyboard, MappedKeySendsPressAndRelease)
     EXPECT_EQ(bp.range, 17);
 }
 
+// A key that has no virtual-key code (a letter of another alphabet, a dead key) is no key of the
+// map: it sends nothing, even where a row with a blank key number filled entry 0.
+TEST_F(CtlKeyboard, KeyWithoutACodeSendsNothing)
+{
+    map({{"INPUT", "", "144", "BTNPLAYA", "127"}, {"INPUT", "65", "144", "BTNCUEA", "127"}});
+    ASSERT_EQ(tables.keyinbut[0][0], 1);  // the blank number reads 0
+    keyboard.VsButton3Click();
+    for (int qt : {int(Qt::Key_Adiaeresis), int(Qt::Key_section), int(Qt::Key_Dead_Acute), int(Qt::Key_unknown)}) {
+        ASSERT_EQ(VirtualKeys::fromQtKey(qt, false), 0);
+        EXPECT_FALSE(key(qt, true)) << std::hex << qt;
+        EXPECT_FALSE(key(qt, false)) << std::hex << qt;
+    }
+    EXPECT_TRUE(events.empty());
+    key(Qt::Key_A, true);
+    EXPECT_EQ(events, (std::vector<Event>{{2, 127, 127}}));
+}
+
 TEST_F(CtlKeyboard, ShiftKeysWithAndWithoutAlt)
 {
     map({{"INPUT", "162", "144", "BTNSHIFTA", "127"},

@@ -116,11 +116,38 @@ TEST(CtlMidiPorts, NamesOfAlsaAndJackPortsWithoutOurOwn)
     std::vector<std::string> names;
     for (const auto& p : list) names.push_back(p.listedName);
     EXPECT_EQ(names, (std::vector<std::string>{"Midi Through:Midi Through Port-00", "Mix Pro:Mix Pro MIDI 10",
-                                               "Odd name 3:4 no numbers0", "ctl0", "a2j0", "system0", "ctl1"}));
+                                               "Odd name 3:4 no numbers0", "ctl0", "Deck0",
+                                               "system:midi_capture_10", "ctl1"}));
     EXPECT_EQ(list[3].api, Api::Jack);
     EXPECT_EQ(list[3].rawIndex, 0u);
     EXPECT_EQ(list[6].rawIndex, 5u);
     EXPECT_EQ(list[6].productIndex, 1);
+}
+
+// A device reached through JACK is named by the device, not by the client that carries it: the
+// ALSA-to-JACK bridge names it in the port's name, the server's own hardware ports in their alias.
+TEST(CtlMidiPorts, JackBridgeAndHardwarePortsAreNamedByTheirDevice)
+{
+    const struct {
+        midi::PortName raw;
+        const char* product;
+    } cases[] = {
+        {{"a2j:Pad [24] (capture): Pad MIDI 1"}, "Pad"},
+        {{"a2j:Pad [24] (playback): Pad MIDI 1"}, "Pad"},
+        {{"a2j:Mix Pro (2) [20] (capture): Mix Pro MIDI 1"}, "Mix Pro (2)"},
+        {{"a2j:Deck (capture): Deck MIDI 1"}, "Deck"},  // the bridge started without hardware ids
+        {{"a2j:odd"}, "a2j:odd"},
+        {{"system:midi_capture_1", "alsa_pcm:Pad-MIDI-1/midi_capture_1"}, "Pad-MIDI-1"},
+        {{"system:midi_playback_3", "alsa_pcm:Pad-MIDI-1/midi_playback_1"}, "Pad-MIDI-1"},
+        {{"system:midi_capture_2", "Keys"}, "Keys"},
+        {{"system:midi_capture_1"}, "system:midi_capture_1"},
+        {{"system:midi_capture_1", "alsa_pcm:/midi_capture_1"}, "system:midi_capture_1"},
+        {{"ctl:out", "alsa_pcm:Pad-MIDI-1/midi_capture_1"}, "ctl"},  // other clients keep their name
+    };
+    for (const auto& c : cases) EXPECT_EQ(midi::MidiPortCatalog::productName(Api::Jack, c.raw), c.product) << c.raw.name;
+    // an ALSA port is never read as a bridge port
+    EXPECT_EQ(midi::MidiPortCatalog::productName(Api::Alsa, {"a2j:Pad [24] (capture): Pad MIDI 1"}),
+              "a2j:Pad [24] (capture): Pad MIDI 1");
 }
 
 namespace {
@@ -157,6 +184,16 @@ protected:
         TControladora loader(tables, surface, dir.path());
         loader.pauseMs = 0;
         loader.loadcontrollerData(controller, definition(rows));
+    }
+
+    // A set-up of controller 1 on `port` that finds no pair of ports: what the user was told.
+    QStringList failedSetUp(const QString& port)
+    {
+        surface.messages.clear();
+        controllers->inicializamidifile(port);
+        EXPECT_FALSE(controllers->inicializada_controladora) << port.toStdString();
+        EXPECT_FALSE(controllers->MidiInput1->abierto()) << port.toStdString();
+        return QStringList(surface.messages.begin(), surface.messages.end());
     }
 
     TInfo process(int controller, uint8_t status, uint8_t d1, uint8_t d2)
@@ -212,7 +249,7 @@ TEST_F(CtlMidi, SetUpPairsInputAndOutputOfOneProductByIndex)
 
 TEST_F(CtlMidi, SetUpFindsIndexTenAndNamesEndingInDigits)
 {
-    std::vector<std::string> ins, outs;
+    std::vector<midi::PortName> ins, outs;
     for (int i = 0; i < 12; ++i) ins.push_back("Pad:Pad " + std::to_string(30 + i) + ":0");
     outs = ins;
     backend.setInputs(Api::Alsa, ins);
@@ -233,24 +270,101 @@ TEST_F(CtlMidi, SetUpFindsIndexTenAndNamesEndingInDigits)
     EXPECT_FALSE(controllers->inicializada_controladora2);
 }
 
-TEST_F(CtlMidi, NoPortOfThatNameLeavesTheControllerClosed)
+TEST_F(CtlMidi, NoPortOfThatNameLeavesTheControllerClosedAndTellsTheUser)
 {
     backend.setInputs(Api::Jack, {"ctl:out"});
     backend.setOutputs(Api::Jack, {"ctl:in"});
     make();
     controllers->inicializamidifile("ctl0");
     ASSERT_TRUE(config.inicializada);
-    for (const char* name : {"-", "", "ctl", "ctl00", "ctl1"}) {
-        controllers->inicializamidifile(name);
-        EXPECT_FALSE(controllers->inicializada_controladora) << name;
-        EXPECT_FALSE(controllers->MidiInput1->abierto()) << name;
-        EXPECT_TRUE(config.inicializada) << name;  // kept from the last set-up
+    for (const QString name : {"-", "", "ctl", "ctl00", "ctl1", "a2j0"}) {
+        const QStringList told = failedSetUp(name);
+        EXPECT_TRUE(config.inicializada) << name.toStdString();  // kept from the last set-up
+        // no port chosen: nothing to say; a stored port no longer there: the user chooses again
+        if (name.isEmpty() || name == "-")
+            EXPECT_TRUE(told.isEmpty()) << name.toStdString();
+        else
+            EXPECT_EQ(told, QStringList{"Can't open the MIDI input " + name + ": no MIDI port of that name is connected"});
     }
-    EXPECT_TRUE(surface.messages.empty());
-    // an input without an output of its name and index is not found either
+    // an input without an output of its API, name and place is not found either
     backend.setOutputs(Api::Jack, {"other:in"});
-    controllers->inicializamidifile("ctl0");
-    EXPECT_FALSE(controllers->inicializada_controladora);
+    const QStringList told = failedSetUp("ctl0");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("Can't open the MIDI output ctl0: "));
+}
+
+// Devices reached through the ALSA-to-JACK bridge and the JACK server's hardware ports: each
+// device is listed by its own name and its input pairs with its own output, wherever that stands.
+TEST_F(CtlMidi, JackBridgeAndHardwarePortsPairByDevice)
+{
+    const struct {
+        const char* label;
+        std::vector<midi::PortName> ins, outs;
+        const char* port;
+        int portin, portout;
+    } cases[] = {
+        {"bridge",
+         {"a2j:Pad [24] (capture): Pad MIDI 1", "a2j:Keys [28] (capture): Keys MIDI 1"},
+         {"a2j:Keys [28] (playback): Keys MIDI 1", "a2j:Pad [24] (playback): Pad MIDI 1"},
+         "Keys0", 1, 0},
+        {"bridge, second device",
+         {"a2j:Pad [24] (capture): Pad MIDI 1", "a2j:Keys [28] (capture): Keys MIDI 1"},
+         {"a2j:Keys [28] (playback): Keys MIDI 1", "a2j:Pad [24] (playback): Pad MIDI 1"},
+         "pad0", 0, 1},
+        {"two of one kind",
+         {"a2j:Pad [24] (capture): Pad MIDI 1", "a2j:Pad [32] (capture): Pad MIDI 1"},
+         {"a2j:Pad [24] (playback): Pad MIDI 1", "a2j:Pad [32] (playback): Pad MIDI 1"},
+         "Pad1", 1, 1},
+        {"hardware ports with aliases",
+         {{"system:midi_capture_1", "alsa_pcm:Pad-MIDI-1/midi_capture_1"},
+          {"system:midi_capture_2", "alsa_pcm:Keys-MIDI-1/midi_capture_1"}},
+         {{"system:midi_playback_1", "alsa_pcm:Keys-MIDI-1/midi_playback_1"},
+          {"system:midi_playback_2", "alsa_pcm:Pad-MIDI-1/midi_playback_1"}},
+         "Pad-MIDI-10", 0, 1},
+    };
+    for (const auto& c : cases) {
+        backend.setInputs(Api::Jack, c.ins);
+        backend.setOutputs(Api::Jack, c.outs);
+        surface.messages.clear();
+        controllers->inicializamidifile(c.port);
+        EXPECT_TRUE(controllers->inicializada_controladora) << c.label;
+        EXPECT_EQ(controllers->portin, c.portin) << c.label;
+        EXPECT_EQ(controllers->portout, c.portout) << c.label;
+        EXPECT_TRUE(controllers->MidiOutput1->abierto()) << c.label;
+        EXPECT_TRUE(surface.messages.empty()) << c.label;
+        // the lights leave through the device's own output
+        const size_t mine = backend.sent(Api::Jack, unsigned(c.portout)).size();
+        const size_t other = backend.sent(Api::Jack, unsigned(1 - c.portout)).size();
+        controllers->MidiOutput1->PutShort(0x90, 1, 127);
+        EXPECT_EQ(backend.sent(Api::Jack, unsigned(c.portout)).size(), mine + 1) << c.label;
+        EXPECT_EQ(backend.sent(Api::Jack, unsigned(1 - c.portout)).size(), other) << c.label;
+        controllers->inicializamidifile("-");
+    }
+
+    // hardware ports without aliases are listed by their full names and pair with nothing
+    backend.setInputs(Api::Jack, {"system:midi_capture_1"});
+    backend.setOutputs(Api::Jack, {"system:midi_playback_1"});
+    const QStringList told = failedSetUp("system:midi_capture_10");
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("Can't open the MIDI output system:midi_capture_10: "));
+}
+
+// Input and output pair within one MIDI system, by their place among that system's ports of the
+// name, whatever the other system lists under the same name.
+TEST_F(CtlMidi, InputAndOutputPairWithinOneApi)
+{
+    backend.setInputs(Api::Alsa, {"ctl"});  // an ALSA port whose name carries no numbers
+    backend.setInputs(Api::Jack, {"ctl:out"});
+    backend.setOutputs(Api::Jack, {"ctl:in"});
+    const auto ins = midi::MidiPortCatalog::inputs(backend);
+    ASSERT_EQ(ins.size(), 2u);
+    EXPECT_EQ(ins[1].listedName, "ctl1");
+    controllers->inicializamidifile("ctl1");
+    EXPECT_TRUE(controllers->inicializada_controladora);
+    EXPECT_EQ(controllers->portin, 1);
+    EXPECT_EQ(controllers->portout, 0);
+    // the ALSA port has no ALSA output: the JACK output is not its pair
+    EXPECT_EQ(failedSetUp("ctl0").size(), 1);
 }
 
 TEST_F(CtlMidi, PortThatFailsToOpenIsNotSetUpAndTheUserIsTold)

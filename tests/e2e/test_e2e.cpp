@@ -1003,7 +1003,10 @@ TEST_F(E2eSet, CheckOutput)
         for (int64_t at = 0; at + kRate <= int64_t(la.size()); at += kRate) {
             const double a = levelDb(la, at, at + kRate), b = levelDb(hb, at, at + kRate);
             loudest = std::max({loudest, a, b});
-            levels += " " + std::to_string(int(std::lround(a))) + "/" + std::to_string(int(std::lround(b)));
+            levels += ' ';
+            levels += std::to_string(int(std::lround(a)));
+            levels += '/';
+            levels += std::to_string(int(std::lround(b)));
         }
         EXPECT_EQ(presenceSequence(la, hb, kRate, loudest - 8, 2), "A AB B")
             << "what the master carried, second by second (low/high band dB:" << levels << ")";
@@ -1190,7 +1193,12 @@ TEST_F(E2eSet, CheckAutomix)
     std::string bands, seen;
     for (const Stretch& x : st) {
         bands += x.band;
-        seen += " " + std::string(1, x.band) + "@" + std::to_string(int(x.fromS)) + "s/" + std::to_string(int(std::lround(x.bpm)));
+        seen += ' ';
+        seen += x.band;
+        seen += '@';
+        seen += std::to_string(int(x.fromS));
+        seen += "s/";
+        seen += std::to_string(int(std::lround(x.bpm)));
     }
     std::printf("e2e automix stretches (band@start/bpm, A low, B high):%s; longest silence %.2f s\n", seen.c_str(), gap);
     ASSERT_GE(bands.size(), 4u) << "three changes while automix walked the playlist:" << seen;

@@ -42,6 +42,18 @@ struct Media {
                                            "-c:a", "pcm_u8", path("tone40.wav")}) == 0;
         QFile page(path("page.txt"));
         ok = ok && page.open(QIODevice::WriteOnly) && page.write("hello\n") == 6;
+        // a page with a video and its poster, and one whose poster is no picture
+        ok = ok && testsupport::runTool(ffmpeg, {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                                 "color=c=red:s=64x48:d=1", "-frames:v", "1", path("poster.png")}) == 0;
+        for (const char* poster : {"poster", "broken"}) {
+            QFile html(path(poster) + QStringLiteral(".html"));
+            const QByteArray text = QByteArray("<!DOCTYPE html><html><head><title>Clip with a ") + poster +
+                                    "</title></head><body><video src=\"tone.mp4\" poster=\"" + poster +
+                                    ".png\" controls></video></body></html>\n";
+            ok = ok && html.open(QIODevice::WriteOnly) && html.write(text) == text.size();
+        }
+        QFile broken(path("broken.png"));
+        ok = ok && broken.open(QIODevice::WriteOnly) && broken.write("not a picture") == 13;
     }
 };
 
@@ -227,4 +239,37 @@ TEST(VidRealEngine, CancelDuringTheConversion)
     ASSERT_TRUE(done.wait(10000));
     EXPECT_TRUE(ProcessGroup::members(group).isEmpty());
     EXPECT_TRUE(win.root.downloadFiles().isEmpty()) << win.root.downloadFiles().join(' ').toStdString();
+}
+
+// The title check writes the video's thumbnail as "imagen.jpg" (converted from the page's PNG
+// poster) and the window shows it; a poster that cannot be converted keeps the title and shows
+// no picture.
+TEST(VidRealEngine, TitleCheckWritesAndShowsTheThumbnail)
+{
+    NEED_ENGINE();
+    TestHttpServer server;
+    for (const char* name : {"poster.html", "poster.png", "broken.html", "broken.png", "tone.mp4"})
+        server.serve(QLatin1Char('/') + QLatin1String(name), media().path(name));
+    Window win;
+    win.w->txtLink->setText(server.url("/poster.html"));
+    ASSERT_TRUE(win.run(&tdownload::bffd1Click));
+    EXPECT_TRUE(win.w->txtVideoTitle->text().startsWith("Clip with a poster")) << win.w->txtVideoTitle->text().toStdString();
+    EXPECT_TRUE(win.w->bffd3->isEnabled());
+    const QImage thumbnail(win.root.profile + "imagen.jpg", "JPG");
+    ASSERT_FALSE(thumbnail.isNull()) << win.w->Memo1->toPlainText().toStdString();
+    EXPECT_EQ(thumbnail.size(), QSize(64, 48));
+    const QColor middle = thumbnail.pixelColor(32, 24);
+    EXPECT_GT(middle.red(), 200);
+    EXPECT_LT(middle.blue(), 60);
+    EXPECT_FALSE(win.w->Image2->isHidden());
+    EXPECT_FALSE(win.w->Image2->pixmap().isNull());
+    EXPECT_TRUE(win.root.downloadFiles().isEmpty());  // nothing downloaded
+
+    win.w->txtLink->setText(server.url("/broken.html"));
+    ASSERT_TRUE(win.run(&tdownload::bffd1Click));
+    EXPECT_TRUE(win.w->txtVideoTitle->text().startsWith("Clip with a broken")) << win.w->txtVideoTitle->text().toStdString();
+    EXPECT_TRUE(win.w->bffd3->isEnabled());
+    EXPECT_TRUE(win.w->Image2->isHidden());
+    EXPECT_FALSE(QFile::exists(win.root.profile + "imagen.jpg"));
+    EXPECT_TRUE(win.w->Memo1->toPlainText().contains("ERROR: ")) << "the engine's reason stays in the log";
 }

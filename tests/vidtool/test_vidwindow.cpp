@@ -2,10 +2,15 @@
 // the folder choice, the buttons of a run, the title check, progress, update texts, cancel and
 // close, and the address reaching the engine as one argument.
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
+
+#include <signal.h>
 
 #include "snkins/quor/tquorswitch1.h"
 #include "snkins/vr/tvrprogressbar.h"
@@ -186,6 +191,14 @@ TEST(VidWindow, TitleCheckCases)
         {"error without a line", {"say Half", "exit 2"}, "ERROR: Video not found", false},
         {"nothing printed", {"exit 0"}, "ERROR: Video not found", false},
         {"error after the title", {"say A title", "warn ERROR: gone", "sleep 5000"}, "ERROR: Video not found", false},
+        // a thumbnail that could not be converted: the title stays, no picture
+        {"thumbnail not converted", {"say Clip", "write 12 imagen.png", "warn ERROR: Postprocessing: Conversion failed!",
+                                     "exit 1"}, "Clip", true},
+        {"thumbnail not converted before the download",
+         {"say Clip", "warn ERROR: Preprocessing: Conversion failed!", "warn ERROR: Preprocessing: Conversion failed!",
+          "exit 1"}, "Clip", true},
+        {"no title and a failed conversion", {"warn ERROR: Postprocessing: Conversion failed!", "exit 1"},
+         "ERROR: Video not found", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,8 +263,8 @@ TEST(VidWindow, AddressReachesTheEngineAsOneArgument)
     const QString sent = url.trimmed();
     EXPECT_EQ(rig.w->txtLink->text(), sent);
     EXPECT_EQ(rig.root.args(argsFile),
-              (QStringList{"--ignore-config", "-e", "--write-thumbnail", "-o", rig.root.profile + "imagen.%(ext)s", "--",
-                           sent}));
+              (QStringList{"--ignore-config", "-e", "--no-simulate", "--skip-download", "--write-thumbnail",
+                           "--convert-thumbnails", "jpg", "-o", rig.root.profile + "imagen.%(ext)s", "--", sent}));
     EXPECT_FALSE(QFile::exists(rig.root.profile + "PWNED"));
     EXPECT_FALSE(QFile::exists(rig.root.profile + "PWNED2"));
 
@@ -445,4 +458,56 @@ TEST(VidWindow, PictureDuringADownload)
     EXPECT_GT(qRed(filled), 150) << std::hex << filled;
     EXPECT_LT(qBlue(filled), 80) << std::hex << filled;
     EXPECT_LT(qRed(empty), 80) << std::hex << empty;
+}
+
+namespace {
+
+// The fake engine run as an earlier copy left it when it crashed: in a session of its own, its
+// parent gone. Its group id, once the engine has started its "converter".
+qint64 strayEngine(const QString& program)
+{
+    QProcess p;
+    p.start("/bin/sh", {"-c", "setsid \"$0\" </dev/null >/dev/null 2>&1 & echo $!", program});
+    p.waitForFinished(5000);
+    const qint64 id = p.readAllStandardOutput().trimmed().toLongLong();
+    const auto converterRuns = [id] {
+        for (const qint64 pid : ProcessGroup::members(id))
+            if (vidtest::readAll(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed() == "sleep") return true;
+        return false;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!converterRuns() && t.elapsed() < 10000) QThread::msleep(10);
+    return id;
+}
+
+}  // namespace
+
+// A run is recorded in the profile folder while it goes and the record goes with its normal end;
+// a copy started after a crash ends the run the record names, and no other engine of the user.
+TEST(VidWindow, TheRunAnEarlierCopyLeftIsEndedAndNoOther)
+{
+    Rig rig({QStringLiteral("say Clip"), QStringLiteral("child 30000"), QStringLiteral("sleep 30000")});
+    const QString record = rig.w->runRecordPath();
+    EXPECT_EQ(record, rig.root.profile + "ostrelvid.run");
+    rig.w->txtLink->setText("https://v.example/x");
+    QSignalSpy done(rig.w.get(), &tdownload::runFinished);
+    rig.w->bffd1Click();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.w->txtVideoTitle->text() == "Clip", 10000);
+    EXPECT_EQ(vidtest::readAll(record).section(u'\n', 0, 0).toLongLong(), rig.w->runner()->groupId());
+    rig.w->bffd2Click();
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_FALSE(QFile::exists(record));
+
+    // the engine of a copy that crashed, and another one of the user's nobody recorded
+    const qint64 stray = strayEngine(rig.fake);
+    const qint64 other = strayEngine(rig.fake);
+    ASSERT_GE(ProcessGroup::members(stray).size(), 2);
+    ASSERT_GE(ProcessGroup::members(other).size(), 2);
+    ASSERT_TRUE(ProcessGroup::writeRecord(record, stray, rig.fake));
+    rig.make(VideoEngine{rig.fake, true});
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessGroup::members(stray).isEmpty(), 5000);
+    EXPECT_FALSE(QFile::exists(record));
+    EXPECT_TRUE(ProcessGroup::members(other).contains(other)) << "the other engine runs on";
+    ::kill(-pid_t(other), SIGKILL);
 }

@@ -65,7 +65,11 @@ private:
         auto file = std::make_shared<QFile>(entry.path);
         file->open(QIODevice::ReadOnly);
         const QString suffix = QFileInfo(entry.path).suffix();
-        const QByteArray type = suffix == "mp4" ? "video/mp4" : suffix == "wav" ? "audio/x-wav" : "text/plain";
+        const QByteArray type = suffix == "mp4"    ? "video/mp4"
+                                : suffix == "wav"  ? "audio/x-wav"
+                                : suffix == "html" ? "text/html"
+                                : suffix == "png"  ? "image/png"
+                                                   : "text/plain";
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " +
                       QByteArray::number(file->size()) + "\r\nConnection: close\r\n\r\n");
         if (method == "HEAD") {

@@ -1,10 +1,25 @@
+// The update form: its controls, the file download (an HTTP GET off the UI thread into a file
+// of the profile folder) against a server of the test's own on 127.0.0.1, and the check's
+// version comparison with its boxes, which saves the archive and says where.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
 
+#include <map>
+
+#include "library/panels/filedownload.h"
 #include "library/panels/tfupdate.h"
 #include "snkins/vr/tvrprogressbar.h"
 #include "tests/snkins/quor/kitapp.h"
@@ -21,7 +36,7 @@ TEST(ExplorerUpdateForm, VersionAndCheck)
 TEST(ExplorerUpdateForm, TheFormAndItsCancel)
 {
     kitApp();
-    TFupdate form;
+    TFupdate form(QUrl(), QDir::tempPath());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Korvanta Update"));
     EXPECT_EQ(form.size(), QSize(604, 301));
     EXPECT_EQ(form.Label1->text(), QStringLiteral("Welcome to Korvanta Update"));
@@ -39,4 +54,218 @@ TEST(ExplorerUpdateForm, TheFormAndItsCancel)
     EXPECT_TRUE(form.isVisible()) << "Update Now does nothing";
     form.Button2->click();
     EXPECT_FALSE(form.isVisible());
+}
+
+namespace {
+
+// A server on 127.0.0.1 that answers each path with the bytes given for it (the whole answer,
+// status line and headers included) and then closes; an unknown path gets a 404.
+class CannedHttp : public QObject {
+public:
+    std::map<QByteArray, QByteArray> answers;
+    QList<QByteArray> requested;
+
+    CannedHttp()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server.nextPendingConnection()) {
+                auto* request = new QByteArray;
+                connect(s, &QObject::destroyed, [request] { delete request; });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                connect(s, &QTcpSocket::readyRead, this, [this, s, request] {
+                    *request += s->readAll();
+                    if (!request->contains("\r\n\r\n")) return;
+                    const QByteArray path = request->split(' ').value(1);
+                    requested << path;
+                    const auto it = answers.find(path);
+                    s->write(it != answers.end() ? it->second
+                                                 : QByteArray("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    static QByteArray ok(const QByteArray& body)
+    {
+        return "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
+    QUrl url(const char* path = "") const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(QLatin1String(path)));
+    }
+    QTcpServer server;
+};
+
+template <class F>
+bool until(F done, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+}  // namespace
+
+// The download runs off the UI thread (the server answers from the UI thread's own events while
+// it goes); the outcome comes back on the UI thread. A failure leaves the file as it was.
+TEST(UpdateFormDownload, FetchesIntoAFileOrSaysWhyNot)
+{
+    kitApp();
+    CannedHttp http;
+    QByteArray big(300000, 'x');
+    for (int i = 0; i < big.size(); i += 97) big[i] = char('a' + i % 26);
+    http.answers["/file"] = CannedHttp::ok(big);
+    http.answers["/empty"] = CannedHttp::ok("");
+    http.answers["/moved"] = "HTTP/1.0 301 Moved Permanently\r\nLocation: /file\r\nContent-Length: 0\r\n\r\n";
+    http.answers["/short"] = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b";
+    http.answers["/chunked"] = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n";
+    http.answers["/garbage"] = "SSH-2.0-OpenSSH\r\n\r\n";
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/file").arg(closed.serverPort()));
+    closed.close();
+
+    QTemporaryDir dir;
+    TFupdate form(http.url(), dir.path());
+    const struct {
+        const char* name;
+        QUrl address;
+        const char* file;
+        const char* error;  // a part of the reason; empty: written
+    } cases[] = {
+        {"a file", http.url("/file"), "a.bin", ""},
+        {"an empty file", http.url("/empty"), "e.bin", ""},
+        {"not found", http.url("/none"), "b.bin", "404"},
+        {"a redirect", http.url("/moved"), "b.bin", "301"},
+        {"cut short", http.url("/short"), "b.bin", "cut short"},
+        {"in chunks", http.url("/chunked"), "b.bin", "chunks"},
+        {"not HTTP", http.url("/garbage"), "b.bin", "not HTTP"},
+        {"refused", refused, "b.bin", "no connection"},
+        {"not http://", QUrl("https://127.0.0.1/file"), "b.bin", "only http://"},
+        {"a folder that is not there", http.url("/file"), "no/such/folder/b.bin", "cannot write"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath(QLatin1String(c.file));
+        if (QFileInfo(file).dir().exists()) {
+            QFile before(file);
+            ASSERT_TRUE(before.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            before.write("before");
+        }
+        bool done = false;
+        QString error;
+        ASSERT_TRUE(form.DownloadFile(c.address, file, [&](const QString& e) {
+            EXPECT_EQ(QThread::currentThread(), qApp->thread());
+            error = e;
+            done = true;
+        }));
+        EXPECT_FALSE(form.DownloadFile(c.address, file, [](const QString&) {})) << "one fetch at a time";
+        ASSERT_TRUE(until([&] { return done; }));
+        if (*c.error == 0) {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_EQ(readFile(file), c.address.path() == "/file" ? big : QByteArray());
+        } else {
+            EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
+            if (QFileInfo(file).dir().exists()) {
+                EXPECT_EQ(readFile(file), "before");
+            }
+        }
+    }
+}
+
+// A form destroyed while its download goes stops it; nothing is called afterwards.
+TEST(UpdateFormDownload, StopsWithTheForm)
+{
+    kitApp();
+    QTcpServer silent;  // accepts and never answers
+    silent.listen(QHostAddress::LocalHost, 0);
+    QTemporaryDir dir;
+    bool called = false;
+    {
+        TFupdate form(QUrl(), dir.path());
+        ASSERT_TRUE(form.DownloadFile(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(silent.serverPort())),
+                                      dir.filePath("x"), [&](const QString&) { called = true; }));
+        until([&] { return silent.hasPendingConnections(); }, 5000);
+    }
+    until([] { return false; }, 200);
+    EXPECT_FALSE(called);
+    EXPECT_FALSE(QFile::exists(dir.filePath("x")));
+}
+
+// The check: no server, nothing to fetch; a newer version on the server is offered, and the
+// archive is saved into the profile folder and the user told where, nothing run; the same
+// version has nothing new; no version file gives the no-connection message.
+TEST(UpdateFormCheck, ComparesVersionsAndSavesTheArchive)
+{
+    kitApp();
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/profile/");
+    const auto box = [](TFupdate& f) { return f.openMessage(); };
+
+    {
+        TFupdate form(QUrl(), folder);
+        form.check(QStringLiteral("2.0.1"));
+        ASSERT_TRUE(box(form));
+        EXPECT_EQ(box(form)->text(), "No update server is set: there is nothing to fetch.");
+    }
+
+    CannedHttp http;
+    http.answers["/updates/korvanta.txt"] = CannedHttp::ok("9.9.9\r\n2030-01-01\r\nnotes\r\n");
+    http.answers["/updates/korvanta_act.zip"] = CannedHttp::ok("PK\x03\x04 archive");
+    const QString text = QStringLiteral("Versión en este ordenador: ") + TFupdate::GetAppVersion() +
+                         QStringLiteral("\nVersión en el Servidor____: 9.9.9 de 2030-01-01");
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        TFupdate form(http.url(), folder);
+        http.requested.clear();
+        form.check(QStringLiteral("2.0.1"));
+        ASSERT_TRUE(until([&] { return box(form) && box(form)->isVisible(); }));
+        EXPECT_EQ(box(form)->windowTitle(), "Descargar actualización KORVANTA");
+        EXPECT_EQ(box(form)->text(), text + QStringLiteral("\n\nQuieres descargar la nueva versión"));
+        EXPECT_EQ(box(form)->icon(), QMessageBox::Question);
+        EXPECT_EQ(box(form)->defaultButton(), box(form)->button(QMessageBox::No));
+        EXPECT_FALSE(QFile::exists(folder + "korvanta.txt")) << "the local copy is deleted";
+        bool done = false;
+        QObject::connect(&form, &TFupdate::checkEnded, &form, [&done] { done = true; });
+        box(form)->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        ASSERT_TRUE(until([&] { return done; }));
+        if (!yes) {
+            EXPECT_EQ(http.requested, QList<QByteArray>{"/updates/korvanta.txt"});
+            EXPECT_FALSE(QFile::exists(folder + "korvanta_act.zip"));
+            continue;
+        }
+        EXPECT_EQ(http.requested, (QList<QByteArray>{"/updates/korvanta.txt", "/updates/korvanta_act.zip"}));
+        EXPECT_EQ(readFile(folder + "korvanta_act.zip"), QByteArray("PK\x03\x04 archive"));
+        ASSERT_TRUE(box(form));
+        EXPECT_EQ(box(form)->windowTitle(), "Actualizar KORVANTA");
+        EXPECT_EQ(box(form)->text(), "Ha descargado la nueva actualización en " + folder + "korvanta_act.zip");
+    }
+
+    // the same version on the server
+    {
+        http.answers["/updates/korvanta.txt"] = CannedHttp::ok("2.0.1\n2030-01-01\n");
+        TFupdate form(http.url(), folder);
+        form.check(QStringLiteral("2.0.1"));
+        ASSERT_TRUE(until([&] { return box(form) && box(form)->isVisible(); }));
+        EXPECT_EQ(box(form)->windowTitle(), "Comprobación versiones");
+        EXPECT_EQ(box(form)->icon(), QMessageBox::Warning);
+        EXPECT_TRUE(box(form)->text().endsWith("2.0.1 de 2030-01-01\n\nNO HAY NUEVAS ACTUALIZACIONES"));
+    }
+    // no version file
+    {
+        http.answers.erase("/updates/korvanta.txt");
+        TFupdate form(http.url(), folder);
+        form.check(QStringLiteral("2.0.1"));
+        ASSERT_TRUE(until([&] { return box(form) && box(form)->isVisible(); }));
+        EXPECT_EQ(box(form)->text(), "Esta comprobación solo se puede hacer\nen ordenadores conectados a Internet.\n"
+                                     "Su equipo no tiene esta conexión\n- Proceso Cancelado -");
+    }
 }

@@ -4,8 +4,11 @@
 // driver made and set up by the activation, and every light going out at the close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 
 #include "controllers/controllerset.h"
 #include "controllers/tcontroladora.h"
@@ -164,9 +167,11 @@ TEST(MainWindowControllers, TheLightTimerSendsOnlyWhatChangedAndTheCloseSwitches
     rig.form.reset();  // the close: the two lit lights go off before the port closes
     const auto all = sentToPad(rig);
     ASSERT_EQ(all.size(), base + 7);
-    std::vector<std::vector<uint8_t>> offs(all.end() - 2, all.end());
-    std::sort(offs.begin(), offs.end());
-    EXPECT_EQ(offs, (std::vector<std::vector<uint8_t>>{{0x90, 9, 0}, {0x90, 100, 0}}));
+    // in either order
+    const std::vector<std::vector<uint8_t>> offs(all.end() - 2, all.end());
+    const std::vector<std::vector<uint8_t>> expected{{0x90, 9, 0}, {0x90, 100, 0}};
+    EXPECT_TRUE(std::is_permutation(offs.begin(), offs.end(), expected.begin(), expected.end()))
+        << ::testing::PrintToString(offs);
 }
 
 TEST(MainWindowControllers, TheActivationMakesAndSetsUpTheHidControllerOfTheConfiguration)
@@ -206,4 +211,121 @@ TEST(MainWindowControllers, TheActivationMakesAndSetsUpTheHidControllerOfTheConf
     EXPECT_FALSE(f.set->hid.hidcontrol1);
     EXPECT_FALSE(f.adj->soundcfg->inicializada);
     f.closeControllers();  // the window's own end runs it again: nothing more happens
+}
+
+namespace {
+
+// Counts the key events that reach the object it watches, auto-repeats apart.
+class KeyCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            (k->isAutoRepeat() ? repeats : (e->type() == QEvent::KeyPress ? presses : releases))++;
+        }
+        return false;
+    }
+    void reset() { presses = releases = repeats = 0; }
+    int presses = 0, releases = 0, repeats = 0;
+};
+
+}  // namespace
+
+// Key events as the window system delivers them: each passes the window's filter once for every
+// widget it travels through, and is turned into one input event; while keyboard control is on a
+// held key's repeats reach no widget; the keypad and the Shift sides have their own keys.
+TEST(MainWindowControllers, EachKeyEventIsOneInputEventAndHeldKeysReachNoWidget)
+{
+    const auto prepare = [](const QString& profile) {
+        writeFile(profile + QStringLiteral("Devices/teclado.key"),
+                  definition({{"INPUT", "65", "144", "BTNTIMEFXMASA", "127"},     // A: deck A's length up
+                              {"INPUT", "101", "144", "BTNTIMEFXMASB", "127"},    // keypad 5: deck B's up
+                              {"INPUT", "53", "144", "BTNTIMEFXMENOSB", "127"},   // the 5 above the letters
+                              {"INPUT", "162", "144", "BTNTIMEFXMASA", "127"},    // left Shift
+                              {"INPUT", "163", "144", "BTNTIMEFXMASB", "127"},    // right Shift
+                              {"INPUT", "16", "144", "BTNTIMEFXMENOSA", "127"}}));  // Shift released
+    };
+    WindowRig rig(prepare);
+    Tform1& f = *rig.form;
+    QWidget* target = f.get<QWidget>(QStringLiteral("btnplay1"));
+    ASSERT_TRUE(target);
+    KeyCounter atTarget, atWindow;
+    target->installEventFilter(&atTarget);
+    f.installEventFilter(&atWindow);
+    quint64 clock = 1000;
+    const auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeat = false,
+                          quint32 scanCode = 0, quint32 nativeKey = 0) {
+        QKeyEvent e(type, key, mods, scanCode, nativeKey, 0, QString(), repeat);
+        e.setTimestamp(++clock);
+        QApplication::sendEvent(target, &e);
+    };
+    DispatcherState& s = f.set->state;
+    s.lo1 = 4;
+    s.lo2 = 4;
+
+    // keyboard control off: keys go to the widgets and send nothing
+    send(QEvent::KeyPress, Qt::Key_A);
+    send(QEvent::KeyRelease, Qt::Key_A);
+    EXPECT_EQ(s.lo1, 4);
+    EXPECT_EQ(atTarget.presses, 1);
+
+    f.VsButton3Click(nullptr);
+    ASSERT_TRUE(f.set->keyboard.usekeyboard);
+    // one press held down: the first press reaches the widget and sends once, the repeats reach
+    // nothing and send nothing, the release sends once (value 0, which this control ignores)
+    atTarget.reset();
+    atWindow.reset();
+    send(QEvent::KeyPress, Qt::Key_A);
+    EXPECT_EQ(s.lo1, 5) << "one press, one input event";
+    for (int i = 0; i < 3; ++i) send(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, true);
+    send(QEvent::KeyRelease, Qt::Key_A);
+    EXPECT_EQ(s.lo1, 5);
+    EXPECT_EQ(f.set->bp.accion, 177);
+    EXPECT_EQ(f.set->bp.valor, 0);
+    EXPECT_EQ(atTarget.presses, 1);
+    EXPECT_EQ(atTarget.releases, 1);
+    EXPECT_EQ(atTarget.repeats, 0);
+    EXPECT_EQ(atWindow.repeats, 0);
+    // the next press of the same key is a new event
+    send(QEvent::KeyPress, Qt::Key_A);
+    send(QEvent::KeyRelease, Qt::Key_A);
+    EXPECT_EQ(s.lo1, 6);
+
+    // the keypad's 5 and the 5 above the letters are two keys
+    send(QEvent::KeyPress, Qt::Key_5, Qt::KeypadModifier);
+    EXPECT_EQ(s.lo2, 5);
+    send(QEvent::KeyRelease, Qt::Key_5, Qt::KeypadModifier);
+    send(QEvent::KeyPress, Qt::Key_5);
+    EXPECT_EQ(s.lo2, 4);
+    send(QEvent::KeyRelease, Qt::Key_5);
+
+    // the left Shift (X keysym Shift_L, keycode 50) gives 162, the right (Shift_R, 62) gives 163;
+    // either release gives 16
+    s.lo1 = 4;
+    s.lo2 = 4;
+    send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, false, 50, 0xffe1);
+    EXPECT_EQ(f.set->bp.accion, 177);
+    EXPECT_EQ(s.lo1, 5);
+    send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, false, 50, 0xffe1);
+    EXPECT_EQ(f.set->bp.accion, 178);
+    EXPECT_EQ(f.set->bp.valor, 0);
+    send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, false, 62, 0xffe2);
+    EXPECT_EQ(f.set->bp.accion, 179);
+    EXPECT_EQ(s.lo2, 5);
+    send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, false, 62, 0xffe2);
+    EXPECT_EQ(f.set->bp.accion, 178);
+    EXPECT_EQ(s.lo1, 5);
+    EXPECT_EQ(s.lo2, 5);
+
+    // switched off again: the repeats of a held key reach the widget as before
+    f.VsButton3Click(nullptr);
+    atTarget.reset();
+    send(QEvent::KeyPress, Qt::Key_A);
+    send(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, true);
+    send(QEvent::KeyRelease, Qt::Key_A);
+    EXPECT_EQ(atTarget.repeats, 1);
+    EXPECT_EQ(s.lo1, 5);
+    target->removeEventFilter(&atTarget);
+    f.removeEventFilter(&atWindow);
 }
