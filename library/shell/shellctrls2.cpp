@@ -235,6 +235,13 @@ void TShellListView2::setItemSelected(int index, bool on)
                                  QItemSelectionModel::Rows);
 }
 
+void TShellListView2::deselectPath(const QString& path)
+{
+    const QModelIndex at = fs()->index(path);
+    if (at.isValid() && at.parent() == rootIndex_())
+        selectionModel()->select(at, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}
+
 int TShellListView2::SelCount() const
 {
     fs();

@@ -81,6 +81,7 @@ public:
     QString pathAt(int index) const;
     bool isSelected(int index) const;
     void setItemSelected(int index, bool on);
+    void deselectPath(const QString& path);  // a path not listed: nothing
     int SelCount() const;
     QStringList selectedPaths() const;  // in list order
 

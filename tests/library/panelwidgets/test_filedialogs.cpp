@@ -244,6 +244,35 @@ TEST_F(FileDialogs, AddFilesAcceptAddsTheSelectionAndCloses)
     EXPECT_EQ(form->pffd->value(), form->pffd->maximum());
 }
 
+// Each item is deselected as it is counted; a Cancel while "Adding 2/3" shows leaves those two
+// in the library and the third still selected.
+TEST_F(FileDialogs, AddFilesDeselectsEachItemAsItGoesIn)
+{
+    build();
+    const QString in = home + "/three";
+    for (const char* n : {"a.mp3", "b.mp3", "c.mp3"}) touch(in + "/" + n, mp3::frames(1));
+    ep->bclick1();
+    TTquoropendialog2* form = ep->mfilesopen;
+    form->tffd->SetPath(in);
+    ASSERT_TRUE(waitFor([&] { return form->fb1->count() == 3; }));
+    form->fb1->selectAll();
+    QList<int> selectedWhenCounted;
+    QObject::connect(form->pffd, &QProgressBar::valueChanged, form, [&](int v) {
+        if (v < 1 || v > 3) return;
+        selectedWhenCounted << form->fb1->SelCount();
+        if (v == 2) click(form->bffd2);
+    });
+    click(form->bffd1);
+    ASSERT_TRUE(waitFor([&] { return !ep->logic().addingRunning(); }));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(selectedWhenCounted, QList<int>({2, 1}));
+    EXPECT_EQ(form->lffd->text(), "Adding 2/3");
+    EXPECT_EQ(sql->db().GetTableStrings("SELECT fichero FROM songs WHERE tipo = 0 ORDER BY id"),
+              QStringList({in + "/a.mp3", in + "/b.mp3"}));
+    EXPECT_EQ(form->fb1->selectedPaths(), QStringList({in + "/c.mp3"}));
+    click(form->QuorSwitch13);
+}
+
 TEST_F(FileDialogs, CancelStopsAddingAndKeepsTheFormOpenCloseShutsIt)
 {
     build();
