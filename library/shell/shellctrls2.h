@@ -2,7 +2,8 @@
 //
 // TShellTreeView2: the folders under a root ("/" by default: rfDesktop), every folder shown,
 // a name with a dot ("Vol.1") included, hidden ones not. The first time it is shown it selects
-// and expands the user's home folder. GetPath is the selected folder. A linked list
+// and expands the user's home folder; a folder once read and found to hold no folder shows no
+// expand button. GetPath is the selected folder. A linked list
 // (ShellListView) lists the folder the tree selects.
 //
 // TShellListView2: the files of one folder, in report view (Name, Size, Type, Modified), sorted

@@ -3,6 +3,7 @@
 // first, and each dialog's Accept, Cancel and Close, "Add files" and "Files From Directory"
 // driving the Groups panel's adding.
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
@@ -125,6 +126,57 @@ TEST_F(FileDialogs, TheTreeShowsFoldersWithDotsAndStartsAtHome)
     EXPECT_THROW(form.tffd->SetPath(home + "/none"), ShellError);
 }
 
+// An expanded folder found empty shows no expand button any more; one with a folder in it keeps
+// its button. A folder holding only files counts as empty: the tree shows folders.
+TEST_F(FileDialogs, AnExpandedEmptyFolderLosesItsExpandButton)
+{
+    QDir().mkpath(home + "/empty");
+    touch(home + "/files/a.mp3");
+    QDir().mkpath(home + "/full/sub");
+    TTquorfilesdir2 form;
+    form.resize(598, 728);
+    form.show();
+    QFileSystemModel* m = form.tffd->fsModel();
+    ASSERT_TRUE(waitFor([&] { return m->rowCount(m->index(home)) == 3; }));
+    // what the row's branch cell shows: how many of its pixels differ from its first
+    auto branchInk = [&](const QString& path) {
+        const QModelIndex at = m->index(path);
+        const QRect r = form.tffd->visualRect(at);
+        const QRect branch(r.left() - form.tffd->indentation(), r.top(), form.tffd->indentation(), r.height());
+        const QImage img = form.tffd->viewport()->grab(branch).toImage();
+        int ink = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) ink += img.pixel(x, y) != img.pixel(0, 0);
+        return ink;
+    };
+    const QStringList names = {"empty", "files", "full"};
+    for (const QString& n : names) {
+        EXPECT_GT(branchInk(home + "/" + n), 0) << n.toStdString() << ": a button before it is read";
+        form.tffd->expand(m->index(home + "/" + n));
+    }
+    ASSERT_TRUE(waitFor([&] { return m->rowCount(m->index(home + "/full")) == 1; }));
+    ASSERT_TRUE(waitFor([&] {
+        return !m->hasChildren(m->index(home + "/empty")) && !m->hasChildren(m->index(home + "/files"));
+    }));
+    QApplication::processEvents();
+    EXPECT_EQ(branchInk(home + "/empty"), 0);
+    EXPECT_EQ(branchInk(home + "/files"), 0);
+    EXPECT_GT(branchInk(home + "/full"), 0);
+    // collapsed again, and laid out again (as a resize or a sort does), they stay without one
+    for (const QString& n : names) form.tffd->collapse(m->index(home + "/" + n));
+    form.tffd->doItemsLayout();
+    QApplication::processEvents();
+    EXPECT_EQ(branchInk(home + "/empty"), 0);
+    EXPECT_EQ(branchInk(home + "/files"), 0);
+    EXPECT_GT(branchInk(home + "/full"), 0);
+    EXPECT_TRUE(m->hasChildren(m->index(home + "/full")));
+    // a folder made in it later brings the button back
+    QDir().mkpath(home + "/empty/new");
+    form.tffd->expand(m->index(home + "/empty"));
+    ASSERT_TRUE(waitFor([&] { return m->rowCount(m->index(home + "/empty")) == 1; }));
+    EXPECT_TRUE(m->hasChildren(m->index(home + "/empty")));
+}
+
 TEST_F(FileDialogs, FilesFromDirectoryTreeTakingTheFocusWithNothingSelectedSelectsTheFirstFolder)
 {
     TTquorfilesdir2 form;
@@ -159,6 +211,10 @@ TEST_F(FileDialogs, AddFilesOffersTheEightTypesInAnyCase)
     ASSERT_TRUE(waitFor([&] { return read; }));
     EXPECT_EQ(listed(form.fb1), QStringList({"a.Flac", "b.mp3", "c.aiff", "d.WAV", "e.ogg", "f.Mp1", "g.mp2", "h.wma",
                                              "song.MP3"}));
+    QStringList titles;
+    for (int c = 0; c < form.fb1->header()->count(); ++c)
+        titles << form.fb1->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(titles, QStringList({"Name", "Size", "Type", "Modified"}));
 }
 
 TEST_F(FileDialogs, RecordingTakesTheNameOfADoubleClickedFile)
