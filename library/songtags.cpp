@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "engine/microsf.h"
+#include "library/audiotypes.h"
 #include "library/taudioinfo.h"
 
 namespace songtags {
@@ -21,13 +22,7 @@ QString extensionOf(const QString& path)
 QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 }  // namespace
 
-bool accepted(const QString& path)
-{
-    static const QStringList types = {QStringLiteral("MP3"), QStringLiteral("OGG"), QStringLiteral("MP1"),
-                                      QStringLiteral("MP2"), QStringLiteral("WMA"), QStringLiteral("FLAC"),
-                                      QStringLiteral("AIFF"), QStringLiteral("WAV")};
-    return types.contains(extensionOf(path));
-}
+bool accepted(const QString& path) { return audiotypes::accepted(path); }
 
 void fromName(const QString& name, Ttagsong& t)
 {

@@ -12,7 +12,7 @@ class TAudioInfo;
 
 namespace songtags {
 
-// "MP3", "OGG", "MP1", "MP2", "WMA", "FLAC", "AIFF", "WAV"
+// a type of audiotypes.h (mp3, wav, ogg, mp1, mp2, wma, flac, aiff; any case)
 bool accepted(const QString& path);
 
 // Before the first "-": artist, after it: title, neither trimmed; without "-" both are the

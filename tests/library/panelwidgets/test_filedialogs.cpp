@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "library/audiotypes.h"
 #include "library/shell/filedialogs.h"
 #include "library/shell/tshellfolder.h"
 #include "snkins/quor/tquorswitch1.h"
@@ -70,8 +71,9 @@ TEST(ShellFolder, NamesFlagsOrderAndRoots)
         }
     }
     for (const char* name : {"a.mp3", "A.MP3", "a.Flac", "x.aiff", "y.WMA", "z.mp1", "z.Mp2", "w.wav", "o.OGG"})
-        EXPECT_TRUE(isAudioFileName(name)) << name;
-    for (const char* name : {"a.mp4", "a.txt", "mp3", "a.mp3.part"}) EXPECT_FALSE(isAudioFileName(name)) << name;
+        EXPECT_TRUE(audiotypes::accepted(name)) << name;
+    for (const char* name : {"a.mp4", "a.txt", "mp3", "a.mp3.part", "/x.mp3/name"})
+        EXPECT_FALSE(audiotypes::accepted(name)) << name;
 }
 
 struct FileDialogs : WidgetRig {
