@@ -62,9 +62,12 @@ bool ReadTag(const QString& alfichero, Ttagsong& t, TAudioInfo& a)
         return true;
     }
     fromName(base, t);
+    // both names or neither: a tag with one alone would give the next add that one and an
+    // empty other
+    if (!a.fID3v1.CanHold(1, t.Title) || !a.fID3v1.CanHold(2, t.Artist)) return true;
     a.fID3v1.SetField(1, t.Title);
     a.fID3v1.SetField(2, t.Artist);
-    if (!a.fID3v1.fModified) return true;  // nothing Latin-1 can hold
+    if (!a.fID3v1.fModified) return true;
     try {
         a.fID3v1.SaveToFile(longName);
     } catch (const std::exception& e) {
