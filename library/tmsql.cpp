@@ -10,6 +10,7 @@
 #include "engine/ostrelli.h"
 #include "engine/precord.h"
 #include "library/librarylog.h"
+#include "library/searchfold.h"
 #include "library/songgridrow.h"
 #include "library/sqliteexception.h"
 #include "library/walcheckpointer.h"
@@ -97,6 +98,7 @@ void Tmsql::open()
     std::lock_guard<std::recursive_mutex> g(lock_);
     sldb = std::make_unique<TSQLiteDatabase>(slDBpath);
     sldb->SetTimeout(kBusyTimeoutMs);
+    if (!searchfold::install(sldb->handle())) logError("search", QStringLiteral("casefold() could not be registered"));
     // A commit reaches the log before the call returns: a killed process loses nothing
     // it committed, and a commit costs no sync of the whole file.
     try {
@@ -173,8 +175,9 @@ double Tmsql::nextGroupId()
     return grupoid;
 }
 
-// The searches look for the user's text anywhere in artist, title or BPM. A trigram index
-// of those three columns, kept by triggers, narrows the rows the LIKE test has to read.
+// The searches look for the user's text anywhere in artist, title or BPM, in any letter case
+// (searchfold.h). A trigram index of those three columns, kept by triggers, narrows the rows
+// the comparison has to read.
 void Tmsql::openSearchIndex()
 {
     auto complete = [this] {
@@ -480,27 +483,19 @@ std::unique_ptr<TSQLiteTable> Tmsql::dametabla(const QString& sqlstring, const Q
 std::unique_ptr<TSQLiteTable> Tmsql::search(int tipo, const QString& cadena)
 {
     std::lock_guard<std::recursive_mutex> g(lock_);
-    // LIKE and the index's query text end at a U+0000; instr over lower() (ASCII letters,
-    // as LIKE) compares every character
-    if (cadena.contains(QChar(0)))
-        return sldb->GetTable(QStringLiteral("SELECT * FROM songs  WHERE (tipo = ?1) and (instr(lower(artista), lower(?2)) "
-                                             "or instr(lower(cancion), lower(?2)) or instr(lower(bpm), lower(?2)))"),
-                              {tipo, cadena});
-    QString esc;
-    esc.reserve(cadena.size() + 8);
-    for (QChar ch : cadena) {
-        if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_')) esc += QLatin1Char('\\');
-        esc += ch;
-    }
-    const QString p = QLatin1Char('%') + esc + QLatin1Char('%');
-    const QString like = QStringLiteral("SELECT * FROM songs  WHERE (tipo = ?) and ((artista) LIKE ? ESCAPE '\\' or  "
-                                        "(cancion) LIKE ? ESCAPE '\\' or  (bpm) LIKE ? ESCAPE '\\')");
-    // trigrams need three characters; the index only narrows, LIKE decides
-    if (!searchIndex_ || cadena.toUcs4().size() < 3) return sldb->GetTable(like, {tipo, p, p, p});
-    const QString phrase = QLatin1Char('"') + QString(cadena).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+    // every character compared, U+0000 too, with both sides case-folded
+    const QString needle = searchfold::fold(cadena);
+    const QString holds = QStringLiteral(
+        "SELECT * FROM songs  WHERE (tipo = ?1) and (instr(casefold(artista), ?2) > 0 or instr(casefold(cancion), ?2) > 0 "
+        "or instr(casefold(bpm), ?2) > 0)");
+    // trigrams need three characters, and the index's query text ends at a U+0000; the index
+    // only narrows, the folded comparison decides
+    if (!searchIndex_ || needle.contains(QChar(0)) || needle.toUcs4().size() < 3 || !searchfold::indexAgrees(needle))
+        return sldb->GetTable(holds, {tipo, needle});
+    const QString phrase = QLatin1Char('"') + QString(needle).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
                            QLatin1Char('"');
-    return sldb->GetTable(like + QStringLiteral(" and MYID IN (SELECT rowid FROM songsearch WHERE songsearch MATCH ?)"),
-                          {tipo, p, p, p, phrase});
+    return sldb->GetTable(holds + QStringLiteral(" and MYID IN (SELECT rowid FROM songsearch WHERE songsearch MATCH ?3)"),
+                          {tipo, needle, phrase});
 }
 
 std::unique_ptr<TSQLiteTable> Tmsql::buscacanciones(const QString& cadena) { return search(0, cadena); }

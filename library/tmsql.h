@@ -85,6 +85,7 @@ public:
 
     // queries; the caller owns the table
     std::unique_ptr<TSQLiteTable> dametabla(const QString& sqlstring, const QVariantList& binds = {});
+    // the entries whose artist, title or BPM holds cadena, letters in any case (searchfold.h)
     std::unique_ptr<TSQLiteTable> buscacanciones(const QString& cadena);   // library entries
     std::unique_ptr<TSQLiteTable> buscacanciones1(const QString& cadena);  // playlist entries
     QString dametrack(double grupo, int tipo, double ntrack, const QString& fichero);

@@ -365,8 +365,36 @@ TEST_F(LibraryDb, ADatabaseWithoutTheSearchIndexGetsItBuilt)
         sql->db().ExecSQL(QString("DROP TRIGGER %1").arg(t));
     reopen();
     EXPECT_EQ(sql->buscacanciones("röyk")->GetCount(), 1);
-    EXPECT_EQ(sql->buscacanciones("RÖYK")->GetCount(), 0);  // only ASCII letters ignore case
-    EXPECT_EQ(sql->buscacanciones("RöYK")->GetCount(), 1);
+    EXPECT_EQ(sql->buscacanciones("RÖYK")->GetCount(), 1);
+}
+
+// Letters outside ASCII match in any case, by simple case folding, whether the trigram index
+// narrows the search (three characters and more) or not; the search box sends upper case.
+TEST_F(LibraryDb, SearchFoldsTheCaseOfEveryLetter)
+{
+    const char* stored[] = {"Beyoncé", "Röyksopp", "Niño Bravo", "ÉLAN", "Straße", "ᲯᲐᲖᲘ"};  // the last: Georgian Mtavruli
+    for (int i = 0; i < int(std::size(stored)); ++i)
+        sql->altadecancion(0, tags("/" + QString::number(i) + ".mp3", QString::fromUtf8(stored[i]), "t"), 1, 1);
+    const struct {
+        const char* asked;
+        QStringList found;
+    } cases[] = {
+        {"beyoncé", {"Beyoncé"}}, {"BEYONCÉ", {"Beyoncé"}}, {"É", {"Beyoncé", "ÉLAN"}}, {"é", {"Beyoncé", "ÉLAN"}},
+        {"röy", {"Röyksopp"}},    {"RÖY", {"Röyksopp"}},    {"Ö", {"Röyksopp"}},         {"ñ", {"Niño Bravo"}},
+        {"NIÑO", {"Niño Bravo"}}, {"élan", {"ÉLAN"}},       {"STRASSE", {}},             {"STRAßE", {"Straße"}},
+        {"ჯაზი", {"ᲯᲐᲖᲘ"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        QStringList found;
+        for (auto t = sql->buscacanciones(QString::fromUtf8(c.asked)); !t->GetEOF(); t->Next())
+            found << t->FieldAsString(t->GetFieldIndex("artista"));
+        found.sort();
+        QStringList want;
+        for (const QString& w : c.found) want << w;
+        want.sort();
+        EXPECT_EQ(found, want);
+    }
 }
 
 TEST_F(LibraryDb, BatchesCommitWhatWasAdded)
