@@ -264,6 +264,22 @@ TEST(TID3v2, StoredTransformsAreUndone)
     EXPECT_EQ(readBytes(tag(4, plain)).FTitle, QString(200, QLatin1Char('p')));
 }
 
+// Whole-tag unsynchronisation is undone across the blocks the tag is read in: a 0xFF ending
+// one megabyte and its 0x00 beginning the next stand for one 0xFF.
+TEST(TID3v2, UnsynchronisationAcrossTheReadingBlocks)
+{
+    const qsizetype block = 1 << 20;
+    for (qsizetype fill = block - 40; fill < block; ++fill) {
+        QByteArray stored = frame(3, "PRIV", QByteArray(fill, 'a')) + frame(3, "TIT2", QByteArray("\0X\xFFY", 4));
+        stored.replace(QByteArray("\xFF", 1), QByteArray("\xFF\x00", 2));
+        if (stored.indexOf(QByteArray("X\xFF", 2)) + 1 != block - 1) continue;
+        const TID3v2 t = readBytes(tag(3, stored, 0x80));
+        EXPECT_EQ(t.FTitle, QString::fromLatin1("X\xFFY"));
+        return;
+    }
+    FAIL() << "no layout puts the pair across the blocks";
+}
+
 TEST(TID3v2, LyingSizesReadNothingPastTheData)
 {
     bool ok = false;
