@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+
+#include <sqlite3.h>
 
 #include "engine/microsf.h"
 #include "engine/ostrelli.h"
@@ -93,10 +97,64 @@ bool Tmsql::tryExec(const QString& sql, const QVariantList& binds)
     }
 }
 
+// A file cut short (a copy that stopped, a full disk) is refused before SQLite reads it: its
+// header says how many pages it holds. A write-ahead log beside it may hold pages the file
+// does not have yet; then, and for a header that says nothing sure, SQLite's own checks decide.
+void Tmsql::refuseCutFile() const
+{
+    QFile f(slDBpath);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    const QByteArray h = f.read(100);
+    if (h.size() < 100 || !h.startsWith(QByteArrayView("SQLite format 3\0", 16))) return;
+    const QFileInfo wal(slDBpath + QStringLiteral("-wal"));
+    if (wal.exists() && wal.size() > 0) return;
+    const auto be = [&h](int at, int n) {
+        quint32 v = 0;
+        for (int i = 0; i < n; ++i) v = v << 8 | quint8(h[at + i]);
+        return v;
+    };
+    const quint32 pageSize = be(16, 2) == 1 ? 65536 : be(16, 2);
+    const quint32 pages = be(28, 4);
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) || pages == 0 || be(24, 4) != be(92, 4))
+        return;
+    const qint64 need = qint64(pages) * pageSize;
+    if (f.size() < need)
+        throw ELibraryFile(slDBpath, QStringLiteral("it is cut short, %1 of its %2 bytes are there").arg(f.size()).arg(need));
+}
+
 void Tmsql::open()
 {
     std::lock_guard<std::recursive_mutex> g(lock_);
-    sldb = std::make_unique<TSQLiteDatabase>(slDBpath);
+    // a damaged file is refused before anything is written into it
+    try {
+        refuseCutFile();
+        sldb = std::make_unique<TSQLiteDatabase>(slDBpath);
+        sldb->GetTableValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const ELibraryFile&) {
+        throw;
+    } catch (const ESQLiteException& e) {
+        throw ELibraryFile(slDBpath, reasonOf(e));
+    }
+    try {
+        openFile();
+    } catch (const ELibraryFile&) {
+        throw;
+    } catch (const ESQLiteException& e) {
+        throw ELibraryFile(slDBpath, reasonOf(e), false);
+    }
+}
+
+// SQLite's own words for the last failure on the file
+QString Tmsql::reasonOf(const ESQLiteException& e) const
+{
+    if (sldb) return QString::fromUtf8(sqlite3_errmsg(sldb->handle()));
+    const QString m = e.message();
+    const qsizetype colon = m.lastIndexOf(QLatin1String(" : "));
+    return colon < 0 ? m : m.mid(colon + 3);
+}
+
+void Tmsql::openFile()
+{
     sldb->SetTimeout(kBusyTimeoutMs);
     if (!searchfold::install(sldb->handle())) logError("search", QStringLiteral("casefold() could not be registered"));
     // A commit reaches the log before the call returns: a killed process loses nothing

@@ -26,6 +26,7 @@
 #include "library/ttagsong.h"
 
 class PRecord;
+class ESQLiteException;
 class PSoundConfig;
 class WalCheckpointer;
 
@@ -111,7 +112,12 @@ public:
     TSQLiteDatabase& db() { return *sldb; }
 
 private:
+    // Opens the file; ELibraryFile when it cannot be used (nothing written when that shows
+    // before the set-up begins: cut short, not a database, not to be opened).
     void open();
+    void openFile();  // the set-up after the checks
+    void refuseCutFile() const;
+    QString reasonOf(const ESQLiteException& e) const;
     void startConfig();
     void insertDefaultConfig();
     void insertEntry(double n, const QStringList& row, int tipo, int orden, double r_id, double m_id);
