@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
+#include <QMessageBox>
+
 #include "library/sqliteexception.h"
 #include "snkins/dialogs/mainloophook.h"
-#include "snkins/dialogs/ttquormessage.h"
 #include "snkins/vs/skinerror.h"
 
 int startWindow(const Tform1::Options& options, const std::function<int(Tform1&)>& run,
@@ -24,7 +25,8 @@ int startWindow(const Tform1::Options& options, const std::function<int(Tform1&)
     std::fprintf(stderr, "ostrelkorvanta: %s\n", qPrintable(reason));
     setMainLoopHost(nullptr);  // the window is gone, whether it was half made or shut down
     if (failed) failed();
-    Ttquormessage box;
-    box.MessageDlg(QStringLiteral("Error "), reason, 0, 0, 1);
+    // a box as large as its text (a path can be long), waited for in its own loop
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("ostrelkorvanta"), reason, QMessageBox::Ok);
+    box.exec();
     return 1;
 }

@@ -8,7 +8,7 @@
 
 // Builds the window from `options` and hands it to `run`, whose answer is the program's exit
 // code. A start that throws (a library file that cannot be used, a skin that cannot be read)
-// is written to standard error and told in the program's message box, which names the reason;
+// is written to standard error and told in a message box that names the reason;
 // `failed` runs before the box (the splash goes). The answer is then 1, once the box is closed.
 int startWindow(const Tform1::Options& options, const std::function<int(Tform1&)>& run,
                 const std::function<void()>& failed = {});

@@ -356,10 +356,10 @@ TEST(StartWindow, ADamagedLibraryIsToldInABoxAndLeftAsItIs)
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<Ttquormessage*>(w); box && box->waiting() && shown.isEmpty()) {
-                shown = box->Label1->text();
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && shown.isEmpty()) {
+                shown = box->text();
                 goneBeforeBox = splashGone;
-                box->bffd1Click();
+                box->button(QMessageBox::Ok)->click();
             }
     });
     watch.start(20);
