@@ -129,6 +129,7 @@ void Tmsql::open()
     try {
         refuseCutFile();
         sldb = std::make_unique<TSQLiteDatabase>(slDBpath);
+        sldb->SetTimeout(kBusyTimeoutMs);  // another copy writing is waited for, not taken for damage
         sldb->GetTableValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const ELibraryFile&) {
         throw;
@@ -155,7 +156,6 @@ QString Tmsql::reasonOf(const ESQLiteException& e) const
 
 void Tmsql::openFile()
 {
-    sldb->SetTimeout(kBusyTimeoutMs);
     if (!searchfold::install(sldb->handle())) logError("search", QStringLiteral("casefold() could not be registered"));
     // A commit reaches the log before the call returns: a killed process loses nothing
     // it committed, and a commit costs no sync of the whole file.

@@ -143,6 +143,7 @@ TEST_F(FileDialogs, AnExpandedEmptyFolderLosesItsExpandButton)
     // what the row's branch cell shows: how many of its pixels differ from its first
     auto branchInk = [&](const QString& path) {
         const QModelIndex at = m->index(path);
+        form.tffd->scrollTo(at);
         const QRect r = form.tffd->visualRect(at);
         const QRect branch(r.left() - form.tffd->indentation(), r.top(), form.tffd->indentation(), r.height());
         const QImage img = form.tffd->viewport()->grab(branch).toImage();
@@ -152,14 +153,16 @@ TEST_F(FileDialogs, AnExpandedEmptyFolderLosesItsExpandButton)
         return ink;
     };
     const QStringList names = {"empty", "files", "full"};
-    for (const QString& n : names) {
-        EXPECT_GT(branchInk(home + "/" + n), 0) << n.toStdString() << ": a button before it is read";
-        form.tffd->expand(m->index(home + "/" + n));
-    }
+    // each with a button before it is read (once the view has laid its rows out)
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(names.begin(), names.end(), [&](const QString& n) { return branchInk(home + "/" + n) > 0; });
+    }));
+    for (const QString& n : names) form.tffd->expand(m->index(home + "/" + n));
     ASSERT_TRUE(waitFor([&] { return m->rowCount(m->index(home + "/full")) == 1; }));
     ASSERT_TRUE(waitFor([&] {
         return !m->hasChildren(m->index(home + "/empty")) && !m->hasChildren(m->index(home + "/files"));
     }));
+    form.tffd->doItemsLayout();
     QApplication::processEvents();
     EXPECT_EQ(branchInk(home + "/empty"), 0);
     EXPECT_EQ(branchInk(home + "/files"), 0);
