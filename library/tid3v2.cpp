@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include <QFile>
 #include <QIODevice>
@@ -364,7 +365,7 @@ void walkFrames(const TagHead& t, BodyReader& r, Want&& want, Use&& use)
         else if (t.version == 4 && synchsafeBytes(sz)) f.size = synchsafe(sz);
         else f.size = be(sz, 4);  // 2.3, and 2.4 tags written with plain sizes
         f.flags = t.version == 2 ? 0 : uint8_t(p[9]);
-        const Take take = want(const_cast<const FrameHead&>(f));
+        const Take take = want(std::as_const(f));
         QByteArray bytes;
         if (take == Take::Raw) bytes = QByteArray(p, hdrLen);
         r.take(hdrLen, nullptr);
