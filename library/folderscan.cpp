@@ -11,8 +11,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "library/audiotypes.h"
+
 namespace {
-const char* const kTypes[] = {"mp3", "wav", "ogg", "mp1", "mp2", "wma", "flac", "aiff"};
 
 // kernel file systems that hold no music and can be endless or slow to walk
 bool pseudoFileSystem(const QString& folder)
@@ -63,14 +64,14 @@ struct Walk {
         if (scanning) scanning(path);
         const QFileInfoList entries = QDir(path).entryInfoList(
             QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-        std::vector<QFileInfo> byType[std::size(kTypes)];
+        std::vector<QFileInfo> byType[std::size(audiotypes::kTypes)];
         std::vector<QFileInfo> subfolders;
         for (const QFileInfo& e : entries) {
             if (e.isDir()) {
                 if (!e.isSymLink()) subfolders.push_back(e);
                 continue;
             }
-            const int rank = FolderScan::typeRank(e.fileName());
+            const int rank = audiotypes::rank(e.fileName());
             if (rank >= 0 && e.isFile()) byType[rank].push_back(e);
         }
         for (auto& files : byType) {
@@ -82,16 +83,6 @@ struct Walk {
     }
 };
 }  // namespace
-
-int FolderScan::typeRank(const QString& fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0) return -1;
-    const QString ext = fileName.mid(dot + 1);
-    for (int i = 0; i < int(std::size(kTypes)); ++i)
-        if (ext.compare(QLatin1String(kTypes[i]), Qt::CaseInsensitive) == 0) return i;
-    return -1;
-}
 
 QStringList FolderScan::files(const QString& folder, const std::atomic<bool>* abort,
                               const std::function<void(const QString& folder)>& scanning)

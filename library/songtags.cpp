@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "engine/microsf.h"
+#include "library/audiotypes.h"
 #include "library/taudioinfo.h"
 
 namespace songtags {
@@ -21,13 +22,7 @@ QString extensionOf(const QString& path)
 QString fileNameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 }  // namespace
 
-bool accepted(const QString& path)
-{
-    static const QStringList types = {QStringLiteral("MP3"), QStringLiteral("OGG"), QStringLiteral("MP1"),
-                                      QStringLiteral("MP2"), QStringLiteral("WMA"), QStringLiteral("FLAC"),
-                                      QStringLiteral("AIFF"), QStringLiteral("WAV")};
-    return types.contains(extensionOf(path));
-}
+bool accepted(const QString& path) { return audiotypes::accepted(path); }
 
 void fromName(const QString& name, Ttagsong& t)
 {
@@ -67,9 +62,12 @@ bool ReadTag(const QString& alfichero, Ttagsong& t, TAudioInfo& a)
         return true;
     }
     fromName(base, t);
+    // both names or neither: a tag with one alone would give the next add that one and an
+    // empty other
+    if (!a.fID3v1.CanHold(1, t.Title) || !a.fID3v1.CanHold(2, t.Artist)) return true;
     a.fID3v1.SetField(1, t.Title);
     a.fID3v1.SetField(2, t.Artist);
-    if (!a.fID3v1.fModified) return true;  // nothing Latin-1 can hold
+    if (!a.fID3v1.fModified) return true;
     try {
         a.fID3v1.SaveToFile(longName);
     } catch (const std::exception& e) {

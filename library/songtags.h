@@ -1,7 +1,7 @@
 // The tag step every added track goes through: artist, title and BPM text from the mp3's
 // ID3v1 tag, or from the file name split at its first "-". An mp3 whose tag has neither
-// title nor artist gets the name-derived ones written into its tag, as far as its Latin-1
-// can hold them: a field it cannot hold stays as the file had it.
+// title nor artist gets the name-derived ones written into its tag when its Latin-1 can hold
+// both; otherwise the tag stays as the file had it, so every add takes the same names.
 #pragma once
 
 #include <QString>
@@ -12,7 +12,7 @@ class TAudioInfo;
 
 namespace songtags {
 
-// "MP3", "OGG", "MP1", "MP2", "WMA", "FLAC", "AIFF", "WAV"
+// a type of audiotypes.h (mp3, wav, ogg, mp1, mp2, wma, flac, aiff; any case)
 bool accepted(const QString& path);
 
 // Before the first "-": artist, after it: title, neither trimmed; without "-" both are the

@@ -1,4 +1,5 @@
-// The one error type of the SQLite access layer: a message, nothing else.
+// The one error type of the SQLite access layer: a message, nothing else; and the library
+// file's own, which says what the user can do.
 #pragma once
 
 #include <stdexcept>
@@ -13,6 +14,25 @@ public:
 
 private:
     QString msg_;
+};
+
+// The library file cannot be used (damaged, cut short, not a database, not to be opened):
+// message() is the text for the user, naming the file and the reason; `untouched` says that
+// nothing was written into the file.
+class ELibraryFile : public ESQLiteException {
+public:
+    ELibraryFile(const QString& path, const QString& reason, bool untouched = true)
+        : ESQLiteException(QStringLiteral("The library file \"%1\" cannot be used: %2.\n%3Restore it from a copy, "
+                                          "or move it away to start with an empty library.")
+                               .arg(path, reason,
+                                    untouched ? QStringLiteral("It was left as it is. ") : QString())),
+          path_(path), reason_(reason) {}
+    const QString& path() const { return path_; }
+    const QString& reason() const { return reason_; }
+
+private:
+    QString path_;
+    QString reason_;
 };
 
 // The text of an SQLite result code: "Successful result", "SQL error or missing database", ...

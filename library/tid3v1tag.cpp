@@ -185,14 +185,20 @@ QString TID3v1Tag::GetField(int index) const
     }
 }
 
-void TID3v1Tag::SetField(int index, const QString& text)
+bool TID3v1Tag::CanHold(int index, const QString& text) const
 {
     const int len = fieldLen(index, fv1);
-    if (len == 0) return;
-    const QString t = text.left(len);
-    // a character past Latin-1 would be written as "?": the field keeps what it held
-    for (QChar c : t)
-        if (c.unicode() > 0xFF) return;
+    if (len == 0) return false;
+    // a character past Latin-1 would be written as "?"
+    for (QChar c : QStringView(text).left(len))
+        if (c.unicode() > 0xFF) return false;
+    return true;
+}
+
+void TID3v1Tag::SetField(int index, const QString& text)
+{
+    if (!CanHold(index, text)) return;
+    const QString t = text.left(fieldLen(index, fv1));
     QString* field = index == 1 ? &fTitle : index == 2 ? &fArtist : index == 3 ? &fYear : index == 4 ? &fAlbum : &fComment;
     if (*field != t) {
         *field = t;

@@ -20,8 +20,10 @@ public:
     void DeleteFromFile(const QString& AFileName);
 
     // 1 title, 2 artist, 3 year, 4 album, 5 comment; others do nothing. A text that Latin-1
-    // cannot hold leaves the field as it was.
+    // cannot hold leaves the field as it was (see CanHold).
     void SetField(int index, const QString& text);
+    // whether SetField(index, text) would store the text (cut to the field's length)
+    bool CanHold(int index, const QString& text) const;
     QString GetField(int index) const;
     void SetTrack(int Value);
     void SetGenreID(int Value);

@@ -1,6 +1,8 @@
 #include "library/tid3v2.h"
 
-#include <vector>
+#include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include <QFile>
 #include <QIODevice>
@@ -25,11 +27,11 @@ const char* const kIds[kSlots][2] = {
 constexpr int64_t kChunk = 1 << 20;
 constexpr uint32_t kSynchsafeMax = 0x0FFFFFFF;
 
-int slotOf(const QByteArray& id, int version)
+int slotOf(const char* id, int version)
 {
     const int col = version == 2 ? 1 : 0;
     for (int s = 0; s < kSlots; ++s)
-        if (id == kIds[s][col]) return s;
+        if (std::strcmp(id, kIds[s][col]) == 0) return s;
     return -1;
 }
 
@@ -183,17 +185,19 @@ int leadingNumber(const QString& s)
 
 enum class TagState { None, Ok, Bad };
 
-struct RawTag {
+struct TagHead {
     int version = 0;
     int flags = 0;
+    int64_t size = 0;   // the stored bytes after the header (footer left out)
     int64_t total = 0;  // header, body and footer
-    QByteArray body;    // frames, past any extended header; whole-tag unsynchronisation undone
+    bool footer() const { return version == 4 && (flags & 0x10); }
+    bool unsynchronised() const { return version < 4 && (flags & 0x80); }
 };
 
-// Reads the tag at the stream's position, AStreamSz bytes being there. Bad: the stream
+// Reads the tag header at the stream's position, AStreamSz bytes being there. Bad: the stream
 // begins with "ID3" but what follows is not a tag we can place (damaged header, unknown
 // version, or a tag longer than the data).
-TagState readRaw(QIODevice* s, int64_t avail, RawTag& out)
+TagState readHead(QIODevice* s, int64_t avail, TagHead& out)
 {
     if (!s || avail < 3) return TagState::None;
     const QByteArray h = s->read(10);
@@ -202,79 +206,192 @@ TagState readRaw(QIODevice* s, int64_t avail, RawTag& out)
     const int version = uint8_t(h[3]);
     if (version < 2 || version > 4 || uint8_t(h[4]) == 0xFF || !synchsafeBytes(h.constData() + 6))
         return TagState::Bad;
-    const int flags = uint8_t(h[5]);
-    const int64_t size = synchsafe(h.constData() + 6);
-    const int64_t total = 10 + size + (version == 4 && (flags & 0x10) ? 10 : 0);
-    if (total > avail) return TagState::Bad;
-    QByteArray body = s->read(size);
-    if (body.size() != size) return TagState::Bad;
-    if (version == 4 && (flags & 0x10)) s->read(10);  // the footer
-
-    if (version == 2 && (flags & 0x40)) body.clear();  // a compression with no defined method
-    if (version < 4 && (flags & 0x80)) body = deunsync(body);
-    if ((flags & 0x40) && version >= 3) {
-        int64_t skip = -1;
-        if (body.size() >= 4) skip = version == 3 ? 4 + int64_t(be(body.constData(), 4)) : synchsafe(body.constData());
-        if (skip < 0 || skip > body.size()) body.clear();
-        else body.remove(0, skip);
-    }
-    out = RawTag{version, flags, total, body};
-    return TagState::Ok;
+    out.version = version;
+    out.flags = uint8_t(h[5]);
+    out.size = synchsafe(h.constData() + 6);
+    out.total = 10 + out.size + (out.footer() ? 10 : 0);
+    return out.total > avail ? TagState::Bad : TagState::Ok;
 }
 
 // The tag of a file about to be rewritten; a file that cannot be read counts as Bad.
-TagState openTag(QFile& in, RawTag& out)
+TagState openTag(QFile& in, TagHead& out)
 {
     if (!in.open(QIODevice::ReadOnly)) return TagState::Bad;
-    return readRaw(&in, in.size(), out);
+    return readHead(&in, in.size(), out);
 }
 
-struct Frame {
-    QByteArray id;
-    QByteArray raw;   // header and data as stored
-    QByteArray data;  // the data ready to decode; empty when it cannot be read
+// The frames area of a tag, read from the stream a block at a time, so that a tag of any
+// size costs a block of memory besides the frames taken out of it. Whole-tag
+// unsynchronisation is undone as the bytes come in.
+class BodyReader {
+public:
+    BodyReader(QIODevice* s, int64_t stored, bool unsync) : s_(s), left_(stored), unsync_(unsync) {}
+
+    // n bytes from here on without taking them; null when fewer are left
+    const char* peek(qsizetype n) { return fill(n) ? buf_.constData() + pos_ : nullptr; }
+
+    // Takes n bytes, into *out unless out is null (then they are passed over). False when
+    // fewer are left: the rest is then taken.
+    bool take(int64_t n, QByteArray* out)
+    {
+        if (n < 0) return false;
+        if (n > buffered() + left_) {  // not there: the bytes stay unread
+            skipAll();
+            return false;
+        }
+        if (out) out->reserve(qsizetype(n));
+        while (n > 0) {
+            if (buffered() == 0 && !unsync_ && !out) {  // nothing to undo: the stream skips
+                const int64_t k = s_->skip(n);
+                if (k != n) failed_ = true;
+                left_ -= std::max<int64_t>(k, 0);
+                return k == n;
+            }
+            if (buffered() == 0 && !fill(1)) return false;
+            const qsizetype k = qsizetype(std::min<int64_t>(n, buffered()));
+            if (out) out->append(buf_.constData() + pos_, k);
+            pos_ += k;
+            n -= k;
+        }
+        return true;
+    }
+
+    // Passes over what is left; false when the stream ended before the tag did.
+    bool finish()
+    {
+        skipAll();
+        return !failed_;
+    }
+
+private:
+    int64_t buffered() const { return buf_.size() - pos_; }
+
+    void skipAll()
+    {
+        pos_ = buf_.size();
+        if (left_ > 0 && s_->skip(left_) != left_) failed_ = true;
+        left_ = 0;
+    }
+
+    // at least n bytes in the buffer from pos_, or false when the body ends first
+    bool fill(qsizetype n)
+    {
+        while (buffered() < n) {
+            if (left_ == 0) return false;
+            if (pos_ > 0) {
+                buf_.remove(0, pos_);
+                pos_ = 0;
+            }
+            const int64_t want = std::min(left_, std::max<int64_t>(kChunk, n));
+            if (!unsync_) {  // straight into the buffer
+                const qsizetype had = buf_.size();
+                buf_.resize(had + qsizetype(want));
+                const int64_t got = s_->read(buf_.data() + had, want);
+                buf_.resize(had + qsizetype(std::max<int64_t>(got, 0)));
+                if (got <= 0) {
+                    failed_ = true;
+                    left_ = 0;
+                    return false;
+                }
+                left_ -= got;
+                continue;
+            }
+            const QByteArray chunk = s_->read(want);
+            if (chunk.isEmpty()) {
+                failed_ = true;
+                left_ = 0;
+                return false;
+            }
+            left_ -= chunk.size();
+            for (char c : chunk) {  // every 0xFF 0x00 pair stands for 0xFF
+                if (afterFF_ && c == 0) {
+                    afterFF_ = false;
+                    continue;
+                }
+                buf_.append(c);
+                afterFF_ = uint8_t(c) == 0xFF;
+            }
+        }
+        return true;
+    }
+
+    QIODevice* s_;
+    int64_t left_;  // stored bytes not read from the stream yet
+    bool unsync_;
+    bool afterFF_ = false;
+    bool failed_ = false;
+    QByteArray buf_;
+    qsizetype pos_ = 0;
 };
 
-bool validId(const QByteArray& id)
+struct FrameHead {
+    char id[5] = {};
+    int64_t size = 0;
+    uint8_t flags = 0;
+};
+
+enum class Take { Skip, Data, Raw };
+
+bool validId(const char* id, int n)
 {
-    for (char c : id)
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    for (int i = 0; i < n; ++i)
+        if (!((id[i] >= 'A' && id[i] <= 'Z') || (id[i] >= '0' && id[i] <= '9'))) return false;
     return true;
 }
 
-std::vector<Frame> framesOf(const RawTag& t)
+// Walks the frames of a tag whose header was read: want(head) says what of each frame is
+// needed and use(head, bytes) gets it. Data: the data ready to decode (empty when it cannot
+// be read: compressed or encrypted); Raw: header and data as the tag holds them. A frame
+// neither is wanted for is passed over unread. The walk ends at the padding, at a name that
+// is no frame's, or at a frame running past the tag.
+template <class Want, class Use>
+void walkFrames(const TagHead& t, BodyReader& r, Want&& want, Use&& use)
 {
-    std::vector<Frame> out;
-    const QByteArray& b = t.body;
+    if (t.version == 2 && (t.flags & 0x40)) return;  // a compression with no defined method
+    if ((t.flags & 0x40) && t.version >= 3) {        // the extended header
+        const char* p = r.peek(4);
+        if (!p) return;
+        const int64_t skip = t.version == 3 ? 4 + int64_t(be(p, 4)) : int64_t(synchsafe(p));
+        if (!r.take(skip, nullptr)) return;
+    }
     const int idLen = t.version == 2 ? 3 : 4, hdrLen = t.version == 2 ? 6 : 10;
-    qsizetype pos = 0;
-    while (pos + hdrLen <= b.size()) {
-        const QByteArray id = b.mid(pos, idLen);
-        if (id[0] == 0 || !validId(id)) break;  // padding, or no frame any more
-        const char* p = b.constData() + pos + idLen;
-        int64_t size;
-        if (t.version == 2) size = be(p, 3);
-        else if (t.version == 4 && synchsafeBytes(p)) size = synchsafe(p);
-        else size = be(p, 4);  // 2.3, and 2.4 tags written with plain sizes
-        const qsizetype start = pos + hdrLen;
-        if (size > b.size() - start) break;
-        Frame f{id, b.mid(pos, hdrLen + size), b.mid(start, size)};
-        const uint8_t fl = t.version == 2 ? 0 : uint8_t(b[pos + 9]);
+    for (;;) {
+        const char* p = r.peek(hdrLen);
+        if (!p || p[0] == 0 || !validId(p, idLen)) return;  // padding, or no frame any more
+        FrameHead f;
+        std::memcpy(f.id, p, size_t(idLen));
+        const char* sz = p + idLen;
+        if (t.version == 2) f.size = be(sz, 3);
+        else if (t.version == 4 && synchsafeBytes(sz)) f.size = synchsafe(sz);
+        else f.size = be(sz, 4);  // 2.3, and 2.4 tags written with plain sizes
+        f.flags = t.version == 2 ? 0 : uint8_t(p[9]);
+        const Take take = want(std::as_const(f));
+        QByteArray bytes;
+        if (take == Take::Raw) bytes = QByteArray(p, hdrLen);
+        r.take(hdrLen, nullptr);
+        if (take == Take::Skip) {
+            if (!r.take(f.size, nullptr)) return;
+            continue;
+        }
+        QByteArray data;
+        if (!r.take(f.size, &data)) return;
+        if (take == Take::Raw) {
+            use(f, bytes + data);
+            continue;
+        }
         if (t.version == 3) {
-            if (fl & 0xC0) f.data.clear();  // compressed or encrypted
-            else if (fl & 0x20) f.data.remove(0, 1);
+            if (f.flags & 0xC0) data.clear();  // compressed or encrypted
+            else if (f.flags & 0x20) data.remove(0, 1);
         } else if (t.version == 4) {
-            if (fl & 0x0C) {
-                f.data.clear();
+            if (f.flags & 0x0C) {
+                data.clear();
             } else {
-                f.data.remove(0, ((fl & 0x40) ? 1 : 0) + ((fl & 0x01) ? 4 : 0));
-                if ((fl & 0x02) || (t.flags & 0x80)) f.data = deunsync(f.data);
+                data.remove(0, ((f.flags & 0x40) ? 1 : 0) + ((f.flags & 0x01) ? 4 : 0));
+                if ((f.flags & 0x02) || (t.flags & 0x80)) data = deunsync(data);
             }
         }
-        out.push_back(std::move(f));
-        pos = start + size;
+        use(f, data);
     }
-    return out;
 }
 
 QByteArray frameOf(int version, int slot, const QByteArray& data, bool* ok)
@@ -321,39 +438,52 @@ bool TID3v2::ReadFromFile(const QString& FileName)
 bool TID3v2::ReadFromStream(QIODevice* AStream, int64_t AStreamSz)
 {
     ResetData();
-    RawTag t;
-    const TagState st = readRaw(AStream, AStreamSz, t);
+    TagHead t;
+    const TagState st = readHead(AStream, AStreamSz, t);
     if (st != TagState::Ok) return st == TagState::None;
-    FExists = true;
-    FVersionID = t.version;
-    FSize = t.total;
 
     QString text[kSlots];
     bool commentPlain = false;  // a comment without description was taken
-    for (const Frame& f : framesOf(t)) {
+    BodyReader body(AStream, t.size, t.unsynchronised());
+    // a frame is copied only when its slot can still take it
+    auto want = [&](const FrameHead& f) {
         const int slot = slotOf(f.id, t.version);
-        if (slot < 0 || f.data.isEmpty()) continue;
-        const uint8_t enc = uint8_t(f.data[0]);
+        if (slot < 0 || f.size == 0) return Take::Skip;
+        const bool full = slot == sComment ? commentPlain : !text[slot].isEmpty();
+        return full ? Take::Skip : Take::Data;
+    };
+    auto use = [&](const FrameHead& f, const QByteArray& data) {
+        const int slot = slotOf(f.id, t.version);
+        if (data.isEmpty()) return;
+        const uint8_t enc = uint8_t(data[0]);
         if (slot == sComment || slot == sLyrics) {
-            if (f.data.size() < 4) continue;
+            if (data.size() < 4) return;
             qsizetype next = 0;
-            const QString desc = decodeTerminated(enc, f.data, 4, &next);
-            const QString body = decodeTerminated(enc, f.data, next);
+            const QString desc = decodeTerminated(enc, data, 4, &next);
+            const QString bodyText = decodeTerminated(enc, data, next);
             if (slot == sComment) {
-                if (commentPlain || (!desc.isEmpty() && !text[slot].isEmpty())) continue;
+                if (commentPlain || (!desc.isEmpty() && !text[slot].isEmpty())) return;
                 commentPlain = desc.isEmpty();
             } else if (!text[slot].isEmpty()) {
-                continue;
+                return;
             }
-            text[slot] = body;
+            text[slot] = bodyText;
         } else if (slot == sLink) {
             qsizetype next = 0;
-            decodeTerminated(enc, f.data, 1, &next);
-            if (text[slot].isEmpty()) text[slot] = decodeTerminated(0, f.data, next);
+            decodeTerminated(enc, data, 1, &next);
+            if (text[slot].isEmpty()) text[slot] = decodeTerminated(0, data, next);
         } else if (text[slot].isEmpty()) {
-            text[slot] = decodeTerminated(enc, f.data, 1);
+            text[slot] = decodeTerminated(enc, data, 1);
         }
+    };
+    walkFrames(t, body, want, use);
+    if (!body.finish() || (t.footer() && AStream->skip(10) != 10)) {
+        ResetData();
+        return false;
     }
+    FExists = true;
+    FVersionID = t.version;
+    FSize = t.total;
     FTitle = text[sTitle].isEmpty() ? text[sGroup] : text[sTitle];
     FArtist = text[sArtist];
     FAlbum = text[sAlbum].isEmpty() ? text[sOrigAlbum] : text[sAlbum];
@@ -423,14 +553,18 @@ QByteArray TID3v2::Render(const QByteArray& keptFrames, bool* okOut) const
 bool TID3v2::SaveToFile(const QString& FileName)
 {
     QFile in(FileName);
-    RawTag old;
+    TagHead old;
     const TagState st = openTag(in, old);
     if (st == TagState::Bad) return false;
     const int version = FVersionID == 2 || FVersionID == 4 ? FVersionID : 3;
     QByteArray kept;
-    if (st == TagState::Ok && old.version == version)
-        for (const Frame& f : framesOf(old))
-            if (slotOf(f.id, version) < 0) kept += f.raw;
+    if (st == TagState::Ok && old.version == version) {
+        BodyReader body(&in, old.size, old.unsynchronised());
+        walkFrames(
+            old, body, [&](const FrameHead& f) { return slotOf(f.id, version) < 0 ? Take::Raw : Take::Skip; },
+            [&](const FrameHead&, const QByteArray& raw) { kept += raw; });
+        if (!body.finish()) return false;
+    }
     bool ok = false;
     const QByteArray tag = Render(kept, &ok);
     if (!ok) return false;
@@ -446,7 +580,7 @@ bool TID3v2::SaveToFile(const QString& FileName)
 bool TID3v2::RemoveFromFile(const QString& FileName)
 {
     QFile in(FileName);
-    RawTag old;
+    TagHead old;
     const TagState st = openTag(in, old);
     if (st == TagState::Bad) return false;
     if (st == TagState::Ok && !rewrite(FileName, in, old.total, QByteArray())) return false;

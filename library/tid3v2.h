@@ -3,8 +3,10 @@
 // TENC, TCOP, TLAN, WXXX, TDRC, TOPE, TIT1, TOAL, TSIZ, USLT and their three-letter ID3v2.2
 // forms). TIT1, TOAL and TDRC (TT1, TOT, TOR) stand in for a missing title, album and year.
 //
-// A tag is untrusted input: no size is believed beyond the bytes that are there. Compressed
-// and encrypted frames are passed over. Texts are read in all four encodings; they are
+// A tag is untrusted input: no size is believed beyond the bytes that are there. Reading takes
+// the tag a block at a time: a frame is copied only when a field can still take it, so frames
+// no field maps (pictures, private data) are passed over unread. Compressed and encrypted
+// frames are passed over. Texts are read in all four encodings; they are
 // written as ISO-8859-1 when they fit, else as UTF-16 with a byte-order mark (2.2, 2.3) or
 // UTF-8 (2.4).
 //

@@ -4,12 +4,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+
+#include <sqlite3.h>
 
 #include "engine/microsf.h"
 #include "engine/ostrelli.h"
 #include "engine/precord.h"
 #include "library/librarylog.h"
+#include "library/searchfold.h"
 #include "library/songgridrow.h"
 #include "library/sqliteexception.h"
 #include "library/walcheckpointer.h"
@@ -92,11 +97,66 @@ bool Tmsql::tryExec(const QString& sql, const QVariantList& binds)
     }
 }
 
+// A file cut short (a copy that stopped, a full disk) is refused before SQLite reads it: its
+// header says how many pages it holds. A write-ahead log beside it may hold pages the file
+// does not have yet; then, and for a header that says nothing sure, SQLite's own checks decide.
+void Tmsql::refuseCutFile() const
+{
+    QFile f(slDBpath);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    const QByteArray h = f.read(100);
+    if (h.size() < 100 || !h.startsWith(QByteArrayView("SQLite format 3\0", 16))) return;
+    const QFileInfo wal(slDBpath + QStringLiteral("-wal"));
+    if (wal.exists() && wal.size() > 0) return;
+    const auto be = [&h](int at, int n) {
+        quint32 v = 0;
+        for (int i = 0; i < n; ++i) v = v << 8 | quint8(h[at + i]);
+        return v;
+    };
+    const quint32 pageSize = be(16, 2) == 1 ? 65536 : be(16, 2);
+    const quint32 pages = be(28, 4);
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) || pages == 0 || be(24, 4) != be(92, 4))
+        return;
+    const qint64 need = qint64(pages) * pageSize;
+    if (f.size() < need)
+        throw ELibraryFile(slDBpath, QStringLiteral("it is cut short, %1 of its %2 bytes are there").arg(f.size()).arg(need));
+}
+
 void Tmsql::open()
 {
     std::lock_guard<std::recursive_mutex> g(lock_);
-    sldb = std::make_unique<TSQLiteDatabase>(slDBpath);
-    sldb->SetTimeout(kBusyTimeoutMs);
+    // a damaged file is refused before anything is written into it
+    try {
+        refuseCutFile();
+        sldb = std::make_unique<TSQLiteDatabase>(slDBpath);
+        sldb->SetTimeout(kBusyTimeoutMs);  // another copy writing is waited for, not taken for damage
+        sldb->GetTableValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const ELibraryFile&) {
+        throw;
+    } catch (const ESQLiteException& e) {
+        throw ELibraryFile(slDBpath, reasonOf(e));
+    }
+    try {
+        openFile();
+    } catch (const ELibraryFile&) {
+        throw;
+    } catch (const ESQLiteException& e) {
+        throw ELibraryFile(slDBpath, reasonOf(e), false);
+    }
+}
+
+// SQLite's own words for the last failure on the file
+QString Tmsql::reasonOf(const ESQLiteException& e) const
+{
+    if (sldb) return QString::fromUtf8(sqlite3_errmsg(sldb->handle()));
+    const QString m = e.message();
+    const qsizetype colon = m.lastIndexOf(QLatin1String(" : "));
+    return colon < 0 ? m : m.mid(colon + 3);
+}
+
+void Tmsql::openFile()
+{
+    if (!searchfold::install(sldb->handle())) logError("search", QStringLiteral("casefold() could not be registered"));
     // A commit reaches the log before the call returns: a killed process loses nothing
     // it committed, and a commit costs no sync of the whole file.
     try {
@@ -173,8 +233,9 @@ double Tmsql::nextGroupId()
     return grupoid;
 }
 
-// The searches look for the user's text anywhere in artist, title or BPM. A trigram index
-// of those three columns, kept by triggers, narrows the rows the LIKE test has to read.
+// The searches look for the user's text anywhere in artist, title or BPM, in any letter case
+// (searchfold.h). A trigram index of those three columns, kept by triggers, narrows the rows
+// the comparison has to read.
 void Tmsql::openSearchIndex()
 {
     auto complete = [this] {
@@ -480,27 +541,19 @@ std::unique_ptr<TSQLiteTable> Tmsql::dametabla(const QString& sqlstring, const Q
 std::unique_ptr<TSQLiteTable> Tmsql::search(int tipo, const QString& cadena)
 {
     std::lock_guard<std::recursive_mutex> g(lock_);
-    // LIKE and the index's query text end at a U+0000; instr over lower() (ASCII letters,
-    // as LIKE) compares every character
-    if (cadena.contains(QChar(0)))
-        return sldb->GetTable(QStringLiteral("SELECT * FROM songs  WHERE (tipo = ?1) and (instr(lower(artista), lower(?2)) "
-                                             "or instr(lower(cancion), lower(?2)) or instr(lower(bpm), lower(?2)))"),
-                              {tipo, cadena});
-    QString esc;
-    esc.reserve(cadena.size() + 8);
-    for (QChar ch : cadena) {
-        if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_')) esc += QLatin1Char('\\');
-        esc += ch;
-    }
-    const QString p = QLatin1Char('%') + esc + QLatin1Char('%');
-    const QString like = QStringLiteral("SELECT * FROM songs  WHERE (tipo = ?) and ((artista) LIKE ? ESCAPE '\\' or  "
-                                        "(cancion) LIKE ? ESCAPE '\\' or  (bpm) LIKE ? ESCAPE '\\')");
-    // trigrams need three characters; the index only narrows, LIKE decides
-    if (!searchIndex_ || cadena.toUcs4().size() < 3) return sldb->GetTable(like, {tipo, p, p, p});
-    const QString phrase = QLatin1Char('"') + QString(cadena).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+    // every character compared, U+0000 too, with both sides case-folded
+    const QString needle = searchfold::fold(cadena);
+    const QString holds = QStringLiteral(
+        "SELECT * FROM songs  WHERE (tipo = ?1) and (instr(casefold(artista), ?2) > 0 or instr(casefold(cancion), ?2) > 0 "
+        "or instr(casefold(bpm), ?2) > 0)");
+    // trigrams need three characters, and the index's query text ends at a U+0000; the index
+    // only narrows, the folded comparison decides
+    if (!searchIndex_ || needle.contains(QChar(0)) || needle.toUcs4().size() < 3 || !searchfold::indexAgrees(needle))
+        return sldb->GetTable(holds, {tipo, needle});
+    const QString phrase = QLatin1Char('"') + QString(needle).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
                            QLatin1Char('"');
-    return sldb->GetTable(like + QStringLiteral(" and MYID IN (SELECT rowid FROM songsearch WHERE songsearch MATCH ?)"),
-                          {tipo, p, p, p, phrase});
+    return sldb->GetTable(holds + QStringLiteral(" and MYID IN (SELECT rowid FROM songsearch WHERE songsearch MATCH ?3)"),
+                          {tipo, needle, phrase});
 }
 
 std::unique_ptr<TSQLiteTable> Tmsql::buscacanciones(const QString& cadena) { return search(0, cadena); }

@@ -26,6 +26,7 @@
 #include "library/ttagsong.h"
 
 class PRecord;
+class ESQLiteException;
 class PSoundConfig;
 class WalCheckpointer;
 
@@ -85,6 +86,7 @@ public:
 
     // queries; the caller owns the table
     std::unique_ptr<TSQLiteTable> dametabla(const QString& sqlstring, const QVariantList& binds = {});
+    // the entries whose artist, title or BPM holds cadena, letters in any case (searchfold.h)
     std::unique_ptr<TSQLiteTable> buscacanciones(const QString& cadena);   // library entries
     std::unique_ptr<TSQLiteTable> buscacanciones1(const QString& cadena);  // playlist entries
     QString dametrack(double grupo, int tipo, double ntrack, const QString& fichero);
@@ -110,7 +112,12 @@ public:
     TSQLiteDatabase& db() { return *sldb; }
 
 private:
+    // Opens the file; ELibraryFile when it cannot be used (nothing written when that shows
+    // before the set-up begins: cut short, not a database, not to be opened).
     void open();
+    void openFile();  // the set-up after the checks
+    void refuseCutFile() const;
+    QString reasonOf(const ESQLiteException& e) const;
     void startConfig();
     void insertDefaultConfig();
     void insertEntry(double n, const QStringList& row, int tipo, int orden, double r_id, double m_id);

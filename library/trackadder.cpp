@@ -1,5 +1,6 @@
 #include "library/trackadder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -24,6 +25,7 @@ bool TrackAdder::start(Run run, Listener listener)
     if (worker_.joinable()) worker_.join();
     running_ = true;
     cancelled_ = false;
+    counted_ = 0;
     abort_ = false;
     outcome_ = Outcome();
     listener_ = std::move(listener);
@@ -64,11 +66,11 @@ void TrackAdder::work(Run run)
     });
 
     TAudioInfo info;
-    std::vector<Ttagsong> batch;
+    std::vector<Counted> batch;
     Clock::time_point since = Clock::now();
     auto flush = [&] {
         if (batch.empty()) return;
-        post([this, b = std::make_shared<std::vector<Ttagsong>>(std::move(batch))] { receive(std::move(*b)); });
+        post([this, b = std::make_shared<std::vector<Counted>>(std::move(batch))] { receive(std::move(*b)); });
         batch = {};
         since = Clock::now();
     };
@@ -80,9 +82,11 @@ void TrackAdder::work(Run run)
         }
         const QString& file = std::as_const(files)[k];
         Ttagsong t;
-        if (!run.skip.contains(file) && songtags::tagStep(file, run.playlists, t, info)) batch.push_back(std::move(t));
+        if (!run.skip.contains(file) && songtags::tagStep(file, run.playlists, t, info)) batch.push_back({k, std::move(t)});
+        // the count goes out after the record: a count shown is a record on its way
         post([this, k, n] {
             if (cancelled_) return;
+            counted_ = k + 1;
             if (listener_.progress) listener_.progress(k + 1, n);
             if (listener_.label) listener_.label(QStringLiteral("Adding %1/%2").arg(k + 1).arg(n));
         });
@@ -93,12 +97,17 @@ void TrackAdder::work(Run run)
     post([this, aborted] { finish(aborted); });
 }
 
-void TrackAdder::receive(std::vector<Ttagsong> batch)
+void TrackAdder::receive(std::vector<Counted> batch)
 {
-    if (cancelled_) return;
+    // after a cancel only the files the label has counted go in
+    if (cancelled_)
+        batch.erase(std::remove_if(batch.begin(), batch.end(), [this](const Counted& c) { return c.index >= counted_; }),
+                    batch.end());
+    if (batch.empty()) return;
     run_.sql->beginBatch();
     QStringList in;
-    for (const Ttagsong& t : batch) {
+    for (const Counted& c : batch) {
+        const Ttagsong& t = c.tags;
         if (run_.insert(t) > 0) in << t.alfichero;
         else outcome_.notAdded << t.alfichero;
     }

@@ -3,8 +3,8 @@
 // file's record reaches the UI thread by value through queued calls, in order. There the
 // records are inserted a batch at a time, each batch in one transaction committed before
 // the call returns, so no transaction stays open while the event loop runs. Progress
-// advances per file; a cancel is honoured before the next file. The run ends by naming
-// the files that did not go in.
+// advances per file; a cancel is honoured before the next file, and every file the label
+// has counted by then goes in. The run ends by naming the files that did not go in.
 //
 // Create, start and cancel on the UI thread (the thread whose event loop delivers the
 // calls); the callbacks run there too.
@@ -57,14 +57,19 @@ public:
 
     // false (and nothing starts) while another run is going
     bool start(Run run, Listener listener);
-    // Cancel or Close: the worker stops before its next file; records still on their way
-    // are dropped; what went in stays. The run then finishes, cancelled.
+    // Cancel or Close: the label and bar stop where they are and the worker stops before its
+    // next file. The records of the files counted so far still go in (they are on their way);
+    // those of files the label never counted are dropped. The run then finishes, cancelled.
     void cancel();
     bool running() const { return running_; }
 
 private:
+    struct Counted {
+        int index;  // the file's place in the run
+        Ttagsong tags;
+    };
     void work(Run run);  // the worker thread
-    void receive(std::vector<Ttagsong> batch);
+    void receive(std::vector<Counted> batch);
     void finish(bool aborted);
 
     std::unique_ptr<QueuedCaller> ui_;  // lives on the UI thread; the worker's calls go to it
@@ -72,6 +77,7 @@ private:
     std::atomic<bool> abort_{false};
     bool running_ = false;
     bool cancelled_ = false;
+    int counted_ = 0;  // files the label has counted
     Run run_;  // UI-thread copy: sql and insert
     Listener listener_;
     Outcome outcome_;

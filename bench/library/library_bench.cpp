@@ -1,4 +1,5 @@
-// Library speed: reading an mp3 whose ID3v2 tag is 255 MB of empty frames, adding 10,000
+// Library speed: reading an mp3 whose ID3v2 tag is 255 MB of empty frames (by TAudioInfo, and
+// by the wide-text reader against the frame-list one), adding 10,000
 // tagged mp3 files to one group, then searching artist and title over 100,000 rows. Each
 // figure is printed with a peer measured in the same run: the tag's file read whole, the
 // same inserts in one bare transaction, the same search as one bare SQLite statement.
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -16,6 +18,8 @@
 
 #include "library/songtags.h"
 #include "library/taudioinfo.h"
+#include "library/tid3v2.h"
+#include "library/tid3v2tag.h"
 #include "library/tmsql.h"
 #include "tests/library/mp3fixture.h"
 
@@ -52,7 +56,20 @@ void resetPeak()
 
 struct TagFigures {
     double seconds = 0, peakMb = 0, peerSeconds = 0, peerPeakMb = 0;
+    // the wide-text reader against the frame-list reader, on the same tag
+    double wideSeconds = 0, widePeakMb = 0, listSeconds = 0, listPeakMb = 0;
 };
+
+// seconds and peak memory (MB above the resident size before) of one call
+template <class F>
+std::pair<double, double> measured(F&& f)
+{
+    const double before = statusMb("VmRSS:");
+    resetPeak();
+    const auto t = Clock::now();
+    f();
+    return {since(t), statusMb("VmHWM:") - before};
+}
 
 // an mp3 whose ID3v2 tag is 255 MB of frame headers with no data
 TagFigures emptyFrameTag(const QString& path)
@@ -93,6 +110,17 @@ TagFigures emptyFrameTag(const QString& path)
         r.seconds = since(t);
         r.peakMb = statusMb("VmHWM:") - before;
         if (info.fID3v2.GetSize() != int64_t(size) + 10) std::printf("the tag was not read whole\n");
+    }
+    // each reader twice, the better run counted, so that neither pays for a cold cache alone
+    for (int run = 0; run < 2; ++run) {
+        TID3v2Tag list;
+        const auto [ls, lm] = measured([&] { list.LoadFromFile(path); });
+        TID3v2 wide;
+        bool ok = false;
+        const auto [ws, wm] = measured([&] { ok = wide.ReadFromFile(path); });
+        if (!ok || wide.FSize != int64_t(size) + 10) std::printf("the wide-text reader did not read the tag\n");
+        if (run == 0 || ls < r.listSeconds) r.listSeconds = ls, r.listPeakMb = lm;
+        if (run == 0 || ws < r.wideSeconds) r.wideSeconds = ws, r.widePeakMb = wm;
     }
     QFile::remove(path);
     return r;
@@ -213,6 +241,10 @@ int main()
     std::printf("id3v2 tag of 255 MB of empty frames: load %.3f s, peak memory +%.0f MB (file read whole %.3f s, "
                 "+%.0f MB; ratio %.2f)\n",
                 tag.seconds, tag.peakMb, tag.peerSeconds, tag.peerPeakMb, tag.seconds / std::max(tag.peerSeconds, 1e-9));
+    std::printf("TID3v2::ReadFromFile on that tag: %.3f s, peak memory +%.1f MB (TID3v2Tag %.3f s, +%.1f MB; "
+                "ratios %.2f and %.2f)\n",
+                tag.wideSeconds, tag.widePeakMb, tag.listSeconds, tag.listPeakMb,
+                tag.wideSeconds / std::max(tag.listSeconds, 1e-9), tag.widePeakMb / std::max(tag.listPeakMb, 0.1));
     std::printf("tag step of 10000 files: %.3f s\n", tagSeconds);
     std::printf("database add 10000 in batches of 250: %.3f s (bare single transaction %.3f s, ratio %.1f)\n",
                 addSeconds, peerAdd, addSeconds / std::max(peerAdd, 1e-9));

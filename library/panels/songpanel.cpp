@@ -105,15 +105,20 @@ void SongPanel::buildPanel(const Frame& f, int buttonWidth, const QStringList& m
     pdt->client()->layout()->addWidget(dt);
     dt->installEventFilter(this);
     dt->viewport()->installEventFilter(this);
+    // Keys and type-ahead move the selection only; a press or click lists, so the listed node
+    // (and the CURRENT playlist) change by the mouse alone.
     connect(dt, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* now, QTreeWidgetItem*) {
         if (syncing_ || !now) return;
-        changedId_ = nodeId(now);
-        treeClicked(changedId_);
+        logic().tree().select(nodeId(now));
+    });
+    connect(dt, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item, int) {
+        pressedId_ = nodeId(item);
+        treeClicked(pressedId_);
     });
     connect(dt, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
         const double id = nodeId(item);
-        if (id != changedId_) treeClicked(id);
-        changedId_ = -1;
+        if (id != pressedId_) treeClicked(id);
+        pressedId_ = -1;
         focusGrid();
     });
     auto expanded = [this](QTreeWidgetItem* item, bool on) {
@@ -168,7 +173,13 @@ void SongPanel::buildPanel(const Frame& f, int buttonWidth, const QStringList& m
     mfilesdir = new TTquorfilesdir2(owner);
     connect(mfilesopen, &TQuorFileForm::accepted_, this, [this] {
         mfilesopen->abort = false;
-        if (!logic().addFiles(mfilesopen->selectedFiles())) mfilesopen->setStatus(QStringLiteral(" "));
+        const QStringList files = mfilesopen->selectedFiles();
+        if (!logic().addFiles(files)) {
+            mfilesopen->setStatus(QStringLiteral(" "));
+            return;
+        }
+        adding_ = files;
+        deselected_ = 0;
     });
     connect(mfilesdir, &TQuorFileForm::accepted_, this, [this] {
         mfilesdir->abort = false;
@@ -196,6 +207,10 @@ void SongPanel::wireAdding()
         if (activeForm_) activeForm_->setStatus(text);
     };
     a.progress = [this](int position, int maximum) {
+        // "Add files": each item counted is deselected, so what a Cancel leaves selected is
+        // what did not go in
+        if (activeForm_ && activeForm_ == mfilesopen)
+            while (deselected_ < position && deselected_ < adding_.size()) mfilesopen->fb1->deselectPath(adding_[deselected_++]);
         if (activeForm_) activeForm_->setProgress(position, maximum);
     };
     a.finished = [this](const TrackAdder::Outcome& o) {

@@ -18,6 +18,7 @@
 
 #include <QPoint>
 #include <QPointer>
+#include <QStringList>
 
 #include "library/panels/librarypanel.h"
 
@@ -124,8 +125,10 @@ private:
 
     bool framed_ = false;  // the frame's widgets are there
     bool syncing_ = false;
-    double changedId_ = -1;
+    double pressedId_ = -1;  // the node the last press listed
     QPointer<TQuorFileForm> activeForm_;
+    QStringList adding_;  // the files of the "Add files" run going, in its order
+    qsizetype deselected_ = 0;  // how many of them are deselected
     QPoint pressAt_;
     int pressRow_ = 0;
     bool pressed_ = false;

@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "library/audiotypes.h"
 #include "snkins/quor/kitcolours.h"
 #include "snkins/quor/tquorswitch1.h"
 
@@ -69,7 +70,7 @@ QSplitter* treeAndList(QWidget* body, TShellTreeView2* tree, TShellListView2* li
     s->setStyleSheet(QStringLiteral("QSplitter::handle { background: rgb(46, 46, 46); }"));
     body->layout()->addWidget(s);
     tree->setShellListView(list);
-    list->setNameFilters(audioFilePatterns());
+    list->setNameFilters(audiotypes::patterns());
     darkView(list);
     setWheelSteps(list);
     return s;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileSystemModel>
+#include <QSet>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QShowEvent>
@@ -43,6 +44,40 @@ private:
     QAbstractItemView* view_;
 };
 
+// The tree's folders. A folder whose listing has been read and holds no folder has no
+// children, so the view draws no expand button for it.
+class FolderModel : public QFileSystemModel {
+public:
+    explicit FolderModel(QObject* parent) : QFileSystemModel(parent)
+    {
+        connect(this, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+            read_.insert(QDir::cleanPath(path));
+            const QModelIndex at = index(path);
+            if (knownEmpty && at.isValid() && rowCount(at) == 0) knownEmpty(at);
+        });
+    }
+    bool hasChildren(const QModelIndex& parent) const override
+    {
+        if (parent.isValid() && rowCount(parent) == 0 && read_.contains(filePath(parent))) return false;
+        return QFileSystemModel::hasChildren(parent);
+    }
+    std::function<void(const QModelIndex&)> knownEmpty;
+
+private:
+    QSet<QString> read_;
+};
+
+// The list's files, under the column titles Name, Size, Type, Modified.
+class FileModel : public QFileSystemModel {
+public:
+    using QFileSystemModel::QFileSystemModel;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section == 3) return QStringLiteral("Modified");
+        return QFileSystemModel::headerData(section, o, role);
+    }
+};
+
 void hideDetailColumns(QTreeView* v)
 {
     for (int c = 1; c < v->model()->columnCount(); ++c) v->hideColumn(c);
@@ -74,7 +109,10 @@ QFileSystemModel* TShellTreeView2::fs() const
 {
     if (model_) return model_;
     auto* self = const_cast<TShellTreeView2*>(this);
-    self->model_ = new QFileSystemModel(self);
+    auto* folders = new FolderModel(self);
+    // a folder found empty loses its expand button
+    folders->knownEmpty = [self](const QModelIndex&) { self->scheduleDelayedItemsLayout(); };
+    self->model_ = folders;
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     model_->setReadOnly(true);
     model_->setRootPath(QStringLiteral("/"));
@@ -170,7 +208,7 @@ QFileSystemModel* TShellListView2::fs() const
 {
     if (model_) return model_;
     auto* self = const_cast<TShellListView2*>(this);
-    self->model_ = new QFileSystemModel(self);
+    self->model_ = new FileModel(self);
     model_->setFilter(QDir::Files | QDir::NoDotAndDotDot);
     model_->setNameFilterDisables(false);  // files that do not match are not shown
     model_->setNameFilters(filters_);
@@ -233,6 +271,13 @@ void TShellListView2::setItemSelected(int index, bool on)
     selectionModel()->select(fs()->index(index, 0, rootIndex_()),
                              (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
                                  QItemSelectionModel::Rows);
+}
+
+void TShellListView2::deselectPath(const QString& path)
+{
+    const QModelIndex at = fs()->index(path);
+    if (at.isValid() && at.parent() == rootIndex_())
+        selectionModel()->select(at, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
 int TShellListView2::SelCount() const

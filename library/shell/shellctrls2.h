@@ -2,7 +2,8 @@
 //
 // TShellTreeView2: the folders under a root ("/" by default: rfDesktop), every folder shown,
 // a name with a dot ("Vol.1") included, hidden ones not. The first time it is shown it selects
-// and expands the user's home folder. GetPath is the selected folder. A linked list
+// and expands the user's home folder; a folder once read and found to hold no folder shows no
+// expand button. GetPath is the selected folder. A linked list
 // (ShellListView) lists the folder the tree selects.
 //
 // TShellListView2: the files of one folder, in report view (Name, Size, Type, Modified), sorted
@@ -81,6 +82,7 @@ public:
     QString pathAt(int index) const;
     bool isSelected(int index) const;
     void setItemSelected(int index, bool on);
+    void deselectPath(const QString& path);  // a path not listed: nothing
     int SelCount() const;
     QStringList selectedPaths() const;  // in list order
 

@@ -102,15 +102,3 @@ std::unique_ptr<TShellFolder> CreateRootFolder(const QString& root)
     return std::make_unique<TShellFolder>(nullptr, QDir::cleanPath(path));
 }
 
-QStringList audioFilePatterns()
-{
-    return {QStringLiteral("*.mp3"), QStringLiteral("*.wav"), QStringLiteral("*.ogg"), QStringLiteral("*.mp1"),
-            QStringLiteral("*.mp2"), QStringLiteral("*.wma"), QStringLiteral("*.flac"), QStringLiteral("*.aiff")};
-}
-
-bool isAudioFileName(const QString& name)
-{
-    for (const QString& p : audioFilePatterns())
-        if (name.endsWith(p.mid(1), Qt::CaseInsensitive)) return true;
-    return false;
-}

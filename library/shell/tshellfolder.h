@@ -66,8 +66,3 @@ std::unique_ptr<TShellFolder> CreateRootFolder(const QString& root);
 QString RootPath(const QString& root);
 // The TRootFolder of a name, -1 for a path or an unknown name.
 int GetCSIDLType(const QString& name);
-
-// The audio files that adding accepts, as name patterns of the dialogs' lists (any case).
-QStringList audioFilePatterns();
-// the patterns' test for one name, ignoring case
-bool isAudioFileName(const QString& name);

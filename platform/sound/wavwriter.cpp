@@ -40,13 +40,14 @@ bool writeAll(int fd, const void* data, size_t n, int& err, size_t& done)
     return true;
 }
 
-bool pwriteAll(int fd, const void* data, size_t n, off_t at)
+bool pwriteAll(int fd, const void* data, size_t n, off_t at, int& err)
 {
     auto p = static_cast<const char*>(data);
     while (n > 0) {
         ssize_t w = ::pwrite(fd, p, n, at);
         if (w < 0) {
             if (errno == EINTR) continue;
+            err = errno;
             return false;
         }
         p += w;
@@ -68,7 +69,11 @@ WavWriter::Result WavWriter::open(const std::string& path, int rate, int channel
     if (rate <= 0 || channels <= 0 || channels > 8 || path.empty()) return failure_ = Result::CannotCreate;
     rate_ = rate;
     channels_ = channels;
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A file made here is taken away again when its header does not go in (a full disk);
+    // a file that was there is cut to the new header only once that header is in.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const bool made = fd_ >= 0;
+    if (!made && errno == EEXIST) fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd_ < 0) return failure_ = Result::CannotCreate;
 
     unsigned char h[kHeaderBytes];
@@ -85,11 +90,14 @@ WavWriter::Result WavWriter::open(const std::string& path, int rate, int channel
     std::memcpy(h + 36, "data", 4);
     put32(h + 40, 0);
     int err = 0;
-    size_t done = 0;
-    if (!writeAll(fd_, h, sizeof h, err, done)) {
+    bool ok = pwriteAll(fd_, h, sizeof h, 0, err);
+    if (ok && !made && ftruncate(fd_, kHeaderBytes) != 0) ok = false, err = errno;
+    if (ok && lseek(fd_, kHeaderBytes, SEEK_SET) != kHeaderBytes) ok = false, err = errno;
+    if (!ok) {
         ::close(fd_);
         fd_ = -1;
-        return failure_ = (err == ENOSPC || err == EDQUOT) ? Result::DiskFull : Result::CannotCreate;
+        if (made) ::unlink(path.c_str());
+        return failure_ = (err == ENOSPC || err == EDQUOT || err == EFBIG) ? Result::DiskFull : Result::CannotCreate;
     }
     headerTime_ = std::chrono::steady_clock::now();
     return Result::Ok;
@@ -100,7 +108,8 @@ bool WavWriter::updateHeader()
     unsigned char riff[4], data[4];
     put32(riff, uint32_t(dataBytes_ + 36));
     put32(data, uint32_t(dataBytes_));
-    if (!pwriteAll(fd_, riff, 4, 4) || !pwriteAll(fd_, data, 4, 40)) return false;
+    int err = 0;
+    if (!pwriteAll(fd_, riff, 4, 4, err) || !pwriteAll(fd_, data, 4, 40, err)) return false;
     headerBytes_ = dataBytes_;
     headerTime_ = std::chrono::steady_clock::now();
     return true;

@@ -20,7 +20,9 @@ public:
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
-    // Creates or truncates path and writes a header for an empty file.
+    // Creates path, or replaces what it holds, with a header for an empty file. When the
+    // header does not go in (DiskFull, CannotCreate) a file made here is removed again; a
+    // file that was there is cut to the header only once the header is in.
     Result open(const std::string& path, int rate = 44100, int channels = 2);
     // Appends interleaved frames. After a failure the file is cut back to the last whole
     // frame, its header fixed, and every later call returns the same failure.

@@ -178,9 +178,13 @@ TEST_F(LibraryAdding, CancelStopsBeforeTheNextFileAndKeepsWhatWentIn)
     ASSERT_TRUE(finished());
     EXPECT_TRUE(outcome->cancelled);
     EXPECT_EQ(afterCancel, 0);
-    EXPECT_LT(outcome->added, 400);
-    EXPECT_EQ(sql->db().GetTableValue("SELECT count(*) FROM songs"), outcome->added);
-    EXPECT_EQ(groupsGrid.rowCount() - 1, std::max(1, outcome->added));
+    // the label said "Adding 5/400": those five are in the library, and only those
+    EXPECT_EQ(labels.value(labels.size() - 1), "Adding 5/400");
+    EXPECT_EQ(outcome->added, 5);
+    EXPECT_EQ(sql->db().GetTableValue("SELECT count(*) FROM songs"), 5);
+    QStringList listed = column(groupsGrid, gridcol::path);
+    listed.sort();
+    EXPECT_EQ(listed, files.mid(0, 5));
     EXPECT_TRUE(prompts.warned.isEmpty());
 }
 

@@ -104,35 +104,39 @@ TEST_F(TagStep, AFileThatCannotBeWrittenStaysAsItWas)
     else EXPECT_EQ(mp3::read(p).size(), bytes.size());
 }
 
-// A name that ID3v1's Latin-1 cannot hold is never written as question marks: the field
-// keeps what the file had, while the library still takes the name.
+// A name that ID3v1's Latin-1 cannot hold is never written as question marks, and a tag gets
+// both names or neither: "Ünïcödé-Ťítle" leaves the tag empty (its artist would fit, its
+// title not), so that every add of the file takes the same artist and title from its name.
 TEST_F(TagStep, NamesLatin1CannotHoldAreNotWrittenIntoTheTag)
 {
     const QByteArray audio = mp3::frames(2);
     const QByteArray emptyTag = mp3::id3v1("", "", "Alb", "1999", "Com", 4, 12);
     const struct {
         const char* name;
-        const char* artist;  // expected in the tag afterwards
-        const char* title;
+        bool written;
     } cases[] = {
-        {"\xd0\x9c\xd0\xb0\xd1\x81\xd1\x82\xd0\xb5\xd1\x80-\xe6\x9d\xb1\xe4\xba\xac", "", ""},
-        {"\xc3\x84rzte-\xe6\x9d\xb1\xe4\xba\xac Nacht", "\xc3\x84rzte", ""},
+        {"\xd0\x9c\xd0\xb0\xd1\x81\xd1\x82\xd0\xb5\xd1\x80-\xe6\x9d\xb1\xe4\xba\xac", false},  // neither fits
+        {"\xc3\x9cn\xc3\xaf" "c\xc3\xb6" "d\xc3\xa9-\xc5\xa4\xc3\xad" "tle", false},  // Ünïcödé-Ťítle: the artist alone fits
+        {"\xc5\xa4\xc3\xad" "tle-\xc3\x9cn\xc3\xaf" "c\xc3\xb6" "d\xc3\xa9", false},  // the title alone fits
+        {"\xc3\x9cn\xc3\xaf" "c\xc3\xb6" "d\xc3\xa9-T\xc3\xad" "tle", true},           // both fit
     };
     for (const auto& c : cases) {
         const QString name = QString::fromUtf8(c.name);
         SCOPED_TRACE(name.toStdString());
         const QString p = make(name + ".mp3", audio + emptyTag);
-        Ttagsong t;
-        ASSERT_TRUE(songtags::tagStep(p, false, t, a));
         const qsizetype dash = name.indexOf('-');
-        EXPECT_EQ(t.Artist, name.left(dash));
-        EXPECT_EQ(t.Title, name.mid(dash + 1));
+        for (int add = 1; add <= 2; ++add) {
+            Ttagsong t;
+            ASSERT_TRUE(songtags::tagStep(p, false, t, a));
+            EXPECT_EQ(t.Artist, name.left(dash)) << "add " << add;
+            EXPECT_EQ(t.Title, name.mid(dash + 1)) << "add " << add;
+        }
         TID3v1Tag tag;
         tag.LoadFromFile(p);
-        EXPECT_EQ(tag.fArtist, QString::fromUtf8(c.artist));
-        EXPECT_EQ(tag.fTitle, QString::fromUtf8(c.title));
+        EXPECT_EQ(tag.fArtist, c.written ? name.left(dash) : QString());
+        EXPECT_EQ(tag.fTitle, c.written ? name.mid(dash + 1) : QString());
         EXPECT_FALSE(mp3::read(p).contains('?'));
-        if (QString::fromUtf8(c.artist).isEmpty()) {
+        if (!c.written) {
             EXPECT_EQ(mp3::read(p), audio + emptyTag);
         }
         EXPECT_EQ(tag.fAlbum, "Alb");

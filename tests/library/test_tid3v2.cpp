@@ -264,6 +264,22 @@ TEST(TID3v2, StoredTransformsAreUndone)
     EXPECT_EQ(readBytes(tag(4, plain)).FTitle, QString(200, QLatin1Char('p')));
 }
 
+// Whole-tag unsynchronisation is undone across the blocks the tag is read in: a 0xFF ending
+// one megabyte and its 0x00 beginning the next stand for one 0xFF.
+TEST(TID3v2, UnsynchronisationAcrossTheReadingBlocks)
+{
+    const qsizetype block = 1 << 20;
+    for (qsizetype fill = block - 40; fill < block; ++fill) {
+        QByteArray stored = frame(3, "PRIV", QByteArray(fill, 'a')) + frame(3, "TIT2", QByteArray("\0X\xFFY", 4));
+        stored.replace(QByteArray("\xFF", 1), QByteArray("\xFF\x00", 2));
+        if (stored.indexOf(QByteArray("X\xFF", 2)) + 1 != block - 1) continue;
+        const TID3v2 t = readBytes(tag(3, stored, 0x80));
+        EXPECT_EQ(t.FTitle, QString::fromLatin1("X\xFFY"));
+        return;
+    }
+    FAIL() << "no layout puts the pair across the blocks";
+}
+
 TEST(TID3v2, LyingSizesReadNothingPastTheData)
 {
     bool ok = false;
@@ -283,6 +299,70 @@ TEST(TID3v2, LyingSizesReadNothingPastTheData)
     EXPECT_FALSE(ok);
     EXPECT_FALSE(cut.FExists);
     EXPECT_TRUE(cut.FTitle.isEmpty());
+}
+
+namespace {
+// A file of `hole` bytes of frame data between a head and a tail, made up as it is read, that
+// counts the bytes read from it (a skip is a seek).
+class HoleDevice : public QIODevice {
+public:
+    HoleDevice(QByteArray head, int64_t hole, QByteArray tail) : head_(std::move(head)), hole_(hole), tail_(std::move(tail))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 size() const override { return head_.size() + hole_ + tail_.size(); }
+    bool isSequential() const override { return false; }
+    int64_t bytesRead = 0;
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 at = pos(), n = std::min(max, size() - at);
+        for (qint64 i = 0; i < n; ++i) {
+            const qint64 p = at + i;
+            data[i] = p < head_.size() ? head_[p] : p < head_.size() + hole_ ? 'z' : tail_[p - head_.size() - hole_];
+        }
+        bytesRead += std::max<qint64>(n, 0);
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray head_;
+    int64_t hole_;
+    QByteArray tail_;
+};
+}  // namespace
+
+// A frame of 200 MB (16 MB in 2.2, the most its sizes say) that no field maps, a picture say,
+// is passed over without being read, in every version; the fields after it are read.
+TEST(TID3v2, FramesNoFieldMapsArePassedOverUnread)
+{
+    for (int version : {2, 3, 4}) {
+        SCOPED_TRACE(version);
+        const int64_t hole = version == 2 ? 16 * 1000 * 1000 : 200 * 1000 * 1000;
+        const char* pic = version == 2 ? "PIC" : "APIC";
+        QByteArray big = frame(version, pic, QByteArray());
+        // the frame's size field says `hole` bytes
+        const QByteArray size = version == 2   ? mp3::be32(uint32_t(hole)).mid(1)
+                                : version == 4 ? mp3::synchsafe(uint32_t(hole))
+                                               : mp3::be32(uint32_t(hole));
+        big.replace(version == 2 ? 3 : 4, size.size(), size);
+        const QByteArray after = frame(version, version == 2 ? "TT2" : "TIT2", QByteArray("\0After", 6)) +
+                                 frame(version, version == 2 ? "TP1" : "TPE1", QByteArray("\0Band", 5)) +
+                                 QByteArray(64, '\0');
+        const int64_t body = big.size() + hole + after.size();
+        const QByteArray head = QByteArray("ID3", 3) + char(version) + char(0) + char(0) +
+                                mp3::synchsafe(uint32_t(body)) + big;
+        HoleDevice dev(head, hole, after + mp3::frames(1));
+        TID3v2 t;
+        ASSERT_TRUE(t.ReadFromStream(&dev, dev.size()));
+        EXPECT_EQ(t.FTitle, "After");
+        EXPECT_EQ(t.FArtist, "Band");
+        EXPECT_EQ(t.FSize, 10 + body);
+        EXPECT_EQ(dev.pos(), 10 + body);  // the stream stands after the tag
+        EXPECT_LT(dev.bytesRead, 4 * 1024 * 1024) << "the picture's bytes were read";
+    }
 }
 
 TEST_F(TID3v2File, ExistingWriterAndThisOneReadEachOther)

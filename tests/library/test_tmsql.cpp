@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <set>
 #include <thread>
 
@@ -103,6 +105,67 @@ TEST(LibraryOpen, UnopenableFileThrows)
 {
     QTemporaryDir dir;
     EXPECT_THROW(Tmsql(dir.filePath("no/such/folder/korvanta.db")), ESQLiteException);
+}
+
+// A library file of random bytes, or one cut at 20 kB, is refused with the file and the reason
+// named, and nothing is written into it.
+TEST(LibraryOpen, ADamagedFileIsRefusedAndLeftAsItIs)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.db");
+    {
+        Tmsql sql(good);
+        sql.beginBatch();
+        for (int i = 0; i < 600; ++i) {
+            Ttagsong t;
+            t.alfichero = QStringLiteral("/music/track %1.mp3").arg(i);
+            t.Artist = QStringLiteral("Artist %1").arg(i);
+            t.Title = QStringLiteral("Title %1").arg(i);
+            sql.altadecancion(0, t, 1, 1);
+        }
+        sql.endBatch();
+    }
+    QFile g(good);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    const QByteArray whole = g.readAll();
+    ASSERT_GT(whole.size(), 100 * 1024);
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    std::mt19937 rng(41);
+    for (char& c : noise) c = char(rng());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"random bytes", noise, "file is not a database"},
+        {"cut at 20 kB", whole.left(20 * 1024), "cut short"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = dir.filePath(QStringLiteral("korvanta %1.db").arg(c.name));
+        {
+            QFile f(p);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        try {
+            Tmsql sql(p);
+            ADD_FAILURE() << "opened";
+        } catch (const ELibraryFile& e) {
+            EXPECT_EQ(e.path(), p);
+            EXPECT_TRUE(e.reason().contains(QLatin1String(c.reason))) << e.reason().toStdString();
+            EXPECT_TRUE(e.message().contains(p)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(e.reason()));
+        }
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes);
+        EXPECT_FALSE(QFile::exists(p + "-wal"));
+        EXPECT_FALSE(QFile::exists(p + "-shm"));
+    }
+    // the whole file still opens
+    Tmsql back(good);
+    EXPECT_EQ(back.db().GetTableValue("SELECT count(*) FROM songs"), 600);
 }
 
 TEST_F(LibraryDb, GroupsSubgroupsAndPlaylists)
@@ -365,8 +428,36 @@ TEST_F(LibraryDb, ADatabaseWithoutTheSearchIndexGetsItBuilt)
         sql->db().ExecSQL(QString("DROP TRIGGER %1").arg(t));
     reopen();
     EXPECT_EQ(sql->buscacanciones("röyk")->GetCount(), 1);
-    EXPECT_EQ(sql->buscacanciones("RÖYK")->GetCount(), 0);  // only ASCII letters ignore case
-    EXPECT_EQ(sql->buscacanciones("RöYK")->GetCount(), 1);
+    EXPECT_EQ(sql->buscacanciones("RÖYK")->GetCount(), 1);
+}
+
+// Letters outside ASCII match in any case, by simple case folding, whether the trigram index
+// narrows the search (three characters and more) or not; the search box sends upper case.
+TEST_F(LibraryDb, SearchFoldsTheCaseOfEveryLetter)
+{
+    const char* stored[] = {"Beyoncé", "Röyksopp", "Niño Bravo", "ÉLAN", "Straße", "ᲯᲐᲖᲘ"};  // the last: Georgian Mtavruli
+    for (int i = 0; i < int(std::size(stored)); ++i)
+        sql->altadecancion(0, tags("/" + QString::number(i) + ".mp3", QString::fromUtf8(stored[i]), "t"), 1, 1);
+    const struct {
+        const char* asked;
+        QStringList found;
+    } cases[] = {
+        {"beyoncé", {"Beyoncé"}}, {"BEYONCÉ", {"Beyoncé"}}, {"É", {"Beyoncé", "ÉLAN"}}, {"é", {"Beyoncé", "ÉLAN"}},
+        {"röy", {"Röyksopp"}},    {"RÖY", {"Röyksopp"}},    {"Ö", {"Röyksopp"}},         {"ñ", {"Niño Bravo"}},
+        {"NIÑO", {"Niño Bravo"}}, {"élan", {"ÉLAN"}},       {"STRASSE", {}},             {"STRAßE", {"Straße"}},
+        {"ჯაზი", {"ᲯᲐᲖᲘ"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        QStringList found;
+        for (auto t = sql->buscacanciones(QString::fromUtf8(c.asked)); !t->GetEOF(); t->Next())
+            found << t->FieldAsString(t->GetFieldIndex("artista"));
+        found.sort();
+        QStringList want;
+        for (const QString& w : c.found) want << w;
+        want.sort();
+        EXPECT_EQ(found, want);
+    }
 }
 
 TEST_F(LibraryDb, BatchesCommitWhatWasAdded)

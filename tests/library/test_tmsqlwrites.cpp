@@ -174,7 +174,7 @@ TEST_F(LibraryDb, SearchFindsExactlyTheRowsHoldingAnyText)
     };
     const QString asked[] = {
         QString(QChar(0)), QString("a") + QChar(0) + "b", QString("A") + QChar(0), "a", "AB", "\"", "\"\"", "*", "x*",
-        "NEAR", "(a", "^", "-b", QString(QChar(0xD800)), QString::fromUtf8("ötl"), "\t", "", "zzz", "' OR 1=1 --",
+        "NEAR", "(a", "^", "-b", QString(QChar(0xD800)), QString::fromUtf8("ötl"), QString::fromUtf8("MÖTLEY CRÜE"), "\t", "", "zzz", "' OR 1=1 --",
         QString(QChar(0)) + QChar(0) + QChar(0),
     };
     for (int i = 0; i < int(std::size(stored)); ++i)
@@ -186,12 +186,8 @@ TEST_F(LibraryDb, SearchFindsExactlyTheRowsHoldingAnyText)
         return t;
     };
     auto holds = [&](const QString& hay, const QString& needle) {
-        // ASCII letters match in either case, as LIKE does
-        auto fold = [&](QString t) {
-            for (QChar& c : t)
-                if (c.unicode() < 128) c = c.toLower();
-            return asStored(t);
-        };
+        // letters match in any case
+        auto fold = [&](const QString& t) { return asStored(t).toCaseFolded(); };
         return fold(hay).contains(fold(needle));
     };
     EXPECT_EQ(text("SELECT artista FROM songs WHERE cancion = '9'"), asStored(stored[9]));

@@ -2,6 +2,10 @@
 // rendered per tick and the decks' own 25 ms tick every fifth.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include <QFile>
 
 #include "tests/engine/engine/enginerig.h"
@@ -114,6 +118,28 @@ TEST(Recording, AFileThatCannotBeWrittenLeavesNoRecording)
     EXPECT_EQ(rig.deck(1).recdsp, 0u);
     rig.tick();
     EXPECT_EQ(rig.engine->grabapeak, 0);
+}
+
+// A take started on a full disk: the message, no recording, and no file left behind. The disk
+// is made full by a limit on the size of the files this process writes, for the start alone.
+TEST(Recording, AStartOnAFullDiskLeavesNoFile)
+{
+    TickRig rig;
+    rig.playtones();
+    const QString file = rig.dir.filePath("mix.wav");
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit full = was;
+    full.rlim_cur = 40;  // room for less than a header
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    rig.engine->graba(file, 1);
+    setrlimit(RLIMIT_FSIZE, &was);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(rig.messages, QStringList{"Couldn't start encoding"});
+    EXPECT_FALSE(rig.engine->grabando);
+    EXPECT_FALSE(estagrabando);
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 TEST(Recording, StoppingWhenNothingRecordsClearsBothFlags)

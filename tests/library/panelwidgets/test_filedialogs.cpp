@@ -3,11 +3,13 @@
 // first, and each dialog's Accept, Cancel and Close, "Add files" and "Files From Directory"
 // driving the Groups panel's adding.
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
 #include <QWheelEvent>
 
+#include "library/audiotypes.h"
 #include "library/shell/filedialogs.h"
 #include "library/shell/tshellfolder.h"
 #include "snkins/quor/tquorswitch1.h"
@@ -69,8 +71,9 @@ TEST(ShellFolder, NamesFlagsOrderAndRoots)
         }
     }
     for (const char* name : {"a.mp3", "A.MP3", "a.Flac", "x.aiff", "y.WMA", "z.mp1", "z.Mp2", "w.wav", "o.OGG"})
-        EXPECT_TRUE(isAudioFileName(name)) << name;
-    for (const char* name : {"a.mp4", "a.txt", "mp3", "a.mp3.part"}) EXPECT_FALSE(isAudioFileName(name)) << name;
+        EXPECT_TRUE(audiotypes::accepted(name)) << name;
+    for (const char* name : {"a.mp4", "a.txt", "mp3", "a.mp3.part", "/x.mp3/name"})
+        EXPECT_FALSE(audiotypes::accepted(name)) << name;
 }
 
 struct FileDialogs : WidgetRig {
@@ -125,6 +128,60 @@ TEST_F(FileDialogs, TheTreeShowsFoldersWithDotsAndStartsAtHome)
     EXPECT_THROW(form.tffd->SetPath(home + "/none"), ShellError);
 }
 
+// An expanded folder found empty shows no expand button any more; one with a folder in it keeps
+// its button. A folder holding only files counts as empty: the tree shows folders.
+TEST_F(FileDialogs, AnExpandedEmptyFolderLosesItsExpandButton)
+{
+    QDir().mkpath(home + "/empty");
+    touch(home + "/files/a.mp3");
+    QDir().mkpath(home + "/full/sub");
+    TTquorfilesdir2 form;
+    form.resize(598, 728);
+    form.show();
+    QFileSystemModel* m = form.tffd->fsModel();
+    ASSERT_TRUE(waitFor([&] { return m->rowCount(m->index(home)) == 3; }));
+    // what the row's branch cell shows: how many of its pixels differ from its first
+    auto branchInk = [&](const QString& path) {
+        const QModelIndex at = m->index(path);
+        form.tffd->scrollTo(at);
+        const QRect r = form.tffd->visualRect(at);
+        const QRect branch(r.left() - form.tffd->indentation(), r.top(), form.tffd->indentation(), r.height());
+        const QImage img = form.tffd->viewport()->grab(branch).toImage();
+        int ink = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) ink += img.pixel(x, y) != img.pixel(0, 0);
+        return ink;
+    };
+    const QStringList names = {"empty", "files", "full"};
+    // each with a button before it is read (once the view has laid its rows out)
+    ASSERT_TRUE(waitFor([&] {
+        return std::all_of(names.begin(), names.end(), [&](const QString& n) { return branchInk(home + "/" + n) > 0; });
+    }));
+    for (const QString& n : names) form.tffd->expand(m->index(home + "/" + n));
+    ASSERT_TRUE(waitFor([&] { return m->rowCount(m->index(home + "/full")) == 1; }));
+    ASSERT_TRUE(waitFor([&] {
+        return !m->hasChildren(m->index(home + "/empty")) && !m->hasChildren(m->index(home + "/files"));
+    }));
+    form.tffd->doItemsLayout();
+    QApplication::processEvents();
+    EXPECT_EQ(branchInk(home + "/empty"), 0);
+    EXPECT_EQ(branchInk(home + "/files"), 0);
+    EXPECT_GT(branchInk(home + "/full"), 0);
+    // collapsed again, and laid out again (as a resize or a sort does), they stay without one
+    for (const QString& n : names) form.tffd->collapse(m->index(home + "/" + n));
+    form.tffd->doItemsLayout();
+    QApplication::processEvents();
+    EXPECT_EQ(branchInk(home + "/empty"), 0);
+    EXPECT_EQ(branchInk(home + "/files"), 0);
+    EXPECT_GT(branchInk(home + "/full"), 0);
+    EXPECT_TRUE(m->hasChildren(m->index(home + "/full")));
+    // a folder made in it later brings the button back
+    QDir().mkpath(home + "/empty/new");
+    form.tffd->expand(m->index(home + "/empty"));
+    ASSERT_TRUE(waitFor([&] { return m->rowCount(m->index(home + "/empty")) == 1; }));
+    EXPECT_TRUE(m->hasChildren(m->index(home + "/empty")));
+}
+
 TEST_F(FileDialogs, FilesFromDirectoryTreeTakingTheFocusWithNothingSelectedSelectsTheFirstFolder)
 {
     TTquorfilesdir2 form;
@@ -159,6 +216,10 @@ TEST_F(FileDialogs, AddFilesOffersTheEightTypesInAnyCase)
     ASSERT_TRUE(waitFor([&] { return read; }));
     EXPECT_EQ(listed(form.fb1), QStringList({"a.Flac", "b.mp3", "c.aiff", "d.WAV", "e.ogg", "f.Mp1", "g.mp2", "h.wma",
                                              "song.MP3"}));
+    QStringList titles;
+    for (int c = 0; c < form.fb1->header()->count(); ++c)
+        titles << form.fb1->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(titles, QStringList({"Name", "Size", "Type", "Modified"}));
 }
 
 TEST_F(FileDialogs, RecordingTakesTheNameOfADoubleClickedFile)
@@ -242,6 +303,35 @@ TEST_F(FileDialogs, AddFilesAcceptAddsTheSelectionAndCloses)
     EXPECT_EQ(sql->db().GetTableStrings("SELECT artista FROM songs WHERE tipo = 0 ORDER BY artista"),
               QStringList({"One ", "TWO"}));
     EXPECT_EQ(form->pffd->value(), form->pffd->maximum());
+}
+
+// Each item is deselected as it is counted; a Cancel while "Adding 2/3" shows leaves those two
+// in the library and the third still selected.
+TEST_F(FileDialogs, AddFilesDeselectsEachItemAsItGoesIn)
+{
+    build();
+    const QString in = home + "/three";
+    for (const char* n : {"a.mp3", "b.mp3", "c.mp3"}) touch(in + "/" + n, mp3::frames(1));
+    ep->bclick1();
+    TTquoropendialog2* form = ep->mfilesopen;
+    form->tffd->SetPath(in);
+    ASSERT_TRUE(waitFor([&] { return form->fb1->count() == 3; }));
+    form->fb1->selectAll();
+    QList<int> selectedWhenCounted;
+    QObject::connect(form->pffd, &QProgressBar::valueChanged, form, [&](int v) {
+        if (v < 1 || v > 3) return;
+        selectedWhenCounted << form->fb1->SelCount();
+        if (v == 2) click(form->bffd2);
+    });
+    click(form->bffd1);
+    ASSERT_TRUE(waitFor([&] { return !ep->logic().addingRunning(); }));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(selectedWhenCounted, QList<int>({2, 1}));
+    EXPECT_EQ(form->lffd->text(), "Adding 2/3");
+    EXPECT_EQ(sql->db().GetTableStrings("SELECT fichero FROM songs WHERE tipo = 0 ORDER BY id"),
+              QStringList({in + "/a.mp3", in + "/b.mp3"}));
+    EXPECT_EQ(form->fb1->selectedPaths(), QStringList({in + "/c.mp3"}));
+    click(form->QuorSwitch13);
 }
 
 TEST_F(FileDialogs, CancelStopsAddingAndKeepsTheFormOpenCloseShutsIt)

@@ -55,7 +55,8 @@ TEST_F(SongPanels, TheTreesAndGridsShowTheLibrary)
 
     // a click on the subgroup lists its entries only
     QTreeWidgetItem* sub = ep->dt->topLevelItem(1)->child(0);
-    ep->dt->setCurrentItem(sub);
+    ep->dt->topLevelItem(1)->setExpanded(true);
+    QTest::mouseClick(ep->dt->viewport(), Qt::LeftButton, Qt::NoModifier, ep->dt->visualItemRect(sub).center());
     EXPECT_EQ(column(ep->sg, gridcol::path), QStringList({"/m/d.mp3"}));
     EXPECT_FALSE(ep->logic().buscaroot);
     EXPECT_EQ(ep->logic().myrootid, deep);
@@ -442,6 +443,49 @@ TEST_F(SongPanels, MouseClicksOnTheTreesListTheNodes)
     EXPECT_EQ(ep->logic().myrootid, deep);
     EXPECT_EQ(column(ep->sg, gridcol::path), QStringList({"/m/d.mp3"}));
     EXPECT_EQ(ep->dt->currentItem(), ep->dt->topLevelItem(1)->child(0));
+}
+
+// A letter or an arrow key in a tree moves its selection, but lists nothing: the grid and the
+// CURRENT playlist stay until a click; the letter still goes to the search box.
+TEST_F(SongPanels, KeysInTheTreesNeitherListNorChangeCurrent)
+{
+    const double house = sql->altadegrupo(0, "House", true, 0);
+    addEntry(*sql, house, house, "/m/h.mp3", "Hotel");
+    const double rock = sql->altadegrupo(1, "Rock", true, 0);
+    ASSERT_TRUE(sql->altadesg(row("/r/1.mp3"), 1, 1, rock, rock));
+    sql->altadegrupo(1, "Chill", true, 0);
+    build();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const double current = ep3->logic().mygcurrent;
+    ASSERT_NE(current, rock);
+    const QStringList playlistRows = column(ep3->sg, gridcol::path);
+    const QStringList groupRows = column(ep->sg, gridcol::path);
+    const double groupId = ep->logic().myid;
+
+    struct Press {
+        QWidget* tree;
+        Qt::Key key;
+    };
+    for (const Press p : {Press{ep3->dt, Qt::Key_R}, Press{ep3->dt, Qt::Key_Down}, Press{ep3->dt, Qt::Key_End},
+                          Press{ep->dt, Qt::Key_Down}, Press{ep->dt, Qt::Key_H}}) {
+        SCOPED_TRACE(QTest::toString(p.key));
+        p.tree->setFocus();
+        QTest::keyClick(p.tree, p.key);
+        EXPECT_EQ(ep3->logic().mygcurrent, current);
+        EXPECT_EQ(ep3->logic().newgcurrent, current);
+        EXPECT_EQ(column(ep3->sg, gridcol::path), playlistRows);
+        EXPECT_EQ(ep->logic().myid, groupId);
+        EXPECT_EQ(column(ep->sg, gridcol::path), groupRows);
+    }
+    EXPECT_EQ(ep->Edit1->text(), "H");
+    EXPECT_EQ(ep3->Edit1->text(), "R");
+    // a click lists the playlist and makes it CURRENT
+    QTreeWidgetItem* item = ep3->dt->topLevelItem(1);
+    ASSERT_EQ(item->text(0), "Rock");
+    QTest::mouseClick(ep3->dt->viewport(), Qt::LeftButton, Qt::NoModifier, ep3->dt->visualItemRect(item).center());
+    EXPECT_EQ(ep3->logic().mygcurrent, rock);
+    EXPECT_EQ(column(ep3->sg, gridcol::path), QStringList({"/r/1.mp3"}));
 }
 
 }  // namespace

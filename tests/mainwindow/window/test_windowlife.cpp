@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <stdexcept>
 #include <thread>
@@ -24,6 +26,7 @@
 #include "mainwindow/logic/positionview.h"
 #include "mainwindow/ostrelapplication.h"
 #include "mainwindow/songpanelviews.h"
+#include "mainwindow/startwindow.h"
 #include "snkins/dialogs/ttquormessage.h"
 #include "snkins/vr/tvrquorangularmeter.h"
 #include "snkins/vs/tvsbutton.h"
@@ -305,4 +308,59 @@ TEST(CloseQueryWindow, ACloseWhileALoadRunsWaitsForItAndShowsNoBox)
     waitUntil([] { return false; }, 300);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<Ttquormessage*>(w) && w->isVisible()) << "a box was shown";
+}
+
+// A library file that is no database stops the start: the program's box names the file and
+// the reason (the splash gone first), the answer is 1, and the file is left as it was.
+TEST(StartWindow, ADamagedLibraryIsToldInABoxAndLeftAsItIs)
+{
+    app();
+    QTemporaryDir dir;
+    const QString profile = dir.filePath(QStringLiteral("Documents/OSTREL_KORVANTA/"));
+    ASSERT_TRUE(QDir().mkpath(profile));
+    const QString file = profile + QStringLiteral("korvanta.db");
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(noise);
+    }
+    FakeSplash splash;
+    midi::FakeMidiBackend midi;
+    hid::FakeHidBackend hid;
+    FakeSleep sleep;
+    Tform1::Options o;
+    o.profile = profile;
+    o.splash = &splash;
+    o.midi = &midi;
+    o.hid = &hid;
+    o.sleep = &sleep;
+    o.offlineEngine = true;
+    o.tell = [](const QString& t) { ADD_FAILURE() << "told: " << t.toStdString(); };
+
+    QString shown;
+    bool splashGone = false, goneBeforeBox = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && shown.isEmpty()) {
+                shown = box->text();
+                goneBeforeBox = splashGone;
+                box->button(QMessageBox::Ok)->click();
+            }
+    });
+    watch.start(20);
+    ::testing::internal::CaptureStderr();
+    const int code = startWindow(
+        o, [](Tform1&) { ADD_FAILURE() << "the window started"; return 0; }, [&] { splashGone = true; });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_TRUE(goneBeforeBox);
+    EXPECT_TRUE(shown.contains(file)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QLatin1String("file is not a database"))) << shown.toStdString();
+    EXPECT_NE(err.find("file is not a database"), std::string::npos);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), noise);
 }

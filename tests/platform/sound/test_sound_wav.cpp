@@ -186,6 +186,50 @@ TEST(WavWriter, FullDeviceIsAnErrorCode)
     EXPECT_FALSE(w.isOpen());
 }
 
+// The disk is full before the header goes in: DiskFull, and the file it began is gone.
+TEST(WavWriter, AFullDiskAtTheStartLeavesNoFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("full.wav");
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlim_t limit = 40;  // room for less than the header
+        rlimit rl{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(2);
+        WavWriter w;
+        if (w.open(path.toStdString()) != WavWriter::Result::DiskFull) _exit(3);
+        _exit(w.isOpen() ? 4 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// A file that is there is replaced by the take.
+TEST(WavWriter, AnExistingFileIsReplaced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.wav");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100000, 'x'));
+    }
+    WavWriter w;
+    ASSERT_EQ(w.open(path.toStdString()), WavWriter::Result::Ok);
+    auto v = ramp(10, 0);
+    ASSERT_EQ(w.write(v.data(), 10), WavWriter::Result::Ok);
+    ASSERT_EQ(w.close(), WavWriter::Result::Ok);
+    const Header h = readHeader(path);
+    ASSERT_TRUE(h.ok);
+    EXPECT_EQ(h.dataSize, 40u);
+    EXPECT_EQ(h.fileSize, 44 + 40);
+}
+
 // The disk fills up in the middle of a take: an error code, no crash, and the file
 // keeps every whole frame that fitted, with a header that says so.
 TEST(WavWriter, DiskFullingUpKeepsAReadableFile)

@@ -1,0 +1,32 @@
+#include "mainwindow/startwindow.h"
+
+#include <cstdio>
+
+#include <QMessageBox>
+
+#include "library/sqliteexception.h"
+#include "snkins/dialogs/mainloophook.h"
+#include "snkins/vs/skinerror.h"
+
+int startWindow(const Tform1::Options& options, const std::function<int(Tform1&)>& run,
+                const std::function<void()>& failed)
+{
+    QString reason;
+    try {
+        Tform1 form1(options);
+        return run(form1);
+    } catch (const ELibraryFile& e) {
+        reason = e.message();
+    } catch (const SkinError& e) {
+        reason = QStringLiteral("ostrelkorvanta could not start: %1").arg(e.message());
+    } catch (const std::exception& e) {
+        reason = QStringLiteral("ostrelkorvanta could not start: %1").arg(QString::fromUtf8(e.what()));
+    }
+    std::fprintf(stderr, "ostrelkorvanta: %s\n", qPrintable(reason));
+    setMainLoopHost(nullptr);  // the window is gone, whether it was half made or shut down
+    if (failed) failed();
+    // a box as large as its text (a path can be long), waited for in its own loop
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("ostrelkorvanta"), reason, QMessageBox::Ok);
+    box.exec();
+    return 1;
+}
