@@ -573,7 +573,7 @@ TEST(E2eChecks, PlacesFollowTheWindowAndTheRightEdge)
     p.movePanel(QStringLiteral("effects"), QStringLiteral("pancentral"));
     EXPECT_EQ(p.rect(QStringLiteral("echo2")).topLeft() - echoParked.topLeft(),
               p.rect(QStringLiteral("pancentral")).topLeft() - QRect(100, 50, 0, 0).topLeft() -
-                  QPoint(40, 460));  // effects is parked at 40,460
+                  QPoint(1032, 28));  // effects is parked in the wide strip at 1032,28
     p.movePanel(QStringLiteral("effects"), QString());
     EXPECT_EQ(p.rect(QStringLiteral("echo2")), echoParked);
     EXPECT_TRUE(QRect(100, 50, 1280, 30).contains(p.inertSpot()));
