@@ -147,6 +147,9 @@ void Tform1::firstActivationViews()
         if (d->nhcue && (w == 0 || w == 1)) d->nhcue->setDown(w == 1);
     // step 12
     panels.applyWexp(cfg.wexp);
+    // the shown panels' grids take the focus as at the end of the start-up, now that the window
+    // shows them (a window shown with no focus given gives it to its first control, the view combo)
+    panels.focusStart();
     // step 14
     SongGrid* grid = panels.vpl && ep3 ? ep3->grid() : panels.vex && ep2 ? ep2->grid() : panels.vgr && ep ? ep->grid() : nullptr;
     if (grid) source.msender = source.msenderold = grid;

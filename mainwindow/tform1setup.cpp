@@ -165,6 +165,9 @@ void Tform1::iniciaadj()
     adj->sgplay = ep3 ? ep3->grid() : nullptr;
     adj->sgexplo = ep2 ? ep2->grid() : nullptr;
     adj->Ponsgs();
+    // the panels' long listings and refreshes keep the deck displays moving
+    for (PanelView* v : panelViews())
+        if (v) v->setVisualStep([this] { listingStep(); });
 
     // step 22
     sampleCaptions();

@@ -216,7 +216,10 @@ void SongLoader::checked(const Request& r, bool exists)
     rec.tre = 0;
     rec.gain = 10;
 
+    // the record carries the row's count too: every write of the record into the database
+    // (a corrected time, a tempo found) keeps the stored count
     const int veces = int(number(r.row.value(gridcol::veces)));
+    rec.veces = veces;
     if (audiobase* adj = d.adj) (n == 1 ? adj->veces1 : adj->veces2) = veces;
     if (ep3) ep3->setntrack(n, r.fromPlaylists ? int(number(r.row.value(gridcol::order))) : 0);
 
