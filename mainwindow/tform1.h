@@ -335,7 +335,7 @@ private:
     void firstActivation();
     void firstActivationPanels();
     void firstActivationSetup();
-    // first activation steps 9 to 17, after the configuration dialog when it opened
+    // the first activation's views, after the configuration dialog when it opened
     void firstActivationViews();
     void activationControllers();
     void wireShutDown();

@@ -159,7 +159,8 @@ void SongLoader::finish(int n, bool ok)
     if (onLoadFinished) onLoadFinished(n, ok);
 }
 
-// steps 2 to 17, on the UI thread
+// The file checked: the deck stopped and cleared, the row's values into the deck and the panels, the
+// load started on the deck's worker; on the UI thread
 void SongLoader::checked(const Request& r, bool exists)
 {
     const int n = r.deck;
@@ -245,7 +246,8 @@ void SongLoader::checked(const Request& r, bool exists)
     });
 }
 
-// step 19, on the UI thread
+// The file opened (or not): the corrected time, the controllers' copies and the pitch ruler; on
+// the UI thread
 void SongLoader::loaded(const Request& r, bool ok)
 {
     const int n = r.deck;
@@ -282,7 +284,8 @@ void SongLoader::loaded(const Request& r, bool ok)
     settle(r);
 }
 
-// steps 20 to 22, on the UI thread
+// The load ends: the deck stopped at its start, its lights, the crossfader, automix's first play;
+// on the UI thread
 void SongLoader::settle(const Request& r)
 {
     const int n = r.deck;
