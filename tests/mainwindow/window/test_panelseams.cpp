@@ -251,6 +251,7 @@ TEST(PanelSeams, ShuffleDealsTheOrderAutomixWalks)
         return f.adj->carga1->loaded && f.adj->carga2->loaded && !f.loader.loading(1) && !f.loader.loading(2);
     }, 20000));
     EXPECT_TRUE(f.adj->autoenable);
+    waitUntil([] { return false; }, 1500);  // the decks hold what automix loaded
     EXPECT_EQ(f.adj->carga1->filename.get(), first);
     EXPECT_EQ(f.adj->carga2->filename.get(), second);
     click(f, "auto_enable");
