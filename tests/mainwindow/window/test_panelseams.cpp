@@ -301,12 +301,14 @@ TEST(PanelSeams, AListingPaintsTheDeckDisplaysWhileItRuns)
 }
 
 // After start a shown grid has the focus: Down moves its row and leaves the deck view alone.
+// CTest runs it on a 1024 x 768 screen and, alone, on a 1366 x 768 one.
 TEST(PanelSeams, TheGridHasTheFocusAfterStart)
 {
     Rig rig;
     Tform1& f = rig.f();
-    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1024, 768));
-    ASSERT_EQ(f.width(), 1024);
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    ASSERT_TRUE(screen == QSize(1024, 768) || screen == QSize(1366, 768)) << screen.width() << " x " << screen.height();
+    ASSERT_LE(f.width(), screen.width());
     ASSERT_TRUE(waitUntil([&] { return f.isActiveWindow(); }));
     QCoreApplication::processEvents();
     QWidget* focused = QApplication::focusWidget();
