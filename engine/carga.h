@@ -233,7 +233,7 @@ protected:
     PeaksWorker* worker() const { return ncarga == 1 ? creo_onda : ncarga == 2 ? creo_onda2 : nullptr; }
     void stopWorker();
     // Builds decoder, reverse and tempo streams, deck mixer and output mixer for `path`
-    // (load steps 2 to 8). False when the file cannot be opened; the message is shown.
+    // (the open part of a load). False when the file cannot be opened; the message is shown.
     virtual bool openChain(const QString& path, bool reload) = 0;
 
     void searchWindow(int64_t step);

@@ -17,15 +17,3 @@ QString decode_time(int64_t ms, char kind, int* rem)
     return QStringLiteral("0%1").arg(hours).right(1) + ':' + two(minutes) + ':' + two(seconds) +
            ':' + two(hundredths);
 }
-
-QString formatFixed(double v, int intDigits, int decimals)
-{
-    const double scale = std::pow(10.0, decimals);
-    const double r = std::nearbyint(std::fabs(v) * scale) / scale;
-    QString s = QString::number(r, 'f', decimals);
-    const int dot = s.indexOf('.');
-    const int have = dot < 0 ? s.size() : dot;
-    if (have < intDigits) s.prepend(QString(intDigits - have, '0'));
-    if (v < 0 && r != 0) s.prepend('-');
-    return s;
-}

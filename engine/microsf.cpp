@@ -81,3 +81,16 @@ void GetSystemDPI(int& x, int& y)
     x = d.x;
     y = d.y;
 }
+
+QString formatFixed(double v, int intDigits, int decimals)
+{
+    if (!std::isfinite(v)) v = 0;
+    const double scale = std::pow(10.0, decimals);
+    const double r = std::nearbyint(std::fabs(v) * scale) / scale;
+    QString s = QString::number(r, 'f', decimals);
+    const int dot = s.indexOf(QLatin1Char('.'));
+    const int have = dot < 0 ? int(s.size()) : dot;
+    if (have < intDigits) s.prepend(QString(intDigits - have, QLatin1Char('0')));
+    if (v < 0 && r != 0) s.prepend(QLatin1Char('-'));
+    return s;
+}

@@ -19,3 +19,6 @@ void GetSystemDPI(int& x, int& y);
 
 // shortest general format of a number, C locale (the form SQL and the stored texts use)
 QString FloatText(double v);
+// A number as "00.00" / "000.000": at least `intDigits` integer digits, `decimals` decimals,
+// C locale; a number that is not finite reads as 0.
+QString formatFixed(double v, int intDigits, int decimals);

@@ -2,6 +2,8 @@
 // (row 0 is the header). Implementations make cell access safe from the UI thread.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 class SongGridLink {
@@ -15,6 +17,11 @@ public:
 
 class PRecord;
 
-// Writes a deck's tempo, time and cues (and the play count when veces >= 0) into every row
-// of grid that holds file, then repaints it. A null grid is skipped.
-void writeDeckRows(SongGridLink* grid, const PRecord& r, const QString& file, int veces = -1);
+// The one writer of a deck's values into the rows of its file, for the engine's tick, the
+// deck's tempo hand-over, the hot cues and the three panels: every row of `grid` whose path
+// (column 6) is `file` takes, when `values`, the deck's BPM ("000.000"), time and twelve
+// cues, and, when veces >= 0, the play count veces (column 22). `rowStep` runs before each
+// data row is looked at (the visual step of long refreshes). Then the grid is repainted. A
+// null grid is skipped.
+void writeDeckRows(SongGridLink* grid, const PRecord& r, const QString& file, int veces = -1, bool values = true,
+                   const std::function<void()>& rowStep = {});

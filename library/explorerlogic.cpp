@@ -8,6 +8,7 @@
 
 #include "engine/mainservices.h"
 #include "engine/microsf.h"
+#include "engine/songgridlink.h"
 #include "library/explorergrid.h"
 #include "library/explorerrow.h"
 #include "library/songgridrow.h"
@@ -89,16 +90,7 @@ void ExplorerLogic::load()
 void ExplorerLogic::salvatag(const QString& file, const PRecord& deck, int veces)
 {
     pacer_.tick();
-    for (int r = 1; r < grid_.rowCount(); ++r) {
-        pacer_.tick();
-        if (grid_.cell(gridcol::path, r) != file) continue;
-        grid_.setCell(gridcol::bpm, r, songgridrow::bpm(deck.tag[tagslot::bpm]));
-        grid_.setCell(gridcol::veces, r, QString::number(veces));
-        grid_.setCell(gridcol::time, r, deck.duration.get());
-        for (int slot = tagslot::cue1; slot <= tagslot::cue11; ++slot)
-            grid_.setCell(tagSlotColumn(slot), r, FloatText(deck.tag[size_t(slot)]));
-    }
-    grid_.repaint();
+    writeDeckRows(&grid_, deck, file, veces, true, [this] { pacer_.tick(); });
 }
 
 void ExplorerLogic::headerClicked(int column)

@@ -51,6 +51,7 @@ public:
     tdamefiles& buscarfiles() { return buscarfiles_; }
     // The visual step (muevelo) that listings and refreshes call, at most every 15 ms.
     void setVisualStep(std::function<void()> step) { pacer_.setStep(std::move(step)); }
+    bool visualStepBound() const { return pacer_.bound(); }
 
     // The folder's audio files (.wav .mp3 .ogg .wma .flac .mp1 .mp2 .aiff, any case), hidden
     // ones left out, by name in any letter case.

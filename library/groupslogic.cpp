@@ -72,7 +72,7 @@ void GroupsLogic::listSelected()
     }
     const QString where = buscaroot ? QStringLiteral("SELECT * FROM songs where Tipo = 0 AND rootid = ?")
                                     : QStringLiteral("SELECT * FROM songs where Tipo = 0 AND grupo = ?");
-    fill(sql_.dametabla(where + orderBy(), {myrootid}), false, true);
+    fill([&] { return sql_.dametabla(where + orderBy(), {myrootid}); }, false, true);
 }
 
 void GroupsLogic::nodeClicked(double id)
@@ -103,7 +103,7 @@ void GroupsLogic::headerClicked(int column)
 void GroupsLogic::search(const QString& text)
 {
     busqueda = true;
-    fill(sql_.buscacanciones(text), false, false);
+    fill([&] { return sql_.buscacanciones(text); }, false, false);
     const int column = std::abs(sortTag) == gridcol::order ? gridcol::veces : std::abs(sortTag);
     grid_.sortRows(column, sortTag > 0);
     grid_.setCurrentRow(1);

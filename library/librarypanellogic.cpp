@@ -7,6 +7,7 @@
 #include "engine/mainservices.h"
 #include "engine/microsf.h"
 #include "engine/precord.h"
+#include "engine/songgridlink.h"
 #include "library/panelgrid.h"
 #include "library/panelprompts.h"
 #include "library/songtags.h"
@@ -53,28 +54,18 @@ int LibraryPanelLogic::rowOf(const QString& path) const
     return path.isEmpty() ? 0 : grid_.find(gridcol::path, path);
 }
 
-void LibraryPanelLogic::fill(std::unique_ptr<TSQLiteTable> songs, bool withOrder, bool marks)
+void LibraryPanelLogic::fill(const std::function<std::unique_ptr<TSQLiteTable>()>& query, bool withOrder, bool marks)
 {
+    const std::unique_ptr<TSQLiteTable> songs = sql_.paced([this] { pacer_.tick(); }, query);
     grid_.setRows(songgridrow::listing(*songs, withOrder, &pacer_));
     grid_.setCurrentRow(1);
     if (marks) load();
     else grid_.repaint();
 }
 
-void LibraryPanelLogic::refreshRows(const QString& file, const PRecord& deck, int veces, bool tagAndTime)
+void LibraryPanelLogic::refreshRows(const QString& file, const PRecord& deck, int veces, bool values)
 {
-    for (int r = 1; r < grid_.rowCount(); ++r) {
-        if (grid_.cell(gridcol::path, r) != file) continue;
-        pacer_.tick();
-        if (tagAndTime) {
-            grid_.setCell(gridcol::bpm, r, songgridrow::bpm(deck.tag[tagslot::bpm]));
-            grid_.setCell(gridcol::time, r, deck.duration.get());
-            for (int slot = tagslot::cue1; slot <= tagslot::cue11; ++slot)
-                grid_.setCell(tagSlotColumn(slot), r, FloatText(deck.tag[size_t(slot)]));
-        }
-        if (veces >= 0) grid_.setCell(gridcol::veces, r, QString::number(veces));
-    }
-    grid_.repaint();
+    writeDeckRows(&grid_, deck, file, veces, values, [this] { pacer_.tick(); });
 }
 
 void LibraryPanelLogic::pause()

@@ -58,6 +58,7 @@ public:
     Tmsql& sql() { return sql_; }
     // The visual step (muevelo) that long listings and refreshes call, at most every 15 ms.
     void setVisualStep(std::function<void()> step) { pacer_.setStep(std::move(step)); }
+    bool visualStepBound() const { return pacer_.bound(); }
 
     // Column 0 of every row from loada/loadb; then a repaint.
     void load();
@@ -102,11 +103,13 @@ protected:
     // current, after a drop the duplicate dropped last), tell what was not added.
     virtual void afterAdding(AddKind kind, const TrackAdder::Outcome& outcome, const QString& lastDuplicate);
 
-    // Fills the grid with a songs query (current row 1); marks: then the deck marks.
-    void fill(std::unique_ptr<TSQLiteTable> songs, bool withOrder, bool marks);
+    // Fills the grid with what a songs query of sql() answers (current row 1); marks: then the
+    // deck marks. The visual step goes on while the query runs and the rows are made.
+    void fill(const std::function<std::unique_ptr<TSQLiteTable>()>& query, bool withOrder, bool marks);
     virtual void relist() = 0;
-    // every row of file: column 2 the deck's BPM, 5 its time, the cues; 22 := veces when >= 0
-    void refreshRows(const QString& file, const PRecord& deck, int veces, bool tagAndTime);
+    // every row of file from the deck (writeDeckRows): with values BPM, time and cues; the
+    // play count veces when >= 0; the visual step on the way
+    void refreshRows(const QString& file, const PRecord& deck, int veces, bool values);
     void pause();
     void resume();
     // the boxes, with the main loop paused while they are open

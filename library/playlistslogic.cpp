@@ -58,7 +58,7 @@ void PlaylistsLogic::listSelected()
 
 void PlaylistsLogic::listPlaylist(double id)
 {
-    fill(sql_.dametabla(QStringLiteral(" select * from songs  WHERE tipo= 1 and grupo = ? ORDER BY ORDEN "), {id}),
+    fill([&] { return sql_.dametabla(QStringLiteral(" select * from songs  WHERE tipo= 1 and grupo = ? ORDER BY ORDEN "), {id}); },
          true, true);
 }
 
@@ -325,7 +325,7 @@ void PlaylistsLogic::shuttlepress(bool on)
 void PlaylistsLogic::search(const QString& text)
 {
     busqueda = true;
-    fill(sql_.buscacanciones1(text), true, false);
+    fill([&] { return sql_.buscacanciones1(text); }, true, false);
     grid_.sortRows(gridcol::veces, true);
     grid_.setCurrentRow(1);
     grid_.repaint();

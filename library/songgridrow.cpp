@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include "engine/microsf.h"
 #include "engine/precord.h"
 #include "library/tsqlitetable.h"
 #include "library/visualpacer.h"
@@ -38,14 +39,7 @@ QString order(qint64 position)
     return position < 0 ? QLatin1Char('-') + d : d;
 }
 
-QString bpm(double value)
-{
-    if (!std::isfinite(value)) value = 0;
-    QString s = QString::asprintf("%.3f", std::fabs(value));
-    while (s.indexOf(QLatin1Char('.')) < 3) s.prepend(QLatin1Char('0'));
-    if (value < 0 && s != QLatin1String("000.000")) s.prepend(QLatin1Char('-'));
-    return s;
-}
+QString bpm(double value) { return formatFixed(value, 3, 3); }
 
 double bpmValue(const QString& text)
 {

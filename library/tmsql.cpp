@@ -181,10 +181,14 @@ void Tmsql::openFile()
             tryExec(kCreateGrupos);
             sldb->ExecSQL(kIndexGrupos);
         }
-        // the next id is read at every insert; playlists and groups are read by grupo and rootid
+        // the next id is read at every insert; playlists and groups are read by grupo and rootid,
+        // a group by artist and a playlist by position without a sort (SQLite's sort of a large
+        // listing is one long step that nothing can interrupt)
         for (const char* index : {"CREATE INDEX IF NOT EXISTS songsid ON songs(id)",
                                   "CREATE INDEX IF NOT EXISTS songsgrupo ON songs(grupo)",
-                                  "CREATE INDEX IF NOT EXISTS songsrootid ON songs(rootid)"})
+                                  "CREATE INDEX IF NOT EXISTS songsrootid ON songs(rootid)",
+                                  "CREATE INDEX IF NOT EXISTS songsrootartista ON songs(rootid, artista)",
+                                  "CREATE INDEX IF NOT EXISTS songsgrupoorden ON songs(grupo, orden)"})
             tryExec(QLatin1String(index));
 
         const QString seed = QStringLiteral(
@@ -648,6 +652,19 @@ bool Tmsql::damecancion(int tipo, PRecord& mconfig, const QString& fichero)
         logError("damecancion", e.message());
         return false;
     }
+}
+
+std::unique_ptr<TSQLiteTable> Tmsql::paced(const std::function<void()>& step,
+                                           const std::function<std::unique_ptr<TSQLiteTable>()>& query)
+{
+    // under the lock: no other thread's statement meets the step
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    sldb->SetProgress(step);
+    struct Clear {
+        TSQLiteDatabase& db;
+        ~Clear() { db.SetProgress({}); }
+    } clear{*sldb};
+    return query();
 }
 
 void Tmsql::salvatag(const PRecord& mconfig, const QString& filename)

@@ -14,6 +14,7 @@
 // answer their "not found" value.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -92,6 +93,11 @@ public:
     QString dametrack(double grupo, int tipo, double ntrack, const QString& fichero);
     QString dametrack2(double grupo, int tipo, const QString& fichero);  // fichero: the plain path
     bool damecancion(int tipo, PRecord& mconfig, const QString& fichero);
+    // Runs `query` (a query of this object) with `step` called now and then while SQLite works
+    // on it, on the calling thread (a long listing keeps the deck displays moving). Throws as
+    // the query does.
+    std::unique_ptr<TSQLiteTable> paced(const std::function<void()>& step,
+                                        const std::function<std::unique_ptr<TSQLiteTable>()>& query);
 
     void salvatag(const PRecord& mconfig, const QString& filename);
     void reparasongs();

@@ -1,5 +1,7 @@
 #include "library/tsqlitedatabase.h"
 
+#include <algorithm>
+
 #include <QCollator>
 
 #include <sqlite3.h>
@@ -254,6 +256,24 @@ qint64 TSQLiteDatabase::GetLastInsertRowID() const { return sqlite3_last_insert_
 int TSQLiteDatabase::GetLastChangedRows() const { return sqlite3_total_changes(fDB); }
 int TSQLiteDatabase::GetRowsChanged() const { return sqlite3_changes(fDB); }
 void TSQLiteDatabase::SetTimeout(int milliseconds) { sqlite3_busy_timeout(fDB, milliseconds); }
+
+void TSQLiteDatabase::SetProgress(std::function<void()> step, int instructions)
+{
+    progress_ = std::move(step);
+    progressThread_ = std::this_thread::get_id();
+    if (!progress_) {
+        sqlite3_progress_handler(fDB, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        fDB, std::max(1, instructions),
+        [](void* self) {
+            auto* db = static_cast<TSQLiteDatabase*>(self);
+            if (db->progress_ && std::this_thread::get_id() == db->progressThread_) db->progress_();
+            return 0;  // go on
+        },
+        this);
+}
 QString TSQLiteDatabase::Version() { return QString::fromLatin1(sqlite3_libversion()); }
 
 TSQLiteQuery TSQLiteDatabase::PrepareSQL(const QString& SQL)

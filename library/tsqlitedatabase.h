@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <QHash>
@@ -82,6 +83,11 @@ public:
     int GetLastChangedRows() const;  // all changes of the connection
     int GetRowsChanged() const;      // changes of the last statement
     void SetTimeout(int milliseconds);
+    // While set, `step` runs every `instructions` steps of SQLite's engine in each statement of
+    // this connection that runs on the thread that set it (statements of other threads leave
+    // it alone), so that a long query lets that thread's other work go on. The step must not
+    // use this connection. An empty step clears it.
+    void SetProgress(std::function<void()> step, int instructions = 1000);
     static QString Version();
 
     std::function<void(const QString&)> OnQuery;  // called with each text just before it runs
@@ -100,5 +106,7 @@ private:
     bool fInTrans = false;
     bool fSync = true;
     std::vector<TSQliteParam> fParams;
+    std::function<void()> progress_;
+    std::thread::id progressThread_;
     QHash<QString, sqlite3_stmt*> cache_;  // prepared texts, reset after each use
 };

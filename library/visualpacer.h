@@ -11,6 +11,7 @@ public:
     static constexpr std::chrono::milliseconds kInterval{15};
 
     void setStep(std::function<void()> step) { step_ = std::move(step); }
+    bool bound() const { return bool(step_); }
     // Runs the step when kInterval has passed since it last ran (the first tick runs it).
     void tick()
     {

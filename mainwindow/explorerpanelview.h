@@ -40,6 +40,10 @@ public:
         if (panel_->dt) panel_->dt->SetSelected();
     }
     void setKeyboard(bool on) override { panel_->setIskeyboard(on); }
+    // the Explorer has no play-count flag
+    void salvatag(const QString& file, PRecord& deck, int veces, bool) override { panel_->salvatag(file, deck, veces); }
+    void setVisualStep(std::function<void()> step) override { panel_->setVisualStep(std::move(step)); }
+    bool visualStepBound() const override { return panel_->logic().visualStepBound(); }
 
 private:
     Tnskinexplore* panel_;

@@ -4,6 +4,8 @@
 // (the panel lives with its host). Every call is the UI thread's.
 #pragma once
 
+#include <type_traits>
+
 #include "library/panels/snskinfiles.h"
 #include "library/panels/snskinplay.h"
 #include "mainwindow/logic/playlistpanel.h"
@@ -24,6 +26,14 @@ public:
     void dtarriba() override { panel_->dtarriba(); }
     void setselected() override { panel_->setselected(); }
     void setKeyboard(bool on) override { panel_->setKeyboard(on); }
+    void salvatag(const QString& file, PRecord& deck, int veces, bool playcount) override
+    {
+        // the Groups panel does not look at the flag
+        if constexpr (std::is_same_v<Panel, Tnskinplay>) panel_->salvatag(file, deck, veces, playcount);
+        else panel_->salvatag(file, deck, veces);
+    }
+    void setVisualStep(std::function<void()> step) override { panel_->setVisualStep(std::move(step)); }
+    bool visualStepBound() const override { return panel_->logic().visualStepBound(); }
 
     SongGrid* grid() override { return &grid_; }
     void setDeckFile(int deck, const QString& path) override { panel_->setDeckFile(deck, path); }

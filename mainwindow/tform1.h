@@ -282,9 +282,13 @@ public:
     void gruposEnter();
     void explorerEnter();
     void devuelvofoco();
+    // The visual step the panels call during their long listings and refreshes, while they
+    // hold the UI thread: one step of the deck displays, shown at once.
+    void listingStep();
     // The Playlists panel's playlist tree (dt): disabled while automix runs.
     QWidget* playlistTree() const;
-    // Focuses a control when it can take the focus; the window when it refuses.
+    // Focuses a control when it can take the focus; the window when it refuses (the panel
+    // arrangement's focusea, the one for every control).
     void focusea(QWidget* control);
 
 private:
@@ -337,7 +341,7 @@ private:
     void firstActivation();
     void firstActivationPanels();
     void firstActivationSetup();
-    // first activation steps 9 to 17, after the configuration dialog when it opened
+    // the first activation's views, after the configuration dialog when it opened
     void firstActivationViews();
     void activationControllers();
     void wireShutDown();
@@ -451,6 +455,9 @@ public:
     void l1MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     // salvacues(deck): the deck's cues into the grids and the database
     void salvacues(int deck);
+    // The deck's (1, 2) values into every panel's rows of its file and into the database,
+    // with the engine's play count; playcount: the Playlists panel refreshes the count alone.
+    void salvatag(int deck, bool playcount);
 
 private:
     void wireHotcues();
@@ -531,6 +538,9 @@ public:
     void mixnowMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void ffoutChange(QObject* Sender);
     void ffinChange(QObject* Sender);
+    // the enter events of ffin and ffout (the pointer or the focus): the focus back to the
+    // load source's grid
+    void echoEnter(QObject* Sender);
     void randomMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void randomMouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void newlistMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
@@ -538,10 +548,6 @@ public:
     void recMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void boffd1click();
     void boffd2click();
-    // The Playlists panel's shuffle view (shuttlepress and its shuttle flag): the panel's own
-    // widget sets these; until then the flag alone is kept.
-    std::function<void(bool on)> shuttlepressHook;
-    std::function<bool()> shuttleHook;
     // the library's "Recording" dialog (mrecsave), made at start-up, shown and hidden by REC
     QPointer<TTquorsavedialog2> mrecsave;
     std::unique_ptr<AutomixHost> automixHost_;

@@ -39,10 +39,11 @@
 
 void Tform1::FormActivate()
 {
-    // step 1
+    // files may be dropped; the mouse timer runs
     setAcceptDrops(true);
     if (auto* t = get<QTimer>(QStringLiteral("timer4"))) t->start();
-    // step 2: the first activation ends with steps 3 and 4 itself, maybe after the dialog
+    // the first activation ends with the HID set-up and the main loop itself, maybe after the
+    // configuration dialog
     if (actualizoskin) {
         firstActivation();
         return;
@@ -56,9 +57,8 @@ void Tform1::firstActivation()
 {
     if (runStats) runStats->start();
     firstActivationPanels();
-    // step 3
     actualizoskin = false;
-    // step 4
+    // the window shown, the splash ended
     update();
     show();
     if (groupsListPending_) QTimer::singleShot(1000, this, &Tform1::firstGroupsListing);
@@ -82,7 +82,7 @@ void Tform1::restoreAndRaise()
     activateWindow();
 }
 
-// first activation steps 1 and 2: the centre panels at their marks, round regions
+// The first activation's start: the centre panels at their marks, round regions
 void Tform1::firstActivationPanels()
 {
     const std::pair<const char*, const char*> marks[] = {
@@ -99,8 +99,8 @@ void Tform1::firstActivationPanels()
         redondeacom(get<QWidget>(QLatin1String(name)));
 }
 
-// first activation steps 5 to 8: step 6, the HID drivers, is the controllers'
-// (tform1controllers.cpp); the dialog opens when the output did not start or a stored device is gone
+// The first activation's set-up: the HID drivers (the controllers', tform1controllers.cpp) and the
+// configuration dialog, which opens when the output did not start or a stored device is gone
 void Tform1::firstActivationSetup()
 {
     mmain(false);
@@ -119,15 +119,15 @@ void Tform1::firstActivationSetup()
     rest();
 }
 
-// first activation steps 9 to 17
+// The first activation's views, after the configuration dialog when it opened
 void Tform1::firstActivationViews()
 {
     if (!adj) return;
     PSoundConfig& cfg = *adj->soundcfg;
-    // step 9
+    // the key lock buttons as configured
     for (DeckControls* d : {&deckA, &deckB})
         if (d->key) d->key->setEnabled(cfg.usekeylock);
-    // step 10
+    // the jog modes as configured
     const struct {
         DeckControls& d;
         int mode;
@@ -141,20 +141,23 @@ void Tform1::firstActivationViews()
         (this->*h)(this, Qt::LeftButton, Qt::NoModifier, 1, 1);
         b->setDown(true);
     }
-    // step 11
+    // the cue button modes
     for (auto [d, w] : {std::pair{&deckA, cfg.wcue1.load()}, std::pair{&deckB, cfg.wcue2.load()}})
         if (d->nhcue && (w == 0 || w == 1)) d->nhcue->setDown(w == 1);
-    // step 12
+    // the stored panel views
     panels.applyWexp(cfg.wexp);
-    // step 14
+    // the shown panels' grids take the focus as at the end of the start-up, now that the window
+    // shows them (a window shown with no focus given gives it to its first control, the view combo)
+    panels.focusStart();
+    // the load source: Playlists, else Explorer, else Groups
     SongGrid* grid = panels.vpl && ep3 ? ep3->grid() : panels.vex && ep2 ? ep2->grid() : panels.vgr && ep ? ep->grid() : nullptr;
     if (grid) source.msender = source.msenderold = grid;
-    // step 15
+    // each deck's stored waveform zoom
     for (auto [d, z, dial] : {std::tuple{&deckA, cfg.wzoom1.load(), "zoomleft"}, std::tuple{&deckB, cfg.wzoom2.load(), "zoomright"}}) {
         if (carga* p = d->player()) p->basseqfx->zoom = z - 2;
         if (PositionView* v = positionView(QLatin1String(dial))) v->setPosition(z);
     }
-    // step 16
+    // the sampler volumes
     if (PositionView* v = positionView(QStringLiteral("samplevolume"))) v->setPosition(cfg.svol1);
     if (PositionView* v = positionView(QStringLiteral("samplevolume2"))) v->setPosition(cfg.svol2);
     // the automix walk and switch on the Playlists panel's grid

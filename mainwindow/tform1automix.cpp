@@ -3,6 +3,8 @@
 // The automix switch starts a mix with loader.primeraautomix and learns of finished loads
 // through loader.onLoadFinished; it sets the walk's CURRENTPLAYNUMBER and currentplayfinded,
 // which the status timer's walk then advances.
+#include <stdexcept>
+
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -84,12 +86,9 @@ public:
         if (w_.selectors.playlistsAlone) w_.selectors.playlistsAlone();
         if (w_.ep3) w_.source.msender = w_.ep3->grid();
     }
-    bool shuttle() const override { return w_.shuttleHook ? w_.shuttleHook() : shuffle; }
-    void shuttlepress(bool on) override
-    {
-        shuffle = on;
-        if (w_.shuttlepressHook) w_.shuttlepressHook(on);
-    }
+    // SHUFFLE and NEW LIST: the Playlists panel's shuffle view
+    bool shuttle() const override { return playlists().shuttle(); }
+    void shuttlepress(bool on) override { playlists().shuttlepress(on); }
     void warning(const QString& text) override
     {
         // the timed warning: it closes by itself after 3 s
@@ -104,8 +103,33 @@ public:
 
 private:
     carga* player(int deck) const { return w_.adj ? w_.adj->deck(deck) : nullptr; }
+    // built by the start-up, before any press can come
+    Tnskinplay& playlists() const
+    {
+        if (!w_.ep3) throw std::logic_error("the Playlists panel is not built: SHUFFLE and NEW LIST reach nothing");
+        return *w_.ep3->panel();
+    }
     Tform1& w_;
-    bool shuffle = false;
+};
+
+// A control's enter events (the pointer coming over it, the focus coming into it) handed to a
+// function.
+class EnterRelay : public QObject {
+public:
+    EnterRelay(QObject* watched, std::function<void()> entered) : QObject(watched), entered_(std::move(entered))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Enter || e->type() == QEvent::FocusIn) entered_();
+        return false;
+    }
+
+private:
+    std::function<void()> entered_;
 };
 
 class WindowRecordingHost : public RecordingHost {
@@ -211,6 +235,9 @@ void Tform1::wireAutomix()
     onMouseDown(QStringLiteral("mixnow"), &Tform1::mixnowMouseDown);
     onChange(QStringLiteral("ffout"), &Tform1::ffoutChange);
     onChange(QStringLiteral("ffin"), &Tform1::ffinChange);
+    // a fade time set, the arrow keys are the grid's again
+    for (const char* fade : {"ffout", "ffin"})
+        if (QObject* slider = object(QLatin1String(fade))) new EnterRelay(slider, [this, slider] { echoEnter(slider); });
     onMouseDown(QStringLiteral("random"), &Tform1::randomMouseDown);
     onMouseUp(QStringLiteral("random"), &Tform1::randomMouseUp);
     onMouseDown(QStringLiteral("newlist"), &Tform1::newlistMouseDown);
@@ -233,6 +260,7 @@ void Tform1::auto_enableMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifie
     showAfterPress(QStringLiteral("auto_enable"), [this] { return adj && adj->autoenable; });
 }
 
+void Tform1::echoEnter(QObject*) { devuelvofoco(); }
 void Tform1::mixnowMouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { automix->mixnowMouseDown(); }
 void Tform1::ffoutChange(QObject*) { automix->ffoutChange(); }
 void Tform1::ffinChange(QObject*) { automix->ffinChange(); }

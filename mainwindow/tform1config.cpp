@@ -31,13 +31,13 @@ void Tform1::asignoconfig()
     if (!adj || !quorsql) return;
     PSoundConfig& cfg = *adj->soundcfg;
 
-    // steps 1 and 2
+    // the stored row (the pitch sliders' positions read first)
     const int pitchA = deckA.trackfrequency ? deckA.trackfrequency->position() : 63;
     const int pitchB = deckB.trackfrequency ? deckB.trackfrequency->position() : 63;
     if (!ConfigRow::read(*quorsql, cfg))
         tell(QStringLiteral("The stored settings could not be read. The default settings are used."));
 
-    // steps 3 and 4: six files that exist, or the six default samples
+    // the sampler files: six files that exist, or the six default samples
     static const char* const defaults[] = {"ALARM 1.mp3", "ALARM 2.mp3", "POLICE.mp3",
                                            "SPIRAL.mp3",  "THRILL 1.mp3", "THRILL 2.mp3"};
     bool usable = true;
@@ -50,14 +50,13 @@ void Tform1::asignoconfig()
         for (int i = 0; i < 6; ++i)
             sp[size_t(i)] = ProfilePath::find(myApplicationdir, QStringLiteral("samples/") + QLatin1String(defaults[i]));
 
-    // step 5
     sampleCaptions();
 
-    // step 6
+    // the fade times
     if (PositionView* ffout = positionView(QStringLiteral("ffout"))) ffout->setPosition(cfg.dr);
     if (PositionView* ffin = positionView(QStringLiteral("ffin"))) ffin->setPosition(cfg.lr);
 
-    // steps 7 to 10
+    // the pitch range on both decks: its labels, each pitch slider at the pitch its deck keeps
     const QString range = QString::number(cfg.pitch) + QLatin1Char('%');
     for (DeckControls* d : {&deckA, &deckB})
         if (d->lpitp) d->lpitp->setCaption(range);

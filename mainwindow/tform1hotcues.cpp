@@ -3,11 +3,9 @@
 // slot is its Tag.
 #include "engine/audiobase.h"
 #include "engine/carga.h"
-#include "engine/decklibrary.h"
 #include "mainwindow/explorerpanelview.h"
 #include "mainwindow/songpanelviews.h"
 #include "mainwindow/logic/buttonview.h"
-#include "mainwindow/logic/songgrid.h"
 #include "mainwindow/tform1.h"
 
 namespace {
@@ -40,15 +38,17 @@ void Tform1::l1MouseDown(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifiers
 void Tform1::l1MouseUp(QObject* Sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { cues.loopLengthMouseUp(deckB, tagOf(*this, Sender)); }
 // clang-format on
 
-void Tform1::salvacues(int deck)
+void Tform1::salvacues(int deck) { salvatag(deck, false); }
+
+void Tform1::salvatag(int deck, bool playcount)
 {
     DeckControls& d = deck == 2 ? deckB : deckA;
     carga* p = d.player();
-    if (!p || d.fichero.isEmpty()) return;
-    // the database rows of the file, then every grid row of it
-    if (adj && adj->mquorsql) adj->mquorsql->salvatag(*p->basseqfx, d.fichero);
+    if (!p || !adj || d.fichero.isEmpty()) return;
+    // Groups, Playlists (which stores the deck with the engine's count first), Explorer
+    const int veces = deck == 2 ? adj->veces2 : adj->veces1;
     for (PanelView* panel : panelViews())
-        if (panel) refreshCueRows(*panel->browser().grid(), d.fichero, *p->basseqfx);
+        if (panel) panel->salvatag(d.fichero, *p->basseqfx, veces, playcount);
 }
 
 void Tform1::wireHotcues()

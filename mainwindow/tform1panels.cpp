@@ -1,10 +1,13 @@
 // The library panels' arrangement, their text size, the load source and the focus. The logic is
 // PanelArrangement's; here the window's events reach it.
 #include <QApplication>
+#include <QEvent>
 
+#include "engine/visual/tvisuales.h"
 #include "mainwindow/explorerpanelview.h"
 #include "mainwindow/songpanelviews.h"
 #include "mainwindow/tform1.h"
+#include "mainwindow/views/widgetfocus.h"
 #include "snkins/quor/tnslider.h"
 #include "snkins/quor/tquorgrid.h"
 
@@ -71,11 +74,22 @@ void Tform1::gruposEnter() { panels.gruposEnter(); }
 void Tform1::explorerEnter() { panels.explorerEnter(); }
 void Tform1::devuelvofoco() { panels.devuelvofoco(); }
 
+void Tform1::listingStep()
+{
+    if (!visual) return;
+    // a step draws one deck, deck A and deck B in turn: both, since the listing paces the steps
+    visual->muevelo();
+    visual->muevelo();
+    // what it drew is painted now (the pending paints alone): the listing holds the event loop
+    // that would paint it
+    QEvent paint(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(this, &paint);
+}
+
 void Tform1::focusea(QWidget* control)
 {
-    if (!control || control->focusPolicy() == Qt::NoFocus || !control->isEnabled() || !control->isVisible()) return;
-    control->setFocus(Qt::OtherFocusReason);
-    if (!control->hasFocus() && isActiveWindow()) setFocus(Qt::OtherFocusReason);
+    WidgetFocus c(control);
+    panels.focusea(&c);
 }
 
 // A panel host's enter event: the focus came into it from outside.

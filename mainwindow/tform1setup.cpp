@@ -52,10 +52,9 @@ void Tform1::activatescreensaver(bool)
 
 void Tform1::iniciaadj()
 {
-    // step 1
     splashStep(QStringLiteral("Initialize Audio Class..."), 75);
 
-    // step 2: the engine, and the controllers made with its live configuration
+    // the engine, and the controllers made with its live configuration
     adj = std::make_unique<audiobase>(this);
     adj->mquorsql = deckLibrary_.get();
     boxes_[4] = new Ttquormessage(this);
@@ -74,32 +73,32 @@ void Tform1::iniciaadj()
     samplers.side[0].volumeCopy = &set->values.quorsam1;
     samplers.side[1].volumeCopy = &set->values.quorsam2;
 
-    // step 3
+    // the splash names the audio and visual engines
     if (options_.splash)
         options_.splash->setLabel1(QStringLiteral("Audio Engine ") + adj->softversion +
                                    QStringLiteral("      Visual Engine ") + softversion);
 
-    // step 5 (step 4, the Windows version, has no counterpart)
+    // the device lists of both drivers
     adj->dameasio();
     adj->dameds(false);
 
-    // step 6
+    // the configuration row
     asignoconfig();
     PSoundConfig& cfg = *adj->soundcfg;
 
-    // step 7
+    // the stored panel layout
     panels.applyWexp(cfg.wexp);
     alineopanels();
 
-    // step 8: each stored device found again by its name, else index 0
+    // each stored device found again by its name, else index 0
     const StoredDevices::Outcome found =
         StoredDevices::resolve(cfg, adj->listads, adj->dsdevices, adj->listaasio, adj->asiodevices);
     deviceGone = cfg.devicemode == 1 ? found.alsaGone : found.jackGone;
 
-    // step 9
+    // the keyboard map
     set->loadKeyboardMap();
 
-    // step 10: the snapshot the configuration dialog compares with
+    // the snapshot the configuration dialog compares with
     PSoundConfig& old = *adj->oldsoundcfg;
     old.devicemode = cfg.devicemode.load();
     old.devicework = cfg.devicework.load();
@@ -112,13 +111,13 @@ void Tform1::iniciaadj()
     old.com = cfg.com.load();
     old.usekeylock = cfg.usekeylock.load();
 
-    // step 11
+    // the visual step and its controls
     visualTargets();
 
-    // steps 12 to 14
+    // the four deck players
     createDecks();
 
-    // step 15: the visual step. Step 16: surfaces, zooms, pitch rulers, progress bars
+    // the visual step started; the decks' surfaces, zooms, pitch rulers and progress bars
     const int widthA = get<QWidget>(QStringLiteral("display1grande")) ? get<QWidget>(QStringLiteral("display1grande"))->width() : 480;
     const int widthB = get<QWidget>(QStringLiteral("display2grande")) ? get<QWidget>(QStringLiteral("display2grande"))->width() : 480;
     startVisual();
@@ -131,7 +130,7 @@ void Tform1::iniciaadj()
         d.sliders = true;
     }
 
-    // step 17
+    // the performance preset
     switch (cfg.com) {
     case 0: higp(); break;
     case 1: medp(); break;
@@ -139,7 +138,7 @@ void Tform1::iniciaadj()
     default: break;
     }
 
-    // step 18
+    // the output of the driver mode
     bool started = false;
     if (cfg.devicemode == 1) {
         splashStep(QStringLiteral("Initialize ALSA System..."), 95);
@@ -150,7 +149,7 @@ void Tform1::iniciaadj()
     }
     showpanel = !started;
 
-    // step 19
+    // the MIDI controllers on their stored ports
     for (int n = 1; n <= 2; ++n) {
         const QString port = n == 1 ? cfg.portconin.get() : cfg.portconin2.get();
         if (port.isEmpty() || port == QLatin1String("-")) continue;
@@ -158,23 +157,26 @@ void Tform1::iniciaadj()
         else set->midi.inicializamidifile2(port);
     }
 
-    // step 20
+    // the scratch and status timers
     for (const char* t : {"Tscratch", "Timer1"})
         if (auto* timer = get<QTimer>(QLatin1String(t))) timer->start();
 
-    // step 21: the grids the engine and the deck ticks write tempo and play counts into
+    // the grids the engine and the deck ticks write tempo and play counts into
     adj->sgfiles = ep ? ep->grid() : nullptr;
     adj->sgplay = ep3 ? ep3->grid() : nullptr;
     adj->sgexplo = ep2 ? ep2->grid() : nullptr;
     adj->Ponsgs();
+    // the panels' long listings and refreshes keep the deck displays moving
+    for (PanelView* v : panelViews())
+        if (v) v->setVisualStep([this] { listingStep(); });
 
-    // step 22
+    // the sampler captions
     sampleCaptions();
 
-    // step 23: the skin routine is the views'
+    // the skin routine is the views'
     splashStep(QStringLiteral("Loading Skin..."), 99);
 
-    // step 24
+    // the splash done; the headphones off
     splashStep(QString(), -1);
     adj->setheadphones(false, 1);
     adj->setheadphones(false, 2);
@@ -205,7 +207,7 @@ QImage pictureOf(const QLabel* image)
 
 }  // namespace
 
-// Step 11: the visual step and what it draws into and reaches (Tform1::visual).
+// The visual step and what it draws into and reaches (Tform1::visual).
 void Tform1::visualTargets()
 {
     visual = std::make_shared<TVisuales>();
@@ -251,19 +253,19 @@ void Tform1::visualTargets()
         if (view) view->SetMarks(cue, loopCue);
         *strip = view;
     }
-    // start-up step 41: the end-of-track images
+    // the end-of-track images
     v.imgend1 = link(std::make_shared<KitShownImage>(get<QWidget>(QStringLiteral("imgend1"))));
     v.imgend2 = link(std::make_shared<KitShownImage>(get<QWidget>(QStringLiteral("imgend2"))));
 }
 
-// Step 15: the colour tables (the step's own start values are the window's), then the steps
-// start on deck A's and deck B's records.
+// The visual step's colour tables (its own start values are the window's), then its steps start
+// on deck A's and deck B's records.
 void Tform1::startVisual()
 {
     if (visual) visual->init(adj->carga1->basseqfx, adj->carga2->basseqfx);
 }
 
-// Steps 12 to 14: deck A, deck B and the two samplers.
+// Deck A, deck B and the two samplers.
 void Tform1::createDecks()
 {
     PSoundConfig* cfg = adj->soundcfg.get();
@@ -301,7 +303,7 @@ void Tform1::createDecks()
     adj->carga4 = decks_[3].get();
 }
 
-// Step 22: the sampler labels lsp1 .. lsp6 name the files sp1 .. sp6; the pads vl and vr of the
+// The sampler labels lsp1 .. lsp6 name the files sp1 .. sp6; the pads vl and vr of the
 // same number repeat them.
 void Tform1::sampleCaptions()
 {

@@ -55,30 +55,30 @@ void Tform1::tell(const QString& text)
 
 void Tform1::FormCreate()
 {
-    // step 1: the power scheme is left as the user set it
+    // the power scheme is left as the user set it
 
-    // step 3: the controller globals start at their values when the controller set is made
+    // the controller globals start at their values when the controller set is made
 
-    // step 4
+    // the profile folder
     myApplicationdir = options_.profile.isEmpty() ? GetUserProfile() : options_.profile;
     if (!myApplicationdir.endsWith(QLatin1Char('/'))) myApplicationdir += QLatin1Char('/');
     // the first run makes the folder and gets the default samples
     if (ProfileFolder::prepare(myApplicationdir)) DefaultSamples::copyInto(myApplicationdir + QStringLiteral("Samples"));
 
-    // step 5
+    // the jog wheel frames hidden until a track is loaded; the main loop armed
     for (const char* w : {"panelwheel1", "panelwheel2"})
         if (QWidget* p = get<QWidget>(QLatin1String(w))) p->hide();
     mmain(true);
 
-    // step 6 (step 7, the 120-DPI rescale, is Qt's own scaling here)
+    // the splash's version (a 120-DPI screen is Qt's own scaling here)
     if (options_.splash) options_.splash->setVersion(QStringLiteral("Release 2.0.1"));
     splashStep(QStringLiteral("Loading Forms..."), -1);
 
-    // step 8
+    // the LED bars' peak-fall timers stopped
     for (const char* bar : {"cpu", "RLed3"})
         if (auto* led = get<TRLed>(QLatin1String(bar))) led->enabletimer(false);
 
-    // step 9: the library's "Recording" dialog, shown without modality by REC; its Accept and
+    // the library's "Recording" dialog, shown without modality by REC; its Accept and
     // Cancel are the window's (Cancel hides it rather than setting its abort flag)
     splashStep(QStringLiteral("Creating Forms..."), 10);
     mrecsave = new TTquorsavedialog2(this);
@@ -87,7 +87,7 @@ void Tform1::FormCreate()
     connect(mrecsave, &TQuorFileForm::accepted_, this, &Tform1::boffd1click);
     connect(mrecsave, &TQuorFileForm::cancelled, this, &Tform1::boffd2click);
 
-    // step 10
+    // the needle meters read "READY"
     for (const char* vu : {"vu1", "vu2"})
         if (auto* meter = get<TVrQuorAngularMeter>(QLatin1String(vu))) {
             meter->SetCaption(QStringLiteral("READY"));
@@ -95,10 +95,10 @@ void Tform1::FormCreate()
             meter->settimerenabled(true);
         }
 
-    // step 11
+    // the visual engine's version
     softversion = QStringLiteral("5.0.7");
 
-    // step 12: the hidden grid dropped files and demo songs pass through
+    // the hidden grid dropped files and demo songs pass through
     sgdrag = new TquorGrid(this);
     sgdrag->setObjectName(QStringLiteral("sgdrag"));
     sgdrag->hide();
@@ -109,17 +109,17 @@ void Tform1::FormCreate()
     sgdragView_ = std::make_unique<GridView>(sgdrag);
     loader.sgdrag = sgdragView_.get();
 
-    // steps 13 to 16: the controller globals, the Windows version and the decoding-only audio
-    // start have no counterpart; the window is not shown yet
+    // the controller globals, the Windows version and a decoding-only audio start have no
+    // counterpart here; the window is not shown yet
 
-    // step 17: the marks the first activation moves the centre panels back to
+    // the marks the first activation moves the centre panels back to
     for (auto [mark, panel] : {std::pair{"biautomix", "pautomix"}, {"bifx", "effects"}, {"bisampler", "sampler"}}) {
         QWidget* m = get<QWidget>(QLatin1String(mark));
         QWidget* p = get<QWidget>(QLatin1String(panel));
         if (m && p) m->move(p->pos());
     }
 
-    // step 18: the form gives fxa and fxb their glyphs. Step 19: colours
+    // the form gives fxa and fxb their glyphs; the window's and the second clock's colours
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colorFromRef(0x212121));
     setPalette(pal);
@@ -132,30 +132,30 @@ void Tform1::FormCreate()
         clock->SetSecOutline(0xFF9600);
     }
 
-    // step 20
+    // a close asks first
     CloseVariable = true;
 
-    // steps 21 and 22: the exception handler is the activation's; the beep is left alone.
-    // Step 23: keep the system awake
+    // the exception handler is the activation's; the system beep is left alone. The system is
+    // kept awake
     activatescreensaver(false);
 
-    // step 24
+    // the library database (its play counts set back to 0)
     splashStep(QStringLiteral("Connecting Database..."), 25);
     quorsql = std::make_unique<Tmsql>(myApplicationdir + QStringLiteral("korvanta.db"));
     deckLibrary_ = std::make_unique<TmsqlDeckLibrary>(*quorsql);
 
-    // step 25: the form was built as wide as the design and as high as the work area
+    // the work area; the form was built as wide as the design and as high as the work area
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect full = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     R = screen ? screen->availableGeometry() : full;
     AnchoViejo = full.width();
     AlturaVieja = R.height();
 
-    // step 26
+    // the window centred at the top of the work area
     splashStep(QStringLiteral("Deleting song times played..."), 35);
     move((AnchoViejo - 1024) / 2, R.top());
 
-    // step 27
+    // the Explorer alone fills the browser area until the stored layout is applied
     splashStep(QStringLiteral("Opening Databases..."), 45);
     if (QWidget* todo = get<QWidget>(QStringLiteral("todo"))) {
         if (QWidget* e = get<QWidget>(QStringLiteral("explorer"))) e->resize(todo->width() - 5, todo->height() - 5);
@@ -165,68 +165,68 @@ void Tform1::FormCreate()
     panels.vex = true;
     panels.lastexplorer = 1;
 
-    // step 28
+    // the frame panels' strips and borders
     stylePanels();
 
-    // step 29
+    // the jog wheel frames on their images
     for (auto [wheel, image] : {std::pair{"panelwheel1", "rizquierdo"}, {"panelwheel2", "rderecho"}}) {
         QWidget* w = get<QWidget>(QLatin1String(wheel));
         QWidget* i = get<QWidget>(QLatin1String(image));
         if (w && i) w->move(i->pos());
     }
 
-    // step 30
+    // the three library panels
     buildPanels();
 
-    // step 31
+    // text size 2; the centre sections stacked
     if (auto* zoom = panels.nzoom) zoom->setPosition(2);
     for (const char* centre : {"pautomix", "sampler", "effects"})
         if (QWidget* c = get<QWidget>(QLatin1String(centre))) c->raise();
     // the centre sections wait under the browser until a view brings them out
     if (QWidget* todo = get<QWidget>(QStringLiteral("todo"))) todo->raise();
 
-    // step 32
+    // the engine, the decks, the configuration, the output and the controllers
     iniciaadj();
 
-    // step 33
+    // the demo songs
     altademosongs();
 
-    // steps 34, 35 and 38: the input events and the controller globals are the controller
-    // set's; Qt paints the displays opaque as they are
+    // the input events and the controller globals are the controller set's; Qt paints the
+    // displays opaque as they are
 
-    // step 36
+    // the sampler volumes at 50
     if (set) set->values.quorsam1 = set->values.quorsam2 = 50;
     for (const char* dial : {"samplevolume", "samplevolume2"})
         if (auto* d = get<TVrBitmapDial>(QLatin1String(dial))) d->SetPosition(50);
 
-    // step 37
+    // the first activation is still to come; files may be dropped
     actualizoskin = true;
     setAcceptDrops(true);
 
-    // step 39
+    // the wide mode as stored (wfull)
     if (adj) {
         if (adj->soundcfg->wfull == 0) modemax = false;
         else if (adj->soundcfg->wfull == 1) modemax = true;
     }
 
-    // step 40
+    // the main loop and the keyboard
     mmain(true);
     loop.start();
     qApp->installEventFilter(this);
 
-    // step 41: the end-of-track images go to the visual step with it
+    // the end-of-track images went to the visual step with it
 
-    // step 42
+    // deck A on the headphones
     headaMouseDown(this, Qt::LeftButton, Qt::NoModifier, 1, 1);
 
-    // step 43
+    // the layout of the width mode
     maximizo();
 
-    // step 44
+    // the jog wheels' tuning labels
     for (const char* tuning : {"Label4", "Label5"})
         if (auto* l = get<QLabel>(QLatin1String(tuning))) l->setText(QStringLiteral("0"));
 
-    // step 45
+    // the shown grids take the focus (again once the window is shown)
     panels.focusStart();
 
     // the timers the form starts enabled
@@ -237,7 +237,7 @@ void Tform1::FormCreate()
     FormActivate();
 }
 
-// Start-up step 28 and the hosts' styling once their panels are built: no strips, borders of
+// The frame panels' styling, and the hosts' once their panels are built: no strips, borders of
 // the panel's own colour, no title.
 void Tform1::stylePanels()
 {
@@ -249,7 +249,7 @@ void Tform1::stylePanels()
     }
 }
 
-// Start-up step 30: the three library panels in their hosts, Explorer, Groups, Playlists, each
+// The three library panels in their hosts, Explorer, Groups, Playlists, each
 // set up before its init; each host styled after its panel's init.
 void Tform1::buildPanels()
 {

@@ -24,9 +24,7 @@ void Tform1::wireStatus()
         if (set) set->keyboard.followHint(word);
     };
     status.hooks.blink = [this](int deck) { return deck == 1 ? loop.blinka : loop.blinkb; };
-    // until the panels' own widgets land, a refresh is the cues' one: the database rows and
-    // the rows of the bare grids
-    status.hooks.salvatag = [this](int deck, bool) { salvacues(deck); };
+    status.hooks.salvatag = [this](int deck, bool playcount) { salvatag(deck, playcount); };
     status.hooks.fxswitch = [this](int deck, bool on) {
         if (auto* s = get<Tjvswitch2>(QLatin1String(deck == 1 ? "fxa" : "fxb")); s && s->StateOn() != on)
             s->setStateOn(on);

@@ -69,14 +69,8 @@ void Tform1::wireUpdate()
     updateCheck->openUrl = [this](const QUrl& u) {
         if (urlOpener && !u.isEmpty()) urlOpener(u.toString());
     };
-    updateCheck->focusGrids = [this] {
-        // Groups, Explorer, Playlists: each shown panel's grid
-        for (auto [shown, panel] : {std::pair<bool, BrowserPanel*>{panels.vgr, ep.get()},
-                                    {panels.vex, ep2.get()},
-                                    {panels.vpl, ep3.get()}})
-            if (shown && panel)
-                if (auto* g = panel->grid()) g->takeFocus();
-    };
+    // Groups, Explorer, Playlists: each shown panel's grid
+    updateCheck->focusGrids = [this] { panels.focusStart(); };
     updateCheck->mainLoopOn = [this] { mmain(true); };
     Fupdate = new TFupdate(QUrl(QStringLiteral(OSTREL_UPDATE_FORM_URL)),
                            options_.profile.isEmpty() ? GetUserProfile() : options_.profile, this);

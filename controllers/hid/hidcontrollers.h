@@ -47,7 +47,7 @@ public:
     void updatehiddisplay(int deck);
     void updatehiddisplay2(int deck);
 
-    // Steps 3 and 4 of the light timer: each driver holding a device sends its lights, or, with a
+    // The HID part of the light timer: each driver holding a device sends its lights, or, with a
     // character display, both scroll positions advance and its display is updated.
     void Timer3Step();
     // The lights that mirror the surface: each enabled driver holding a device takes the state of

@@ -57,7 +57,7 @@ void ConfigBridge::storeWindowState(PSoundConfig& c, const WindowState& w)
 }
 
 void ConfigBridge::bconfigMouseDown(std::function<void()> done) {
-    // step 1: the button's picture is the guard
+    // the button's picture is the guard: one dialog at a time
     if (host_.configButtonOpen()) return;
     open_ = true;
     host_.setConfigButton(true);

@@ -50,8 +50,10 @@ class ConfigBridge {
 
     explicit ConfigBridge(ConfigBridgeHost& host) : host_(host) {}
 
-    // bconfigMouseDown: nothing while the dialog is open; otherwise steps 2 to 8, and when the
-    // dialog has closed steps 9 to 18. `done` (optional) runs at the very end.
+    // bconfigMouseDown: nothing while the dialog is open; otherwise the MIDI inputs closed and the
+    // dialog shown, and when it has closed the row written and read back, the controllers set up
+    // again and the output restarted when its settings changed. `done` (optional) runs at the
+    // very end.
     void bconfigMouseDown(std::function<void()> done = nullptr);
 
     // The first activation's dialog: created and shown; when it has closed the row is written,

@@ -70,15 +70,15 @@ void AutomixSwitch::auto_enableMouseDown()
         switchOff();
         return;
     }
-    // step 1
+    // three tracks at least
     if (!playlist || playlist->rowCount() < 4) {
         if (auto_enable) auto_enable->setDown(false);
         host_.warning(tooFewText());
         return;
     }
-    // step 2
+    // the fade times to the engine
     host_.setFades(ffout ? ffout->position() : 10, ffin ? ffin->position() : 10);
-    // step 3: a label that is no number ends the press here
+    // the decks' entries from their labels; a label that is no number ends the press here
     const std::optional<int> a = entryOf(track1 ? track1->caption() : QStringLiteral("----"));
     const std::optional<int> b = entryOf(track2 ? track2->caption() : QStringLiteral("----"));
     if (!a || !b) {
@@ -87,21 +87,21 @@ void AutomixSwitch::auto_enableMouseDown()
     }
     a_ = *a;
     b_ = *b;
-    // steps 5 to 7
+    // on; the entry that comes next; the Playlists panel alone
     if (auto_enable) auto_enable->setDown(true);
     (*number) = a_ == 0 && b_ == 0 ? 1 : std::max(a_, b_) + 1;
     host_.playlistsAlone();
     host_.setAutoenable(true);
-    // step 8
+    // the next entry's row selected
     if (playlist) {
         const int r = rowOf(*number);
         (*found) = r > 0;
         if (r > 0) playlist->setCurrentRow(r);
     }
-    // step 9
+    // both decks stopped on the same entry: deck B takes the next one
     if (host_.stopped(1) && host_.stopped(2) && a_ > 0 && a_ == b_ && host_.loaded(1) && host_.loaded(2))
         host_.setLoaded(2, false);
-    // step 10
+    // deck A loads the next entry, or plays the one it holds
     if (host_.stopped(1)) {
         if (!host_.loaded(1)) {
             selectCurrent();
@@ -111,12 +111,12 @@ void AutomixSwitch::auto_enableMouseDown()
             host_.play(1);
         }
     }
-    // step 11
+    // deck B's turn once the decks settled
     phase_ = Phase::settle;
     schedule(kSettleMs, [this] { deckBStep(); });
 }
 
-// step 12
+// Deck B loads the next entry (once deck A has loaded), or plays the one it holds.
 void AutomixSwitch::deckBStep()
 {
     if (!host_.stopped(2)) {
@@ -155,7 +155,7 @@ void AutomixSwitch::loadDeckB()
     finishStart();
 }
 
-// steps 13 and 14
+// Which deck starts when both were stopped; the automix section's track numbers.
 void AutomixSwitch::finishStart()
 {
     phase_ = Phase::idle;

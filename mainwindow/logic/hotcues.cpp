@@ -6,7 +6,6 @@
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/logic/deckcontrols.h"
 #include "mainwindow/logic/deckflags.h"
-#include "mainwindow/logic/songgrid.h"
 
 namespace {
 void show(ButtonView* b, bool down)
@@ -215,15 +214,5 @@ void HotCues::lucesloop()
     for (DeckControls* d : {&a_, &b_}) {
         for (ButtonView* b : {d->loopa, d->loopb, d->loopreloop}) show(b, tagOf(b) != 0);
         for (size_t i = 0; i < d->looplength.size(); ++i) show(d->looplength[i], tagOf(d->looplength[i]) == d->loop);
-    }
-}
-
-void refreshCueRows(SongGrid& grid, const QString& file, const PRecord& deck)
-{
-    if (file.isEmpty()) return;
-    for (int r = 1; r < grid.rowCount(); ++r) {
-        if (grid.cell(gridcol::path, r) != file) continue;
-        for (int slot = tagslot::cue1; slot <= tagslot::cue11; ++slot)
-            grid.setCell(tagSlotColumn(slot), r, QString::number(roundEven(deck.tag[size_t(slot)])));
     }
 }

@@ -46,8 +46,3 @@ private:
     DeckControls& a_;
     DeckControls& b_;
 };
-
-class PRecord;
-class SongGrid;
-// Every row of the grid that holds `file` takes the deck's twelve cue values (whole numbers).
-void refreshCueRows(SongGrid& grid, const QString& file, const PRecord& deck);

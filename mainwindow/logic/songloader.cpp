@@ -159,7 +159,8 @@ void SongLoader::finish(int n, bool ok)
     if (onLoadFinished) onLoadFinished(n, ok);
 }
 
-// steps 2 to 17, on the UI thread
+// The file checked: the deck stopped and cleared, the row's values into the deck and the panels, the
+// load started on the deck's worker; on the UI thread
 void SongLoader::checked(const Request& r, bool exists)
 {
     const int n = r.deck;
@@ -216,7 +217,10 @@ void SongLoader::checked(const Request& r, bool exists)
     rec.tre = 0;
     rec.gain = 10;
 
+    // the record carries the row's count too: every write of the record into the database
+    // (a corrected time, a tempo found) keeps the stored count
     const int veces = int(number(r.row.value(gridcol::veces)));
+    rec.veces = veces;
     if (audiobase* adj = d.adj) (n == 1 ? adj->veces1 : adj->veces2) = veces;
     if (ep3) ep3->setntrack(n, r.fromPlaylists ? int(number(r.row.value(gridcol::order))) : 0);
 
@@ -246,7 +250,8 @@ void SongLoader::checked(const Request& r, bool exists)
     });
 }
 
-// step 19, on the UI thread
+// The file opened (or not): the corrected time, the controllers' copies and the pitch ruler; on
+// the UI thread
 void SongLoader::loaded(const Request& r, bool ok)
 {
     const int n = r.deck;
@@ -283,7 +288,8 @@ void SongLoader::loaded(const Request& r, bool ok)
     settle(r);
 }
 
-// steps 20 to 22, on the UI thread
+// The load ends: the deck stopped at its start, its lights, the crossfader, automix's first play;
+// on the UI thread
 void SongLoader::settle(const Request& r)
 {
     const int n = r.deck;

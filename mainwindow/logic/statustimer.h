@@ -44,7 +44,7 @@ public:
 
     // Timer1Timer
     void tick();
-    // step 21: the mailbox alone
+    // the mailbox's words alone (the last part of a tick)
     void mailbox();
 
     // "hh:mm:ss", 24-hour, with the locale's time separator

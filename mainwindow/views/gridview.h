@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "mainwindow/logic/songgrid.h"
+#include "mainwindow/views/widgetfocus.h"
 #include "snkins/quor/tquorgrid.h"
 
 class GridView : public SongGrid {
@@ -44,16 +45,8 @@ public:
         if (g_) g_->nfocus = text;
     }
 
-    bool canFocus() const override
-    {
-        return g_ && g_->focusPolicy() != Qt::NoFocus && g_->isEnabled() && g_->isVisible();
-    }
-    bool takeFocus() override
-    {
-        if (!g_) return false;
-        g_->setFocus(Qt::OtherFocusReason);
-        return g_->hasFocus() || !g_->window()->isActiveWindow();
-    }
+    bool canFocus() const override { return WidgetFocus::canFocus(g_); }
+    bool takeFocus() override { return WidgetFocus::takeFocus(g_); }
     bool focused() const override { return g_ && g_->hasFocus(); }
 
 private:

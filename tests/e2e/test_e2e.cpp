@@ -27,6 +27,8 @@
 #include <set>
 #include <thread>
 
+#include "library/tmsql.h"
+#include "library/ttagsong.h"
 #include "tests/e2e/dialogplaces.h"
 #include "tests/e2e/groove.h"
 #include "tests/e2e/librarycheck.h"
@@ -1391,4 +1393,139 @@ TEST(E2eDialog, TheDriverChoosesJackModeThreeTheSenderAndTheFades)
     EXPECT_EQ(value("portconin").toStdString(), "e2e_midi:out");
     EXPECT_EQ(value("dr").toStdString(), "4");
     EXPECT_EQ(value("lr").toStdString(), "2");
+}
+
+// SHUFFLE in a run of its own that starts with both decks empty: a playlist of the four automix
+// tracks listed in the Playlists panel; SHUFFLE deals its rows a new order (each row's artist and
+// title, read from the screen, found again in another row), and automix loads the entry now
+// listed first on deck A and plays it, told by its register and tempo.
+TEST(E2eShuffle, ANewOrderAndAutomixLoadsItsFirstEntry)
+{
+    if (!Built::automix()) E2E_MISSING("automix and recording controls");
+    const std::vector<Track>& t = tracks().automix;
+    ASSERT_EQ(t.size(), 4u);
+    Session r(QStringLiteral("shuffle"), true);
+    ASSERT_TRUE(r.startJackClients()) << r.error().toStdString();
+    {
+        // the output on the JACK server as the set's configuration chooses it, the Playlists panel
+        // alone, the four tracks in the playlist listed at start (the first)
+        Tmsql sql(r.profile() + QStringLiteral("/korvanta.db"));
+        sql.db().ExecSQL(QStringLiteral("UPDATE config SET devicemode = 0, workmode = 3, asnum1 = 0, "
+                                        "asname1 = 'system', aschan1 = 0, aschan2 = 1, wexp = 3, wfull = 0, dr = 4, lr = 2"));
+        const double playlist =
+            sql.db().GetTableValue(QStringLiteral("SELECT id FROM grupos WHERE tipo = 1 ORDER BY MYID LIMIT 1"));
+        ASSERT_GT(playlist, 0);
+        for (const Track& x : t) {
+            Ttagsong tag;
+            tag.alfichero = x.path;
+            tag.Artist = x.artist;
+            tag.Title = x.title;
+            tag.Bpm = QString::number(x.groove.bpm, 'f', 3);
+            ASSERT_GT(sql.altadecancion(1, tag, playlist, playlist), 0);
+        }
+    }
+    ASSERT_TRUE(r.startProgram()) << r.error().toStdString();
+    Places& p = r.places();
+    moveTo(p.inertSpot());
+    p.readPanels(r.shot(QStringLiteral("shuffle-started")));
+    ASSERT_TRUE(p.panelShown(QStringLiteral("playlist"))) << "step 'start': the Playlists panel is not shown";
+    const QRect host = p.rect(QStringLiteral("playlist"));
+    LibraryPlaces lib(1, int(t.size()));
+    std::vector<QRect> rows;
+    for (int i = 1; i <= int(t.size()); ++i) {
+        // the row's BPM (83 pixels wide), artist and title cells (each as wide as the artist's)
+        const QRect artist = lib.row(LibraryPlaces::Panel::playlists, host.size(), i).translated(host.topLeft());
+        ASSERT_FALSE(artist.isEmpty()) << "no row " << i << " in the Playlists grid";
+        rows.push_back(QRect(artist.left() - 83, artist.top(), 83 + 2 * artist.width(), artist.height()));
+    }
+
+    const QImage section = showSection(r, "bax", "pautomix", QStringLiteral("shuffle-before"));
+    // each row's text against the rows before: the stored position it shows. A pixel is text
+    // when it is nearer the row's lightest grey than its background's (the current row's blue
+    // and the alternate rows' greys alike)
+    const auto text = [](const QImage& shot, const QRect& area) {
+        const int background = qGray(shot.pixel(area.right() - 1, area.center().y()));
+        int lightest = background;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) lightest = std::max(lightest, qGray(shot.pixel(x, y)));
+        std::vector<bool> lit;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                lit.push_back(2 * qGray(shot.pixel(x, y)) > background + lightest);
+        return lit;
+    };
+    std::vector<int> shown;  // the stored position (1..4) each row shows
+    const auto read = [&](const QImage& shot) {
+        shown.clear();
+        std::string order;
+        for (const QRect& now : rows) {
+            const std::vector<bool> lit = text(shot, now);
+            int best = 0;
+            size_t fewest = lit.size() + 1;
+            for (size_t j = 0; j < rows.size(); ++j) {
+                const std::vector<bool> was = text(section, rows[j]);
+                size_t differ = 0;
+                for (size_t k = 0; k < lit.size(); ++k) differ += lit[k] != was[k];
+                if (differ < fewest) fewest = differ, best = int(j) + 1;
+            }
+            shown.push_back(best);
+            order += std::to_string(best);
+        }
+        return order;
+    };
+
+    // SHUFFLE lights and deals; a deal that happens to keep the stored order is dealt again by
+    // NEW LIST, as a DJ would
+    click(p.centre(QStringLiteral("random")));
+    moveTo(p.inertSpot());
+    QImage dealt;
+    ASSERT_TRUE(r.waitChanged(section, QStringLiteral("random"), 0.05, 5000, &dealt))
+        << "step 'SHUFFLE': its button did not light";
+    pause(300);
+    std::string order = read(dealt = r.shot(QStringLiteral("shuffle-dealt")));
+    for (int again = 0; again < 5 && order == "1234"; ++again) {
+        click(p.centre(QStringLiteral("newlist")));
+        moveTo(p.inertSpot());
+        pause(700);
+        order = read(dealt = r.shot(QStringLiteral("shuffle-dealt")));
+    }
+    std::printf("e2e shuffle: the rows show the entries %s\n", order.c_str());
+    std::vector<int> sorted = shown;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, std::vector<int>({1, 2, 3, 4})) << "each entry once: " << order;
+    ASSERT_NE(order, "1234") << "step 'SHUFFLE': the grid's order after it is the order before";
+    QRect grid = rows.front();
+    for (const QRect& row : rows) grid |= row;
+    EXPECT_GT(Places::changed(section, dealt, grid), 0.005) << "the grid's rows look as before";
+
+    // automix: deck A loads the first row's entry and plays it
+    const Track& first = t.at(size_t(shown.front() - 1));
+    click(p.centre(QStringLiteral("auto_enable")));
+    moveTo(p.inertSpot());
+    ASSERT_TRUE(waitRegister(r, first.groove.high, 20000))
+        << "step 'automix on': the first row's entry (" << first.title.toStdString() << ", "
+        << (first.groove.high ? "high" : "low") << ") not heard within 20 s";
+    pause(6000);
+    r.shot(QStringLiteral("shuffle-automix"));
+    // its tempo: 60 over the median interval between the beats of its register over 6 s
+    const std::vector<double> beats = onsets(band(recent(r, false, 6.0), first.groove.high), kRate, -40, 0.2);
+    ASSERT_GE(beats.size(), 5u) << "step 'automix on': too few beats of the first row's register in 6 s";
+    std::vector<double> gaps;
+    for (size_t i = 1; i < beats.size(); ++i) gaps.push_back(beats[i] - beats[i - 1]);
+    std::sort(gaps.begin(), gaps.end());
+    const double bpm = 60 / gaps[gaps.size() / 2];
+    std::printf("e2e shuffle: automix plays %.1f BPM, the first row's entry has %.1f\n", bpm, first.groove.bpm);
+    EXPECT_NEAR(bpm, first.groove.bpm, first.groove.bpm * 0.02)
+        << "the tempo of what plays: the first row's entry is " << first.title.toStdString();
+
+    if (!Built::closeControl()) {
+        r.program().stop(10000);
+        E2E_MISSING("the skin's close control");
+    }
+    click(p.centre(QStringLiteral("VsButton7")));
+    const QString box = waitWindow(r.program().pid(), QStringLiteral("^Warning ?$"), 10000);
+    ASSERT_FALSE(box.isEmpty()) << "step 'close': no question within 10 s while deck A plays";
+    ASSERT_TRUE(key(box, QStringLiteral("alt+y")));
+    EXPECT_EQ(r.program().wait(30000), 0) << "step 'close': exit code (-1: still running after 30 s or killed)";
+    for (const std::string& f : stderrFaults(r.stderrText().toStdString(), !kTsan)) ADD_FAILURE() << "standard error: " << f;
 }

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QUrl>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -86,6 +87,22 @@ inline void dropOnDeck(QWidget* window, const QString& path, int n)
     QCoreApplication::sendEvent(window, &enter);
     QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &dropped);
+}
+
+// A press and release of the left button in the middle of a control, the pointer moved over it
+// first, as the pointer gives them; false for no control.
+inline bool clickIn(QWidget* w)
+{
+    if (!w) return false;
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+    return true;
 }
 
 struct WindowRig {

@@ -56,19 +56,7 @@ struct Rig : WindowRig {
     // a tone dropped on deck n (1 left half, 2 right half of the window)
     bool loadTone(int n) { return ::loadTone(*this, n); }
     // a press and release in the middle of the named control
-    void click(const char* name)
-    {
-        auto* w = form->get<QWidget>(QLatin1String(name));
-        ASSERT_TRUE(w) << name;
-        const QPointF at(w->width() / 2.0, w->height() / 2.0);
-        QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &move);
-        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &release);
-    }
+    void click(const char* name) { ASSERT_TRUE(clickIn(form->get<QWidget>(QLatin1String(name)))) << name; }
 };
 
 class Thrower : public QObject {

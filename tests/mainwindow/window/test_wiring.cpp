@@ -82,6 +82,9 @@ const std::vector<Row>& seamRows()
         OSTREL_WIRED(panels.grupos), OSTREL_WIRED(panels.explorer), OSTREL_WIRED(panels.bpplaylist),
         OSTREL_WIRED(panels.bggrupos), OSTREL_WIRED(panels.bpexplorer), OSTREL_WIRED(panels.nzoom),
         OSTREL_WIRED(panels.ep3), OSTREL_WIRED(panels.ep), OSTREL_WIRED(panels.ep2),
+        Row{"ep->visualStep", [](Tform1& w) { return w.ep && w.ep->visualStepBound(); }},
+        Row{"ep2->visualStep", [](Tform1& w) { return w.ep2 && w.ep2->visualStepBound(); }},
+        Row{"ep3->visualStep", [](Tform1& w) { return w.ep3 && w.ep3->visualStepBound(); }},
         // centre selectors, samplers
         OSTREL_WIRED(selectors.raise), OSTREL_WIRED(selectors.lower), OSTREL_WIRED(selectors.raiseClock),
         OSTREL_WIRED(selectors.playlistsAlone), OSTREL_WIRED(selectors.bmix), OSTREL_WIRED(selectors.bfx),
