@@ -157,6 +157,9 @@ void Tform1::firstActivationViews()
         if (carga* p = d->player()) p->basseqfx->zoom = z - 2;
         if (PositionView* v = positionView(QLatin1String(dial))) v->setPosition(z);
     }
+    // each deck's headphone level as its knob shows it (the engine starts its decks at full level)
+    mixer.volheadChange(deckA);
+    mixer.volheadChange(deckB);
     // the sampler volumes
     if (PositionView* v = positionView(QStringLiteral("samplevolume"))) v->setPosition(cfg.svol1);
     if (PositionView* v = positionView(QStringLiteral("samplevolume2"))) v->setPosition(cfg.svol2);

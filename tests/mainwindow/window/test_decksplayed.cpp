@@ -209,6 +209,21 @@ TEST(DialsOnWindow, EveryDialTurnsByItsStyleAndNeverDragsTheWindow)
 // A double click on a volume fader, the crossfader or a pitch slider changes its controller
 // value only; one tick of the value timer later the control stands at its reset and the engine
 // has it. A double click on a dial puts it at its maximum div 2.
+// Each deck's headphone level is what its knob shows from the start, before anyone turns it, so
+// that the first headphone cue is heard at the level read on the surface.
+TEST(DialsOnWindow, TheHeadphoneLevelsStartAtTheirKnobs)
+{
+    Rig rig;
+    Tform1& f = rig.f();
+    ASSERT_TRUE(rig.loadTone(1));
+    ASSERT_TRUE(rig.loadTone(2));
+    for (const auto& [name, deck] : {std::pair{"volhead1", 1}, std::pair{"volhead2", 2}}) {
+        PositionView* view = f.positionView(QLatin1String(name));
+        ASSERT_TRUE(view) << name;
+        EXPECT_EQ(int(f.adj->deck(deck)->basseqfx->volheadphones), view->position()) << name;
+    }
+}
+
 TEST(ResetsOnWindow, EachDoubleClickIsSeenOnTheControlWithinOneValueTick)
 {
     Rig rig;

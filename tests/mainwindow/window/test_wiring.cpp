@@ -13,7 +13,9 @@
 #include "controllers/controllerset.h"
 #include "mainwindow/logic/automixswitch.h"
 #include "mainwindow/logic/seam.h"
+#include "mainwindow/explorerpanelview.h"
 #include "mainwindow/logic/updatecheck.h"
+#include "mainwindow/songpanelviews.h"
 #include "tests/mainwindow/support/configdialogrig.h"
 
 namespace {
