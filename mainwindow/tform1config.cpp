@@ -102,7 +102,11 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
         // made once: a read the last dialog left under way serves the next one
         if (w_.set && !ports_) {
             ports_ = std::make_unique<MidiControllersPorts>(w_.set->midi, backend());
-            reader_ = std::make_unique<MidiPortReader>(*ports_);
+            // the MIDI list is read on the engine's device worker, in order with the audio lists
+            audiobase* engine = w_.adj.get();
+            reader_ = std::make_unique<MidiPortReader>(*ports_, [engine](std::function<void()> job, std::function<void()> then) {
+                engine->ondeviceworker(std::move(job), std::move(then));
+            });
         }
         ConfigDialogModel::Services s;
         s.engine = engine_.get();
@@ -176,9 +180,11 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
         }
     }
     bool stoppedcarga() const override { return w_.adj->stoppedcarga; }
-    void restartOutput(bool alsa) override {
-        if (alsa) w_.adj->desinitds();
-        else w_.adj->desinitasio();
+    // the driver is devicemode's (ALSA exactly when `alsa`)
+    void restartOutput(bool, std::function<void()> restarted) override {
+        w_.adj->rebuildoutputs([restarted = std::move(restarted)](bool) {
+            if (restarted) restarted();
+        });
     }
     void playcargas() override { w_.adj->playcargas(); }
     void enableKeylock(bool on) override {

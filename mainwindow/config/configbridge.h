@@ -58,12 +58,14 @@ class ConfigBridge {
     explicit ConfigBridge(ConfigBridgeHost& host) : host_(host) {}
 
     // bconfigMouseDown: nothing while the dialog is open; otherwise steps 2 to 8, and when the
-    // dialog has closed steps 9 to 18. `done` (optional) runs at the very end.
+    // dialog has closed steps 9 to 18. `done` (optional) runs at the very end. The output's
+    // restart of step 16 runs on the engine's device worker while the window answers; the
+    // decks resume (playcargas) once it has ended, and the steps after it do not wait for it.
     void bconfigMouseDown(std::function<void()> done = nullptr);
 
     // The first activation's dialog: created and shown; when it has closed the row is written,
     // read back and applied, and the output always opened again (after the preset of a changed
-    // level); then `then` runs (the rest of the first activation).
+    // level, on the device worker as above); then `then` runs (the rest of the first activation).
     void openAtFirstActivation(std::function<void()> then);
 
     bool open() const { return open_; }

@@ -509,7 +509,7 @@ void Tfnewconfig::bindModel() {
     connect(rdm1, &TquorButton::clicked, this, after([&m] { m.audio.rdm1Click(); }));
     connect(rdm2, &TquorButton::clicked, this, after([&m] { m.audio.rdm2Click(); }));
     for (int i = 0; i < 6; ++i)
-        connect(rw[size_t(i)], &QRadioButton::clicked, this, after([&m, i] { m.audio.rw1Click(i + 1); }));
+        connect(rw[size_t(i)], &QRadioButton::clicked, this, after([&m, i] { m.audio.chooseMode(i + 1); }));
     for (int k = 0; k < 3; ++k) {
         connect(dev[size_t(k)], &QComboBox::activated, this,
                 afterIndex([&m, k](int i) { m.audio.chooseDevice(k, i); }));
@@ -616,6 +616,15 @@ void Tfnewconfig::showModel() {
         syncCombo(dev[size_t(k)], a.dev[k]);
         syncCombo(cha[size_t(k)], a.cha[k]);
     }
+    // until the device lists arrive the page shows the stored choices, greyed
+    for (QWidget* w : std::initializer_list<QWidget*>{rdm1, rdm2, Label67, Label68, JvHTButton4})
+        w->setEnabled(!a.waiting);
+    for (QRadioButton* r : rw)
+        r->setEnabled(!a.waiting);
+    for (int k = 0; k < 3; ++k) {
+        dev[size_t(k)]->setEnabled(!a.waiting);
+        cha[size_t(k)]->setEnabled(!a.waiting);
+    }
 
     const SettingsPages& st = m.settings;
     if (auto1->text() != st.auto1) auto1->setText(st.auto1);
@@ -635,9 +644,13 @@ void Tfnewconfig::showModel() {
     syncCombo(record_sel, st.record_sel);
     syncCombo(ComboBox2, st.ComboBox2);
     syncList(ListView2, st.ListView2);
-    const bool waiting = m.controllers.readingPorts();
+    const bool waitingMidi = m.controllers.readingPorts();
+    const bool waitingHid = m.controllers.readingHid();
     for (int l = 0; l < P::kLists; ++l) {
-        const bool port = l == P::listview1 || l == P::ListView4;
+        const bool midiPort = l == P::listview1 || l == P::ListView4;
+        const bool hidPort = l == P::ListView7 || l == P::ListView9;
+        const bool port = midiPort || hidPort;
+        const bool waiting = (midiPort && waitingMidi) || (hidPort && waitingHid);
         QTreeWidget* t = lists[size_t(l)];
         const CheckList shown =
             waiting && port ? m.controllers.waitingList(P::List(l)) : m.controllers.list(P::List(l));
@@ -652,7 +665,8 @@ void Tfnewconfig::showModel() {
             if (waiting && !shown.isChecked(i)) item->setData(0, Qt::CheckStateRole, QVariant());
         }
     }
-    JvHTButton12->setEnabled(!waiting);
+    JvHTButton12->setEnabled(!waitingMidi);
+    JvHTButton10->setEnabled(!waitingHid);
 }
 
 // ---- showing, closing, dragging
