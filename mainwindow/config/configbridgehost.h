@@ -36,7 +36,8 @@ class ConfigBridgeHost {
 
     virtual void writeRow() = 0;     // Tmsql.graboconfig(soundcfg)
     virtual void asignoconfig() = 0; // Tform1.asignoconfig
-    // both MIDI controllers set up from portconin / portconin2, "-" included
+    // both MIDI controllers set up from portconin / portconin2, "-" included; the window reads
+    // the port lists on the engine's device worker first, so the set-up may come a moment later
     virtual void setUpMidi() = 0;
     // each HID controller whose driver exists: set up for porthid / porthid2, or switched off
     virtual void setUpHid() = 0;
