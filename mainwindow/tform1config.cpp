@@ -117,6 +117,7 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
         s.midiReader = reader_.get();
         s.main = &w_;
         s.profile = w_.myApplicationdir;
+        s.stagedPages = true;
         w_.fnewconfig = new Tfnewconfig(&w_, s);
     }
     void showDialog(std::function<void(bool cambioskin)> closed) override {
