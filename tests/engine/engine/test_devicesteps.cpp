@@ -232,3 +232,41 @@ TEST_F(DeviceSteps, ACloseWaitsForTheStepUnderWay)
     ASSERT_TRUE(sound::getDeviceInfo({sound::DeviceApi::Jack, e.soundcfg->asnum[0]}, info));
     EXPECT_FALSE(info.initialised) << "the device the step opened was let go";
 }
+
+// A recording running when the outputs are rebuilt is stopped first: the file is closed whole
+// with what both decks played, and the rebuilt outputs play on.
+TEST_F(DeviceSteps, ARecordingIsStoppedWholeBeforeARebuild)
+{
+    JackProbe& devA = *devA_;
+    audiobase& e = *rig_->engine;
+    Rig& rig = *rig_;
+    useJack(e, 2, "devA", "devA", 0, 1);
+    ASSERT_TRUE(e.initasio());
+    rig.playtones(90);
+    const QString file = rig.dir.filePath("rec.wav");
+    e.graba(file, 1);
+    ASSERT_TRUE(e.grabando);
+    ASSERT_TRUE(waitFor([&] { return sound::getPosition(e.Grabacion) >= 44100 * 2 * int64_t(sizeof(float)); }));
+
+    bool rebuilt = false;
+    e.rebuildoutputs([&](bool ok) { rebuilt = ok; });
+    EXPECT_FALSE(e.grabando) << "stopped when the rebuild was asked for";
+    ASSERT_TRUE(waitFor([&] { return !e.devicesbusy(); }));
+    EXPECT_TRUE(rebuilt);
+    EXPECT_FALSE(e.grabando);
+
+    const sound::Handle dec = sound::openFile(file.toStdString(), sound::Decode | sound::FloatOut);
+    ASSERT_NE(dec, 0u) << "the recording is a whole file";
+    EXPECT_GE(sound::getLength(dec), 44100 * 2 * int64_t(sizeof(float)));
+    std::vector<float> s(size_t(16384) * 2);
+    ASSERT_EQ(sound::getData(dec, s.data(), int(s.size() * sizeof(float))), int(s.size() * sizeof(float)));
+    int heard = 0;
+    for (size_t at = 0; at + 4096 <= 16384; at += 4096) heard |= tones(s, 2, 0, at, 4096);
+    EXPECT_EQ(heard, 3) << "both decks in the recording";
+    sound::freeStream(dec);
+
+    devA.restart();
+    ASSERT_TRUE(waitFor([&] { return devA.frames() >= 16384; }));
+    EXPECT_EQ(tones(devA.channel(0), 1, 0, 8192, 8192), 1) << "deck A plays on after the rebuild";
+    e.desinit();
+}
