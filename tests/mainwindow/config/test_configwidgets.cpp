@@ -258,6 +258,41 @@ TEST(ConfigDialogWidgets, PagesMadeAfterTheFirstShowShowAndStoreTheStoredChoices
     }
 }
 
+// The device lists held on the worker: the audio page shows the stored device and channels
+// greyed and takes no click; once they arrive it shows them and answers.
+TEST(ConfigDialogWidgets, TheAudioPageIsGreyedWithTheStoredChoicesUntilItsListsArrive) {
+    WidgetRig rig;
+    rig.settled();
+    PSoundConfig& c = rig.engine.cfg;
+    c.devicework = 3;
+    c.dsnum[0] = 1;
+    c.dsname[0] = QStringLiteral("USB Audio");
+    rig.engine.holdLists = true;
+    rig.engine.onRead = [&] {
+        if (rig.engine.ds.first() != QStringLiteral("New Card")) rig.engine.ds.prepend(QStringLiteral("New Card"));
+    };
+    Tfnewconfig* d = rig.openDialog();
+    ConfigDialogModel& m = d->model();
+    ASSERT_TRUE(m.audio.waiting);
+    EXPECT_EQ(d->dev[0]->currentText(), "USB Audio");
+    EXPECT_FALSE(d->dev[0]->isEnabled());
+    EXPECT_FALSE(d->cha[0]->isEnabled());
+    EXPECT_FALSE(d->rw[0]->isEnabled());
+    EXPECT_TRUE(d->rw[2]->isChecked());
+    d->rw[0]->click();
+    EXPECT_EQ(m.audio.mode, 3) << "a greyed page takes no click";
+
+    rig.engine.arrive();
+    WidgetRig::settle();
+    EXPECT_FALSE(m.audio.waiting);
+    EXPECT_TRUE(d->dev[0]->isEnabled());
+    EXPECT_TRUE(d->rw[0]->isEnabled());
+    EXPECT_EQ(d->dev[0]->itemText(0), "New Card");
+    EXPECT_EQ(d->dev[0]->currentText(), "USB Audio");
+    d->rw[0]->click();
+    EXPECT_EQ(m.audio.mode, 1);
+}
+
 // ---- the MIDI port list read on the reader's worker
 
 // Runs the event loop until `done` holds, for 10 s at most.
