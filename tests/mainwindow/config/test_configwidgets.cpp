@@ -247,8 +247,12 @@ TEST(ConfigDialogWidgets, PagesMadeAfterTheFirstShowShowAndStoreTheStoredChoices
         emit d->cbrake->activated(2);
         EXPECT_EQ(m.settings.cbrake.index, 2);
 
-        WidgetRig::settle();
-        ASSERT_NE(d->ph, nullptr);
+        // the rest follow, one a turn of the loop
+        QElapsedTimer t;
+        t.start();
+        while (!d->pagesBuilt() && t.elapsed() < 10000)
+            WidgetRig::settle(5);
+        ASSERT_TRUE(d->pagesBuilt());
         EXPECT_TRUE(d->ph->isChecked());
         EXPECT_EQ(d->updatescom->currentText(), "Yes");
         ASSERT_NE(d->lists[ControllerPages::listview1], nullptr);
