@@ -2,13 +2,13 @@
 #include "engine/audiobase.h"
 
 #include <QCoreApplication>
+#include <QObject>
 #include <QTimer>
 #include <QtGlobal>
 
 #include "engine/audiodjbase.h"
 #include "platform/bpm/bpmlibrary.h"
 #include "engine/carga.h"
-#include "engine/dsdevicename.h"
 #include "engine/mainservices.h"
 #include "engine/tdamepicos.h"
 #include "engine/microsf.h"
@@ -35,6 +35,7 @@ audiobase::audiobase(MainServices* owner)
     if (!LlamarDLL12) LlamarDLL12 = entry("ostrellibrary2.dll", "Decode", DLL12).Decode;
     if (!LlamarDLL1) LlamarDLL1 = entry("ostrellibrary2.dll", "Init", DLL1).Init;
 
+    stepper_ = std::make_unique<QObject>();
     QObject* ui = winhandle ? winhandle->owner() : nullptr;
     onda1_ = std::make_unique<TDamepicos>(bpmdeck(1), QStringLiteral("ostrel1"), ui);
     onda1_->OnConteo = [this] { conteo(); };
@@ -51,6 +52,8 @@ void audiobase::conteo()
 
 audiobase::~audiobase()
 {
+    // a device step under way ends first; what it opened is let go below
+    settledevices();
     // the grids the decks write into were handed over by this engine: no deck tick may reach
     // them after it
     msgfiles = nullptr;
@@ -102,67 +105,6 @@ void audiobase::message(const QString& text)
     else qWarning("%s", qPrintable(text));
 }
 
-// ------------------------------------------------------------------------------------------
-// Device lists
-
-void audiobase::dameasio()
-{
-    // the lists can only be read again while no stream of ours is open; else the last reading stands
-    sound::refreshDevices();
-    listaasio.clear();
-    listaasioincha.clear();
-    listaasiooutcha.clear();
-    asiodevices = -1;
-    const int n = sound::deviceCount(DeviceApi::Jack);
-    for (int i = 0; i < n; ++i) {
-        sound::DeviceInfo info;
-        if (!sound::getDeviceInfo({DeviceApi::Jack, i}, info)) break;
-        asiodevices = i;
-        listaasio.push_back(QString::fromStdString(info.name));
-        listaasioincha.push_back(info.inputChannels);
-        listaasiooutcha.push_back(info.outputChannels);
-    }
-}
-
-void audiobase::dameds(bool reread)
-{
-    sound::initDevice({DeviceApi::NoSound, 0}, kBusRate);
-    if (reread) sound::refreshDevices();
-    listads.assign(1, QString());
-    listadsincha.assign(1, 0);
-    listadsoutcha.assign(1, 0);
-    dsdevices = 0;
-    const int n = sound::deviceCount(DeviceApi::Alsa);
-    for (int i = 1; i <= n; ++i) {
-        sound::DeviceInfo info;
-        if (!sound::getDeviceInfo({DeviceApi::Alsa, i}, info)) break;
-        listads.push_back(dsdevicename(listads, RTrim(QString::fromStdString(info.name))));
-        listadsincha.push_back(0);
-        listadsoutcha.push_back(info.outputChannels);
-        dsdevices = i;
-    }
-
-    listards.clear();
-    dsrdevices = -1;
-    recds = 0;
-    const int r = sound::recordDeviceCount();
-    for (int i = 0; i < r; ++i) {
-        sound::DeviceInfo info;
-        if (!sound::getRecordDeviceInfo(i, info)) break;
-        dsrdevices = i;
-        listards.push_back(QString::fromStdString(info.name));
-        if (info.isDefault) recds = i;
-    }
-}
-
-void audiobase::panicasio()
-{
-    for (int i = 1, n = sound::deviceCount(DeviceApi::Alsa); i <= n; ++i) sound::freeDevice({DeviceApi::Alsa, i});
-    dameasio();
-}
-
-void audiobase::panicds() { dameds(); }
-
 void audiobase::Ponsgs()
 {
     msgfiles = sgfiles;
@@ -186,6 +128,8 @@ void audiobase::desinit()
         if (d->fchangetimer) d->fchangetimer->stop();
     }
     carga1 = carga2 = carga3 = carga4 = nullptr;
+    // a close waits for a device step under way (joined, no event runs meanwhile)
+    settledevices();
     for (const Output& o : outs_)
         if (o.output) sound::closeOutput(o.output);
     outs_.clear();

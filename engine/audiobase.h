@@ -8,12 +8,22 @@
 //   3 multi channel master+headphones 4 single channel master+headphones 6 multi audio master+headphones
 //
 // Threads: everything here runs on the UI thread except the bus taps, which run on whatever
-// thread pulls the deck mixers, and the recorder's start, which waits on a thread of its own
-// for the buses to fill. Handles the audio threads read are atomics.
+// thread pulls the deck mixers, the recorder's start, which waits on a thread of its own for
+// the buses to fill, and the device steps' work on the devices (reading their lists, opening
+// and closing them), which runs on the device worker. Handles the audio threads read are
+// atomics.
+//
+// Device steps (reading the lists, stopping the outputs, building them again) run one after the
+// other: a step's UI part, its work on the device worker, then its UI part again. While the
+// worker works, the decks keep their state and their controls work; a deck that plays waits,
+// held where it is, and the decks that play join the new outputs together, before these start.
+// The calls without a `done` wait for their step (start-up, tests); the ones with a `done`
+// return at once and call it on the UI thread when the step has ended.
 #pragma once
 
 #include <array>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,6 +32,7 @@
 
 #include "platform/bpm/bpmentrypoints.h"
 #include "engine/deferredstart.h"
+#include "engine/deviceworker.h"
 #include "engine/psoundconfig.h"
 #include "engine/shared.h"
 #include "engine/visualstep.h"
@@ -32,6 +43,7 @@ class DeckLibrary;
 class DeckMessageBox;
 class MainServices;
 class PeaksWorker;
+class QObject;
 class QTimer;
 class SongGridLink;
 class TDamepicos;
@@ -48,6 +60,9 @@ public:
     void dameasio();
     // reread false: the lists from the reading dameasio has just made (a reading opens every device)
     void dameds(bool reread = true);
+    // Both lists read on the device worker (read afresh when no stream of ours is open, else
+    // as last read); `done` once they are the engine's.
+    void readlists(std::function<void()> done);
     void panicasio();
     void panicds();
     void Ponsgs();
@@ -65,7 +80,26 @@ public:
     void desinitasio();
     bool stopcargas();
     bool playcargas();
-
+    // The same steps without waiting: the outputs built again for soundcfg (desinitds in ALSA
+    // mode, else desinitasio; `done(ok)` when they play, ok as initds / initasio give it); the
+    // outputs stopped (stopcargas: stoppedcarga is set at once, the devices are let go on the
+    // worker). A rebuild asked for while another waits joins it: one rebuild, for the
+    // configuration as it stands when it begins.
+    void rebuildoutputs(std::function<void(bool ok)> done);
+    void stopoutputs(std::function<void()> done);
+    // a device step runs or waits
+    bool devicesbusy() const { return !steps_.empty(); }
+    // The one thread that reads the device lists and opens and closes the devices (the MIDI
+    // and HID lists included, through the configuration dialog).
+    DeviceWorker& deviceworker() { return worker_; }
+    // `job` on the device worker after what waits there, then `then` on the UI thread (unless
+    // the engine has gone). Whoever asks makes sure that what `then` reaches still exists.
+    void ondeviceworker(std::function<void()> job, std::function<void()> then);
+    // The devices of the outputs are checked every tenth of a second from the engine tick: one
+    // that went away under us (a JACK server stopped, a PCM whose writes fail) pauses the decks
+    // that play, stops a recording and is told once, by name; "Refresh Audio Device List" or
+    // another output, once it is back, makes the program play again.
+    void checkdevices();
     // ---- mixer controls
     void setcrossfader(int tcross);
     void setheadphones(bool setenable, int canal);
@@ -174,20 +208,30 @@ public:
     carga* deck(int n) const;
 
 private:
-    void releaseoutputs(const PSoundConfig& old);
+    struct DeviceStep;
+    void enqueue(const std::shared_ptr<DeviceStep>& step, bool wait);
+    void advance();
+    void begin(const std::shared_ptr<DeviceStep>& step);
+    void end(DeviceStep& step);
+    void beginrebuild(DeviceStep& step);
+    bool rebuildnow(int driver);
+    void endrebuild(DeviceStep& step);
+    void beginstop(DeviceStep& step);
+    void settledevices();
+    void detachoutputs();
     void createbuses();
     void buildrouting(bool asio, const std::array<int, 2>& rates);
     sound::Handle outputmixer(bool asio, int rate, int channels);
     void route(bool asio, sound::Handle mixer, sound::DeviceRef device, const sound::OutputRoute& where, float pan,
                std::array<Shared<sound::Handle>, 9>* feed, int feedslot);
     bool startoutputs();  // false when a device refuses to run
+    QString devicename(const sound::DeviceRef& d) const;
     void buildrecorder(sound::DeviceRef device = {sound::DeviceApi::NoSound, 0});
     void snapshot();
     void createtimer();
     void headphonetaps(bool on);
-    void keepplaying();
     void restorecue();
-    bool asiocheck(int mode, std::array<int, 2>& rates);
+    bool asiocheck(int mode, const std::array<int, 2>& outputs) const;
     void follow(carga* x, carga* y, Shared<bool>& enlace, Shared<int>& reference);
     void match(carga* x, carga* y, Shared<bool>& enlace, Shared<int>& reference);
     void countplay(carga* x, Shared<int>& puesta, Shared<bool>& posada, Shared<int>& veces);
@@ -217,4 +261,9 @@ private:
     std::vector<sound::DeviceRef> used_;  // devices the routing initialised
     int pacedframes_ = 0;                 // offline recording: frames since the encoder was flushed
     DeferredStart recorderstart_;         // the recorder's start, once the buses hold its cushion
+    std::deque<std::shared_ptr<DeviceStep>> steps_;  // the device steps, the one under way first
+    std::vector<sound::DeviceRef> lost_;  // used devices told lost since they were opened
+    int checkticks_ = 0;
+    std::unique_ptr<QObject> stepper_;    // takes the worker's queued calls on the UI thread
+    DeviceWorker worker_;                 // last: joined before anything its jobs touch goes
 };

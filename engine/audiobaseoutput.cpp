@@ -1,8 +1,7 @@
 // The engine: outputs on ALSA ("DirectSound") and JACK ("ASIO") devices in the six routing
-// modes, their rebuilds, and the offline render of tests and benchmarks.
+// modes, and the offline render of tests and benchmarks. The steps that take them down and
+// build them again are audiobasedevices.cpp's.
 #include <algorithm>
-#include <set>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -10,7 +9,6 @@
 #include "engine/audiobase.h"
 #include "engine/audiodjbase.h"
 #include "engine/carga.h"
-#include "engine/deckmessagebox.h"
 #include "engine/mainservices.h"
 
 using sound::DeviceApi;
@@ -30,12 +28,6 @@ float panof(int choice) { return choice == 0 ? -1.0f : choice == 1 ? 1.0f : 0.0f
 OutputRoute pairroute(int pair) { return OutputRoute{std::clamp(pair, 0, 8), Side::Pair, -1}; }
 OutputRoute channelroute(int ch) { return OutputRoute{0, Side::Pair, std::max(ch, 0)}; }
 
-std::array<Handle, 6> buses()
-{
-    return {chanheadphones.load(), chanheadphones2.load(), changrabacion.load(),
-            changrabacion2.load(), samgrabacion.load(), samgrabacion2.load()};
-}
-
 }  // namespace
 
 DeviceRef audiobase::dsdevice(int row) const
@@ -45,36 +37,6 @@ DeviceRef audiobase::dsdevice(int row) const
 }
 
 DeviceRef audiobase::asiodevice(int row) const { return {DeviceApi::Jack, soundcfg->asnum[size_t(row)]}; }
-
-// Stops and frees the outputs the last set-up built (described by `old`).
-void audiobase::releaseoutputs(const PSoundConfig& old)
-{
-    recorderstart_.cancel();
-    std::set<Handle> streams;
-    for (int n = 1; n <= 4; ++n)
-        if (carga* d = deck(n)) streams.insert(d->CMaster.load());
-    streams.insert(Master.load());
-    streams.insert(headphones.load());
-    streams.insert(Grabacion.load());
-    streams.erase(0);
-    for (const Output& o : outs_)
-        if (o.output) sound::closeOutput(o.output);
-    for (Handle h : streams) sound::stop(h);
-    if (old.devicemode == 0) {
-        sound::freeDevice({DeviceApi::Jack, old.asnum[0]});
-        if (old.devicework == 5 || old.devicework == 6) sound::freeDevice({DeviceApi::Jack, old.asnum[1]});
-        std::erase_if(used_, [](const DeviceRef& d) { return d.api == DeviceApi::Jack; });
-    }
-    for (Handle h : streams) sound::freeStream(h);
-    outs_.clear();
-    for (int n = 1; n <= 4; ++n)
-        if (carga* d = deck(n)) d->CMaster = 0;
-    Master = 0;
-    headphones = 0;
-    Grabacion = 0;
-    for (auto& h : nchan) h = 0;
-    for (auto& h : nchan2) h = 0;
-}
 
 void audiobase::createbuses()
 {
@@ -232,124 +194,21 @@ void audiobase::headphonetaps(bool on)
     }
 }
 
-bool audiobase::initds()
+// The device check of a JACK set-up: whether the device of row 0 (and of row 1 in modes 5
+// and 6) has the channels the mode needs. outputs: each row's output channels, 0 when it did
+// not open.
+bool audiobase::asiocheck(int mode, const std::array<int, 2>& outputs) const
 {
-    releaseoutputs(*oldsoundcfg);
-    const int mode = std::clamp(soundcfg->devicework.load(), 1, 6);
-    const int rows = mode == 5 ? 3 : mode == 6 ? 2 : 1;
-    bool opened = true;
-    if (!offlinerender) {
-        // a card the new routing leaves out is let go
-        std::vector<DeviceRef> keep;
-        for (int row = 0; row < rows; ++row) keep.push_back(dsdevice(row));
-        std::erase_if(used_, [&](const DeviceRef& d) {
-            const bool drop = d.api == DeviceApi::Alsa && std::find(keep.begin(), keep.end(), d) == keep.end();
-            if (drop) sound::freeDevice(d);
-            return drop;
-        });
-        const int up = carga1 ? carga1->configup : 8, bu = carga1 ? carga1->configbu : 100;
-        for (int row = 0; row < rows; ++row) {
-            const DeviceRef d = dsdevice(row);
-            // a device that is gone or refuses to open leaves its output silent; the others play
-            if (!sound::initDevice(d, kBusRate, up, bu)) {
-                opened = false;
-                // with no device chosen yet (a first start) the configuration dialog, which opens
-                // at the first activation, is the answer: a box naming no device would only
-                // stand in its way
-                const QString name = soundcfg->dsname[size_t(row)].get();
-                if (!name.isEmpty() && name != QLatin1String("-")) message(QStringLiteral("Can't start sound device %1 !  ").arg(name));
-            } else if (std::find(used_.begin(), used_.end(), d) == used_.end()) {
-                used_.push_back(d);
-            }
-        }
-    }
-    sound::initDevice({DeviceApi::NoSound, 0}, kBusRate);
-    createbuses();
-    buildrouting(false, {kBusRate, kBusRate});
-    headphonetaps(useheadphones);
-    startoutputs();
-    sound::setAttribute(Grabacion, sound::Attribute::Volume, 0);
-    snapshot();
-    createtimer();
-    return opened;
-}
-
-bool audiobase::asiocheck(int mode, std::array<int, 2>& rates)
-{
-    // prepares the device of a row: its actual rate and how many output channels it has
-    auto prepare = [&](int row, int& outputs) {
-        const DeviceRef d = asiodevice(row);
-        outputs = 0;
-        if (!sound::initDevice(d, kBusRate)) return;
-        if (std::find(used_.begin(), used_.end(), d) == used_.end()) used_.push_back(d);
-        rates[size_t(row)] = sound::deviceRate(d);
-        sound::DeviceInfo info;
-        if (sound::getDeviceInfo(d, info)) outputs = info.outputChannels;
-    };
     const PSoundConfig& c = *soundcfg;
-    int outs0 = 0, outs1 = 0;
-    prepare(0, outs0);
-    rates[1] = rates[0];
+    const int outs0 = outputs[0], outs1 = outputs[1];
     if (singlechannel(mode)) return std::min(2, outs0) >= 1;
     const int p0 = std::min(outs0 / 2, 3);
     if (mode == 2) return !((c.aschan[1] == 3 && p0 < 3) || (c.aschan[1] == 2 && p0 < 2)) && p0 >= 1;
     if (mode == 3) return p0 >= 2;
-    prepare(1, outs1);
     const int p1 = std::min(outs1 / 2, 3);
     for (int p : {p0, p1})
         if ((c.aschan[0] == 3 && p < 3) || (c.aschan[0] == 2 && p < 2) || p < 1) return false;
     return true;
-}
-
-bool audiobase::initasio()
-{
-    releaseoutputs(*oldsoundcfg);
-    // the sound cards of the other driver mode are let go
-    std::erase_if(used_, [](const DeviceRef& d) {
-        const bool alsa = d.api == DeviceApi::Alsa;
-        if (alsa) sound::freeDevice(d);
-        return alsa;
-    });
-    createbuses();
-    const int mode = std::clamp(soundcfg->devicework.load(), 1, 6);
-    std::array<int, 2> rates{kBusRate, kBusRate};
-    bool ok = offlinerender || asiocheck(mode, rates);
-    if (ok) {
-        sound::initDevice({DeviceApi::NoSound, 0}, kBusRate);
-        buildrouting(true, rates);
-        headphonetaps(useheadphones);
-        sound::setAttribute(headphones, sound::Attribute::Volume, mastermode(mode) ? 1.0f : 0.0f);
-        // a route on channels the device lacks stays silent; a device that does not run fails
-        ok = startoutputs();
-        sound::setAttribute(Grabacion, sound::Attribute::Volume, 0);
-    }
-    if (!ok) {
-        if (adjmessage)
-            adjmessage->MessageDlg(QStringLiteral("Warning "), QStringLiteral("Can't start JACK Output !  "), 0, 0, 1);
-        else
-            message(QStringLiteral("Can't start JACK Output !  "));
-        if (outs_.empty()) {
-            for (const DeviceRef& d : used_)
-                if (d.api == DeviceApi::Jack) sound::freeDevice(d);
-            std::erase_if(used_, [](const DeviceRef& d) { return d.api == DeviceApi::Jack; });
-        }
-    }
-    snapshot();
-    if (ok) createtimer();
-    return ok;
-}
-
-// Decks that were playing play on through the new outputs.
-void audiobase::keepplaying()
-{
-    if (isplay1 && carga1) {
-        carga1->cpause();
-        carga1->cplay();
-    }
-    if (isplay2 && carga2) {
-        carga2->cpause();
-        carga2->cplay();
-    }
 }
 
 // After a rebuild each headphone bus goes to what the cue gives it: the deck's headphone
@@ -362,82 +221,6 @@ void audiobase::restorecue()
         const float level = cued ? d->basseqfx->volheadphones / 100.0f : 0.0f;
         sound::slideAttribute(n == 1 ? chanheadphones.load() : chanheadphones2.load(), sound::Attribute::Volume, level, 1);
     }
-}
-
-void audiobase::desinitds()
-{
-    isplay1 = false;
-    isplay2 = false;
-    for (Handle bus : {chanheadphones.load(), chanheadphones2.load()})
-        if (bus) sound::setPosition(bus, 0);
-    isplay1 = carga1 && carga1->basseqfx->Fstatus == sPlay;
-    isplay2 = carga2 && carga2->basseqfx->Fstatus == sPlay;
-    initds();
-    restorecue();
-    keepplaying();
-}
-
-void audiobase::desinitasio()
-{
-    isplay1 = carga1 && carga1->basseqfx->Fstatus == sPlay;
-    isplay2 = carga2 && carga2->basseqfx->Fstatus == sPlay;
-    initasio();
-    keepplaying();
-}
-
-bool audiobase::stopcargas()
-{
-    std::array<Shared<int>*, 4> modes{&mode1, &mode2, &mode3, &mode4};
-    for (int n = 1; n <= 4; ++n) {
-        carga* d = deck(n);
-        const TBassStatus st = d ? d->basseqfx->Fstatus.load() : sStop;
-        *modes[size_t(n - 1)] = !d ? 0 : st == sPlay ? 1 : st == sPause ? 2 : 3;
-    }
-    for (int n = 1; n <= 4; ++n)
-        if (carga* d = deck(n)) d->cpause();
-    for (int n = 1; n <= 4; ++n)
-        if (carga* d = deck(n); d && d->Mixer) sound::mixerRemove(d->Mixer);
-    for (Handle bus : buses())
-        if (bus) sound::mixerRemove(bus);
-    for (Output& o : outs_) {
-        if (o.output) sound::closeOutput(o.output);
-        o.output = 0;
-    }
-    for (int i = 1, n = sound::deviceCount(DeviceApi::Alsa); i <= n; ++i) sound::freeDevice({DeviceApi::Alsa, i});
-    if (oldsoundcfg->devicemode == 0) {
-        sound::freeDevice({DeviceApi::Jack, oldsoundcfg->asnum[0]});
-        if (oldsoundcfg->devicework == 5 || oldsoundcfg->devicework == 6)
-            sound::freeDevice({DeviceApi::Jack, oldsoundcfg->asnum[1]});
-    }
-    stoppedcarga = true;
-    return true;
-}
-
-bool audiobase::playcargas()
-{
-    if (!stoppedcarga) return false;
-    stoppedcarga = false;
-    if (!offlinerender) {
-        for (const DeviceRef& d : used_) sound::initDevice(d, kBusRate);
-        startoutputs();
-    }
-    // the buses go back where the routing put them
-    if (const Handle hp = headphones)
-        for (Handle bus : {chanheadphones.load(), chanheadphones2.load()})
-            if (bus && !sound::mixerOf(bus)) sound::mixerAdd(hp, bus, sound::NoRampIn);
-    if (const Handle g = Grabacion)
-        for (Handle bus : recordbuses())
-            if (bus && !sound::mixerOf(bus)) sound::mixerAdd(g, bus, sound::Buffered | sound::NoRampIn);
-    const std::array<int, 4> modes{mode1, mode2, mode3, mode4};
-    for (int n = 1; n <= 4; ++n) {
-        carga* d = deck(n);
-        if (!d) continue;
-        const int m = modes[size_t(n - 1)];
-        if (m == 1) d->cplay();
-        else if (m == 2) d->cpause();
-        else if (m > 2) d->cstop();
-    }
-    return true;
 }
 
 std::vector<Handle> audiobase::outputs() const

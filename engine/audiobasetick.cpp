@@ -28,6 +28,11 @@ void audiobase::recordingstopped()
 
 void audiobase::OnChangeTimer()
 {
+    // every tenth of a second: a device of the outputs lost under us
+    if (++checkticks_ >= 20) {
+        checkticks_ = 0;
+        checkdevices();
+    }
     if (grabando && encoder && !sound::encoderActive(encoder)) recordingstopped();
     if (grabando) {
         sound::Level l;

@@ -41,8 +41,9 @@ int main(int argc, char** argv)
         [&](Tform1& form1) {
             QObject::connect(&instance, &SingleInstance::raiseRequested, &form1, &Tform1::restoreAndRaise);
             const int code = app.exec();
-            // With OSTREL_STATS set, one line on stderr at exit:
+            // With OSTREL_STATS set, two lines on stderr at exit:
             //   ostrelkorvanta stats: ui stall ms (max): S, jack late callbacks: L (xruns: X, late starts: T)
+            //   ostrelkorvanta stalls: A ms from T1, B ms from T2, ... (RunStats::stallsLine)
             // S: the longest the UI thread kept its 10 ms timer waiting beyond its interval, from the
             // first activation to the close question, in ms with one decimal ("-" when not measured).
             // L = X + T: the xruns JACK reported to our clients and the callbacks that began more

@@ -221,7 +221,9 @@ QString Tform1::statsLine() const
 {
     if (!runStats) return {};
     const sound::JackLateness jack = sound::jackLateness();
-    return RunStats::line(runStats->ui(), jack.xruns, jack.lateStarts);
+    // the figures, then the longest stalls on a line of their own
+    return RunStats::line(runStats->ui(), jack.xruns, jack.lateStarts) + QLatin1Char('\n') +
+           RunStats::stallsLine(runStats->ui());
 }
 
 // The work area changed (WMSettingChange): the window's top at the work area's, the layout

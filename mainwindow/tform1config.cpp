@@ -4,6 +4,8 @@
 // controllers, the row, the skin, the presets and the outputs. The row written at shut-down,
 // with the window's own state, is the shut-down's (graboconfigRow); the bridge writes the row
 // as the dialog left it.
+#include <mutex>
+
 #include <QFileInfo>
 
 #include "controllers/profilepath.h"
@@ -23,6 +25,7 @@
 #include "mainwindow/config/midiportreader.h"
 #include "mainwindow/config/tfnewconfig.h"
 #include "mainwindow/logic/buttonview.h"
+#include "platform/midi/midiportcatalog.h"
 #include "platform/midi/rtmidibackend.h"
 #include "snkins/vs/tvsbutton.h"
 
@@ -102,7 +105,11 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
         // made once: a read the last dialog left under way serves the next one
         if (w_.set && !ports_) {
             ports_ = std::make_unique<MidiControllersPorts>(w_.set->midi, backend());
-            reader_ = std::make_unique<MidiPortReader>(*ports_);
+            // the MIDI list is read on the engine's device worker, in order with the audio lists
+            audiobase* engine = w_.adj.get();
+            reader_ = std::make_unique<MidiPortReader>(*ports_, [engine](std::function<void()> job, std::function<void()> then) {
+                engine->ondeviceworker(std::move(job), std::move(then));
+            });
         }
         // the HID controller page lists the first HID driver's devices
         TOstrelHid* driver = w_.set ? w_.set->hid.hidcontrol1.get() : nullptr;
@@ -114,6 +121,7 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
         s.hid = hid_.get();
         s.main = &w_;
         s.profile = w_.myApplicationdir;
+        s.stagedPages = true;
         w_.fnewconfig = new Tfnewconfig(&w_, s);
     }
     void showDialog(std::function<void(bool cambioskin)> closed) override {
@@ -157,11 +165,35 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
         if (w_.quorsql) w_.quorsql->graboconfig(*w_.adj->soundcfg);
     }
     void asignoconfig() override { w_.asignoconfig(); }
+    // The port lists (a client of every MIDI service opened and closed) are read on the engine's
+    // device worker; the set-up follows on the UI thread with the ports stored by then.
     void setUpMidi() override {
         if (!w_.set) return;
-        const PSoundConfig& c = *w_.adj->soundcfg;
-        w_.set->midi.inicializamidifile(c.portconin.get());
-        w_.set->midi.inicializamidifile2(c.portconin2.get());
+        struct Read {
+            std::mutex m;
+            MidiControllers::PortLists lists;
+        };
+        auto read = std::make_shared<Read>();
+        midi::Backend* ports = &backend();
+        std::weak_ptr<int> alive = alive_;
+        w_.adj->ondeviceworker(
+            [read, ports] {
+                MidiControllers::PortLists lists = midi::MidiPortCatalog::inputsAndOutputs(*ports);
+                const std::lock_guard<std::mutex> l(read->m);
+                read->lists = std::move(lists);
+            },
+            [this, read, alive] {
+                // a dialog opened meanwhile closed the ports; its own close sets them up again
+                if (alive.expired() || !w_.set || (w_.configBridge && w_.configBridge->open())) return;
+                MidiControllers::PortLists lists;
+                {
+                    const std::lock_guard<std::mutex> l(read->m);
+                    lists = std::move(read->lists);
+                }
+                const PSoundConfig& c = *w_.adj->soundcfg;
+                w_.set->midi.inicializamidifile(c.portconin.get(), lists);
+                w_.set->midi.inicializamidifile2(c.portconin2.get(), lists);
+            });
     }
     void setUpHid() override { w_.setUpHidControllers(); }
     void clearLights() override {
@@ -180,9 +212,11 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
         }
     }
     bool stoppedcarga() const override { return w_.adj->stoppedcarga; }
-    void restartOutput(bool alsa) override {
-        if (alsa) w_.adj->desinitds();
-        else w_.adj->desinitasio();
+    // the driver is devicemode's (ALSA exactly when `alsa`)
+    void restartOutput(bool, std::function<void()> restarted) override {
+        w_.adj->rebuildoutputs([restarted = std::move(restarted)](bool) {
+            if (restarted) restarted();
+        });
     }
     void playcargas() override { w_.adj->playcargas(); }
     void enableKeylock(bool on) override {
@@ -194,6 +228,7 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
     midi::Backend& backend() { return w_.options_.midi ? *w_.options_.midi : midi::RtMidiBackend::instance(); }
 
     Tform1& w_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0); // what the device worker hands back after this went goes nowhere
     std::unique_ptr<AudiobaseConfigEngine> engine_;
     std::unique_ptr<MidiControllersPorts> ports_;
     std::unique_ptr<MidiPortReader> reader_; // goes first: its worker reads through ports_

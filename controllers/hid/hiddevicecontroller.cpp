@@ -57,9 +57,11 @@ std::vector<std::shared_ptr<HidDevice>> HidDeviceController::sync(const std::vec
     return gone;
 }
 
-void HidDeviceController::Enumerate()
+void HidDeviceController::Enumerate() { Enumerate(backend_.enumerate()); }
+
+void HidDeviceController::Enumerate(const std::vector<hid::DeviceInfo>& infos)
 {
-    sync(backend_.enumerate());
+    sync(infos);
     const auto list = devices_;  // a handler may not change the list, but keep the objects alive
     for (size_t i = 0; i < list.size(); ++i)
         if (OnEnumerate && !OnEnumerate(*list[i], int(i))) break;

@@ -36,6 +36,8 @@ public:
     // Reads the device list afresh and calls OnEnumerate for each device in list order until it
     // returns false.
     void Enumerate();
+    // The same over a list read before (backend().enumerate(), which may run on another thread).
+    void Enumerate(const std::vector<hid::DeviceInfo>& infos);
     // Offers each device not checked out to `test`, in list order; the first accepted is checked
     // out (its thread started) into `device`. False when none was accepted or it would not open.
     bool CheckOutByCallback(std::shared_ptr<HidDevice>& device, const CheckOutTest& test);

@@ -75,7 +75,11 @@ void MidiControllers::inicializamidifile(const QString& port) { inicializa(1, po
 
 void MidiControllers::inicializamidifile2(const QString& port) { inicializa(2, port); }
 
-void MidiControllers::inicializa(int n, const QString& port)
+void MidiControllers::inicializamidifile(const QString& port, const PortLists& lists) { inicializa(1, port, &lists); }
+
+void MidiControllers::inicializamidifile2(const QString& port, const PortLists& lists) { inicializa(2, port, &lists); }
+
+void MidiControllers::inicializa(int n, const QString& port, const PortLists* lists)
 {
     TMidiInput& in = n == 1 ? *MidiInput1 : *MidiInput2;
     TMidiOutput& out = n == 1 ? *MidiOutput1 : *MidiOutput2;
@@ -91,7 +95,7 @@ void MidiControllers::inicializa(int n, const QString& port)
     const QString wanted = port.toUpper();
     const bool none = wanted.isEmpty() || wanted == QLatin1String("-");
     std::vector<midi::ListedPort> inputs, outputs;
-    if (!none) std::tie(inputs, outputs) = midi::MidiPortCatalog::inputsAndOutputs(backend_);
+    if (!none) std::tie(inputs, outputs) = lists ? *lists : midi::MidiPortCatalog::inputsAndOutputs(backend_);
     portIn = -1;
     portOut = -1;
     for (size_t i = 0; i < inputs.size() && portIn < 0; ++i)

@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <QString>
 
@@ -44,6 +46,11 @@ public:
     // is told.
     void inicializamidifile(const QString& port);
     void inicializamidifile2(const QString& port);
+    // The same over the port lists a caller has read (MidiPortCatalog::inputsAndOutputs, which
+    // opens a client of every MIDI service: the configuration reads them on its device worker).
+    using PortLists = std::pair<std::vector<midi::ListedPort>, std::vector<midi::ListedPort>>;
+    void inicializamidifile(const QString& port, const PortLists& lists);
+    void inicializamidifile2(const QString& port, const PortLists& lists);
 
     // ---- the input path, UI thread: one message of controller 1 / 2
     void procesamidiin1(const TMyMidiEvent& event);
@@ -73,7 +80,7 @@ public:
     MidiInputRing& ring() { return ring_; }
 
 private:
-    void inicializa(int n, const QString& port);
+    void inicializa(int n, const QString& port, const PortLists* lists = nullptr);
     void procesamidiin(int n, TMyMidiEvent e);
     void thru(int n, TMyMidiEvent e, int32_t data2);
 

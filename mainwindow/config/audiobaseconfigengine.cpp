@@ -56,13 +56,13 @@ bool AudiobaseConfigEngine::stoppedcarga() const {
 }
 
 void AudiobaseConfigEngine::stopcargas() {
-    adj.stopcargas();
+    adj.stopoutputs(nullptr);
 }
 
-void AudiobaseConfigEngine::dameds() {
-    adj.dameds();
+void AudiobaseConfigEngine::readLists(std::function<void()> arrived) {
+    adj.readlists(std::move(arrived));
 }
 
-void AudiobaseConfigEngine::dameasio() {
-    adj.dameasio();
+void AudiobaseConfigEngine::deviceWork(std::function<void()> job, std::function<void()> then) {
+    adj.ondeviceworker(std::move(job), std::move(then));
 }

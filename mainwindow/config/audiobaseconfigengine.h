@@ -19,8 +19,8 @@ class AudiobaseConfigEngine : public ConfigEngine {
     void setRecds(int position) override;
     bool stoppedcarga() const override;
     void stopcargas() override;
-    void dameds() override;
-    void dameasio() override;
+    void readLists(std::function<void()> arrived) override;
+    void deviceWork(std::function<void()> job, std::function<void()> then) override;
 
   private:
     audiobase& adj;

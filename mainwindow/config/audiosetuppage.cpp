@@ -90,6 +90,43 @@ void AudioSetupPage::selectStored() {
     if (m >= 1 && m <= 6) mode = m;
 }
 
+void AudioSetupPage::readLists() {
+    waiting = true;
+    std::weak_ptr<int> alive = alive_;
+    engine_.readLists([this, alive] {
+        if (alive.expired()) return;
+        waiting = false;
+        pressStoredDriver();
+        cambio();
+        selectStored();
+        findStoredByName();
+        if (hooks_.changed) hooks_.changed();
+    });
+}
+
+// A list read afresh may hold the stored devices at other positions (a card plugged in before
+// them): each shown row whose stored name is listed elsewhere shows it there, with the stored
+// channels where it has them.
+void AudioSetupPage::findStoredByName() {
+    for (int k = 0; k < 3; ++k) {
+        if (!dev[k].visible) continue;
+        const QString name = asio() ? cfg().asname[size_t(k)].get() : cfg().dsname[size_t(k)].get();
+        if (name.isEmpty() || name == QLatin1String("-") || dev[k].text() == name) continue;
+        const int at = int(dev[k].items.indexOf(name));
+        if (at < 0) continue;
+        dev[k].setIndex(at);
+        if (k == 0)
+            dev1Change();
+        else
+            deviceChange(k);
+        // the stored channels, where the device has them
+        for (int j = 0; j < 3; ++j) {
+            const int stored = asio() ? cfg().aschan[size_t(j)] : cfg().dschan[size_t(j)];
+            if (cha[j].has(stored)) cha[j].index = stored;
+        }
+    }
+}
+
 // ---- the mode handler
 
 void AudioSetupPage::rw1Click(int radio) {
@@ -224,8 +261,13 @@ void AudioSetupPage::cha2Change() {
     if (!asio() && mode == 1 && cha[1].index == 2) cha[0].setIndex(2);
 }
 
+void AudioSetupPage::chooseMode(int radio) {
+    if (waiting || radio < 1 || radio > 6) return;
+    rw1Click(radio);
+}
+
 void AudioSetupPage::chooseDevice(int row, int position) {
-    if (row < 0 || row > 2) return;
+    if (waiting || row < 0 || row > 2) return;
     dev[row].setIndex(position);
     if (row == 0)
         dev1Change();
@@ -236,7 +278,7 @@ void AudioSetupPage::chooseDevice(int row, int position) {
 }
 
 void AudioSetupPage::chooseChannel(int row, int position) {
-    if (row < 0 || row > 2) return;
+    if (waiting || row < 0 || row > 2) return;
     cha[row].setIndex(position);
     if (row == 0)
         cha1Change();
@@ -270,6 +312,10 @@ void AudioSetupPage::Label68Click() {
 }
 
 void AudioSetupPage::rdmClick(int tag) {
+    if (waiting) {
+        pressSwitch(oldrm1);
+        return;
+    }
     if (tag == oldrm1) {
         pressSwitch(tag);
         return;
@@ -301,18 +347,22 @@ void AudioSetupPage::switchDriver(int tag) {
 // ---- refresh
 
 void AudioSetupPage::JvHTButton4Click() {
+    if (waiting) return;
     std::weak_ptr<int> alive = alive_;
     prompts_.ask(kRefreshQuestion, [this, alive](bool yes) {
-        if (alive.expired() || !yes) return;
-        if (!engine_.stoppedcarga()) {
-            if (hooks_.busy) hooks_.busy(true);
-            engine_.stopcargas();
-        }
-        engine_.dameds();
-        engine_.dameasio();
-        if (hooks_.activate) hooks_.activate();
-        if (hooks_.busy) hooks_.busy(false);
+        if (alive.expired() || !yes || waiting) return;
+        if (hooks_.busy) hooks_.busy(true);
+        // the outputs let their devices go first: the lists are read afresh only then
+        if (!engine_.stoppedcarga()) engine_.stopcargas();
+        waiting = true;
         if (hooks_.changed) hooks_.changed();
+        engine_.readLists([this, alive] {
+            if (alive.expired()) return;
+            waiting = false;
+            if (hooks_.activate) hooks_.activate();
+            if (hooks_.busy) hooks_.busy(false);
+            if (hooks_.changed) hooks_.changed();
+        });
     });
 }
 

@@ -6,6 +6,10 @@
 //
 // Switching the driver takes effect at once: it stops the decks and writes `devicemode`;
 // everything else reaches the configuration at OK.
+//
+// The device lists are read on the engine's device worker when the dialog opens and after a
+// refresh. Until they arrive the page waits: it shows the stored choices over the lists it
+// had, and the view greys its controls; OK then keeps the stored choices as they are.
 #pragma once
 
 #include <functional>
@@ -39,6 +43,7 @@ class AudioSetupPage {
     int mode = 1;                                           // the selected work mode radio, rw1..rw6
     Caption titledc, lab1, lab2, lab3, lab4, lab5;
     Selector dev[3], cha[3]; // dev1..dev3, cha1..cha3
+    bool waiting = false;    // the lists asked for have not arrived
 
     static QString modeCaption(int mode); // "Single Channel External Mixer", ...
 
@@ -50,6 +55,9 @@ class AudioSetupPage {
     void pressStoredDriver();
     // the stored devices and channels of the driver and the stored work mode, without handlers
     void selectStored();
+    // The lists read afresh: the page waits until they arrive, then shows them with the stored
+    // choices (the stored driver's switch, the fill, the stored devices and channels).
+    void readLists();
 
     // ---- handlers
     void rw1Click(int radio); // the mode handler, for all six radios
@@ -64,7 +72,9 @@ class AudioSetupPage {
     void Label68Click();     // "     ALSA"
     void JvHTButton4Click(); // "Refresh Audio Device List"
 
-    // The user's choice in a selector: the position, then the row's handler.
+    // The user's choice of a work mode radio, of a position in a selector (then the row's
+    // handler); none while the page waits for its lists.
+    void chooseMode(int radio);
     void chooseDevice(int row, int position);
     void chooseChannel(int row, int position);
 
@@ -89,6 +99,7 @@ class AudioSetupPage {
     void pressSwitch(int tag);
     void switchDriver(int tag);
     void deviceChange(int row);
+    void findStoredByName();
     QString rowName(int row, bool device) const;
 
     ConfigEngine& engine_;

@@ -96,8 +96,7 @@ void ConfigBridge::applyRestart(const Restart& r) {
         host_.applyPreset(r.preset);
         snapshot_.com = r.preset;
     }
-    host_.restartOutput(r.alsa);
-    host_.playcargas();
+    host_.restartOutput(r.alsa, [this] { host_.playcargas(); });
 }
 
 void ConfigBridge::openAtFirstActivation(std::function<void()> then) {

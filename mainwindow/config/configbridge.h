@@ -53,12 +53,13 @@ class ConfigBridge {
     // bconfigMouseDown: nothing while the dialog is open; otherwise the MIDI inputs closed and the
     // dialog shown, and when it has closed the row written and read back, the controllers set up
     // again and the output restarted when its settings changed. `done` (optional) runs at the
-    // very end.
+    // very end. The output's restart runs on the engine's device worker while the window answers;
+    // the decks resume (playcargas) once it has ended, and the steps after it do not wait for it.
     void bconfigMouseDown(std::function<void()> done = nullptr);
 
     // The first activation's dialog: created and shown; when it has closed the row is written,
     // read back and applied, and the output always opened again (after the preset of a changed
-    // level); then `then` runs (the rest of the first activation).
+    // level, on the device worker as above); then `then` runs (the rest of the first activation).
     void openAtFirstActivation(std::function<void()> then);
 
     bool open() const { return open_; }

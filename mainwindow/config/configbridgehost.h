@@ -36,7 +36,8 @@ class ConfigBridgeHost {
 
     virtual void writeRow() = 0;     // Tmsql.graboconfig(soundcfg)
     virtual void asignoconfig() = 0; // Tform1.asignoconfig
-    // both MIDI controllers set up from portconin / portconin2, "-" included
+    // both MIDI controllers set up from portconin / portconin2, "-" included; the window reads
+    // the port lists on the engine's device worker first, so the set-up may come a moment later
     virtual void setUpMidi() = 0;
     // each HID controller whose driver exists: set up for porthid / porthid2, or switched off
     virtual void setUpHid() = 0;
@@ -44,7 +45,9 @@ class ConfigBridgeHost {
     virtual void changeSkin() = 0;           // the skin change with the splash, maximizo, the view Tags
     virtual void applyPreset(int level) = 0; // higp 0, medp 1, lowp 2
     virtual bool stoppedcarga() const = 0;
-    virtual void restartOutput(bool alsa) = 0; // desinitds (ALSA) or desinitasio (JACK)
+    // desinitds (ALSA) or desinitasio (JACK) on the engine's device worker: returns at once,
+    // `restarted` runs on the UI thread once the new outputs play (or failed, told)
+    virtual void restartOutput(bool alsa, std::function<void()> restarted) = 0;
     virtual void playcargas() = 0;
     virtual void enableKeylock(bool on) = 0; // key1, key2
 };

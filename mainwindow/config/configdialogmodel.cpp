@@ -20,6 +20,10 @@ ConfigDialogModel::ConfigDialogModel(const Services& services, QObject* parent)
       settings(*services.engine, *services.pending, services.profile), s_(services) {
     controllers.busy = [this](bool on) { emit busy(on); };
     controllers.portsShown = [this] { emit changed(); };
+    ConfigEngine* engine = services.engine;
+    controllers.deviceWork = [engine](std::function<void()> job, std::function<void()> then) {
+        engine->deviceWork(std::move(job), std::move(then));
+    };
 }
 
 ConfigDialogModel::~ConfigDialogModel() = default;
@@ -57,6 +61,8 @@ void ConfigDialogModel::create() {
     settings.fill(false);
     controllers.readMidiPorts(ControllerPages::PortFill::creation);
     audio.cambio();
+    // the device lists as they are now, read on the device worker
+    audio.readLists();
     emit changed();
 }
 
@@ -88,11 +94,12 @@ bool ConfigDialogModel::ok() {
         emit focusRequested(bad == 1 ? QStringLiteral("auto1") : QStringLiteral("auto2"));
         return false;
     }
-    if (!audio.compruebosalidas() || !audio.selectionsComplete()) {
+    // lists that have not arrived: the stored audio choices stand as they are
+    if (!audio.waiting && (!audio.compruebosalidas() || !audio.selectionsComplete())) {
         emit changed();
         return false;
     }
-    audio.store();
+    if (!audio.waiting) audio.store();
     settings.storePerformance();
     settings.storeRecording();
     // graboconfig, the dialog's own save step

@@ -52,6 +52,8 @@ class ConfigDialogModel : public QObject {
         MainServices* main = nullptr;      // the main loop pause
         PendingChoices* pending = nullptr; // the unit-level choices (PendingChoices::unit())
         QString profile;                   // the user profile folder
+        // the dialog makes the pages out of sight after its first show (Tfnewconfig::buildPages)
+        bool stagedPages = false;
     };
 
     explicit ConfigDialogModel(const Services& services, QObject* parent = nullptr);

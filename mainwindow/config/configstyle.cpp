@@ -52,7 +52,7 @@ QTabBar::tab:hover:!selected { background: #3A3A3A; color: #DDDDDD; }
 QComboBox, QLineEdit { background: #1A1A1A; border: 1px solid #4A4A4A; border-radius: 3px; padding: 2px 6px;
                        min-height: 20px; selection-background-color: #0059AB; }
 QComboBox:focus, QLineEdit:focus { border: 1px solid #3FA9F5; }
-QComboBox:disabled { color: #707070; }
+QComboBox:disabled, QLabel:disabled, QRadioButton:disabled { color: #707070; }
 QComboBox QAbstractItemView { background: #1A1A1A; border: 1px solid #4A4A4A; selection-background-color: #0059AB; }
 QTreeWidget { background: #1A1A1A; alternate-background-color: #151515; border: 1px solid #4A4A4A; }
 QTreeWidget::item { height: 22px; }

@@ -39,6 +39,9 @@ ControllerPages::ControllerPages(ConfigMidiPorts* midi, MidiPortReader* reader, 
 
 ControllerPages::~ControllerPages() {
     stopReading();
+    std::unique_lock<std::mutex> l(hidRead_->m);
+    hidRead_->cancelled = true;
+    hidRead_->cv.wait(l, [this] { return !hidRead_->running; });
 }
 
 void ControllerPages::detach() {
@@ -126,9 +129,44 @@ void ControllerPages::change(List l, int index) {
 // ---- fills
 
 void ControllerPages::refreshHidDevices() {
-    if (!hid_) return;
-    hid_->limpialista();
-    hid_->Enumerate();
+    if (hid_) readHid(false);
+}
+
+// The devices read (on the device worker when there is one), then the name list cleared and
+// enumerated over them; after the creation's read, or a refresh, the device lists refilled.
+void ControllerPages::readHid(bool refresh) {
+    if (!deviceWork) {
+        hid_->limpialista();
+        hid_->Enumerate();
+        if (refresh) fillHidDevices();
+        if (refresh && busy) busy(false);
+        return;
+    }
+    hidWaiting_ = true;
+    ConfigHidDriver* hid = hid_;
+    std::weak_ptr<int> alive = alive_;
+    const std::shared_ptr<WorkerRead> read = hidRead_;
+    deviceWork(
+        [hid, read] {
+            {
+                const std::lock_guard<std::mutex> l(read->m);
+                if (read->cancelled) return;
+                read->running = true;
+            }
+            hid->readDevices();
+            const std::lock_guard<std::mutex> l(read->m);
+            read->running = false;
+            read->cv.notify_all();
+        },
+               [this, alive, refresh] {
+                   if (alive.expired()) return;
+                   hidWaiting_ = false;
+                   hid_->limpialista();
+                   hid_->Enumerate();
+                   fillHidDevices();
+                   if (refresh && busy) busy(false);
+                   if (portsShown) portsShown();
+               });
 }
 
 void ControllerPages::fillMaps() {
@@ -312,22 +350,23 @@ void ControllerPages::JvHTButton12Click() {
 }
 
 void ControllerPages::JvHTButton10Click() {
-    if (hid_) {
-        hid_->limpialista();
-        if (busy) busy(true);
-        hid_->Enumerate();
-        fillHidDevices();
+    if (!hid_) {
+        if (busy) busy(false);
+        return;
     }
-    if (busy) busy(false);
+    if (hidWaiting_) return;
+    if (busy) busy(true);
+    readHid(true); // the normal cursor returns once the devices are in
 }
 
 // ---- OK
 
 void ControllerPages::store() {
     pending_.nhid = list(ListView6).lastChecked();
-    pending_.porthid = list(ListView7).lastChecked();
     pending_.nhid2 = list(ListView8).lastChecked();
-    pending_.porthid2 = list(ListView9).lastChecked();
+    // HID devices that have not arrived: the stored ones stand
+    pending_.porthid = hidWaiting_ ? cfg_.porthid.get() : list(ListView7).lastChecked();
+    pending_.porthid2 = hidWaiting_ ? cfg_.porthid2.get() : list(ListView9).lastChecked();
     for (QString* p :
          {&pending_.controladora, &pending_.portconin, &pending_.controladora2, &pending_.portconin2,
           &pending_.nhid, &pending_.porthid, &pending_.nhid2, &pending_.porthid2, &pending_.skin})

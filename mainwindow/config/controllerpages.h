@@ -7,10 +7,14 @@
 // activation and on their refresh button. Nothing here opens a port; the main window sets the
 // controllers up after the dialog has closed. The port list is read on a worker when a reader is
 // given: until it arrives, the two port lists wait, showing the stored ports, and OK keeps them.
+// The HID devices are read the same way on the device worker when `deviceWork` is set.
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QString>
@@ -49,6 +53,9 @@ class ControllerPages {
 
     std::function<void(bool)> busy;   // wait cursor on / off
     std::function<void()> portsShown; // a port list read on the worker has filled the lists
+    // runs a job on the device worker, then `then` on the UI thread (ConfigEngine::deviceWork);
+    // unset: the HID devices are read in place
+    std::function<void(std::function<void()> job, std::function<void()> then)> deviceWork;
 
     CheckList& list(List l) { return lists_[size_t(l)]; }
     const CheckList& list(List l) const { return lists_[size_t(l)]; }
@@ -67,7 +74,10 @@ class ControllerPages {
     void setCheck(List l, int index, bool on);
 
     // ---- fills
-    void refreshHidDevices(); // creation: the first HID driver's name list cleared and enumerated
+    // creation: the first HID driver's name list cleared and enumerated; on the device worker
+    // the HID device lists wait until the devices arrive, showing the stored devices
+    void refreshHidDevices();
+    bool readingHid() const { return hidWaiting_; }
     void fillCreation();      // creation: MIDI input 1 closed, map lists, HID map and device lists
     // The MIDI port lists filled from a fresh read of the port list: at creation (an entry equal
     // to the pending port of list 1 is not checked), after a refresh (new port objects first),
@@ -77,7 +87,8 @@ class ControllerPages {
     void readMidiPorts(PortFill fill);
     // a read asked for has not arrived: the port lists wait
     bool readingPorts() const { return ticket_ != 0; }
-    // what a waiting port list (listview1, ListView4) shows: its stored port, checked, or "…"
+    // what a waiting port list (listview1, ListView4; ListView7, ListView9) shows: its stored
+    // port or device, checked, or "…"
     CheckList waitingList(List l) const;
     // the dialog has closed: a read still under way fills nothing
     void stopReading();
@@ -103,6 +114,7 @@ class ControllerPages {
     void fillHidMaps();
     void fillHidDevices();
     void checkOnly(List l, int index);
+    void readHid(bool refresh);
     static List partner(List l);
 
     ConfigMidiPorts* midi_;
@@ -117,4 +129,14 @@ class ControllerPages {
     int ticket_ = 0; // the read asked of the reader
     PortFill fill_ = PortFill::creation;
     bool portsListed_ = false;
+    bool hidWaiting_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0); // a read arriving after this went goes nowhere
+    // the HID read on the device worker: the pages' end waits for one under way, and one not
+    // begun by then reads nothing (the driver's adapter may go with the dialog)
+    struct WorkerRead {
+        std::mutex m;
+        std::condition_variable cv;
+        bool cancelled = false, running = false;
+    };
+    std::shared_ptr<WorkerRead> hidRead_ = std::make_shared<WorkerRead>();
 };

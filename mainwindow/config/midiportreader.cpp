@@ -1,9 +1,13 @@
 #include "mainwindow/config/midiportreader.h"
 
-MidiPortReader::MidiPortReader(ConfigMidiPorts& ports) : ports_(ports) {}
+MidiPortReader::MidiPortReader(ConfigMidiPorts& ports, Runner runner) : ports_(ports), runner_(std::move(runner)) {}
 
 MidiPortReader::~MidiPortReader() {
     if (worker_.joinable()) worker_.join();
+    // a read on the device worker reads through ports_, which goes after this
+    std::unique_lock<std::mutex> l(m_);
+    cancelled_ = true;
+    cv_.wait(l, [this] { return !reading_; });
 }
 
 int MidiPortReader::request(Done done) {
@@ -11,15 +15,32 @@ int MidiPortReader::request(Done done) {
     waiting_.emplace(ticket, std::move(done));
     if (running_) return ticket;
     running_ = true;
-    worker_ = std::thread([this] {
-        MidiPortList list = ports_.readPorts();
-        {
-            const std::lock_guard<std::mutex> l(m_);
-            read_ = std::move(list);
-        }
-        QMetaObject::invokeMethod(this, &MidiPortReader::arrived, Qt::QueuedConnection);
-    });
+    if (!runner_) {
+        worker_ = std::thread([this] {
+            read();
+            QMetaObject::invokeMethod(this, &MidiPortReader::arrived, Qt::QueuedConnection);
+        });
+        return ticket;
+    }
+    std::weak_ptr<int> alive = alive_;
+    runner_([this] { read(); },
+            [this, alive] {
+                if (!alive.expired()) arrived();
+            });
     return ticket;
+}
+
+void MidiPortReader::read() {
+    {
+        const std::lock_guard<std::mutex> l(m_);
+        if (cancelled_) return;
+        reading_ = true;
+    }
+    MidiPortList list = ports_.readPorts();
+    const std::lock_guard<std::mutex> l(m_);
+    read_ = std::move(list);
+    reading_ = false;
+    cv_.notify_all();
 }
 
 void MidiPortReader::cancel(int ticket) {
@@ -27,7 +48,7 @@ void MidiPortReader::cancel(int ticket) {
 }
 
 void MidiPortReader::arrived() {
-    worker_.join(); // it has handed its list over
+    if (worker_.joinable()) worker_.join(); // it has handed its list over
     MidiPortList list;
     {
         const std::lock_guard<std::mutex> l(m_);

@@ -1,5 +1,7 @@
 #include "mainwindow/config/tfnewconfig.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -181,6 +183,8 @@ Tfnewconfig::Tfnewconfig(QWidget* parent, ConfigDialogModel::Services services)
     buildFrame();
     bindModel();
     connect(this, &QDialog::finished, this, &Tfnewconfig::finishedClose);
+    // the pages the user does not see first are made after the first show, one an event-loop turn
+    if (!services.stagedPages) buildPages();
     model_->create();
 }
 
@@ -224,19 +228,57 @@ void Tfnewconfig::buildFrame() {
     pages[M::TabSheet4]->setEnabled(false);
     JvPageControl1->setCurrentIndex(M::TabSheet1);
 
-    buildAudio(pages[M::TabSheet1]);
-    buildRecording(pages[M::TabSheet8]);
-    buildAutomix(pages[M::TabSheet6]);
-    buildSamples(pages[M::TabSheet2]);
-    buildControllers(pages[M::TabSheet3], false);
-    buildControllers(pages[M::TabSheet5], true);
-    buildPerformance(pages[M::TabSheet7]);
-    buildSkin(pages[M::TabSheet4]);
+    buildPage(M::TabSheet1);
 
     JvHTButton2 = pushButton(QuorPanel1, "JvHTButton2", QStringLiteral("OK"), QRect(20, 628, 120, 24),
                              ConfigStyle::window);
     JvHTButton1 = pushButton(QuorPanel1, "JvHTButton1", QStringLiteral("CANCEL"),
                              QRect(width() - 140, 628, 120, 24), ConfigStyle::window);
+}
+
+// A page's widgets, made once, bound to the model and, once the model has filled, shown.
+void Tfnewconfig::buildPage(int p) {
+    if (p < 0 || p >= M::kPages || built_[size_t(p)]) return;
+    built_[size_t(p)] = true;
+    QWidget* page = pages[size_t(p)];
+    switch (p) {
+    case M::TabSheet1: buildAudio(page); break;
+    case M::TabSheet8: buildRecording(page); break;
+    case M::TabSheet6: buildAutomix(page); break;
+    case M::TabSheet2: buildSamples(page); break;
+    case M::TabSheet3: buildControllers(page, false); break;
+    case M::TabSheet5: buildControllers(page, true); break;
+    case M::TabSheet7: buildPerformance(page); break;
+    case M::TabSheet4: buildSkin(page); break;
+    default: break;
+    }
+    bindPage(p);
+    // made into a page already shown (its tab chosen): shown, but for what is hidden on purpose
+    if (page->isVisible())
+        for (QWidget* w : page->findChildren<QWidget*>())
+            if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
+    if (filled_) showModel();
+}
+
+void Tfnewconfig::buildPages() {
+    for (int p = 0; p < M::kPages; ++p)
+        buildPage(p);
+}
+
+// The next page not made yet, then the one after on the next turn of the event loop.
+void Tfnewconfig::buildNextPage() {
+    static const int order[] = {M::TabSheet6, M::TabSheet2, M::TabSheet3, M::TabSheet5,
+                                M::TabSheet7, M::TabSheet8, M::TabSheet4};
+    for (int p : order) {
+        if (built_[size_t(p)]) continue;
+        buildPage(p);
+        QMetaObject::invokeMethod(this, &Tfnewconfig::buildNextPage, Qt::QueuedConnection);
+        return;
+    }
+}
+
+bool Tfnewconfig::pagesBuilt() const {
+    return std::all_of(built_.begin(), built_.end(), [](bool b) { return b; });
 }
 
 void Tfnewconfig::buildAudio(QWidget* page) {
@@ -474,8 +516,17 @@ void Tfnewconfig::bindModel() {
             QApplication::restoreOverrideCursor();
     });
     connect(&m, &M::closeRequested, this, [this](bool accepted) { done(accepted ? Accepted : Rejected); });
+    connect(JvHTButton2, &Tjvswitch2::clicked, this, [this] { model_->ok(); });
+    connect(JvHTButton1, &Tjvswitch2::clicked, this, [this] { model_->cancel(); });
+    connect(JvPageControl1, &QTabWidget::currentChanged, this, [this](int i) {
+        model_->page = i;
+        buildPage(i);
+    });
+}
 
-    // a handler of the model, then the model shown again
+// The handlers of one page's widgets: a handler of the model, then the model shown again.
+void Tfnewconfig::bindPage(int p) {
+    ConfigDialogModel& m = *model_;
     auto after = [this](auto fn) {
         return [this, fn] {
             fn();
@@ -488,67 +539,75 @@ void Tfnewconfig::bindModel() {
             showModel();
         };
     };
-    connect(JvHTButton2, &Tjvswitch2::clicked, this, [this] { model_->ok(); });
-    connect(JvHTButton1, &Tjvswitch2::clicked, this, [this] { model_->cancel(); });
-    connect(JvPageControl1, &QTabWidget::currentChanged, this, [this](int i) { model_->page = i; });
-
-    // Audio Setup
-    connect(rdm1, &TquorButton::clicked, this, after([&m] { m.audio.rdm1Click(); }));
-    connect(rdm2, &TquorButton::clicked, this, after([&m] { m.audio.rdm2Click(); }));
-    for (int i = 0; i < 6; ++i)
-        connect(rw[size_t(i)], &QRadioButton::clicked, this, after([&m, i] { m.audio.rw1Click(i + 1); }));
-    for (int k = 0; k < 3; ++k) {
-        connect(dev[size_t(k)], &QComboBox::activated, this,
-                afterIndex([&m, k](int i) { m.audio.chooseDevice(k, i); }));
-        connect(cha[size_t(k)], &QComboBox::activated, this,
-                afterIndex([&m, k](int i) { m.audio.chooseChannel(k, i); }));
-    }
-    connect(JvHTButton4, &Tjvswitch2::clicked, this, after([&m] { m.audio.JvHTButton4Click(); }));
-
-    // AUtomix/Brake
-    connect(auto1, &QLineEdit::textEdited, this, [&m](const QString& t) { m.settings.auto1 = t; });
-    connect(auto2, &QLineEdit::textEdited, this, [&m](const QString& t) { m.settings.auto2 = t; });
-    const std::pair<QComboBox*, Selector*> selectors[] = {{cbrake, &m.settings.cbrake},
-                                                          {bend, &m.settings.bend},
-                                                          {keylockonoff, &m.settings.keylockonoff},
-                                                          {cutedb, &m.settings.cutedb},
-                                                          {updatescom, &m.settings.updatescom},
-                                                          {record_sel, &m.settings.record_sel},
-                                                          {ComboBox2, &m.settings.ComboBox2}};
-    for (const auto& [box, sel] : selectors) {
-        Selector* target = sel;
-        connect(box, &QComboBox::activated, this, [target](int i) { target->setIndex(i); });
-    }
-
-    // Samples
-    for (int i = 0; i < 6; ++i) {
-        connect(s[size_t(i)], &QLineEdit::textEdited, this,
-                [&m, i](const QString& t) { m.settings.s[size_t(i)] = t; });
-        connect(jb[size_t(i)], &Tjvswitch2::clicked, this, &Tfnewconfig::jb1Click);
-        connect(del[size_t(i)], &Tjvswitch2::clicked, this, &Tfnewconfig::JvHTButton3Click);
-    }
-
-    // controllers
-    for (int l = 0; l < P::kLists; ++l) {
-        connect(lists[size_t(l)], &QTreeWidget::itemChanged, this, [this, l](QTreeWidgetItem* item, int) {
-            QTreeWidget* t = lists[size_t(l)];
-            model_->controllers.setCheck(P::List(l), t->indexOfTopLevelItem(item),
-                                         item->checkState(0) == Qt::Checked);
+    auto choose = [this](QComboBox* box, Selector* sel) {
+        connect(box, &QComboBox::activated, this, [sel](int i) { sel->setIndex(i); });
+    };
+    auto bindLists = [this](std::initializer_list<P::List> which) {
+        for (P::List l : which) {
+            connect(lists[size_t(l)], &QTreeWidget::itemChanged, this, [this, l](QTreeWidgetItem* item, int) {
+                QTreeWidget* t = lists[size_t(l)];
+                model_->controllers.setCheck(l, t->indexOfTopLevelItem(item), item->checkState(0) == Qt::Checked);
+                showModel();
+            });
+        }
+    };
+    switch (p) {
+    case M::TabSheet1:
+        connect(rdm1, &TquorButton::clicked, this, after([&m] { m.audio.rdm1Click(); }));
+        connect(rdm2, &TquorButton::clicked, this, after([&m] { m.audio.rdm2Click(); }));
+        for (int i = 0; i < 6; ++i)
+            connect(rw[size_t(i)], &QRadioButton::clicked, this, after([&m, i] { m.audio.chooseMode(i + 1); }));
+        for (int k = 0; k < 3; ++k) {
+            connect(dev[size_t(k)], &QComboBox::activated, this,
+                    afterIndex([&m, k](int i) { m.audio.chooseDevice(k, i); }));
+            connect(cha[size_t(k)], &QComboBox::activated, this,
+                    afterIndex([&m, k](int i) { m.audio.chooseChannel(k, i); }));
+        }
+        connect(JvHTButton4, &Tjvswitch2::clicked, this, after([&m] { m.audio.JvHTButton4Click(); }));
+        break;
+    case M::TabSheet6:
+        connect(auto1, &QLineEdit::textEdited, this, [&m](const QString& t) { m.settings.auto1 = t; });
+        connect(auto2, &QLineEdit::textEdited, this, [&m](const QString& t) { m.settings.auto2 = t; });
+        choose(cbrake, &m.settings.cbrake);
+        choose(bend, &m.settings.bend);
+        choose(keylockonoff, &m.settings.keylockonoff);
+        choose(cutedb, &m.settings.cutedb);
+        break;
+    case M::TabSheet2:
+        for (int i = 0; i < 6; ++i) {
+            connect(s[size_t(i)], &QLineEdit::textEdited, this,
+                    [&m, i](const QString& t) { m.settings.s[size_t(i)] = t; });
+            connect(jb[size_t(i)], &Tjvswitch2::clicked, this, &Tfnewconfig::jb1Click);
+            connect(del[size_t(i)], &Tjvswitch2::clicked, this, &Tfnewconfig::JvHTButton3Click);
+        }
+        break;
+    case M::TabSheet3:
+        bindLists({P::listview1, P::ListView3, P::ListView4, P::ListView5});
+        connect(JvHTButton12, &Tjvswitch2::clicked, this, after([&m] { m.controllers.JvHTButton12Click(); }));
+        break;
+    case M::TabSheet5:
+        bindLists({P::ListView6, P::ListView7, P::ListView8, P::ListView9});
+        connect(JvHTButton10, &Tjvswitch2::clicked, this, after([&m] { m.controllers.JvHTButton10Click(); }));
+        break;
+    case M::TabSheet7:
+        connect(ph, &QRadioButton::clicked, this, [&m] { m.settings.performance = 0; });
+        connect(pm, &QRadioButton::clicked, this, [&m] { m.settings.performance = 1; });
+        connect(pl, &QRadioButton::clicked, this, [&m] { m.settings.performance = 2; });
+        choose(updatescom, &m.settings.updatescom);
+        break;
+    case M::TabSheet8:
+        choose(record_sel, &m.settings.record_sel);
+        choose(ComboBox2, &m.settings.ComboBox2);
+        break;
+    case M::TabSheet4:
+        connect(ListView2, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+            model_->settings.setSkinCheck(ListView2->indexOfTopLevelItem(item), item->checkState(0) == Qt::Checked);
             showModel();
         });
+        break;
+    default:
+        break;
     }
-    connect(ListView2, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
-        model_->settings.setSkinCheck(ListView2->indexOfTopLevelItem(item),
-                                      item->checkState(0) == Qt::Checked);
-        showModel();
-    });
-    connect(JvHTButton12, &Tjvswitch2::clicked, this, after([&m] { m.controllers.JvHTButton12Click(); }));
-    connect(JvHTButton10, &Tjvswitch2::clicked, this, after([&m] { m.controllers.JvHTButton10Click(); }));
-
-    // System Performance
-    connect(ph, &QRadioButton::clicked, this, [&m] { m.settings.performance = 0; });
-    connect(pm, &QRadioButton::clicked, this, [&m] { m.settings.performance = 1; });
-    connect(pl, &QRadioButton::clicked, this, [&m] { m.settings.performance = 2; });
 }
 
 void Tfnewconfig::jb1Click() {
@@ -579,8 +638,12 @@ void Tfnewconfig::JvHTButton3Click() {
 // ---- the model into the widgets
 
 void Tfnewconfig::showModel() {
+    filled_ = true;
     const ConfigDialogModel& m = *model_;
     const AudioSetupPage& a = m.audio;
+    // the page in front is made first (a failed check brings a page to the front and focuses
+    // one of its fields)
+    if (!built_[size_t(m.page)]) buildPage(m.page);
     {
         const QSignalBlocker b(JvPageControl1);
         JvPageControl1->setCurrentIndex(m.page);
@@ -603,28 +666,50 @@ void Tfnewconfig::showModel() {
         syncCombo(dev[size_t(k)], a.dev[k]);
         syncCombo(cha[size_t(k)], a.cha[k]);
     }
+    // until the device lists arrive the page shows the stored choices, greyed
+    for (QWidget* w : std::initializer_list<QWidget*>{rdm1, rdm2, Label67, Label68, JvHTButton4})
+        w->setEnabled(!a.waiting);
+    for (QRadioButton* r : rw)
+        r->setEnabled(!a.waiting);
+    for (int k = 0; k < 3; ++k) {
+        dev[size_t(k)]->setEnabled(!a.waiting);
+        cha[size_t(k)]->setEnabled(!a.waiting);
+    }
 
     const SettingsPages& st = m.settings;
-    if (auto1->text() != st.auto1) auto1->setText(st.auto1);
-    if (auto2->text() != st.auto2) auto2->setText(st.auto2);
-    syncCombo(cbrake, st.cbrake);
-    syncCombo(bend, st.bend);
-    syncCombo(keylockonoff, st.keylockonoff);
-    syncCombo(cutedb, st.cutedb);
-    for (int i = 0; i < 6; ++i)
-        if (s[size_t(i)]->text() != st.s[size_t(i)]) s[size_t(i)]->setText(st.s[size_t(i)]);
-    for (QRadioButton* r : {ph, pm, pl}) {
-        const QSignalBlocker b(r);
-        r->setChecked((r == ph && st.performance == 0) || (r == pm && st.performance == 1) ||
-                      (r == pl && st.performance == 2));
+    if (built_[M::TabSheet6]) {
+        if (auto1->text() != st.auto1) auto1->setText(st.auto1);
+        if (auto2->text() != st.auto2) auto2->setText(st.auto2);
+        syncCombo(cbrake, st.cbrake);
+        syncCombo(bend, st.bend);
+        syncCombo(keylockonoff, st.keylockonoff);
+        syncCombo(cutedb, st.cutedb);
     }
-    syncCombo(updatescom, st.updatescom);
-    syncCombo(record_sel, st.record_sel);
-    syncCombo(ComboBox2, st.ComboBox2);
-    syncList(ListView2, st.ListView2);
-    const bool waiting = m.controllers.readingPorts();
+    if (built_[M::TabSheet2])
+        for (int i = 0; i < 6; ++i)
+            if (s[size_t(i)]->text() != st.s[size_t(i)]) s[size_t(i)]->setText(st.s[size_t(i)]);
+    if (built_[M::TabSheet7]) {
+        for (QRadioButton* r : {ph, pm, pl}) {
+            const QSignalBlocker b(r);
+            r->setChecked((r == ph && st.performance == 0) || (r == pm && st.performance == 1) ||
+                          (r == pl && st.performance == 2));
+        }
+        syncCombo(updatescom, st.updatescom);
+    }
+    if (built_[M::TabSheet8]) {
+        syncCombo(record_sel, st.record_sel);
+        syncCombo(ComboBox2, st.ComboBox2);
+    }
+    if (built_[M::TabSheet4]) syncList(ListView2, st.ListView2);
+    const bool waitingMidi = m.controllers.readingPorts();
+    const bool waitingHid = m.controllers.readingHid();
     for (int l = 0; l < P::kLists; ++l) {
-        const bool port = l == P::listview1 || l == P::ListView4;
+        const bool midiPort = l == P::listview1 || l == P::ListView4;
+        const bool hidPort = l == P::ListView7 || l == P::ListView9;
+        const bool port = midiPort || hidPort;
+        const bool waiting = (midiPort && waitingMidi) || (hidPort && waitingHid);
+        const bool hidList = l == P::ListView6 || l == P::ListView7 || l == P::ListView8 || l == P::ListView9;
+        if (!built_[hidList ? M::TabSheet5 : M::TabSheet3]) continue;
         QTreeWidget* t = lists[size_t(l)];
         const CheckList shown =
             waiting && port ? m.controllers.waitingList(P::List(l)) : m.controllers.list(P::List(l));
@@ -639,7 +724,8 @@ void Tfnewconfig::showModel() {
             if (waiting && !shown.isChecked(i)) item->setData(0, Qt::CheckStateRole, QVariant());
         }
     }
-    JvHTButton12->setEnabled(!waiting);
+    if (built_[M::TabSheet3]) JvHTButton12->setEnabled(!waitingMidi);
+    if (built_[M::TabSheet5]) JvHTButton10->setEnabled(!waitingHid);
 }
 
 // ---- showing, closing, dragging
@@ -653,6 +739,7 @@ void Tfnewconfig::showEvent(QShowEvent* e) {
             (parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen()))
         move(screen->geometry().center() - rect().center());
     model_->activate();
+    if (!pagesBuilt()) QMetaObject::invokeMethod(this, &Tfnewconfig::buildNextPage, Qt::QueuedConnection);
 }
 
 void Tfnewconfig::finishedClose(int result) {

@@ -48,35 +48,40 @@ class Tfnewconfig : public QDialog {
     TQuorPanel* QuorPanel1;
     QTabWidget* JvPageControl1;
     std::array<TTabsheet*, ConfigDialogModel::kPages> pages{};
-    TQuorSwitch1* JvHTButton2; // OK
-    TQuorSwitch1* JvHTButton1; // CANCEL
+    TQuorSwitch1* JvHTButton2 = nullptr; // OK
+    TQuorSwitch1* JvHTButton1 = nullptr; // CANCEL
     // Audio Setup
-    TquorButton *rdm1, *rdm2;
-    QLabel *Label67, *Label68;
-    QGroupBox* workmode;
+    TquorButton *rdm1 = nullptr, *rdm2 = nullptr;
+    QLabel *Label67 = nullptr, *Label68 = nullptr;
+    QGroupBox* workmode = nullptr;
     std::array<QRadioButton*, 6> rw{};
-    QLabel *titledc, *lab1, *lab2, *lab3, *lab4, *lab5;
+    QLabel *titledc = nullptr, *lab1 = nullptr, *lab2 = nullptr, *lab3 = nullptr, *lab4 = nullptr, *lab5 = nullptr;
     std::array<QComboBox*, 3> dev{}, cha{};
-    TQuorSwitch1* JvHTButton4;
+    TQuorSwitch1* JvHTButton4 = nullptr;
     // AUtomix/Brake
-    QLineEdit *auto1, *auto2;
-    QComboBox *cbrake, *bend, *keylockonoff, *cutedb;
+    QLineEdit *auto1 = nullptr, *auto2 = nullptr;
+    QComboBox *cbrake = nullptr, *bend = nullptr, *keylockonoff = nullptr, *cutedb = nullptr;
     // Samples
     std::array<QLineEdit*, 6> s{};
     std::array<TQuorSwitch1*, 6> jb{}, del{};
     QFileDialog* op2 = nullptr;
     // Midi Controller, HID Controller (indexed by ControllerPages::List)
     std::array<QTreeWidget*, ControllerPages::kLists> lists{};
-    TQuorSwitch1 *JvHTButton12, *JvHTButton10;
+    TQuorSwitch1 *JvHTButton12 = nullptr, *JvHTButton10 = nullptr;
     // System Performance
-    QRadioButton *ph, *pm, *pl;
-    QComboBox* updatescom;
+    QRadioButton *ph = nullptr, *pm = nullptr, *pl = nullptr;
+    QComboBox* updatescom = nullptr;
     // Rec / Mic, Skin
-    QComboBox *record_sel, *ComboBox2;
-    QTreeWidget* ListView2;
+    QComboBox *record_sel = nullptr, *ComboBox2 = nullptr;
+    QTreeWidget* ListView2 = nullptr;
 
-    // the model's state into the widgets (no handler runs)
+    // the model's state into the widgets of the pages made (no handler runs)
     void showModel();
+    // Every page made now. Made with ConfigDialogModel::Services::stagedPages, the dialog makes
+    // the Audio Setup page at once and the others after its first show, one a turn of the event
+    // loop, or when their tab is chosen; their widgets are null until then.
+    void buildPages();
+    bool pagesBuilt() const;
 
   signals:
     // after the dialog closed: accepted for OK; cambioskin when OK changed the skin
@@ -96,7 +101,10 @@ class Tfnewconfig : public QDialog {
     void buildRecording(QWidget* page);
     void buildSkin(QWidget* page);
     void layoutAudioRows();
+    void buildPage(int page);
+    void buildNextPage();
     void bindModel();
+    void bindPage(int page);
     void jb1Click();
     void JvHTButton3Click();
     void startDrag();
@@ -104,6 +112,8 @@ class Tfnewconfig : public QDialog {
 
     std::unique_ptr<DialogPrompts> ownPrompts_;
     std::unique_ptr<ConfigDialogModel> model_;
+    std::array<bool, ConfigDialogModel::kPages> built_{};
+    bool filled_ = false; // the model has been shown once
     bool activated_ = false;
     bool closing_ = false;
     // dragging by hand where the window system does not move the window itself

@@ -105,6 +105,7 @@ std::vector<DeviceInfo> HidapiBackend::enumerate()
 {
     std::vector<DeviceInfo> list;
     if (!initialised_) return list;
+    std::lock_guard<std::mutex> l(m_);
     hid_device_info* all = hid_enumerate(0, 0);
     std::set<std::string> seen;  // one entry per node, whatever number of top-level usages it has
     for (hid_device_info* d = all; d; d = d->next) {
@@ -125,7 +126,9 @@ std::unique_ptr<Device> HidapiBackend::open(const DeviceInfo& info, std::string*
         if (error) *error = "hidapi did not start";
         return nullptr;
     }
+    std::unique_lock<std::mutex> l(m_);
     hid_device* handle = hid_open_path(info.path.c_str());
+    l.unlock();
     if (!handle) {
         if (error) *error = "cannot open " + info.path + ": " + std::strerror(errno);
         return nullptr;

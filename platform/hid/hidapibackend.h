@@ -4,6 +4,7 @@
 // write access to its /dev/hidrawN (scripts/70-ostrelkorvanta-hid.rules gives it to the seat user).
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "platform/hid/hidbackend.h"
@@ -28,6 +29,9 @@ public:
 private:
     HidapiBackend();
     bool initialised_ = false;
+    // hidapi keeps its last error in one place for the whole process: its enumerations and
+    // opens go one at a time (the device lists are read on a worker, devices open on the UI thread)
+    std::mutex m_;
 };
 
 }  // namespace hid

@@ -76,12 +76,14 @@ protected:
     }
 
     // Deactivation returns once the process callback has ended and will not be called again.
+    // A client whose server went away is left to the process: libjack cannot close it safely
+    // once it may have mapped a new server's memory (a segfault inside jack_client_close).
     void close()
     {
         if (!client_) return;
-        if (active_) jack_deactivate(client_);
+        if (active_ && !serverGone()) jack_deactivate(client_);
         active_ = false;
-        jack_client_close(client_);
+        if (!serverGone()) jack_client_close(client_);
         client_ = nullptr;
         port_ = nullptr;
     }

@@ -214,6 +214,7 @@ bool startDevice(DeviceRef device)
     if (isNoSound(device)) return (setError(Error::Ok), true);
     auto d = findOpen(device);
     if (!d) return fail(Error::Init, false);
+    d->hold(false);
     Error err = d->start();
     return err == Error::Ok ? (setError(Error::Ok), true) : fail(err, false);
 }
@@ -223,8 +224,9 @@ bool stopDevice(DeviceRef device)
     if (isNoSound(device)) return (setError(Error::Ok), true);
     auto d = findOpen(device);
     if (!d) return fail(Error::Init, false);
-    Error err = d->stop();
-    return err == Error::Ok ? (setError(Error::Ok), true) : fail(err, false);
+    d->hold(true);
+    setError(Error::Ok);
+    return true;
 }
 
 int deviceRate(DeviceRef device)

@@ -100,8 +100,13 @@ void JackOutput::close()
 {
     if (!client_) return;
     running_ = false;
-    if (!gone_) jack_deactivate(client_);
-    jack_client_close(client_);
+    // A client whose server went away is let go without a word to libjack: closing it touches
+    // the dead server's shared memory, which libjack may have mapped anew for a client opened
+    // since (a segfault inside jack_client_close). What it holds stays with the process.
+    if (!gone_) {
+        jack_deactivate(client_);
+        jack_client_close(client_);
+    }
     client_ = nullptr;
     ports_.clear();
     DeviceCatalog::instance().releaseStream();

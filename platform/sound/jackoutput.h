@@ -1,6 +1,7 @@
 // A JACK "device": one client of ours with as many output ports as the target client has
 // playback ports, wired to them in order. It runs at the server's rate and period. A
-// server that goes away calls us back; the device then reports itself lost.
+// server that goes away calls us back; the device then reports itself lost, and its close
+// leaves the client to the process (libjack cannot close it safely any more).
 //
 // Every client of ours counts its late periods into the process's totals (jackLateness):
 // the xruns the server reports to it, and the callbacks that begin more than one and a half

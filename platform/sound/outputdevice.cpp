@@ -90,6 +90,7 @@ void OutputDevice::mix(float* out, int frames)
 {
     const int chans = channels_;
     std::memset(out, 0, sizeof(float) * size_t(frames) * size_t(chans));
+    if (held_.load(std::memory_order_acquire)) return;
     for (auto& slot : routes_) {
         const std::uint64_t r = slot.load(std::memory_order_acquire);
         if (!(r & kUsed) || (r & kPaused)) continue;

@@ -48,6 +48,9 @@ public:
 
     void stats(DeviceStats& out) const;
 
+    // Held, the callback plays silence and pulls no route; a callback under way ends as it began.
+    void hold(bool on) { held_.store(on, std::memory_order_release); }
+
 protected:
     // The callback's work: mixes every route into out (interleaved, channels_ wide) and
     // keeps the figures of getDeviceStats.
@@ -64,6 +67,7 @@ private:
     void mix(float* out, int frames);
 
     std::atomic<std::uint64_t> routes_[kMaxRoutes] = {};
+    std::atomic<bool> held_{false};
     float scratch_[kScratchFrames * 2] = {};
     std::atomic<std::uint64_t> callbacks_{0}, late_{0}, lateCpu_{0}, frames_{0}, cpuNs_{0}, wallNs_{0};
 };

@@ -385,6 +385,9 @@ bool getDeviceInfo(DeviceRef device, DeviceInfo& out);
 // periods (ALSA); JACK uses the server's period and rate.
 bool initDevice(DeviceRef device, int rate = 44100, int periodMs = 8, int bufferMs = 100);
 bool freeDevice(DeviceRef device);
+// stopDevice holds an initialised device: from its next period on it plays silence and pulls
+// none of its outputs, while its stream runs on; startDevice lets it play again (false when it
+// was lost). A hold taken before a set of outputs changes lets them all change at one period.
 bool startDevice(DeviceRef device);
 bool stopDevice(DeviceRef device);
 int deviceRate(DeviceRef device);  // the rate the device actually runs at; 0 on failure

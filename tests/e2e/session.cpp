@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -142,8 +143,28 @@ QRect Session::refreshGeometry()
     return g;
 }
 
+void Session::note(const QString& what)
+{
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    notes_.emplace_back(ms, what);
+    QFile f(artifacts_ + QStringLiteral("/timeline.txt"));
+    if (f.open(QIODevice::Append | QIODevice::Text))
+        f.write((QString::number(ms, 'f', 1) + QLatin1Char(' ') + what + QLatin1Char('\n')).toUtf8());
+}
+
+QString Session::noteAt(double ms, double* since) const
+{
+    const auto after = std::upper_bound(notes_.begin(), notes_.end(), ms,
+                                        [](double t, const std::pair<double, QString>& n) { return t < n.first; });
+    if (after == notes_.begin()) return {};
+    if (since) *since = ms - std::prev(after)->first;
+    return std::prev(after)->second;
+}
+
 QImage Session::shot(const QString& name)
 {
+    note(QStringLiteral("shot ") + name);
     const QString path = artifacts_ + QLatin1Char('/') + name + QStringLiteral(".png");
     if (!grab(Paths::helper("e2e_grab"), path)) return {};
     return QImage(path).convertToFormat(QImage::Format_RGB32);

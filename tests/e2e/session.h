@@ -62,8 +62,13 @@ public:
     Places& places() { return *places_; }
     QRect refreshGeometry();
 
-    // a photograph of the screen, saved as artifacts/<name>.png
+    // a photograph of the screen, saved as artifacts/<name>.png (and noted as "shot <name>")
     QImage shot(const QString& name);
+    // What the test did, with the monotonic clock's milliseconds (std::chrono::steady_clock, the
+    // clock the program times its stalls by); also listed in artifacts/timeline.txt.
+    void note(const QString& what);
+    // the last note made at or before `ms` and how long before it was made (ms); empty before any
+    QString noteAt(double ms, double* since = nullptr) const;
     // photographs until `control` differs from `before` in at least `share` of its area; the
     // last photograph goes to *after whether it did or not
     bool waitChanged(const QImage& before, const QString& control, double share, int timeoutMs, QImage* after);
@@ -95,6 +100,7 @@ private:
     std::unique_ptr<Child> capture_, bare_, midi_;
     Child program_;
     std::unique_ptr<Places> places_;
+    std::vector<std::pair<double, QString>> notes_;
     bool finished_ = false;
 };
 

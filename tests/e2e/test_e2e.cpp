@@ -280,6 +280,21 @@ QString configure(qint64 pid, const QString& dialog, const std::function<void(co
         keys << "Return";
         keysHere(keys);
     };
+    // The audio page shows its stored choices greyed until the device lists arrive from the
+    // program's device worker: the driver's caption ("     JACK") turns bright then.
+    const QRect caption = d.rect(QStringLiteral("Label67")).translated(g.topLeft());
+    const QString look = Paths::build(QStringLiteral("artifacts/driver-caption.png"));
+    bool listed = false;
+    for (int i = 0; i < 100 && !listed && !caption.isEmpty(); ++i) {
+        if (grab(Paths::helper("e2e_grab"), look, caption)) {
+            const QImage shown(look);
+            for (int y = 0; y < shown.height() && !listed; ++y)
+                for (int x = 0; x < shown.width() && !listed; ++x)
+                    listed = qGray(shown.pixel(x, y)) > 0xC0;
+        }
+        if (!listed) pause(100);
+    }
+    if (!listed) return QStringLiteral("the audio page still waited for its device lists 10 s after it opened");
     // the driver (a switch that asks first when it changes)
     if (!press(jack ? QStringLiteral("rdm1") : QStringLiteral("rdm2"))) return QStringLiteral("no driver switch in the dialog");
     answerYes(pid, 3000);
@@ -356,6 +371,8 @@ struct SetState {
     std::map<std::string, int64_t> marks;
     QString recording;
     std::unique_ptr<LibraryPlaces> library;
+    // when each step of the set began (the monotonic clock's ms) and its name
+    std::vector<std::pair<double, std::string>> steps;
 };
 SetState* state = nullptr;
 
@@ -366,6 +383,7 @@ LibraryPlaces& libraryPlaces();
 void mark(const std::string& name)
 {
     state->marks[name] = state->run->framesHeard();
+    state->run->note(QStringLiteral("mark ") + QString::fromStdString(name));
     const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch());
     QFile f(state->run->artifacts() + QStringLiteral("/marks.txt"));
     if (f.open(QIODevice::Append | QIODevice::Text))
@@ -486,6 +504,14 @@ protected:
                 QFile::remove(state->run->artifacts() + QLatin1String(f));
         delete state;
         state = nullptr;
+    }
+    void SetUp() override
+    {
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        state->steps.emplace_back(ms, name);
+        if (state->run) state->run->note(QStringLiteral("step ") + QString::fromStdString(name));
     }
     Session& run() { return *state->run; }
 };
@@ -1284,6 +1310,26 @@ TEST_F(E2eSet, Speed)
         std::printf("e2e: the program did not close by itself, so it printed no figures\n");
     std::printf("e2e ui stall ms (max): %s, late periods: %s (bare peer: %s)\n", qPrintable(stall), qPrintable(late),
                 qPrintable(bare));
+    // the program's longest stalls (main.cpp's second line):
+    //   ostrelkorvanta stalls: A ms from T, B ms from U, ...
+    // each with the step of the set that ran when it began and what the test did last before it
+    const QRegularExpressionMatch listed =
+        QRegularExpression(QStringLiteral(R"(^ostrelkorvanta stalls: (.*)$)"), QRegularExpression::MultilineOption)
+            .match(r.stderrText());
+    if (listed.hasMatch()) {
+        auto stalls = QRegularExpression(QStringLiteral(R"((\d+\.\d) ms from (\d+\.\d))")).globalMatch(listed.captured(1));
+        for (int n = 1; stalls.hasNext(); ++n) {
+            const QRegularExpressionMatch s = stalls.next();
+            const double from = s.captured(2).toDouble();
+            std::string step = "before the set";
+            for (const auto& [ms, name] : state->steps)
+                if (ms <= from) step = name;
+            double since = 0;
+            const QString doing = r.noteAt(from, &since);
+            std::printf("e2e stall %d: %s ms in %s, %.1f s after \"%s\"\n", n, qPrintable(s.captured(1)), step.c_str(),
+                        since / 1000, qPrintable(doing.isEmpty() ? QStringLiteral("the start") : doing));
+        }
+    }
     std::printf("e2e goals (printed, not asserted): ui stall <= 50 ms, late periods <= the bare peer's\n");
 }
 

@@ -28,8 +28,14 @@ class FakeConfigEngine : public ConfigEngine {
     std::vector<int> asioOut, dsOut;
     int rec_ds = 0;
     bool stopped = false;
-    int stops = 0, dsReads = 0, asioReads = 0;
+    int stops = 0, listReads = 0;
     std::function<void()> onRead; // a refresh reads the lists: the test changes them here
+    // holdLists: a reading's arrival waits for arrive(); else it arrives at once
+    bool holdLists = false;
+    std::vector<std::function<void()>> heldLists;
+    // holdWork: the device worker's jobs wait for work(); else they run at once
+    bool holdWork = false;
+    std::vector<std::pair<std::function<void()>, std::function<void()>>> heldWork;
 
     PSoundConfig& soundcfg() override { return cfg; }
     QStringList asioNames() const override { return asio; }
@@ -46,11 +52,36 @@ class FakeConfigEngine : public ConfigEngine {
         ++stops;
         stopped = true;
     }
-    void dameds() override {
-        ++dsReads;
-        if (onRead) onRead();
+    void readLists(std::function<void()> arrived) override {
+        ++listReads;
+        const auto read = [this, arrived = std::move(arrived)] {
+            if (onRead) onRead();
+            if (arrived) arrived();
+        };
+        if (holdLists) heldLists.push_back(read);
+        else read();
     }
-    void dameasio() override { ++asioReads; }
+    void arrive() {
+        auto held = std::move(heldLists);
+        heldLists.clear();
+        for (auto& a : held) a();
+    }
+    void deviceWork(std::function<void()> job, std::function<void()> then) override {
+        if (holdWork) {
+            heldWork.emplace_back(std::move(job), std::move(then));
+            return;
+        }
+        if (job) job();
+        if (then) then();
+    }
+    void work() {
+        auto held = std::move(heldWork);
+        heldWork.clear();
+        for (auto& [job, then] : held) {
+            if (job) job();
+            if (then) then();
+        }
+    }
 };
 
 class FakePrompts : public ConfigPrompts {

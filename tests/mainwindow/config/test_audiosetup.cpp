@@ -332,11 +332,11 @@ TEST(AudioSetupRefresh, RebuildsTheListsFromTheNewCounts) {
     QObject::connect(&m, &M::busy, [&](bool b) { busy.push_back(b); });
     rig.engine.onRead = [&] { rig.engine.dsOut = {2, 4, 2}; }; // the card now shows four channels
     rig.prompts.answers = {true};
+    const int reads = rig.engine.listReads;
     m.audio.JvHTButton4Click();
     EXPECT_EQ(rig.prompts.asked.back(), " This action will stop the music. Do you want to continue? ");
     EXPECT_EQ(rig.engine.stops, 1);
-    EXPECT_EQ(rig.engine.dsReads, 1);
-    EXPECT_EQ(rig.engine.asioReads, 1);
+    EXPECT_EQ(rig.engine.listReads, reads + 1);
     EXPECT_EQ(busy, (std::vector<bool>{true, false}));
     EXPECT_EQ(m.audio.cha[0].items.size(), 2);
     EXPECT_EQ(m.audio.cha[1].index, -1);
@@ -345,7 +345,7 @@ TEST(AudioSetupRefresh, RebuildsTheListsFromTheNewCounts) {
     // No does nothing
     rig.prompts.answers = {false};
     m.audio.JvHTButton4Click();
-    EXPECT_EQ(rig.engine.dsReads, 1);
+    EXPECT_EQ(rig.engine.listReads, reads + 1);
 }
 
 } // namespace

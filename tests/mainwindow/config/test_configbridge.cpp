@@ -51,7 +51,14 @@ class RecordingHost : public ConfigBridgeHost {
     void changeSkin() override { calls.push_back("skin"); }
     void applyPreset(int level) override { calls.push_back("preset " + std::to_string(level)); }
     bool stoppedcarga() const override { return stopped; }
-    void restartOutput(bool alsa) override { calls.push_back(alsa ? "desinitds" : "desinitasio"); }
+    // the restart ends at once, unless the test holds it
+    void restartOutput(bool alsa, std::function<void()> restarted) override {
+        calls.push_back(alsa ? "desinitds" : "desinitasio");
+        if (holdRestart) held.push_back(std::move(restarted));
+        else restarted();
+    }
+    bool holdRestart = false;
+    std::vector<std::function<void()>> held;
     void playcargas() override {
         calls.push_back("playcargas");
         stopped = false;

@@ -3,6 +3,8 @@
 // the automix, samples, performance, recording and skin pages.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "mainwindow/config/routingcheck.h"
 #include "tests/mainwindow/config/dialogrig.h"
 
@@ -39,6 +41,98 @@ TEST(ConfigDialog, OkWithNothingTouchedStoresTheSameConfiguration) {
         rig.row.read(back);
         EXPECT_EQ(storedFields(back), before);
     }
+}
+
+// The device lists come from the engine's device worker. Until they arrive the audio page shows
+// the stored choices and takes none of the user's; OK then keeps the stored audio choices as they
+// are and stores the other pages. Once they arrive the page shows them.
+TEST(ConfigDialog, TheDeviceListsArriveLaterAndOkBeforeThemKeepsTheStoredChoices) {
+    DialogRig rig;
+    rig.settled();
+    PSoundConfig& c = rig.engine.cfg;
+    c.devicework = 3;
+    c.dsnum[0] = 1;
+    c.dsname[0] = QStringLiteral("USB Audio");
+    c.dschan[0] = 0;
+    c.dschan[1] = 1;
+    rig.row.write(c);
+    rig.row.read(c);
+    const QStringList before = storedFields(c);
+    rig.engine.holdLists = true;
+    // the reading finds a card plugged in since: it comes first
+    rig.engine.onRead = [&] {
+        if (rig.engine.ds.first() == QStringLiteral("New Card")) return;
+        rig.engine.ds.prepend(QStringLiteral("New Card"));
+        rig.engine.dsOut.insert(rig.engine.dsOut.begin(), 2);
+    };
+    M& m = rig.open();
+    ASSERT_TRUE(m.audio.waiting);
+    EXPECT_EQ(m.audio.dev[0].text(), "USB Audio");
+    EXPECT_EQ(m.audio.mode, 3);
+    // the page takes nothing meanwhile
+    m.audio.chooseMode(1);
+    m.audio.chooseDevice(0, 0);
+    rig.prompts.answers = {true};
+    m.audio.rdm1Click();
+    m.audio.JvHTButton4Click();
+    EXPECT_EQ(m.audio.mode, 3);
+    EXPECT_EQ(m.audio.dev[0].text(), "USB Audio");
+    EXPECT_EQ(rig.engine.stops, 0);
+    EXPECT_EQ(c.devicemode, 1);
+
+    // OK before the lists: the other pages are stored, the audio choices stay
+    m.settings.auto1 = QStringLiteral("21");
+    ASSERT_TRUE(m.ok());
+    QStringList expected = before;
+    expected.replaceInStrings(QRegularExpression(QStringLiteral("^dr=.*")), QStringLiteral("dr=21"));
+    EXPECT_EQ(storedFields(c), expected);
+
+    // a second dialog: its lists arrive and show the new card, the stored one still chosen by
+    // its name at its new place, with its channels
+    M& again = rig.open();
+    ASSERT_TRUE(again.audio.waiting);
+    rig.engine.arrive();
+    EXPECT_FALSE(again.audio.waiting);
+    EXPECT_EQ(again.audio.dev[0].items.first(), "New Card");
+    EXPECT_EQ(again.audio.dev[0].text(), "USB Audio");
+    EXPECT_EQ(again.audio.mode, 3);
+    EXPECT_EQ(again.audio.cha[0].index, 0);
+    EXPECT_EQ(again.audio.cha[1].index, 1);
+    again.audio.chooseDevice(0, 0);
+    EXPECT_EQ(again.audio.dev[0].text(), "New Card");
+}
+
+// A dialog closed before its lists (and its HID devices) arrive takes nothing from them: what
+// arrives after reaches no page, and the configuration stays as the close left it.
+TEST(ConfigDialog, ADialogClosedBeforeItsListsArriveTakesNothingFromThem) {
+    DialogRig rig;
+    rig.settled();
+    rig.hidDriver.devices = {QStringLiteral("Pad")};
+    PSoundConfig& c = rig.engine.cfg;
+    c.porthid = QStringLiteral("Pad");
+    const QStringList before = storedFields(c);
+    rig.engine.holdLists = true;
+    rig.engine.holdWork = true;
+    rig.engine.onRead = [&] { rig.engine.ds = {QStringLiteral("Other")}; };
+    M& m = rig.open(true);
+    ASSERT_TRUE(m.audio.waiting);
+    ASSERT_TRUE(m.controllers.readingHid());
+    m.cancel();
+    m.closed();
+    rig.model.reset();
+    rig.hidDriver.devices = {QStringLiteral("Another Pad")};
+    rig.engine.arrive();
+    rig.engine.work();
+    EXPECT_EQ(storedFields(c), before);
+    EXPECT_EQ(rig.pending.porthid, QString()) << "no HID device list was filled";
+
+    // OK with the HID devices not in keeps the stored device
+    c.porthid = QStringLiteral("Pad");
+    M& ok = rig.open(true);
+    ASSERT_TRUE(ok.controllers.readingHid());
+    rig.engine.arrive();
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(c.porthid, QStringLiteral("Pad"));
 }
 
 TEST(ConfigDialog, CancelKeepsEverythingButAConfirmedDriverSwitch) {

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <thread>
 
+#include <QCoreApplication>
+
 #include "mainwindow/config/audiobaseconfigengine.h"
 #include "mainwindow/config/configbridge.h"
 #include "mainwindow/config/configbridgehost.h"
@@ -75,11 +77,12 @@ class EngineHost : public ConfigBridgeHost {
     void changeSkin() override {}
     void applyPreset(int) override {}
     bool stoppedcarga() const override { return e_.stoppedcarga; }
-    void restartOutput(bool alsa) override {
+    void restartOutput(bool alsa, std::function<void()> restarted) override {
         if (alsa)
             e_.desinitds();
         else
             e_.desinitasio();
+        restarted();
     }
     void playcargas() override { e_.playcargas(); }
     void enableKeylock(bool) override {}
@@ -105,6 +108,16 @@ struct Dialog {
         model = std::make_unique<ConfigDialogModel>(s);
         model->create();
         model->activate();
+        // the lists are read on the engine's device worker: the page waits until they arrive
+        static int argc = 1;
+        static char arg0[] = "config_onmachine";
+        static char* argv[] = {arg0, nullptr};
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+        for (int i = 0; i < 3000 && model->audio.waiting; ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_FALSE(model->audio.waiting) << "the device lists did not arrive within 15 s";
     }
     AudiobaseConfigEngine engine;
     FakePrompts prompts;

@@ -209,6 +209,94 @@ TEST(ConfigDialogWidgets, OneDialogAtATimeAndItsTabsDoNotChangeTheDialogSize) {
     EXPECT_EQ(d->size(), QSize(939, 660));
 }
 
+// As the window makes it: the Audio Setup page at once, the others after the first show. OK
+// before they are made stores the stored configuration; a tab chosen first is made at once with
+// the model shown and takes the user's choices; the rest follow on the next turns of the loop.
+TEST(ConfigDialogWidgets, PagesMadeAfterTheFirstShowShowAndStoreTheStoredChoices) {
+    {
+        WidgetRig rig;
+        rig.settled();
+        rig.stagedPages = true;
+        rig.settleAfterOpen = false;
+        rig.row.write(rig.engine.cfg);
+        rig.row.read(rig.engine.cfg);
+        const QStringList before = storedFields(rig.engine.cfg);
+        Tfnewconfig* d = rig.openDialog();
+        ASSERT_NE(d->rdm2, nullptr);
+        EXPECT_TRUE(d->rdm2->Down());
+        EXPECT_EQ(d->auto1, nullptr) << "the other pages come after the first show";
+        clickButton(d->JvHTButton2);
+        WidgetRig::settle();
+        EXPECT_EQ(rig.closes, std::vector<bool>{true});
+        EXPECT_EQ(storedFields(rig.engine.cfg), before);
+    }
+    {
+        WidgetRig rig;
+        rig.settled();
+        rig.stagedPages = true;
+        rig.settleAfterOpen = false;
+        Tfnewconfig* d = rig.openDialog();
+        ConfigDialogModel& m = d->model();
+        ASSERT_EQ(d->auto1, nullptr);
+        d->JvPageControl1->setCurrentIndex(M::TabSheet6);
+        ASSERT_NE(d->auto1, nullptr);
+        EXPECT_EQ(d->auto1->text(), "10");
+        EXPECT_EQ(d->cbrake->currentText(), "10");
+        EXPECT_TRUE(d->auto1->isVisible());
+        EXPECT_TRUE(d->cbrake->isVisible());
+        emit d->cbrake->activated(2);
+        EXPECT_EQ(m.settings.cbrake.index, 2);
+
+        // the rest follow, one a turn of the loop
+        QElapsedTimer t;
+        t.start();
+        while (!d->pagesBuilt() && t.elapsed() < 10000)
+            WidgetRig::settle(5);
+        ASSERT_TRUE(d->pagesBuilt());
+        EXPECT_TRUE(d->ph->isChecked());
+        EXPECT_EQ(d->updatescom->currentText(), "Yes");
+        ASSERT_NE(d->lists[ControllerPages::listview1], nullptr);
+        d->pl->click();
+        EXPECT_EQ(m.settings.performance, 2);
+        EXPECT_EQ(d->cbrake->currentIndex(), 2) << "a page made later leaves the others as the user set them";
+    }
+}
+
+// The device lists held on the worker: the audio page shows the stored device and channels
+// greyed and takes no click; once they arrive it shows them and answers.
+TEST(ConfigDialogWidgets, TheAudioPageIsGreyedWithTheStoredChoicesUntilItsListsArrive) {
+    WidgetRig rig;
+    rig.settled();
+    PSoundConfig& c = rig.engine.cfg;
+    c.devicework = 3;
+    c.dsnum[0] = 1;
+    c.dsname[0] = QStringLiteral("USB Audio");
+    rig.engine.holdLists = true;
+    rig.engine.onRead = [&] {
+        if (rig.engine.ds.first() != QStringLiteral("New Card")) rig.engine.ds.prepend(QStringLiteral("New Card"));
+    };
+    Tfnewconfig* d = rig.openDialog();
+    ConfigDialogModel& m = d->model();
+    ASSERT_TRUE(m.audio.waiting);
+    EXPECT_EQ(d->dev[0]->currentText(), "USB Audio");
+    EXPECT_FALSE(d->dev[0]->isEnabled());
+    EXPECT_FALSE(d->cha[0]->isEnabled());
+    EXPECT_FALSE(d->rw[0]->isEnabled());
+    EXPECT_TRUE(d->rw[2]->isChecked());
+    d->rw[0]->click();
+    EXPECT_EQ(m.audio.mode, 3) << "a greyed page takes no click";
+
+    rig.engine.arrive();
+    WidgetRig::settle();
+    EXPECT_FALSE(m.audio.waiting);
+    EXPECT_TRUE(d->dev[0]->isEnabled());
+    EXPECT_TRUE(d->rw[0]->isEnabled());
+    EXPECT_EQ(d->dev[0]->itemText(0), "New Card");
+    EXPECT_EQ(d->dev[0]->currentText(), "USB Audio");
+    d->rw[0]->click();
+    EXPECT_EQ(m.audio.mode, 1);
+}
+
 // ---- the MIDI port list read on the reader's worker
 
 // Runs the event loop until `done` holds, for 10 s at most.

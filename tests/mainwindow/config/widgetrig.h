@@ -37,13 +37,14 @@ struct WidgetRig : ConfigAppFirst, DialogRig {
         s.main = &services;
         s.pending = &pending;
         s.profile = profile.path();
+        s.stagedPages = stagedPages;
         dialog = new Tfnewconfig(&mainWindow, s);
         QObject::connect(dialog, &Tfnewconfig::configClosed, [this](bool accepted, bool skin) {
             closes.push_back(accepted);
             skinChanged = skin;
         });
         dialog->open();
-        settle();
+        if (settleAfterOpen) settle();
         return dialog;
     }
 
@@ -65,6 +66,9 @@ struct WidgetRig : ConfigAppFirst, DialogRig {
     // other MIDI ports than `midi`, and a reader that reads them on its worker (both outlive the rig)
     ConfigMidiPorts* ports = nullptr;
     MidiPortReader* reader = nullptr;
+    // the window's way: the pages other than Audio Setup made after the first show
+    bool stagedPages = false;
+    bool settleAfterOpen = true;
     QWidget mainWindow;
     QPointer<Tfnewconfig> dialog;
     std::vector<bool> closes;

@@ -38,6 +38,29 @@ TEST(RunStats, LongestLatenessOfATenMsTimer)
     }
 }
 
+// The longest stalls, longest first, each with the time it began (the fire before it plus one
+// interval); five are kept.
+TEST(RunStats, TheFiveLongestStallsWithTheirStart)
+{
+    LatenessMeter m(10);
+    for (double t : {0.0, 10.0, 30.0, 40.0, 100.0, 110.0, 112.0, 150.0, 200.0, 215.0, 225.0, 260.0, 300.0})
+        m.fired(t);
+    // late: 10 (from 20), 50 (from 50), 28 (from 122), 40 (from 160), 5 (from 210), 25 (from 235), 30 (from 270)
+    const std::vector<std::pair<double, double>> expected = {{50, 50}, {40, 160}, {30, 270}, {28, 122}, {25, 235}};
+    ASSERT_EQ(m.longest().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(m.longest()[i].lateMs, expected[i].first, 1e-9) << i;
+        EXPECT_NEAR(m.longest()[i].fromMs, expected[i].second, 1e-9) << i;
+    }
+    EXPECT_EQ(RunStats::stallsLine(m),
+              "ostrelkorvanta stalls: 50.0 ms from 50.0, 40.0 ms from 160.0, 30.0 ms from 270.0, 28.0 ms from 122.0, "
+              "25.0 ms from 235.0");
+    LatenessMeter none(10);
+    for (double t : {0.0, 10.0, 19.0}) none.fired(t);
+    EXPECT_TRUE(none.longest().empty());
+    EXPECT_EQ(RunStats::stallsLine(none), "ostrelkorvanta stalls: -");
+}
+
 TEST(RunStats, TheLineAtExit)
 {
     LatenessMeter none(10);

@@ -122,5 +122,7 @@ TEST(ConfigWindow, TheMidiControllerPlaysOnAfterTheFirstActivationsDialog)
     ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
 
     EXPECT_TRUE(f.adj->soundcfg->inicializada);
-    EXPECT_EQ(rig.midi.deliver(midi::Api::Jack, 0, {0x90, 60, 127}), 1) << "the controller hears its port";
+    // the ports are listed on the device worker, the set-up follows on the UI thread
+    EXPECT_TRUE(waitUntil([&] { return rig.midi.deliver(midi::Api::Jack, 0, {0x90, 60, 127}) == 1; }))
+        << "the controller hears its port";
 }

@@ -1,0 +1,236 @@
+// The window's outputs through their life, on real devices of the test's own (a JACK dummy
+// server, ALSA file PCMs), offscreen: the configuration dialog's lists and its OK's rebuild run
+// on the engine's device worker while the window answers; an output lost under the program (its
+// server killed, its writes failing) pauses the decks and is told by name, and "Refresh Audio
+// Device List" brings it back.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QMessageBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "engine/audiobase.h"
+#include "engine/carga.h"
+#include "library/tmsql.h"
+#include "mainwindow/config/configbridge.h"
+#include "mainwindow/config/tfnewconfig.h"
+#include "mainwindow/logic/buttonview.h"
+#include "mainwindow/logic/positionview.h"
+#include "tests/engine/deck/deckrig.h"
+#include "tests/mainwindow/support/windowrig.h"
+#include "tests/support/alsafilepcms.h"
+#include "tests/support/jackprobe.h"
+#include "tests/support/jackserver.h"
+#include "tests/support/tonemeter.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// The stored configuration: a JACK output on "system" (routing mode 1: deck A on the first
+// channel, deck B on the second) or an ALSA one on the PCM `alsa` (mode 1, both decks on both
+// channels); the three library panels shown.
+std::function<void(const QString&)> stored(const QString& alsa = QString())
+{
+    return [alsa](const QString& profile) {
+        QDir().mkpath(profile);
+        Tmsql sql(profile + QStringLiteral("korvanta.db"));
+        if (alsa.isEmpty())
+            sql.db().ExecSQL(QStringLiteral("UPDATE config SET wexp = 9, devicemode = 0, workmode = 1, asnum1 = 0, "
+                                            "asname1 = 'system', aschan1 = 0, aschan2 = 1"));
+        else
+            sql.db().ExecSQL(QStringLiteral("UPDATE config SET wexp = 9, devicemode = 1, workmode = 1, dsnum1 = 0, "
+                                            "dsname1 = '%1', dschan1 = 2, dschan2 = 2")
+                                 .arg(alsa));
+    };
+}
+
+// Deck A loaded with a long tone of `hz` (a file dropped on it) and playing (its PLAY).
+bool playTone(WindowRig& rig, double hz)
+{
+    Tform1& f = *rig.form;
+    carga& d = *f.adj->carga1;
+    if (!d.loaded) {
+        const QString path = rig.dir.filePath(QStringLiteral("Tone - %1.wav").arg(hz));
+        if (!deckrig::tone(path, kRate, 120, hz, 0.4)) return false;
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint at(100, 100);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&f, &enter);
+        QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&f, &dropped);
+        if (!waitUntil([&] { return d.loaded && !f.loader.loading(1); })) return false;
+    }
+    if (d.basseqfx->Fstatus != sPlay) f.MouseDown(SurfaceButton::btnplay1);
+    return d.basseqfx->Fstatus == sPlay;
+}
+
+// The dialog's "Yes" to its question (a window-modal box of the dialog's own), once it is up.
+bool answerYes()
+{
+    QMessageBox* box = nullptr;
+    if (!waitUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+            return box != nullptr;
+        }))
+        return false;
+    box->button(QMessageBox::Yes)->click();
+    return true;
+}
+
+// The configuration dialog opened by its button, with its device lists in.
+Tfnewconfig* openDialog(Tform1& f)
+{
+    f.MouseDown(SurfaceButton::bconfig);
+    Tfnewconfig* d = Tfnewconfig::fnewconfig();
+    if (!d || !waitUntil([&] { return !d->model().audio.waiting; })) return nullptr;
+    return d;
+}
+
+// "Refresh Audio Device List" answered Yes, the lists in, then OK; true once the rebuild that
+// follows has ended.
+bool refreshAndOk(Tform1& f)
+{
+    Tfnewconfig* d = openDialog(f);
+    if (!d) return false;
+    d->model().audio.JvHTButton4Click();
+    if (!answerYes() || !waitUntil([&] { return !d->model().audio.waiting; }, 20000)) return false;
+    if (!d->model().ok()) return false;
+    return waitUntil([&] { return !f.configBridge->open() && !f.adj->devicesbusy(); }, 20000);
+}
+
+// On ALSA: deck A plays into "ostrel_good", then the dialog opens with `device` chosen for its
+// row; the dialog, or nullptr when a step failed.
+Tfnewconfig* playThenChoose(WindowRig& rig, AlsaFilePcms& pcms, const QString& device)
+{
+    Tform1& f = *rig.form;
+    EXPECT_FALSE(f.showpanel) << rig.told.join(QLatin1Char('|')).toStdString();
+    if (f.showpanel || !playTone(rig, 700)) return nullptr;
+    if (!waitUntil([&] { return pcms.size(QStringLiteral("ostrel_good")) > 1 << 20; })) return nullptr;
+    Tfnewconfig* d = openDialog(f);
+    const int at = d ? int(d->model().audio.dev[0].items.indexOf(device)) : -1;
+    EXPECT_GE(at, 0) << device.toStdString() << " is not listed";
+    if (at < 0) return nullptr;
+    d->model().audio.chooseDevice(0, at);
+    return d;
+}
+
+bool told(const WindowRig& rig, const QString& what)
+{
+    return std::any_of(rig.told.begin(), rig.told.end(), [&](const QString& t) { return t.contains(what); });
+}
+
+}  // namespace
+
+// The JACK server dies while deck A plays: no crash, a box names the output, the deck reads
+// paused; the server back and the list refreshed, the deck plays through JACK again.
+TEST(DeviceLife, ALostJackServerPausesTheDecksAndARefreshPlaysThemAgain)
+{
+    JackServer server;
+    ASSERT_TRUE(server.startWhenFree());
+    WindowRig rig(stored(), false);
+    Tform1& f = *rig.form;
+    ASSERT_FALSE(f.showpanel) << rig.told.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(playTone(rig, 700));
+    {
+        JackProbe probe("lifeprobe", 2, size_t(kRate) * 4);
+        ASSERT_TRUE(probe.ok());
+        ASSERT_GE(probe.connectFrom("ostrelkorvanta"), 1);
+        ASSERT_TRUE(waitUntil([&] { return probe.frames() >= size_t(kRate); }));
+        EXPECT_GT(testsupport::toneAmplitude(probe.channel(0), 1, 0, 0, probe.frames(), 700, kRate), 0.05);
+    }
+
+    server.stop();
+    ASSERT_TRUE(waitUntil([&] { return told(rig, QStringLiteral("JACK \"system\"")); }, 15000))
+        << rig.told.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f.adj->carga1->basseqfx->Fstatus, sPause);
+    EXPECT_TRUE(waitUntil([&] { return f.deckA.btnpause && f.deckA.btnpause->down(); }));
+    // told once
+    const auto count = std::count_if(rig.told.begin(), rig.told.end(),
+                                     [](const QString& t) { return t.contains(QStringLiteral("was lost")); });
+    waitUntil([] { return false; }, 500);
+    EXPECT_EQ(std::count_if(rig.told.begin(), rig.told.end(),
+                            [](const QString& t) { return t.contains(QStringLiteral("was lost")); }),
+              count);
+
+    // a client of the new server opens before the program lets its dead one go
+    ASSERT_TRUE(server.restart());
+    JackProbe probe("lifeprobe2", 2, size_t(kRate) * 4);
+    ASSERT_TRUE(probe.ok());
+    ASSERT_TRUE(refreshAndOk(f));
+    ASSERT_TRUE(playTone(rig, 700));
+    ASSERT_TRUE(waitUntil([&] { return probe.connectFrom("ostrelkorvanta") >= 1; }));
+    probe.restart();
+    ASSERT_TRUE(waitUntil([&] { return probe.frames() >= size_t(kRate); }));
+    EXPECT_GT(testsupport::toneAmplitude(probe.channel(0), 1, 0, 0, probe.frames(), 700, kRate), 0.05)
+        << "deck A heard again";
+}
+
+// The ALSA output chosen in the dialog takes no sound (its writes fail) while deck A plays: a box
+// names it and the deck reads paused; its folder made, the list refreshed, the deck plays into it.
+TEST(DeviceLife, AnAlsaOutputWhoseWritesFailPausesTheDecksAndARefreshPlaysThemAgain)
+{
+    AlsaFilePcms pcms({"ostrel_good"});
+    pcms.addTrials();
+    WindowRig rig(stored(QStringLiteral("ostrel_good")), false);
+    Tform1& f = *rig.form;
+    Tfnewconfig* d = playThenChoose(rig, pcms, QStringLiteral("failing"));
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(d->model().ok());
+    ASSERT_TRUE(waitUntil([&] { return told(rig, QStringLiteral("ALSA \"failing\"")); }, 15000))
+        << rig.told.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f.adj->carga1->basseqfx->Fstatus, sPause);
+
+    const QString folder = QFileInfo(pcms.filePath(QStringLiteral("failing"))).path() + QStringLiteral("/gone");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(refreshAndOk(f));
+    // the PCM takes float stereo frames as fast as they come: the tone is in the second that
+    // follows PLAY
+    QFile taken(folder + QStringLiteral("/failing.raw"));
+    const qint64 from = taken.size();
+    ASSERT_TRUE(playTone(rig, 700));
+    const qint64 second = qint64(kRate) * 2 * qint64(sizeof(float));
+    ASSERT_TRUE(waitUntil([&] { return taken.size() > from + second; })) << "nothing played into the PCM";
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly) && taken.seek(from - from % 8));
+    const QByteArray bytes = taken.read(second);
+    std::vector<float> s(size_t(bytes.size()) / sizeof(float));
+    std::memcpy(s.data(), bytes.constData(), s.size() * sizeof(float));
+    double loudest = 0;
+    for (size_t at = 0; (at + 4096) * 2 <= s.size(); at += 4096)
+        loudest = std::max(loudest, testsupport::toneAmplitude(s, 2, 0, at, 4096, 700, kRate));
+    EXPECT_GT(loudest, 0.05) << "deck A heard again";
+}
+
+// The output chosen in the dialog cannot open when OK rebuilds (the card went meanwhile): its
+// message comes, nothing plays anywhere and the program runs on, its decks answering.
+TEST(DeviceLife, ADeviceThatCannotOpenAfterOkIsToldAndTheProgramRunsWithoutOutput)
+{
+    AlsaFilePcms pcms({"ostrel_good"});
+    pcms.addTrials();
+    WindowRig rig(stored(QStringLiteral("ostrel_good")), false);
+    Tform1& f = *rig.form;
+    Tfnewconfig* d = playThenChoose(rig, pcms, QStringLiteral("leaving"));
+    ASSERT_TRUE(d);
+    pcms.unplug();
+    ASSERT_TRUE(d->model().ok());
+    ASSERT_TRUE(waitUntil([&] { return told(rig, QStringLiteral("Can't start sound device leaving")); }, 15000))
+        << rig.told.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open() && !f.adj->devicesbusy(); }));
+    // the card left is let go: it takes nothing more
+    const qint64 taken = pcms.size(QStringLiteral("ostrel_good"));
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(pcms.size(QStringLiteral("ostrel_good")), taken);
+    EXPECT_EQ(f.adj->carga1->basseqfx->Fstatus, sPlay);
+    f.MouseDown(SurfaceButton::btnpause1);
+    EXPECT_EQ(f.adj->carga1->basseqfx->Fstatus, sPause) << "the deck's controls answer";
+}
