@@ -62,6 +62,7 @@ Error JackOutput::open(int, int, int)
     jack_set_xrun_callback(client_, &JackOutput::xrun, this);
     lastStartNs_ = 0;
     running_ = true;
+    beginCallbacks();
     if (jack_activate(client_) != 0) {
         close();
         return Error::Device;
@@ -102,6 +103,7 @@ void JackOutput::close()
     running_ = false;
     if (!gone_) jack_deactivate(client_);
     jack_client_close(client_);
+    endCallbacks();
     client_ = nullptr;
     ports_.clear();
     DeviceCatalog::instance().releaseStream();
@@ -118,6 +120,7 @@ int JackOutput::process(unsigned frames, void* self)
     const size_t chans = d->ports_.size();
     const bool play = running && frames * chans <= d->mix_.size();
     if (play) d->render(d->mix_.data(), int(frames));
+    else d->idle();
     for (size_t c = 0; c < chans; ++c) {
         auto out = static_cast<float*>(jack_port_get_buffer(d->ports_[c], frames));
         if (!play) {
@@ -147,9 +150,12 @@ int JackOutput::xrun(void*)
     return 0;
 }
 
+// the server went away: no callback comes any more
 void JackOutput::shutdown(jack_status_t, const char*, void* self)
 {
-    static_cast<JackOutput*>(self)->gone_ = true;
+    auto d = static_cast<JackOutput*>(self);
+    d->gone_ = true;
+    d->endCallbacks();
 }
 
 }  // namespace sound
