@@ -87,7 +87,8 @@ struct Site {
                 std::free(d);
             }
             if (f.find("GraphMutex") != std::string::npos || f.find("Recorder") != std::string::npos ||
-                f.find("Site::") != std::string::npos || f.find("std::") == 0 || f.find("lock_guard") != std::string::npos)
+                f.find("Site::") != std::string::npos || f.find("std::") == 0 || f.find("lock_guard") != std::string::npos ||
+                f.find("sound::Entry::") == 0 || f.find("sound::Graph::") == 0)
                 continue;
             if (const std::size_t paren = f.find('('); paren != std::string::npos) f.resize(paren);
             out += (named++ ? " < " : "") + f;

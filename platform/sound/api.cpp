@@ -37,6 +37,7 @@ Graph& graph() { return Graph::instance(); }
 
 constexpr unsigned kMailKilled = 1;    // taken out of the render by an audio thread
 constexpr unsigned kMailDetached = 2;  // a stream left its mixer on an audio thread
+constexpr unsigned kMailDispose = 4;   // done with in the render while its mail waits: the control threads destroy it
 
 bool isStreamKind(Kind k)
 {
@@ -194,11 +195,23 @@ bool asked(std::uint64_t seq) { return seq != 0 && !graph().applied(seq); }
 
 enum class Dispose { Mail, Retire, Later };  // an audio thread alone; the render domain; a control thread
 
+// An object whose mail is still on its way is destroyed by the control threads once they have
+// read it; true when o was one.
+bool leaveToMail(Object* o)
+{
+    unsigned f = o->mailFlags.load(std::memory_order_acquire);
+    while (f != 0)
+        if (o->mailFlags.compare_exchange_weak(f, f | kMailDispose, std::memory_order_acq_rel)) return true;
+    return false;
+}
+
 void dispose(Object* o, Dispose how)
 {
     switch (how) {
     case Dispose::Mail: graph().mail(o, kMailKilled); break;
-    case Dispose::Retire: graph().retire(o); break;
+    case Dispose::Retire:
+        if (!leaveToMail(o)) graph().retire(o);
+        break;
     case Dispose::Later: graph().destroyLater(o); break;
     }
 }
@@ -266,18 +279,21 @@ void leaveMixerView(Stream* s)
 {
     Mixer* m = s->cMixer;
     if (!m) return;
-    m->cSlots.erase(std::remove_if(m->cSlots.begin(), m->cSlots.end(), [s](Mixer::Slot* e) { return e->cs == s; }),
-                    m->cSlots.end());
+    auto gone = [s](Mixer::Slot* e) {
+        if (e->cs != s) return false;
+        Mixer::dropSlot(e);
+        return true;
+    };
+    m->cSlots.erase(std::remove_if(m->cSlots.begin(), m->cSlots.end(), gone), m->cSlots.end());
     s->cMixer = nullptr;
     settle(m);
 }
 
-// Takes s (with its attachments and, under FreeSource, its source) out of the control view and
-// the handle table; the trees it leaves behind settle. Returns what leaves the table.
-void unlistStream(Stream* s, std::vector<Object*>& gone)
+// Takes s out of the handle table and the control view: out of its mixer, its sources out of
+// it (they settle), its syncs and processors out of the table (added to `attachments`), its
+// owner's and its source's links. Returns its source.
+Stream* dropStreamView(Stream* s, std::vector<Object*>& attachments)
 {
-    gone.push_back(s);
-    NoSoundClock::instance().stop(s->handle);
     if (graph().find(s->handle) == s) graph().unlist(s);
     leaveMixerView(s);
     if (s->kind == Kind::Mixer) {
@@ -285,11 +301,12 @@ void unlistStream(Stream* s, std::vector<Object*>& gone)
         for (Mixer::Slot* slot : m->cSlots) {
             slot->cs->cMixer = nullptr;
             settle(slot->cs);
+            Mixer::dropSlot(slot);
         }
         m->cSlots.clear();
     }
-    for (SyncEntry* e : s->cSyncs) { graph().unlist(e); gone.push_back(e); }
-    for (ProcessorEntry* e : s->cProcessors) { graph().unlist(e); gone.push_back(e); }
+    for (SyncEntry* e : s->cSyncs) { graph().unlist(e); attachments.push_back(e); }
+    for (ProcessorEntry* e : s->cProcessors) { graph().unlist(e); attachments.push_back(e); }
     s->cSyncs.clear();
     s->cProcessors.clear();
     if (s->cOwner) {
@@ -300,9 +317,20 @@ void unlistStream(Stream* s, std::vector<Object*>& gone)
     if (src) {
         src->cOwner = nullptr;
         s->cSource = nullptr;
-        if (s->flags & FreeSource) unlistStream(src, gone);
-        else settle(src);
     }
+    return src;
+}
+
+// Takes s (with its attachments and, under FreeSource, its source) out of the control view and
+// the handle table; the trees it leaves behind settle. `gone` gets what leaves the table.
+void unlistStream(Stream* s, std::vector<Object*>& gone)
+{
+    gone.push_back(s);
+    NoSoundClock::instance().stop(s->handle);
+    Stream* src = dropStreamView(s, gone);
+    if (!src) return;
+    if (s->flags & FreeSource) unlistStream(src, gone);
+    else settle(src);
 }
 
 void freeStreamHere(Stream* s)
@@ -334,7 +362,11 @@ void takeMail()
     for (Object* o = graph().takeMail(); o;) {
         Object* next = o->mailNext;
         const unsigned f = o->mailFlags.exchange(0, std::memory_order_acq_rel);
-        if (f & kMailKilled) {
+        if (f & kMailDispose) {
+            // taken out by a command of ours meanwhile: out of the table already
+            if (graph().find(o->handle) == o) graph().unlist(o);
+            mailedOut().push_back(o);
+        } else if (f & kMailKilled) {
             killed.push_back(o);
         } else if (f & kMailDetached) {
             auto* s = static_cast<Stream*>(o);
@@ -352,29 +384,16 @@ void takeMail()
     for (Object* o : killed) {
         if (isStreamKind(o->kind)) {
             auto* s = static_cast<Stream*>(o);
-            const bool listed = graph().find(s->handle) == s;
-            if (listed) {
-                graph().unlist(s);
-                leaveMixerView(s);
-                if (s->kind == Kind::Mixer) {
-                    for (Mixer::Slot* slot : static_cast<Mixer*>(s)->cSlots) {
-                        slot->cs->cMixer = nullptr;
-                        settle(slot->cs);
-                    }
-                    static_cast<Mixer*>(s)->cSlots.clear();
+            if (graph().find(s->handle) == s) {
+                NoSoundClock::instance().stop(s->handle);
+                // what is left of its attachments the render never had (added by a command that
+                // found the stream dead); its source, freed with it, has mail of its own
+                std::vector<Object*> left;
+                if (Stream* src = dropStreamView(s, left)) settle(src);
+                for (Object* a : left) {
+                    a->lastSeq = std::max(a->lastSeq, s->lastSeq);
+                    mailedOut().push_back(a);
                 }
-                if (s->cOwner) { s->cOwner->cSource = nullptr; s->cOwner = nullptr; }
-                if (s->cSource) {
-                    Stream* src = s->cSource;
-                    src->cOwner = nullptr;
-                    s->cSource = nullptr;
-                    settle(src);
-                }
-                // what the render never had (added by a command it found the stream dead for)
-                for (SyncEntry* e : s->cSyncs) { graph().unlist(e); e->lastSeq = std::max(e->lastSeq, s->lastSeq); mailedOut().push_back(e); }
-                for (ProcessorEntry* e : s->cProcessors) { graph().unlist(e); e->lastSeq = std::max(e->lastSeq, s->lastSeq); mailedOut().push_back(e); }
-                s->cSyncs.clear();
-                s->cProcessors.clear();
             }
         } else {
             unlistAttachment(static_cast<Attachment*>(o));
@@ -413,11 +432,6 @@ void upkeep()
     }
     trees.swap(keep);
 }
-
-const bool upkeepSet = [] {
-    Graph::instance().setUpkeep(upkeep);
-    return true;
-}();
 
 // ---- scratch blocks, one set per domain, one block per nesting level (callbacks may render)
 
@@ -516,6 +530,8 @@ void setPlayState(Stream* s, State st)
     change({s}, [s, st] { s->playState.store(st, std::memory_order_relaxed); });
 }
 
+void controlUpkeep() { upkeep(); }
+
 void endAttachment(Attachment* a)
 {
     const Dispose how = disposeHere(a);
@@ -545,15 +561,23 @@ bool freeStream(Handle h)
 
 void freeAll()
 {
-    Entry e;
-    if (!mayChange(e)) return;
-    NoSoundClock::instance().stopAll();
-    for (Object* o : graph().all())
-        if (graph().find(o->handle) == o && isStreamKind(o->kind))  // streams first: their attachments and sources go along
-            freeStreamHere(static_cast<Stream*>(o));
-    for (Object* o : graph().all()) {
-        if (auto* out = dynamic_cast<Stream*>(o)) { (void)out; continue; }
-        graph().removeFree(o);
+    std::uint64_t seq = 0;
+    {
+        Entry e;
+        if (!mayChange(e)) return;
+        NoSoundClock::instance().stopAll();
+        for (Object* o : graph().all())
+            if (graph().find(o->handle) == o && isStreamKind(o->kind))  // streams first: their attachments and sources go along
+                freeStreamHere(static_cast<Stream*>(o));
+        for (Object* o : graph().all())
+            if (!isStreamKind(o->kind)) graph().removeFree(o);
+        seq = graph().gathering() ? graph().batchSeq() : 0;
+    }
+    // no callback of what was freed runs once this returns (a render that took the batch has ended)
+    if (seq && !renderingInRealTime) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!graph().applied(seq) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     setError(Error::Ok);
 }
@@ -680,7 +704,9 @@ Handle createReverse(Handle source, double, unsigned flags)
     rs->cSource = src;
     src->cOwner = rs;
     settle(rs);
-    change({rs, src}, [rs, src] { rs->attach(src); });
+    change({rs, src}, [rs, src] {
+        if (!rs->dead && !src->dead) rs->attach(src);
+    });
     ok();
     return h;
 }
@@ -715,8 +741,9 @@ Handle createTempo(Handle source, unsigned flags)
         ts->shownPos.store(ts->askedPos.value, std::memory_order_relaxed);
     }
     change({ts, src, m}, [ts, src, m] {
+        if (ts->dead || src->dead) return;
         ts->attach(src);
-        if (m) m->replaceSource(src, ts);
+        if (m && !m->dead) m->replaceSource(src, ts);
     });
     ok();
     return h;
@@ -876,7 +903,13 @@ bool mixerAdd(Handle mixer, Handle source, unsigned flags)
         s->askedState = {graph().batchSeq(), st};
     }
     std::vector<Mixer::Slot*> larger = inPlace(m) ? std::vector<Mixer::Slot*>{} : room<Mixer::Slot*>(m->cSlots.size());
-    change({m, s}, [m, sl, s, flags, larger = std::move(larger)]() mutable { m->add(sl, s, flags, larger); });
+    change({m, s}, [m, sl, s, flags, larger = std::move(larger)]() mutable {
+        if (m->dead || s->dead) {
+            Mixer::dropSlot(sl);  // the render never takes it
+            return;
+        }
+        m->add(sl, s, flags, larger);
+    });
     return ok();
 }
 
@@ -930,6 +963,7 @@ bool mixerReplace(Handle old, Handle with)
         w->askedState = {graph().batchSeq(), st};
     }
     change({m, o, w}, [m, o, w] {
+        if (m->dead || w->dead) return;
         if (w->owner == o) {
             o->source = nullptr;
             w->owner = nullptr;

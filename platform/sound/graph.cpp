@@ -74,7 +74,7 @@ void forbidOnAudioThread(const char* what)
 // ---- the control threads' lock
 
 void GraphMutex::setTiming(Timing* t) { timingNow.store(t); }
-GraphMutex::Timing* GraphMutex::timing() { return timingNow.load(std::memory_order_relaxed); }
+GraphMutex::Timing* GraphMutex::timing() { return timingNow.load(std::memory_order_acquire); }
 
 // A hold by a control thread is timed only when timing was on as it began.
 void GraphMutex::startHold(Timing* t, const void* site)
@@ -89,11 +89,13 @@ void GraphMutex::startHold(Timing* t, const void* site)
 
 int GraphMutex::holdsHere() { return holds; }
 
-void GraphMutex::lock()
+void GraphMutex::lock() { lockFrom(__builtin_return_address(0)); }
+
+void GraphMutex::lockFrom(const void* site)
 {
     m_.lock();
     if (holds++ == 0) {
-        startHold(timingNow.load(std::memory_order_relaxed), __builtin_return_address(0));
+        startHold(timingNow.load(std::memory_order_acquire), site);
         if (!renderingInRealTime)
             Graph::instance().beginControl();
     }
@@ -104,7 +106,7 @@ bool GraphMutex::try_lock()
     if (!m_.try_lock())
         return false;
     if (holds++ == 0) {
-        startHold(timingNow.load(std::memory_order_relaxed), __builtin_return_address(0));
+        startHold(timingNow.load(std::memory_order_acquire), __builtin_return_address(0));
         if (!renderingInRealTime)
             Graph::instance().beginControl();
     }
@@ -119,7 +121,7 @@ void GraphMutex::unlock()
     }
     Graph& g = Graph::instance();
     g.endControl(dying);
-    if (Timing* t = timingNow.load(std::memory_order_relaxed); t && holdTimed) {
+    if (Timing* t = timingNow.load(std::memory_order_acquire); t && holdTimed) {
         const std::int64_t cpu = nowNs(CLOCK_THREAD_CPUTIME_ID) - holdStartCpu;
         t->hold(cpu, nowNs(CLOCK_MONOTONIC) - holdStartWall, holdSite);
     }
@@ -224,11 +226,7 @@ std::vector<Object*> Graph::all() const
 
 // ---- control holds
 
-void Graph::beginControl()
-{
-    if (upkeep_)
-        upkeep_();
-}
+void Graph::beginControl() { controlUpkeep(); }
 
 void Graph::endControl(std::vector<Retired*>& out)
 {
@@ -274,7 +272,7 @@ void Graph::enterRender()
 {
     if (tlRenderNesting++ > 0)
         return;
-    GraphMutex::Timing* t = renderingInRealTime ? timingNow.load(std::memory_order_relaxed) : nullptr;
+    GraphMutex::Timing* t = renderingInRealTime ? timingNow.load(std::memory_order_acquire) : nullptr;
     bool expected = false;
     if (!renderHeld_.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
         // another audio thread renders: renders are short, so it waits on its core, and
@@ -448,13 +446,14 @@ void Graph::reaperRun()
 
 // ---- the scope of a call
 
-Entry::Entry()
+// the hold is timed as the layer's call that made the Entry
+__attribute__((noinline)) Entry::Entry()
 {
     if (renderingInRealTime) {
         Graph::instance().enterRender();
         audio_ = true;
     } else {
-        Graph::instance().mutex.lock();
+        Graph::instance().mutex.lockFrom(__builtin_return_address(0));
         locked_ = true;
     }
 }

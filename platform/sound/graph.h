@@ -81,6 +81,7 @@ public:
     void lock();
     void unlock();
     bool try_lock();
+    void lockFrom(const void* site);  // lock(), the hold timed as taken at `site`
     static int holdsHere();  // this thread's holds, 0 when it does not hold the lock
 
     // Times each hold by a control thread (its thread CPU time and wall time) and each wait of
@@ -134,6 +135,7 @@ public:
 
     // ---- commands (control, lock held)
     std::uint64_t batchSeq() const { return posted_ + 1; }  // the batch being gathered
+    bool gathering() const { return !pending_.empty(); }   // this hold has commands
     void post(Command* c);
     bool applied(std::uint64_t seq) const { return applied_.load(std::memory_order_acquire) >= seq; }
     std::uint64_t appliedSeq() const { return applied_.load(std::memory_order_acquire); }
@@ -147,10 +149,6 @@ public:
     // running. With none, the control thread that ends a hold applies its batch itself.
     void beginRendering();
     void endRendering();
-
-    // Called at the start of each outermost hold by a control thread (the control view's
-    // upkeep, set by the layer once).
-    void setUpkeep(void (*f)()) { upkeep_ = f; }
 
     // Waits until the reaper has destroyed everything handed to it so far (tests).
     void drainReaper();
@@ -206,8 +204,11 @@ private:
     std::atomic<std::uint32_t> reapWake_{0};
     std::atomic<std::uint64_t> reapPosted_{0}, reapDone_{0};
 
-    void (*upkeep_)() = nullptr;
 };
+
+// The control view's upkeep at the start of each outermost hold by a control thread: the mail
+// from the audio threads, the trees to hand back (api.cpp).
+void controlUpkeep();
 
 using GraphLock = std::lock_guard<GraphMutex>;
 

@@ -47,7 +47,15 @@ Mixer::Mixer(int r, int ch, unsigned f)
 Mixer::~Mixer()
 {
     for (Slot* e : src_)
-        delete e;
+        if (e->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete e;
+}
+
+// From the render domain it goes to the reaper, from a control thread after the hold.
+void Mixer::dropSlot(Slot* slot)
+{
+    if (slot->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (Graph::inRender()) Graph::instance().retire(slot);
+    else Graph::instance().destroyLater(slot);
 }
 
 void Mixer::add(Slot* slot, Stream* s, unsigned sf, std::vector<Slot*>& larger)
@@ -95,16 +103,12 @@ bool Mixer::replaceSource(Stream* old, Stream* with)
     return false;
 }
 
-// The cleared slots go: to the reaper from the render domain, after the hold otherwise.
 void Mixer::compact()
 {
-    Graph& g = Graph::instance();
-    const bool render = Graph::inRender();
-    auto gone = [&](Slot* e) {
+    auto gone = [](Slot* e) {
         if (e->s)
             return false;
-        if (render) g.retire(e);
-        else g.destroyLater(e);
+        dropSlot(e);
         return true;
     };
     src_.erase(std::remove_if(src_.begin(), src_.end(), gone), src_.end());

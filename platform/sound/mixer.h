@@ -2,6 +2,7 @@
 // with its Volume and Pan applied per frame and an optional fade-in when it was added.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "platform/sound/stream.h"
@@ -11,9 +12,11 @@ namespace sound {
 class Mixer : public Stream {
 public:
     // A source's place in the mixer: built by a control thread, so that adding a source to a
-    // mixer being rendered allocates nothing in the render.
+    // mixer being rendered allocates nothing in the render. Both the render's list and the
+    // control view's hold it; the last to let go destroys it.
     struct Slot : Retired {
         Slot();
+        std::atomic<int> holders{2};
         Stream* s = nullptr;   // render: the source, nullptr once taken out
         Stream* cs = nullptr;  // control view: the source
         double frac = 0;       // read position inside buf, in source frames
@@ -22,6 +25,7 @@ public:
         std::vector<float> buf;
     };
     static constexpr std::size_t kSlotRoom = 16;  // sources before the slot list grows
+    static void dropSlot(Slot* slot);  // one of its two lists lets go of it
 
     Mixer(int rate, int channels, unsigned flags);
     ~Mixer() override;
