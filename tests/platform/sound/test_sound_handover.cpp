@@ -420,6 +420,39 @@ TEST_P(Rendered, WhatACallbackTakesOutWhileTheLockIsHeldIsGoneForTheControlThrea
     EXPECT_GE(position(d.out), 0);
 }
 
+// The render is held inside a deck's source, in the middle of the mixer's work on its slot,
+// while a control thread takes that source out, frees it and puts other sources in and out
+// of the same mixer: the slot, the stream and its tap stay whole until the callback has let
+// go of them (a sanitizer run sees any early free), and the deck plays its new source.
+TEST_P(Rendered, ASourceTakenOutDuringACallbackIsFreedOnlyOnceTheCallbackLetsGo)
+{
+    Deck d(GetParam());
+    ASSERT_TRUE(d.open());
+    ASSERT_TRUE(d.play(rampStream(kFrames)));
+    ASSERT_TRUE(d.holdRender());
+    Handle next = 0;
+    ASSERT_TRUE(d.returnsWhileHeld([&] {
+        ASSERT_TRUE(sound::mixerRemove(d.rev));
+        ASSERT_TRUE(sound::freeStream(d.rev));
+        for (int i = 0; i < 20; ++i) {  // slots made and dropped while the old one is in use
+            const Handle s = rampStream(kRate);
+            ASSERT_TRUE(sound::mixerAdd(d.deck, s, sound::NoRampIn));
+            ASSERT_TRUE(sound::mixerRemove(s));
+            ASSERT_TRUE(sound::freeStream(s));
+        }
+        next = rampStream(kFrames);
+        ASSERT_TRUE(sound::setPosition(next, kSeek * 4));
+        ASSERT_TRUE(sound::mixerAdd(d.deck, next, sound::NoRampIn));
+        EXPECT_EQ(sound::mixerSources(d.deck), std::vector<Handle>{next});
+    })) << "the calls waited for the render";
+    ASSERT_NE(next, 0u);
+    ASSERT_TRUE(eventually([&] { return position(next) > kSeek + kRate / 10; }));
+    EXPECT_EQ(sound::kindOf(d.rev), sound::Kind::None);
+    EXPECT_EQ(sound::kindOf(d.tap), sound::Kind::None);
+    EXPECT_EQ(sound::mixerSources(d.deck), std::vector<Handle>{next});
+    sound::Graph::instance().drainReaper();
+}
+
 // An echo's tail rings on the rendered deck; a reset hands the render a cleared kernel: the
 // block after it is silent, and the echo keeps its parameters.
 TEST_P(Rendered, AnEffectResetGivesTheRenderAClearedBuffer)
