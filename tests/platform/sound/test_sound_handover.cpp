@@ -411,6 +411,9 @@ TEST_P(Rendered, WhatACallbackTakesOutWhileTheLockIsHeldIsGoneForTheControlThrea
     });
     holder.join();
     EXPECT_FALSE(heldUp.load()) << "the render waited for the lock";
+    // once the callback that fired is over (the output has rendered on since)
+    const std::int64_t o = position(d.out);
+    ASSERT_TRUE(eventually([&] { return position(d.out) > o + kRate / 10; }));
     EXPECT_EQ(sound::kindOf(once), sound::Kind::None);
     EXPECT_EQ(sound::kindOf(d.rev), sound::Kind::None);
     EXPECT_EQ(sound::kindOf(d.dec), sound::Kind::None);
