@@ -1,21 +1,28 @@
-// Deck A plays a 10-minute track on a paced JACK server of our own (the tests' fixture: dummy
-// driver, 256-frame periods) while deck B, on the same output, loads, scans (peaks and tempo), plays, toggles
-// key lock, reloads and unloads 10-minute mp3, flac and wav files, one after the other. Two
-// runs, deck A's key lock off then on.
+// Deck A plays a track on a paced JACK server while deck B, on the same output, loads, scans
+// (peaks and tempo), plays, seeks, toggles key lock, reloads and unloads mp3, flac, ogg and wav
+// files of the same length, one after the other. Two runs, deck A's key lock off then on.
 //
-//   rt_bench [seconds per run]   (60 by default)
+//   rt_bench [seconds] [--seconds S] [--server NAME] [--period FRAMES] [--track-minutes M]
 //
-// The sound layer times each wait of an audio thread for the graph lock (wall time) and each
-// hold of it by any other thread (that thread's CPU time). The peer: a bare JACK client on the
-// same server in the same minutes, counting its own late callbacks.
+//   seconds, --seconds   each run's length (60 by default)
+//   --server NAME        a JACK server already running under that name (for instance a
+//                        real-time one: jackd -R -n NAME -d dummy -p 128); its own period holds.
+//                        Without it the bench starts the tests' server: dummy driver, not real-time.
+//   --period FRAMES      that server's period (256 by default)
+//   --track-minutes M    the tracks' length (10 by default)
 //
-// Each run also names the calls that held the lock longest, in CPU time and in wall time
-// (preemption of the holder included), by the holder's stack, and says how many of our late
-// callbacks were late by their own CPU time alone. On stderr: the holds past 50 us by call,
-// and the sound functions that held the lock longest in all.
+// The sound layer times each wait of an audio thread to enter the render domain (the only
+// lock it takes, between audio threads alone: wall time) and each hold of the graph lock by a
+// control thread (that thread's CPU time, and its wall time, preemption included). The peer:
+// a bare JACK client on the same server in the same minutes, counting its own late callbacks.
 //
-// Last line: "rt lock wait us (p99.9, max): W, M, longest hold us: H, late callbacks: L (bare
-// peer: B)". M includes preemption of the holder; H is CPU time, so it does not.
+// Each run also names the calls that held the graph lock longest, in CPU time and in wall
+// time, by the holder's stack, and says how many of our late callbacks were late by their own
+// CPU time alone. On stderr: the holds past 50 us by call, and the sound functions that held
+// the lock longest in all.
+//
+// Last line: "rt lock wait us (p99.9, max): W, M, longest hold us (cpu, wall): H, HW, late
+// callbacks: L (bare peer: B)".
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -49,8 +56,12 @@ using namespace sound;
 
 namespace {
 
-constexpr int kPeriod = 256;
-constexpr int kTrackSeconds = 600;
+struct Options {
+    double seconds = 60;
+    std::string server;  // empty: a server of our own
+    int period = 256;
+    double trackMinutes = 10;
+};
 
 // The call that held the lock: the holder's stack, taken as it lets go.
 struct Site {
@@ -76,7 +87,8 @@ struct Site {
                 std::free(d);
             }
             if (f.find("GraphMutex") != std::string::npos || f.find("Recorder") != std::string::npos ||
-                f.find("Site::") != std::string::npos || f.find("std::") == 0 || f.find("lock_guard") != std::string::npos)
+                f.find("Site::") != std::string::npos || f.find("std::") == 0 || f.find("lock_guard") != std::string::npos ||
+                f.find("sound::Entry::") == 0 || f.find("sound::Graph::") == 0)
                 continue;
             if (const std::size_t paren = f.find('('); paren != std::string::npos) f.resize(paren);
             out += (named++ ? " < " : "") + f;
@@ -192,10 +204,10 @@ struct Recorder : GraphMutex::Timing {
     std::size_t nLong = 0;
 };
 
-bool make(const QString& out, const QStringList& codec)
+bool make(const QString& out, const QStringList& codec, double seconds)
 {
     QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i",
-                     QString("sine=frequency=330:sample_rate=44100:duration=%1").arg(kTrackSeconds), "-ac", "2"};
+                     QString("sine=frequency=330:sample_rate=44100:duration=%1").arg(seconds), "-ac", "2"};
     args << codec << out;
     return QProcess::execute("ffmpeg", args) == 0;
 }
@@ -287,7 +299,11 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
         b->SetDmcSlider(-int(std::lround(b->freq)));
         b->Play();
         b->CalculaBPM();
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        for (int k = 1; k <= 3; ++k) {  // seeks across the track, ahead of its decode
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            b->SetPosition(int64_t(double(b->basseqfx->length) * k / 4) & ~int64_t(3));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
         lock = !lock;
         b->setkeylock(lock);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -333,27 +349,75 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
 
 int main(int argc, char** argv)
 {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--seconds") o.seconds = std::atof(value());
+        else if (a == "--server") o.server = value();
+        else if (a == "--period") o.period = std::atoi(value());
+        else if (a == "--track-minutes") o.trackMinutes = std::atof(value());
+        else if (!a.empty() && a[0] != '-') o.seconds = std::atof(a.c_str());
+        else {
+            std::fprintf(stderr, "usage: rt_bench [seconds] [--seconds S] [--server NAME] [--period FRAMES] "
+                                 "[--track-minutes M]\n");
+            return 2;
+        }
+    }
+    if (!(o.seconds > 0) || !(o.trackMinutes > 0) || o.period < 16) {
+        std::fprintf(stderr, "seconds and track minutes must be positive, the period at least 16 frames\n");
+        return 2;
+    }
+    const double seconds = o.seconds, trackSeconds = o.trackMinutes * 60;
     QTemporaryDir dir;
     const QString trackA = dir.filePath("a.wav");
-    std::vector<QString> tracksB{dir.filePath("b.mp3"), dir.filePath("b.flac"), dir.filePath("b.wav")};
-    std::fprintf(stderr, "making 10-minute tracks...\n");
-    if (!make(trackA, {}) || !make(tracksB[0], {"-c:a", "libmp3lame", "-b:a", "192k"}) || !make(tracksB[1], {}) ||
-        !make(tracksB[2], {})) {
+    std::vector<QString> tracksB{dir.filePath("b.mp3"), dir.filePath("b.flac"), dir.filePath("b.ogg"),
+                                 dir.filePath("b.wav")};
+    std::fprintf(stderr, "making %.0f-minute tracks...\n", o.trackMinutes);
+    if (!make(trackA, {}, trackSeconds) || !make(tracksB[0], {"-c:a", "libmp3lame", "-b:a", "192k"}, trackSeconds) ||
+        !make(tracksB[1], {}, trackSeconds) || !make(tracksB[2], {"-c:a", "libvorbis", "-q:a", "5"}, trackSeconds) ||
+        !make(tracksB[3], {}, trackSeconds)) {
         std::fprintf(stderr, "ffmpeg could not make the tracks\n");
         return 1;
     }
-    JackServer jack(44100, kPeriod);
-    const DeviceRef dev = openJackSystemDevice(jack);
+    JackServer jack(44100, o.period);
+    DeviceRef dev{DeviceApi::Jack, -1};
+    if (o.server.empty()) {
+        dev = openJackSystemDevice(jack);
+    } else {
+        setenv("JACK_DEFAULT_SERVER", o.server.c_str(), 1);
+        refreshDevices();
+        for (int i = 0; i < deviceCount(DeviceApi::Jack); ++i) {
+            DeviceInfo info;
+            if (getDeviceInfo({DeviceApi::Jack, i}, info) && info.name == "system") dev.index = i;
+        }
+        if (dev.index < 0 || !initDevice(dev)) {
+            std::fprintf(stderr, "no JACK server \"%s\" with a system client: %s\n", o.server.c_str(),
+                         errorText(lastError()));
+            return 1;
+        }
+    }
     if (dev.index < 0) return 1;
-    Recorder rec(std::size_t(seconds * 44100 / kPeriod * 4) + 4096);
+    DeviceStats ds;
+    getDeviceStats(dev, ds);
+    std::printf("JACK server %s: %d frames at %d Hz%s; tracks of %.0f minutes\n",
+                o.server.empty() ? jack.name().c_str() : o.server.c_str(), ds.period, ds.rate,
+                o.server.empty() ? " (not real-time)" : "", o.trackMinutes);
+    const int period = ds.period > 0 ? ds.period : o.period;
+    Recorder rec(std::size_t(seconds * 44100 / period * 4) + 4096);
     Result all;
     for (bool keylockA : {false, true}) {
         const Result r = run(keylockA, seconds, trackA, tracksB, dev, rec);
         std::printf("deck A key lock %s: %.0f s, deck B cycles %llu, callbacks %llu, lock waits %llu; wait us p99.9 "
-                    "%.1f, max %.1f; longest hold us %.1f; late callbacks %llu (bare peer %llu)\n",
+                    "%.1f, max %.1f; longest hold us %.1f cpu, %.1f wall; late callbacks %llu (bare peer %llu)\n",
                     keylockA ? "on" : "off", seconds, (unsigned long long)r.cycles, (unsigned long long)r.callbacks,
-                    (unsigned long long)r.waits, r.p999, r.max, r.hold, (unsigned long long)r.late,
+                    (unsigned long long)r.waits, r.p999, r.max, r.hold, r.wallHold, (unsigned long long)r.late,
                     (unsigned long long)r.bareLate);
         std::printf("  longest hold (cpu) %.1f us in %s\n", r.hold, r.holdSite.c_str());
         std::printf("  longest few-microsecond section of a peer thread (cpu): %.1f us\n", r.peerSection);
@@ -364,13 +428,16 @@ int main(int argc, char** argv)
         all.p999 = std::max(all.p999, r.p999);
         all.max = std::max(all.max, r.max);
         all.hold = std::max(all.hold, r.hold);
+        all.wallHold = std::max(all.wallHold, r.wallHold);
         all.late += r.late;
         all.bareLate += r.bareLate;
     }
     freeDevice(dev);
     freeAll();
     jack.stop();
-    std::printf("rt lock wait us (p99.9, max): %.1f, %.1f, longest hold us: %.1f, late callbacks: %llu (bare peer: %llu)\n",
-                all.p999, all.max, all.hold, (unsigned long long)all.late, (unsigned long long)all.bareLate);
+    std::printf("rt lock wait us (p99.9, max): %.1f, %.1f, longest hold us (cpu, wall): %.1f, %.1f, late callbacks: %llu "
+                "(bare peer: %llu)\n",
+                all.p999, all.max, all.hold, all.wallHold, (unsigned long long)all.late,
+                (unsigned long long)all.bareLate);
     return 0;
 }

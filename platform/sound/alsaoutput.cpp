@@ -58,7 +58,11 @@ Error AlsaOutput::start()
     if (started_) return Error::Ok;
     stopping_ = false;
     ended_ = false;
-    if (Pa_StartStream(stream_) != paNoError) return Error::Device;
+    beginCallbacks();
+    if (Pa_StartStream(stream_) != paNoError) {
+        endCallbacks();
+        return Error::Device;
+    }
     started_ = true;
     return Error::Ok;
 }
@@ -70,6 +74,7 @@ Error AlsaOutput::stop()
     stopping_ = true;
     PaError e = Pa_StopStream(stream_);
     started_ = false;
+    endCallbacks();
     return e == paNoError ? Error::Ok : Error::Device;
 }
 
@@ -80,6 +85,7 @@ void AlsaOutput::close()
     if (started_) Pa_AbortStream(stream_);
     started_ = false;
     Pa_CloseStream(stream_);
+    endCallbacks();
     stream_ = nullptr;
     DeviceCatalog::instance().releaseStream();
 }

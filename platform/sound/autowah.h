@@ -15,6 +15,8 @@ public:
     void set(const AutoWahParams& p);
     AutoWahParams get() const { return slot_.get(); }
 
+    std::unique_ptr<EffectKernel> cleared() const override { return sameParams(*this, &AutoWah::slot_); }
+
 protected:
     void run(float* stereo, int frames) override;
     void clear() override;

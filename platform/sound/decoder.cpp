@@ -1124,7 +1124,8 @@ void Decoder::awaitAhead(Handle h, int bytes)
     {
         GraphLock l(Graph::instance().mutex);
         auto* top = dynamic_cast<Stream*>(Graph::instance().find(h));
-        if (!top) return;
+        // a rendered stream is no control thread's to read (getData refuses it)
+        if (!top || top->rendered.load(std::memory_order_seq_cst)) return;
         const std::int64_t need = std::int64_t(std::max(bytes, 0) / 4) * 2 + 8192;
         std::function<void(Stream*, int, int)> walk = [&](Stream* s, int dir, int depth) {
             if (!s || depth > 8) return;
@@ -1135,10 +1136,10 @@ void Decoder::awaitAhead(Handle h, int bytes)
                     waits.push_back(dir >= 0 ? Wait{d->bg_, p, p + need} : Wait{d->bg_, p - need, p});
                 }
             } else if (s->kind == Kind::Mixer) {
-                for (Stream* src : static_cast<Mixer*>(s)->sources())
+                for (Stream* src : static_cast<Mixer*>(s)->cSources())
                     walk(src, 1, depth + 1);
-            } else if (s->source) {
-                walk(s->source, s->kind == Kind::Reverse ? s->direction() : dir, depth + 1);
+            } else if (s->cSource) {
+                walk(s->cSource, s->kind == Kind::Reverse ? s->direction() : dir, depth + 1);
             }
         };
         walk(top, 1, 0);

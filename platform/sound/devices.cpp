@@ -1,8 +1,9 @@
 // The device calls of sound.h over PortAudio: ALSA PCMs for {Alsa, 1..n}, JACK clients for
 // {Jack, 0..n-1}; {NoSound, 0} belongs to the no-sound clock.
 //
-// Lock order: the device table's mutex is never held while the graph lock is taken, and no
-// PortAudio stream is stopped or closed under either (its callback takes the graph lock).
+// Lock order: the device table's mutex is never held while the graph lock is taken. No
+// PortAudio stream or JACK client is stopped or closed under either, so that a callback
+// that takes the graph lock (a sync of a test, say) is never waited for by its holder.
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/sound/jackoutput.h"
 #include "platform/sound/logicaloutput.h"
 #include "platform/sound/outputdevice.h"
+#include "platform/sound/stream.h"
 
 namespace sound {
 
@@ -193,8 +195,10 @@ bool freeDevice(DeviceRef device)
             auto out = dynamic_cast<LogicalOutput*>(o);
             if (out && out->device == d) {
                 closed.push_back(out->handle);
+                d->removeRoute(out->slot);
                 out->device.reset();
-                Graph::instance().remove(out);
+                Graph::instance().removeFree(out);
+                rootDropped(out->stream);
             }
         }
     }
@@ -272,30 +276,48 @@ Handle openOutput(DeviceRef device, Handle stream, const OutputRoute& route)
         }
     }
     if (route.pair < 0) return fail(Error::Param, Handle(0));
-    const int slot = d->addRoute(stream, info.channels, first, mode, false);
-    if (slot < 0) return fail(Error::Param, Handle(0));
 
-    GraphLock l(Graph::instance().mutex);
+    Entry e;
+    if (!e.control()) return fail(Error::Busy, Handle(0));
+    auto* s = dynamic_cast<Stream*>(Graph::instance().find(stream));
+    if (!s) return fail(Error::Handle, Handle(0));
+    rootAdded(s);  // rendered before the device's callback can see the route
+    const int slot = d->addRoute(stream, info.channels, first, mode, false);
+    if (slot < 0) {
+        rootDropped(stream);
+        return fail(Error::Param, Handle(0));
+    }
     Handle h = Graph::instance().add(new LogicalOutput(d, device, stream, slot));
-    if (!h) return fail(Error::Memory, Handle(0));
+    if (!h) {
+        d->removeRoute(slot);
+        rootDropped(stream);
+        return fail(Error::Memory, Handle(0));
+    }
     setError(Error::Ok);
     return h;
 }
 
 bool closeOutput(Handle output)
 {
-    GraphLock l(Graph::instance().mutex);
+    Entry e;
+    if (!e.control()) return fail(Error::Busy, false);
     Object* o = Graph::instance().find(output);
     auto out = dynamic_cast<LogicalOutput*>(o);
     if (!out) return fail(o ? Error::WrongKind : Error::Handle, false);
-    Graph::instance().remove(out);
+    if (out->device) {
+        out->device->removeRoute(out->slot);
+        out->device.reset();
+    }
+    Graph::instance().removeFree(out);
+    rootDropped(out->stream);
     setError(Error::Ok);
     return true;
 }
 
 bool pauseOutput(Handle output, bool paused)
 {
-    GraphLock l(Graph::instance().mutex);
+    Entry e;
+    if (!e.control()) return fail(Error::Busy, false);
     Object* o = Graph::instance().find(output);
     auto out = dynamic_cast<LogicalOutput*>(o);
     if (!out) return fail(o ? Error::WrongKind : Error::Handle, false);

@@ -21,6 +21,8 @@ public:
     EchoParams get() const { return slot_.get(); }
     int delayFrames() const;
 
+    std::unique_ptr<EffectKernel> cleared() const override { return sameParams(*this, &Echo::slot_); }
+
 protected:
     void run(float* stereo, int frames) override;
     void clear() override;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 namespace sound {
 
@@ -26,7 +27,20 @@ public:
 
     double rate() const { return rate_; }
 
+    // A kernel of the same type and rate with the same parameters and nothing heard: built on
+    // a control thread, it takes the place of this one in the render (a reset that clears no
+    // line on the audio thread).
+    virtual std::unique_ptr<EffectKernel> cleared() const = 0;
+
 protected:
+    template <class K, class Slot>
+    static std::unique_ptr<EffectKernel> sameParams(const K& self, Slot K::*slot)
+    {
+        auto k = std::make_unique<K>(self.rate());
+        (k.get()->*slot).set((self.*slot).get());
+        return k;
+    }
+
     virtual void run(float* stereo, int frames) = 0;
     virtual void clear() = 0;
 

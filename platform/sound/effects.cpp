@@ -1,26 +1,24 @@
-// The effect calls of sound.h: each effect is an FxProcessor on the stream's chain.
+// The effect calls of sound.h: each effect is an FxProcessor on the stream's chain. Its
+// parameters and resets reach the render through the effect itself (fxprocessor.h), so these
+// calls hold the graph lock only to find it.
 #include "platform/sound/errorstate.h"
 #include "platform/sound/fxprocessor.h"
 #include "platform/sound/sound.h"
+#include "platform/sound/stream.h"
 
 namespace sound {
 
 namespace {
 
-// Runs f on the effect behind fx while no mixing runs; its result, or the error it left.
+// Runs f on the effect behind fx; its result, or the error it left.
 template <class F>
 bool onFx(Handle fx, F&& f)
 {
-    bool ok = false;
-    Error err = Error::WrongKind;
-    const bool found = withProcessor(fx, [&](Processor& proc) {
-        if (auto p = dynamic_cast<FxProcessor*>(&proc)) {
-            ok = f(*p);
-            err = lastError();
-        }
-    });
-    if (!found) return false;
-    return ok ? (setError(Error::Ok), true) : fail(err, false);
+    const std::shared_ptr<Processor> proc = processorOf(fx, Kind::Fx);
+    if (!proc) return false;
+    auto p = dynamic_cast<FxProcessor*>(proc.get());
+    if (!p) return fail(Error::WrongKind, false);
+    return f(*p) ? (setError(Error::Ok), true) : false;
 }
 
 template <class P>
@@ -54,8 +52,10 @@ bool removeFx(Handle stream, Handle fx)
 
 bool resetFx(Handle fx)
 {
-    if (kindOf(fx) != Kind::Fx) return fail(kindOf(fx) == Kind::None ? Error::Handle : Error::WrongKind, false);
-    return withProcessor(fx, [](Processor& p) { p.reset(); });
+    return onFx(fx, [](FxProcessor& p) {
+        p.reset();
+        return true;
+    });
 }
 
 bool getFxParams(Handle fx, PeakEqParams& p) { return getParams(fx, p); }

@@ -21,6 +21,8 @@ public:
     void set(const FlangerParams& p);
     FlangerParams get() const { return slot_.get(); }
 
+    std::unique_ptr<EffectKernel> cleared() const override { return sameParams(*this, &Flanger::slot_); }
+
 protected:
     void run(float* stereo, int frames) override;
     void clear() override;

@@ -1,6 +1,6 @@
 #include "platform/sound/graph.h"
 
-#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -15,17 +15,37 @@ namespace sound {
 namespace {
 
 thread_local int holds = 0;
+thread_local int tlRenderNesting = 0;  // this thread's sections inside the render domain
 thread_local std::int64_t holdStartCpu = 0, holdStartWall = 0;
 thread_local bool holdTimed = false;  // the outermost hold began while timing was on
 thread_local const void* holdSite = nullptr;
-thread_local std::vector<Object*> dying;  // what this thread destroys after its hold
-std::atomic<GraphMutex::Timing*> timing{nullptr};
+thread_local std::vector<Retired*> dying;  // what this thread destroys after its hold
+std::atomic<GraphMutex::Timing*> timingNow{nullptr};
 
 std::int64_t nowNs(clockid_t c)
 {
     timespec ts{};
     clock_gettime(c, &ts);
     return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Pushes the chain first..last onto a lock-free stack.
+template <class T, class Next>
+void pushChain(std::atomic<T*>& top, T* first, T* last, Next next)
+{
+    T* old = top.load(std::memory_order_relaxed);
+    do {
+        next(last) = old;
+    } while (!top.compare_exchange_weak(old, first, std::memory_order_release, std::memory_order_relaxed));
 }
 
 }  // namespace
@@ -51,9 +71,12 @@ void forbidOnAudioThread(const char* what)
     }
 }
 
-void GraphMutex::setTiming(Timing* t) { timing.store(t); }
+// ---- the control threads' lock
 
-// A hold by a non-audio thread is timed only when timing was on as it began.
+void GraphMutex::setTiming(Timing* t) { timingNow.store(t); }
+GraphMutex::Timing* GraphMutex::timing() { return timingNow.load(std::memory_order_acquire); }
+
+// A hold by a control thread is timed only when timing was on as it began.
 void GraphMutex::startHold(Timing* t, const void* site)
 {
     holdTimed = t && !renderingInRealTime;
@@ -66,79 +89,27 @@ void GraphMutex::startHold(Timing* t, const void* site)
 
 int GraphMutex::holdsHere() { return holds; }
 
-namespace {
+void GraphMutex::lock() { lockFrom(__builtin_return_address(0)); }
 
-void cpuRelax()
+void GraphMutex::lockFrom(const void* site)
 {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-// An audio thread that went to sleep on the lock would wake only when the scheduler next
-// gives it a core, which on a busy machine is milliseconds after the holder let go. Holds are
-// short, so it keeps its core and tries again until the lock is free; only a hold far longer
-// than any should be (a holder descheduled for a whole period) puts it to sleep.
-constexpr std::int64_t kSpinNs = 4000000;
-
-}  // namespace
-
-// A thread that is preempted while it holds the lock keeps the audio threads waiting for as
-// long as the scheduler leaves it off its core, milliseconds on a busy machine. Holds are a
-// few microseconds, so a thread that has run for a while gives up its core before one and
-// takes the lock at the start of a fresh time slice.
-void GraphMutex::yieldBeforeHold()
-{
-    constexpr std::int64_t kFresh = 100000;
-    thread_local std::int64_t lastYield = 0;
-    const std::int64_t now = nowNs(CLOCK_MONOTONIC);
-    if (now - lastYield < kFresh)
-        return;
-    sched_yield();
-    lastYield = nowNs(CLOCK_MONOTONIC);
-}
-
-void GraphMutex::lockRealTime(Timing* t)
-{
-    if (m_.try_lock()) {
-        if (t) t->audioWait(0);
-        return;
+    m_.lock();
+    if (holds++ == 0) {
+        startHold(timingNow.load(std::memory_order_acquire), site);
+        if (!renderingInRealTime)
+            Graph::instance().beginControl();
     }
-    const std::int64_t t0 = nowNs(CLOCK_MONOTONIC);
-    for (;;) {
-        for (int i = 0; i < 32; ++i)
-            cpuRelax();
-        if (m_.try_lock())
-            break;
-        if (nowNs(CLOCK_MONOTONIC) - t0 > kSpinNs) {
-            m_.lock();
-            break;
-        }
-    }
-    if (t) t->audioWait(nowNs(CLOCK_MONOTONIC) - t0);
-}
-
-void GraphMutex::lock()
-{
-    Timing* t = timing.load(std::memory_order_relaxed);
-    if (holds == 0 && renderingInRealTime) {
-        lockRealTime(t);
-    } else {
-        if (holds == 0) yieldBeforeHold();
-        m_.lock();
-    }
-    if (holds++ == 0)
-        startHold(t, __builtin_return_address(0));
 }
 
 bool GraphMutex::try_lock()
 {
     if (!m_.try_lock())
         return false;
-    if (holds++ == 0)
-        startHold(timing.load(std::memory_order_relaxed), __builtin_return_address(0));
+    if (holds++ == 0) {
+        startHold(timingNow.load(std::memory_order_acquire), __builtin_return_address(0));
+        if (!renderingInRealTime)
+            Graph::instance().beginControl();
+    }
     return true;
 }
 
@@ -149,32 +120,41 @@ void GraphMutex::unlock()
         return;
     }
     Graph& g = Graph::instance();
-    if (renderingInRealTime) {
-        g.reapRemoved();
-        m_.unlock();
-        return;
-    }
-    g.takeRemoved(dying);
-    if (Timing* t = timing.load(std::memory_order_relaxed); t && holdTimed) {
+    g.endControl(dying);
+    if (Timing* t = timingNow.load(std::memory_order_acquire); t && holdTimed) {
         const std::int64_t cpu = nowNs(CLOCK_THREAD_CPUTIME_ID) - holdStartCpu;
         t->hold(cpu, nowNs(CLOCK_MONOTONIC) - holdStartWall, holdSite);
     }
     holdTimed = false;
     m_.unlock();
     if (!dying.empty()) {
-        std::vector<Object*> d;
+        std::vector<Retired*> d;
         d.swap(dying);
-        for (Object* o : d)
+        for (Retired* o : d)
             delete o;
         d.clear();
         d.swap(dying);  // keep the capacity for next time
     }
 }
 
-Graph::Graph()
+// ---- the graph
+
+Graph::Batch::~Batch()
 {
+    for (Command* c : commands)
+        delete c;
+}
+
+Graph::Graph()
+    : slots_(new std::atomic<Object*>[kSlots]), gens_(new std::uint16_t[kSlots])
+{
+    for (std::uint32_t i = 0; i < kSlots; ++i) {
+        slots_[i].store(nullptr, std::memory_order_relaxed);
+        gens_[i] = 1;
+    }
+    free_.reserve(kSlots + 8192);  // never grows, not even on an audio thread that takes a sync out
     removed_.reserve(256);
-    reaperQueue_.reserve(4096);
+    pending_.reserve(64);
     std::thread([this] { reaperRun(); }).detach();  // lives as long as the process
 }
 
@@ -184,123 +164,317 @@ Graph& Graph::instance()
     return *g;
 }
 
+int& Graph::renderDepth() { return GraphMutex::holdsHere() > 0 ? controlDepth_ : renderDepth_; }
+
 Handle Graph::add(Object* o)
 {
     std::uint32_t idx;
-    if (!free_.empty() && (free_.size() > 1024 || slots_.size() > 0xFFFF)) {
-        idx = free_.front();
-        free_.pop_front();
-    } else if (slots_.size() <= 0xFFFF) {
-        idx = std::uint32_t(slots_.size());
-        slots_.push_back({});
+    const std::size_t waiting = free_.size() - freeHead_;
+    if (waiting > 0 && (waiting > 1024 || used_ >= kSlots)) {
+        idx = free_[freeHead_++];
+        if (freeHead_ > 4096 && freeHead_ * 2 > free_.size()) {
+            free_.erase(free_.begin(), free_.begin() + std::ptrdiff_t(freeHead_));
+            freeHead_ = 0;
+        }
+    } else if (used_ < kSlots) {
+        idx = used_++;
     } else {
         delete o;
         return 0;
     }
-    Slot& s = slots_[idx];
-    s.obj = o;
-    o->handle = (std::uint32_t(s.gen) << 16) | idx;
+    o->handle = (std::uint32_t(gens_[idx]) << 16) | idx;
+    slots_[idx].store(o, std::memory_order_release);
     return o->handle;
 }
 
 Object* Graph::find(Handle h) const
 {
-    std::uint32_t idx = h & 0xFFFF;
-    if (h == 0 || idx == 0 || idx >= slots_.size())
+    const std::uint32_t idx = h & 0xFFFF;
+    if (h == 0 || idx == 0 || idx >= kSlots)
         return nullptr;
-    const Slot& s = slots_[idx];
-    if (s.gen != (h >> 16) || !s.obj)
-        return nullptr;
-    return s.obj;
+    Object* o = slots_[idx].load(std::memory_order_acquire);
+    return o && o->handle == h ? o : nullptr;
 }
 
-void Graph::remove(Object* o)
+void Graph::unlist(Object* o)
 {
-    std::uint32_t idx = o->handle & 0xFFFF;
-    if (idx && idx < slots_.size() && slots_[idx].obj == o) {
-        Slot& s = slots_[idx];
-        s.obj = nullptr;
-        s.gen = std::uint16_t(s.gen + 1 == 0 ? 1 : s.gen + 1);
+    const std::uint32_t idx = o->handle & 0xFFFF;
+    if (idx && idx < kSlots && slots_[idx].load(std::memory_order_relaxed) == o) {
+        slots_[idx].store(nullptr, std::memory_order_seq_cst);
+        gens_[idx] = std::uint16_t(gens_[idx] + 1 == 0 ? 1 : gens_[idx] + 1);
         free_.push_back(idx);
     }
-    o->dead = true;
-    removed_.push_back(o);
 }
 
-namespace {
-struct Discarded : Object {
-    explicit Discarded(std::vector<float>&& b) : Object(Kind::None), block(std::move(b)) {}
-    std::vector<float> block;
-};
-}  // namespace
+void Graph::destroyLater(Retired* r) { removed_.push_back(r); }
 
-void Graph::discard(std::vector<float>&& block)
+void Graph::removeFree(Object* o)
 {
-    if (block.empty())
-        return;
-    auto* d = new Discarded(std::move(block));
-    d->dead = true;
-    removed_.push_back(d);
+    unlist(o);
+    o->dead = true;
+    destroyLater(o);
 }
 
 std::vector<Object*> Graph::all() const
 {
     std::vector<Object*> v;
-    for (const Slot& s : slots_)
-        if (s.obj)
-            v.push_back(s.obj);
+    for (std::uint32_t i = 1; i < used_; ++i)
+        if (Object* o = slots_[i].load(std::memory_order_relaxed))
+            v.push_back(o);
     return v;
 }
 
-void Graph::takeRemoved(std::vector<Object*>& into)
+// ---- control holds
+
+void Graph::beginControl() { controlUpkeep(); }
+
+void Graph::endControl(std::vector<Retired*>& out)
 {
-    into.insert(into.end(), removed_.begin(), removed_.end());
+    if (!pending_.empty()) {
+        auto* b = new Batch;
+        b->seq = ++posted_;
+        b->commands.swap(pending_);
+        pending_.reserve(64);
+        pushChain(incoming_, b, b, [](Batch* x) -> Batch*& { return x->next; });
+    }
+    if (!renderingInRealTime && posted_ > applied_.load(std::memory_order_acquire))
+        drainIfIdle();
+    if (removed_.empty())
+        return;
+    // An audio thread inside the render domain may have looked these up before they left
+    // the table: they wait for it to leave.
+    const std::uint64_t seq = renderSeq_.load(std::memory_order_seq_cst);
+    if (renderingInRealTime || (seq & 1)) {
+        Retired* first = nullptr;
+        std::uint64_t n = 0;
+        for (Retired* r : removed_) {
+            r->graceSeq = seq | 1;
+            r->retiredNext = first;
+            first = r;
+            ++n;
+        }
+        removed_.clear();
+        reap(first, n);
+        return;
+    }
+    out.insert(out.end(), removed_.begin(), removed_.end());
     removed_.clear();
 }
 
-void Graph::reap(std::vector<Object*>& objects)
+void Graph::post(Command* c) { pending_.push_back(c); }
+
+// ---- the render domain
+
+bool Graph::inRender() { return tlRenderNesting > 0; }
+int Graph::renderNesting() { return tlRenderNesting; }
+
+void Graph::enterRender()
 {
-    if (objects.empty())
+    if (tlRenderNesting++ > 0)
         return;
-    {
-        std::lock_guard<std::mutex> l(reaperMutex_);
-        reaperQueue_.insert(reaperQueue_.end(), objects.begin(), objects.end());
-        ++reaperPosted_;
+    GraphMutex::Timing* t = renderingInRealTime ? timingNow.load(std::memory_order_acquire) : nullptr;
+    bool expected = false;
+    if (!renderHeld_.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
+        // another audio thread renders: renders are short, so it waits on its core, and
+        // gives the core up now and then in case the other one needs it
+        const std::int64_t t0 = nowNs(CLOCK_MONOTONIC);
+        for (int spins = 1;; ++spins) {
+            for (int i = 0; i < 32; ++i)
+                cpuRelax();
+            expected = false;
+            if (!renderHeld_.load(std::memory_order_relaxed) &&
+                renderHeld_.compare_exchange_weak(expected, true, std::memory_order_acquire))
+                break;
+            if (spins % 64 == 0)
+                sched_yield();
+        }
+        if (t) t->audioWait(nowNs(CLOCK_MONOTONIC) - t0);
+    } else if (t) {
+        t->audioWait(0);
     }
-    objects.clear();
-    reaperCv_.notify_one();
+    renderSeq_.fetch_add(1, std::memory_order_seq_cst);
+    applyIncoming();
+}
+
+void Graph::applyIncoming()
+{
+    Batch* b = incoming_.exchange(nullptr, std::memory_order_acquire);
+    if (!b)
+        return;
+    Batch* fifo = nullptr;  // oldest first
+    while (b) {
+        Batch* next = b->next;
+        b->next = fifo;
+        fifo = b;
+        b = next;
+    }
+    for (Batch* x = fifo; x;) {
+        Batch* next = x->next;
+        for (Command* c : x->commands)
+            c->apply();
+        sectionApplied_ = x->seq;
+        retire(x);
+        x = next;
+    }
+}
+
+void Graph::leaveRender()
+{
+    if (--tlRenderNesting > 0)
+        return;
+    if (sectionMail_) {
+        Object* last = sectionMail_;
+        while (last->mailNext)
+            last = last->mailNext;
+        pushChain(mailbox_, sectionMail_, last, [](Object* o) -> Object*& { return o->mailNext; });
+        sectionMail_ = nullptr;
+    }
+    if (sectionApplied_ > applied_.load(std::memory_order_relaxed))
+        applied_.store(sectionApplied_, std::memory_order_release);
+    Retired* r = sectionRetired_;
+    const std::uint64_t n = sectionRetiredCount_;
+    sectionRetired_ = nullptr;
+    sectionRetiredCount_ = 0;
+    renderSeq_.fetch_add(1, std::memory_order_seq_cst);
+    renderHeld_.store(false, std::memory_order_release);
+    if (r)
+        reap(r, n);
+}
+
+void Graph::retire(Retired* r)
+{
+    r->graceSeq = 0;
+    r->retiredNext = sectionRetired_;
+    sectionRetired_ = r;
+    ++sectionRetiredCount_;
+}
+
+void Graph::mail(Object* o, unsigned flags)
+{
+    if (o->mailFlags.fetch_or(flags, std::memory_order_acq_rel) != 0)
+        return;  // on its way already
+    o->mailNext = sectionMail_;
+    sectionMail_ = o;
+}
+
+Object* Graph::takeMail() { return mailbox_.exchange(nullptr, std::memory_order_acquire); }
+
+bool Graph::release(const std::vector<Object*>& nodes, std::uint64_t s1)
+{
+    if (s1 & 1)
+        return false;
+    for (Object* o : nodes)
+        o->rendered.store(false, std::memory_order_seq_cst);
+    if (renderSeq_.load(std::memory_order_seq_cst) != s1) {
+        // an audio thread entered meanwhile and may have seen them rendered
+        for (Object* o : nodes)
+            o->rendered.store(true, std::memory_order_seq_cst);
+        return false;
+    }
+    return true;
+}
+
+// ---- renderers
+
+void Graph::beginRendering()
+{
+    std::lock_guard<std::mutex> l(renderersMutex_);
+    renderers_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Graph::endRendering()
+{
+    {
+        std::lock_guard<std::mutex> l(renderersMutex_);
+        renderers_.fetch_sub(1, std::memory_order_relaxed);
+    }
+    drainIfIdle();
+}
+
+// With no audio thread to apply them, the batches handed over are applied by this thread,
+// as the render domain (only audio threads of tests can be waiting for it then).
+void Graph::drainIfIdle()
+{
+    std::lock_guard<std::mutex> l(renderersMutex_);
+    if (renderers_.load(std::memory_order_relaxed) > 0 || !incoming_.load(std::memory_order_acquire))
+        return;
+    enterRender();
+    leaveRender();
+}
+
+// ---- the reaper
+
+void Graph::reap(Retired* chain, std::uint64_t count)
+{
+    if (!chain)
+        return;
+    Retired* last = chain;
+    while (last->retiredNext)
+        last = last->retiredNext;
+    reapPosted_.fetch_add(count, std::memory_order_relaxed);
+    pushChain(reapIn_, chain, last, [](Retired* r) -> Retired*& { return r->retiredNext; });
+    reapWake_.fetch_add(1, std::memory_order_release);
+    reapWake_.notify_one();
 }
 
 void Graph::drainReaper()
 {
-    std::unique_lock<std::mutex> l(reaperMutex_);
-    const std::uint64_t target = reaperPosted_;
-    reaperIdle_.wait(l, [&] { return reaperDone_ >= target; });
+    const std::uint64_t target = reapPosted_.load(std::memory_order_acquire);
+    while (reapDone_.load(std::memory_order_acquire) < target)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void Graph::reaperRun()
 {
-    std::vector<Object*> batch;
-    batch.reserve(4096);
+    std::uint32_t seen = 0;
     for (;;) {
-        std::uint64_t posted;
-        {
-            std::unique_lock<std::mutex> l(reaperMutex_);
-            reaperCv_.wait(l, [&] { return !reaperQueue_.empty(); });
-            batch.swap(reaperQueue_);
-            posted = reaperPosted_;
+        reapWake_.wait(seen, std::memory_order_acquire);
+        seen = reapWake_.load(std::memory_order_acquire);
+        Retired* r = reapIn_.exchange(nullptr, std::memory_order_acquire);
+        std::uint64_t n = 0;
+        while (r) {
+            Retired* next = r->retiredNext;
+            while (r->graceSeq && renderSeq_.load(std::memory_order_acquire) == r->graceSeq)
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            delete r;
+            ++n;
+            r = next;
         }
-        for (Object* o : batch)
-            delete o;
-        batch.clear();
-        {
-            std::lock_guard<std::mutex> l(reaperMutex_);
-            if (reaperQueue_.capacity() < 4096)
-                reaperQueue_.reserve(4096);
-            reaperDone_ = posted;
-        }
-        reaperIdle_.notify_all();
+        reapDone_.fetch_add(n, std::memory_order_release);
     }
+}
+
+// ---- the scope of a call
+
+// the hold is timed as the layer's call that made the Entry
+__attribute__((noinline)) Entry::Entry()
+{
+    if (renderingInRealTime) {
+        Graph::instance().enterRender();
+        audio_ = true;
+    } else {
+        Graph::instance().mutex.lockFrom(__builtin_return_address(0));
+        locked_ = true;
+    }
+}
+
+Entry::~Entry()
+{
+    if (locked_)
+        Graph::instance().mutex.unlock();
+    if (audio_)
+        Graph::instance().leaveRender();
+}
+
+bool Entry::control()
+{
+    if (GraphMutex::holdsHere() > 0)
+        return true;
+    if (Graph::instance().mutex.try_lock()) {
+        locked_ = true;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace sound

@@ -1,16 +1,35 @@
-// The one lock over the sound graph, the handle table and the reaper.
+// The sound graph's two domains, its handle table and its reaper.
 //
-// Nothing is destroyed under the graph lock. remove() takes an object out of the handle table
-// and out of the graph; the object itself is destroyed once the thread that removed it ends its
-// outermost hold of the lock: by that thread when it is not an audio thread, by the reaper
-// thread otherwise. So a stream freed by a callback during a render stays allocated until the
-// render is over, and no free, join or flush of a destroyed object holds up an audio callback.
+// Control threads (the window, loaders, workers, offline renders) hold the graph lock, one at
+// a time. Audio threads (device callbacks, the no-sound clock) never wait for it: they render
+// inside the render domain, which only audio threads enter, one at a time.
+//
+// Every object is either free or rendered. A free object belongs to the control threads: they
+// change it in place under the lock. An object becomes rendered when it joins a tree that an
+// output pulls (openOutput, a stream played on the no-sound device, a mixer or a reverse or
+// tempo stream over it); from then on its render state (positions, buffers, attributes,
+// mixer slots, sync and processor lists) belongs to the render domain. A control thread
+// changes it by a command: commands made under one hold of the lock are handed over together
+// as one batch, through a lock-free queue, and an audio thread applies the batches at the
+// start of its next callback, before it renders. What needs building (streams, slots, lists,
+// cleared effect kernels) is built by the control thread first, so a command only swaps it
+// in. What a control thread reads of a rendered object comes from what the render publishes
+// (atomics), or from what the control thread itself asked for while its command waits.
+//
+// The control threads keep their own view of the structure (which mixer a stream is in, its
+// sources, its syncs and processors) and of the handle table. An audio thread that changes the
+// structure from a callback, with the lock held elsewhere, changes the render and mails the
+// object to the control threads, which bring their view up to date at their next hold.
+//
+// A tree is handed back to the control threads once it no longer reaches an output and every
+// command on it has been applied, at a moment when no audio thread is inside the render
+// domain. Nothing is destroyed by an audio thread: what it lets go of goes to the reaper
+// thread. An object taken out of the handle table by a control thread while an audio thread
+// was inside the render domain is destroyed only after that audio thread has left it.
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
-#include <deque>
-#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -18,40 +37,68 @@
 
 namespace sound {
 
-class Object {
+// What the reaper can destroy.
+class Retired {
 public:
-    explicit Object(Kind k) : kind(k) {}
-    virtual ~Object() = default;
-    const Kind kind;
-    Handle handle = 0;
-    bool dead = false;  // removed; destroyed after the remover's outermost hold of the lock
+    virtual ~Retired() = default;
+    Retired* retiredNext = nullptr;
+    std::uint64_t graceSeq = 0;  // destroyed once the render domain's count has moved past it
 };
 
-// A recursive mutex that counts this thread's holds; the outermost unlock hands what was
-// removed under it to destruction outside the lock. An audio thread waits for it spinning,
-// not sleeping.
+class Object : public Retired {
+public:
+    explicit Object(Kind k) : kind(k) {}
+    const Kind kind;
+    Handle handle = 0;
+    bool dead = false;                  // out of the render; set by whoever owns the render state
+    std::atomic<bool> rendered{false};  // its render state belongs to the render domain
+    std::uint64_t lastSeq = 0;          // control: the last batch with a command on it
+    std::atomic<unsigned> mailFlags{0};
+    Object* mailNext = nullptr;
+};
+
+// A change to rendered objects, applied in the render domain.
+class Command : public Retired {
+public:
+    virtual void apply() = 0;
+};
+
+template <class F>
+class FnCommand : public Command {
+public:
+    explicit FnCommand(F&& f) : f_(std::move(f)) {}
+    void apply() override { f_(); }
+
+private:
+    F f_;
+};
+
+// The control threads' lock: recursive, counting this thread's holds. Its outermost hold
+// brings the control view up to date when it begins and hands over the commands made under
+// it when it ends.
 class GraphMutex {
 public:
     void lock();
     void unlock();
     bool try_lock();
+    void lockFrom(const void* site);  // lock(), the hold timed as taken at `site`
     static int holdsHere();  // this thread's holds, 0 when it does not hold the lock
 
-    // Times each hold by a non-audio thread (its thread CPU time and wall time) and each wait
-    // of an audio thread for the lock, for the benchmark. Off by default; the figures go to the
-    // recorder given. hold() is called by the holder just before it lets go, so the recorder
-    // may look at the holder's stack; `site` is the code address that took the lock.
+    // Times each hold by a control thread (its thread CPU time and wall time) and each wait of
+    // an audio thread to enter the render domain, for the benchmark. Off by default; the
+    // figures go to the recorder given. hold() is called by the holder just before it lets
+    // go, so the recorder may look at the holder's stack; `site` is the code address that
+    // took the lock.
     struct Timing {
         virtual ~Timing() = default;
         virtual void audioWait(std::int64_t ns) = 0;
         virtual void hold(std::int64_t cpuNs, std::int64_t wallNs, const void* site) = 0;
     };
     static void setTiming(Timing* t);
+    static Timing* timing();
 
 private:
     static void startHold(Timing* t, const void* site);
-    void lockRealTime(Timing* t);
-    static void yieldBeforeHold();
 
     std::recursive_mutex m_;
 };
@@ -62,49 +109,135 @@ public:
 
     GraphMutex mutex;
 
-    Handle add(Object* o);                      // takes ownership
-    Object* find(Handle h) const;               // nullptr for 0, stale or freed
-    void remove(Object* o);                     // drops the handle; o is destroyed after the hold
-    void discard(std::vector<float>&& block);   // freed after the hold, like a removed object
+    // ---- handle table: changed by control threads, read by anyone
+    Handle add(Object* o);                      // takes ownership; 0 when the table is full
+    Object* find(Handle h) const;               // nullptr for 0, stale or freed (not dead: see callers)
+    void unlist(Object* o);                     // control: takes o's handle out of the table
+    // Control: destroyed after this hold, or once the audio thread that was inside the render
+    // domain when the hold ended has left it (it may have looked r up before).
+    void destroyLater(Retired* r);
+    void removeFree(Object* o);                 // unlist and destroyLater, for an object never rendered
     std::vector<Object*> all() const;
 
-    int renderDepth = 0;                        // renders running on the lock holder's thread
-    void endRender() { --renderDepth; }
+    // ---- the render domain
+    // Enter and leave it on an audio thread (nested calls count); entering applies the
+    // batches handed over since. A control thread enters it only to apply batches itself
+    // when no audio thread renders.
+    void enterRender();
+    void leaveRender();
+    static bool inRender();
+    static int renderNesting();                 // this thread's sections inside it
+    // Destroys r on the reaper thread once this render section is over (render domain).
+    void retire(Retired* r);
+    // Hands o to the control threads with `flags` (render domain).
+    void mail(Object* o, unsigned flags);
+    Object* takeMail();                         // control: the objects mailed, newest first
 
-    // The objects removed under the hold that is ending, taken with the lock held.
-    void takeRemoved(std::vector<Object*>& into);
-    // Destroys objects on the reaper thread (from an audio thread: never blocks for long).
-    void reap(std::vector<Object*>& objects);
-    void reapRemoved() { reap(removed_); }
+    // ---- commands (control, lock held)
+    std::uint64_t batchSeq() const { return posted_ + 1; }  // the batch being gathered
+    bool gathering() const { return !pending_.empty(); }   // this hold has commands
+    void post(Command* c);
+    bool applied(std::uint64_t seq) const { return applied_.load(std::memory_order_acquire) >= seq; }
+    std::uint64_t appliedSeq() const { return applied_.load(std::memory_order_acquire); }
+    // Gives `nodes` back to the control threads if no audio thread was inside the render
+    // domain at `quiet` (renderSeq() read before the mail was taken) nor entered it since;
+    // false otherwise, their state untouched.
+    std::uint64_t renderSeq() const { return renderSeq_.load(std::memory_order_seq_cst); }
+    bool release(const std::vector<Object*>& nodes, std::uint64_t quiet);
+
+    // Audio threads that may enter the render domain: devices started, the no-sound clock
+    // running. With none, the control thread that ends a hold applies its batch itself.
+    void beginRendering();
+    void endRendering();
+
     // Waits until the reaper has destroyed everything handed to it so far (tests).
     void drainReaper();
 
+    // Render nesting (scratch blocks): the control threads' and the render domain's.
+    int& renderDepth();
+
 private:
+    friend class GraphMutex;
     Graph();
+    void beginControl();
+    void endControl(std::vector<Retired*>& dying);
+    void applyIncoming();
+    void drainIfIdle();
+    void enterRenderAsControl();
+    void reap(Retired* chain, std::uint64_t count);
     void reaperRun();
 
-    struct Slot {
-        std::uint16_t gen = 1;
-        Object* obj = nullptr;
-    };
-    std::vector<Slot> slots_{1};                // slot 0 is never used: handle 0 is invalid
-    std::deque<std::uint32_t> free_;            // reused oldest first, so a stale handle stays stale
-    std::vector<Object*> removed_;
+    static constexpr std::uint32_t kSlots = 0x10000;
+    std::atomic<Object*>* slots_;              // kSlots entries; slot 0 is never used
+    std::uint16_t* gens_;
+    std::uint32_t used_ = 1;                   // slots handed out so far
+    std::vector<std::uint32_t> free_;          // a ring, reused oldest first
+    std::size_t freeHead_ = 0;
 
-    std::mutex reaperMutex_;
-    std::condition_variable reaperCv_, reaperIdle_;
-    std::vector<Object*> reaperQueue_;
-    std::uint64_t reaperPosted_ = 0, reaperDone_ = 0;
+    std::vector<Retired*> removed_;            // control: destroyed after the hold
+    std::vector<Command*> pending_;            // control: the batch being gathered
+    std::uint64_t posted_ = 0;                 // control: batches handed over
+
+    struct Batch : Retired {
+        std::uint64_t seq = 0;
+        std::vector<Command*> commands;
+        Batch* next = nullptr;
+        ~Batch() override;
+    };
+    std::atomic<Batch*> incoming_{nullptr};    // newest first
+    std::atomic<std::uint64_t> applied_{0};
+
+    // the render domain: one audio thread at a time
+    std::atomic<bool> renderHeld_{false};
+    std::atomic<std::uint64_t> renderSeq_{0};  // odd while an audio thread is inside
+    Retired* sectionRetired_ = nullptr;        // render domain
+    std::uint64_t sectionRetiredCount_ = 0;
+    Object* sectionMail_ = nullptr;            // render domain
+    std::uint64_t sectionApplied_ = 0;
+    int renderDepth_ = 0, controlDepth_ = 0;
+    std::atomic<Object*> mailbox_{nullptr};
+
+    std::mutex renderersMutex_;
+    std::atomic<int> renderers_{0};
+
+    std::atomic<Retired*> reapIn_{nullptr};
+    std::atomic<std::uint32_t> reapWake_{0};
+    std::atomic<std::uint64_t> reapPosted_{0}, reapDone_{0};
+
 };
+
+// The control view's upkeep at the start of each outermost hold by a control thread: the mail
+// from the audio threads, the trees to hand back (api.cpp).
+void controlUpkeep();
 
 using GraphLock = std::lock_guard<GraphMutex>;
 
-// Counts a render on this thread (nested renders use scratch blocks of their own); the lock
-// must be held.
+// The scope of one call of the layer. On a control thread it holds the graph lock. On an
+// audio thread it is inside the render domain, and takes the lock only when the call needs it
+// (control()) and no control thread holds it.
+class Entry {
+public:
+    Entry();
+    ~Entry();
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+
+    // This thread may change what control threads own: the handle table, the control view,
+    // free objects. Always true on a control thread; on an audio thread, true when it holds
+    // the lock or could take it at once.
+    bool control();
+    bool audio() const { return audio_; }
+
+private:
+    bool audio_ = false;
+    bool locked_ = false;
+};
+
+// Counts a render on this thread (nested renders use scratch blocks of their own).
 class RenderScope {
 public:
-    RenderScope() { ++Graph::instance().renderDepth; }
-    ~RenderScope() { Graph::instance().endRender(); }
+    RenderScope() { ++Graph::instance().renderDepth(); }
+    ~RenderScope() { --Graph::instance().renderDepth(); }
 };
 
 }  // namespace sound

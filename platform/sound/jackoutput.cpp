@@ -62,6 +62,7 @@ Error JackOutput::open(int, int, int)
     jack_set_xrun_callback(client_, &JackOutput::xrun, this);
     lastStartNs_ = 0;
     running_ = true;
+    beginCallbacks();
     if (jack_activate(client_) != 0) {
         close();
         return Error::Device;
@@ -107,6 +108,7 @@ void JackOutput::close()
         jack_deactivate(client_);
         jack_client_close(client_);
     }
+    endCallbacks();
     client_ = nullptr;
     ports_.clear();
     DeviceCatalog::instance().releaseStream();
@@ -123,6 +125,7 @@ int JackOutput::process(unsigned frames, void* self)
     const size_t chans = d->ports_.size();
     const bool play = running && frames * chans <= d->mix_.size();
     if (play) d->render(d->mix_.data(), int(frames));
+    else d->idle();
     for (size_t c = 0; c < chans; ++c) {
         auto out = static_cast<float*>(jack_port_get_buffer(d->ports_[c], frames));
         if (!play) {
@@ -152,9 +155,12 @@ int JackOutput::xrun(void*)
     return 0;
 }
 
+// the server went away: no callback comes any more
 void JackOutput::shutdown(jack_status_t, const char*, void* self)
 {
-    static_cast<JackOutput*>(self)->gone_ = true;
+    auto d = static_cast<JackOutput*>(self);
+    d->gone_ = true;
+    d->endCallbacks();
 }
 
 }  // namespace sound

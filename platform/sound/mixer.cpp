@@ -36,46 +36,51 @@ void addInto(float* __restrict out, const float* __restrict in, int n, float gl,
 }
 }
 
+Mixer::Slot::Slot() : buf(std::size_t(kBufFrames) * 2, 0.0f) {}
+
 Mixer::Mixer(int r, int ch, unsigned f)
     : Stream(Kind::Mixer, r, f), channels(ch), tmp_(std::size_t(kMaxBlock) * 2)
 {
-    src_.reserve(16);
+    src_.reserve(kSlotRoom);
 }
 
 Mixer::~Mixer()
 {
-    for (Source& s : src_)
-        if (s.s && s.s->mixer == this)
-            s.s->mixer = nullptr;
+    for (Slot* e : src_)
+        if (e->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete e;
 }
 
-std::vector<float> Mixer::slotBuffer() { return std::vector<float>(std::size_t(kBufFrames) * 2, 0.0f); }
+// From the render domain it goes to the reaper, from a control thread after the hold.
+void Mixer::dropSlot(Slot* slot)
+{
+    if (slot->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (Graph::inRender()) Graph::instance().retire(slot);
+    else Graph::instance().destroyLater(slot);
+}
 
-bool Mixer::add(Stream* s, unsigned sf, std::vector<float> buffer)
+void Mixer::add(Slot* slot, Stream* s, unsigned sf, std::vector<Slot*>& larger)
 {
     if (mixing_ == 0)
         compact();
-    Source e;
-    e.s = s;
-    e.ramp = (sf & NoRampIn) ? 0 : kRampFrames;
-    if (buffer.size() == std::size_t(kBufFrames) * 2)
-        e.buf = std::move(buffer);
-    else
-        e.buf.assign(std::size_t(kBufFrames) * 2, 0.0f);
-    src_.push_back(std::move(e));
+    if (src_.size() == src_.capacity() && larger.capacity() > src_.size()) {
+        larger.assign(src_.begin(), src_.end());
+        src_.swap(larger);  // the old storage goes with the caller's list
+    }
+    slot->s = s;
+    slot->ramp = (sf & NoRampIn) ? 0 : kRampFrames;
+    src_.push_back(slot);
     s->mixer = this;
     if (sf & Paused)
         s->playState = State::Paused;
     else if (s->playState == State::Stopped)
         s->playState = State::Playing;
-    return true;
 }
 
 void Mixer::removeSource(Stream* s)
 {
-    for (Source& e : src_)
-        if (e.s == s)
-            e.s = nullptr;
+    for (Slot* e : src_)
+        if (e->s == s)
+            e->s = nullptr;
     if (s->mixer == this)
         s->mixer = nullptr;
     if (mixing_ == 0)
@@ -84,11 +89,11 @@ void Mixer::removeSource(Stream* s)
 
 bool Mixer::replaceSource(Stream* old, Stream* with)
 {
-    for (Source& e : src_)
-        if (e.s == old) {
-            e.s = with;
-            e.frac = 0;
-            e.avail = 0;
+    for (Slot* e : src_)
+        if (e->s == old) {
+            e->s = with;
+            e->frac = 0;
+            e->avail = 0;
             old->mixer = nullptr;
             with->mixer = this;
             if (with->playState == State::Stopped)
@@ -100,21 +105,28 @@ bool Mixer::replaceSource(Stream* old, Stream* with)
 
 void Mixer::compact()
 {
-    // an audio thread leaves the cleared slots (skipped by the mix) to the next change made by
-    // a control thread: handing their blocks over for freeing would allocate
-    if (renderingInRealTime)
-        return;
-    for (Source& e : src_)
-        if (!e.s)
-            Graph::instance().discard(std::move(e.buf));  // a large block: freed after the hold
-    src_.erase(std::remove_if(src_.begin(), src_.end(), [](const Source& e) { return e.s == nullptr; }), src_.end());
+    auto gone = [](Slot* e) {
+        if (e->s)
+            return false;
+        dropSlot(e);
+        return true;
+    };
+    src_.erase(std::remove_if(src_.begin(), src_.end(), gone), src_.end());
 }
 
 std::vector<Stream*> Mixer::sources() const
 {
     std::vector<Stream*> v;
-    for (const Source& e : src_)
-        if (e.s) v.push_back(e.s);
+    for (const Slot* e : src_)
+        if (e->s) v.push_back(e->s);
+    return v;
+}
+
+std::vector<Stream*> Mixer::cSources() const
+{
+    std::vector<Stream*> v;
+    for (const Slot* e : cSlots)
+        v.push_back(e->cs);
     return v;
 }
 
@@ -129,16 +141,16 @@ bool Mixer::seekFrames(std::int64_t frame)
 
 void Mixer::resetBuffers()
 {
-    for (Source& e : src_) {
-        e.frac = 0;
-        e.avail = 0;
+    for (Slot* e : src_) {
+        e->frac = 0;
+        e->avail = 0;
     }
 }
 
 // Takes n output frames of one source into out (stereo), at the source's Freq. Reads from
 // the source only what the interpolation needs, so a source's position runs at most two
 // frames ahead of what was mixed.
-int Mixer::resample(Source& e, float* out, int n)
+int Mixer::resample(Slot& e, float* out, int n)
 {
     Stream* s = e.s;
     if (!s->freq.sliding() && s->freq.value == float(rate) && e.frac == double(int(e.frac))) {
@@ -224,15 +236,15 @@ int Mixer::produce(float* out, int n)
     ++mixing_;
     bool any = false;
     for (std::size_t i = 0; i < src_.size(); ++i) {
-        if (!src_[i].s || src_[i].s->dead || src_[i].s->playState != State::Playing)
+        if (!src_[i]->s || src_[i]->s->dead || src_[i]->s->playState.load(std::memory_order_relaxed) != State::Playing)
             continue;
-        Stream* s = src_[i].s;
-        int got = resample(src_[i], tmp_.data(), n);
-        if (i >= src_.size() || src_[i].s != s || s->dead)
+        Stream* s = src_[i]->s;
+        int got = resample(*src_[i], tmp_.data(), n);
+        if (i >= src_.size() || src_[i]->s != s || s->dead)
             continue;
         if (got > 0)
             any = true;
-        Source& e = src_[i];
+        Slot& e = *src_[i];
         float v = s->volume.value, p = s->pan.value;
         const bool flat = !s->volume.sliding() && !s->pan.sliding() && e.ramp == 0;
         if (flat) {

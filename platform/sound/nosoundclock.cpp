@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "platform/sound/graph.h"
 #include "platform/sound/realtime.h"
@@ -9,19 +10,23 @@
 
 namespace sound {
 
-int renderInto(Stream* s, float* out, int frames, bool applyVolume);
-
 NoSoundClock& NoSoundClock::instance()
 {
     static NoSoundClock* c = new NoSoundClock;  // lives to the end of the process
     return *c;
 }
 
-void NoSoundClock::start(Handle h)
+void NoSoundClock::start(Stream* s)
 {
+    const Handle h = s->handle;
+    for (auto& p : playing_)
+        if (p.load(std::memory_order_relaxed) == h) return;
+    rootAdded(s);  // rendered before the clock can see it
+    for (auto& p : playing_) {
+        Handle none = 0;
+        if (p.compare_exchange_strong(none, h)) break;
+    }
     std::lock_guard<std::mutex> l(m_);
-    if (std::find(playing_.begin(), playing_.end(), h) == playing_.end())
-        playing_.push_back(h);
     if (!running_) {  // one clock serves the device for the life of the process
         running_ = true;
         std::thread([this] { run(); }).detach();
@@ -31,14 +36,24 @@ void NoSoundClock::start(Handle h)
 
 void NoSoundClock::stop(Handle h)
 {
-    std::lock_guard<std::mutex> l(m_);
-    playing_.erase(std::remove(playing_.begin(), playing_.end(), h), playing_.end());
+    bool found = false;
+    for (auto& p : playing_) {
+        Handle mine = h;
+        if (h && p.compare_exchange_strong(mine, 0)) found = true;
+    }
+    if (found) rootDropped(h);
 }
 
 void NoSoundClock::stopAll()
 {
-    std::lock_guard<std::mutex> l(m_);
-    playing_.clear();
+    for (auto& p : playing_)
+        if (Handle h = p.exchange(0)) rootDropped(h);
+}
+
+bool NoSoundClock::idle() const
+{
+    return std::all_of(std::begin(playing_), std::end(playing_),
+                       [](const std::atomic<Handle>& p) { return p.load(std::memory_order_relaxed) == 0; });
 }
 
 void NoSoundClock::run()
@@ -46,30 +61,30 @@ void NoSoundClock::run()
     using clock = std::chrono::steady_clock;
     constexpr auto period = std::chrono::milliseconds(10);
     std::vector<float> buf(std::size_t(Stream::kMaxBlock) * 2);
-    std::vector<Handle> now;
+    Graph& g = Graph::instance();
     renderingInRealTime = true;
+    bool counted = false;
     auto next = clock::now();
     for (;;) {
-        {
+        if (idle()) {
+            if (counted) g.endRendering();
+            counted = false;
             std::unique_lock<std::mutex> l(m_);
-            if (playing_.empty()) {
-                cv_.wait(l, [this] { return !playing_.empty() || quit_; });
-                next = clock::now();
-            }
-            if (quit_)
-                return;
-            now = playing_;
+            cv_.wait(l, [this] { return !idle(); });
+            next = clock::now();
         }
+        if (!counted) g.beginRendering();
+        counted = true;
         next += period;
         std::this_thread::sleep_until(next);
-        GraphLock g(Graph::instance().mutex);
-        for (Handle h : now) {
-            Object* o = Graph::instance().find(h);
-            auto* s = dynamic_cast<Stream*>(o);
-            if (!s || s->playState != State::Playing) {
-                if (!s) stop(h);
-                continue;
-            }
+        g.enterRender();
+        for (auto& p : playing_) {
+            const Handle h = p.load(std::memory_order_acquire);
+            if (!h) continue;
+            Object* o = g.find(h);
+            auto* s = o && !o->dead ? dynamic_cast<Stream*>(o) : nullptr;
+            if (!s || !o->rendered.load(std::memory_order_seq_cst)) continue;
+            if (s->playState.load(std::memory_order_relaxed) != State::Playing) continue;
             int frames = std::max(1, s->rate / 100);
             while (frames > 0) {
                 int k = std::min(frames, Stream::kMaxBlock);
@@ -78,6 +93,7 @@ void NoSoundClock::run()
                 if (s->dead) break;
             }
         }
+        g.leaveRender();
     }
 }
 

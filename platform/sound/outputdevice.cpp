@@ -1,4 +1,5 @@
 #include "platform/sound/outputdevice.h"
+#include "platform/sound/graph.h"
 #include "platform/sound/realtime.h"
 
 #include <algorithm>
@@ -74,7 +75,9 @@ void OutputDevice::render(float* out, int frames)
     const std::int64_t wall0 = nowNs(CLOCK_MONOTONIC), cpu0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
     const bool wasRealTime = renderingInRealTime;
     renderingInRealTime = true;
+    Graph::instance().enterRender();
     mix(out, frames);
+    Graph::instance().leaveRender();
     renderingInRealTime = wasRealTime;
     const std::int64_t wall = nowNs(CLOCK_MONOTONIC) - wall0, cpu = nowNs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
     callbacks_.fetch_add(1, std::memory_order_relaxed);
@@ -84,6 +87,25 @@ void OutputDevice::render(float* out, int frames)
     const double period = double(frames) * 1e9 / rate_;
     if (double(wall) > period) late_.fetch_add(1, std::memory_order_relaxed);
     if (double(cpu) > period) lateCpu_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void OutputDevice::idle()
+{
+    const bool wasRealTime = renderingInRealTime;
+    renderingInRealTime = true;
+    Graph::instance().enterRender();
+    Graph::instance().leaveRender();
+    renderingInRealTime = wasRealTime;
+}
+
+void OutputDevice::beginCallbacks()
+{
+    if (!callingBack_.exchange(true)) Graph::instance().beginRendering();
+}
+
+void OutputDevice::endCallbacks()
+{
+    if (callingBack_.exchange(false)) Graph::instance().endRendering();
 }
 
 void OutputDevice::mix(float* out, int frames)

@@ -1,11 +1,12 @@
 // One physical output device: a single stream of the host (an ALSA PCM through PortAudio,
 // or a JACK client of our own) whose callback sums every logical output routed to it.
 // Routes live in fixed slots, each one atomic word, so the callback reads a route whole and
-// never waits for the control thread.
+// never waits for the control thread. The callback renders inside the graph's render domain
+// (graph.h), where it applies the commands of the control threads first.
 //
-// The host stream is stopped and closed only by the control thread and never while it holds
-// the graph lock: the callback takes that lock (through renderFloat) and the host waits for
-// the callback when it stops a stream.
+// The host stream is stopped and closed only by a control thread and never while it holds
+// the graph lock: the host waits for the callback when it stops a stream, and a callback of
+// a test may take that lock.
 #pragma once
 
 #include <atomic>
@@ -55,6 +56,12 @@ protected:
     // The callback's work: mixes every route into out (interleaved, channels_ wide) and
     // keeps the figures of getDeviceStats.
     void render(float* out, int frames);
+    // A callback that renders nothing still applies the control threads' commands.
+    void idle();
+    // Around the time the host may call back: between them the graph counts on this device's
+    // callbacks to apply commands. endCallbacks() may be called more than once.
+    void beginCallbacks();
+    void endCallbacks();
 
     const DeviceEntry entry_;
     int rate_ = 0;
@@ -70,6 +77,7 @@ private:
     std::atomic<bool> held_{false};
     float scratch_[kScratchFrames * 2] = {};
     std::atomic<std::uint64_t> callbacks_{0}, late_{0}, lateCpu_{0}, frames_{0}, cpuNs_{0}, wallNs_{0};
+    std::atomic<bool> callingBack_{false};
 };
 
 }  // namespace sound

@@ -1,6 +1,8 @@
-// An attribute that can slide linearly to a target over a number of frames.
+// An attribute that can slide linearly to a target over a number of frames. Whoever renders
+// the stream moves it; what it reached is published for the other threads to read.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace sound {
@@ -10,14 +12,22 @@ struct Param {
     float target = 0;
     double step = 0;
     std::int64_t left = 0;  // frames of slide remaining
+    std::atomic<float> shown{0};
+    std::atomic<bool> shownSliding{false};
 
-    void set(float v) { value = target = v; left = 0; }
+    void set(float v)
+    {
+        value = target = v;
+        left = 0;
+        publish();
+    }
     void slide(float to, std::int64_t frames)
     {
         if (frames <= 0) { set(to); return; }
         target = to;
         left = frames;
         step = (double(to) - value) / double(frames);
+        publish();
     }
     bool sliding() const { return left > 0; }
     // Moves the slide on by n frames; returns the value reached.
@@ -26,7 +36,13 @@ struct Param {
         if (left <= 0) return value;
         if (n >= left) { value = target; left = 0; }
         else { value = float(value + step * double(n)); left -= n; }
+        publish();
         return value;
+    }
+    void publish()
+    {
+        shown.store(value, std::memory_order_relaxed);
+        shownSliding.store(left > 0, std::memory_order_relaxed);
     }
 };
 

@@ -21,6 +21,8 @@ public:
     // the record of p.band (its other fields are ignored); false when out of range
     bool getBand(PeakEqParams& p) const;
 
+    std::unique_ptr<EffectKernel> cleared() const override { return sameParams(*this, &PeakingEq::slot_); }
+
 protected:
     void run(float* stereo, int frames) override;
     void clear() override;

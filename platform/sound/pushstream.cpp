@@ -6,50 +6,69 @@
 namespace sound {
 
 PushStream::PushStream(int r, int ch, unsigned f, int cap)
-    : Stream(Kind::Push, r, f), channels(ch), capacity(std::max(cap, 64)), ring_(std::size_t(capacity) * 2, 0.0f)
+    : Stream(Kind::Push, r, f), channels(ch), capacity(std::max(cap, 64)),
+      ring_(new std::atomic<float>[std::size_t(capacity) * 2])
 {
+    for (std::size_t i = 0; i < std::size_t(capacity) * 2; ++i)
+        ring_[i].store(0.0f, std::memory_order_relaxed);
 }
 
 bool PushStream::seekFrames(std::int64_t frame)
 {
     if (frame < 0)
         return false;
-    head_ = count_ = 0;
+    read_.store(written_.load(std::memory_order_acquire), std::memory_order_release);
     consumed_ = frame;
-    primed_ = false;
+    primed_.store(false, std::memory_order_release);
     return true;
 }
 
 int PushStream::push(const float* in, int n)
 {
+    std::uint64_t w = written_.load(std::memory_order_relaxed);
     if (n >= capacity) {
-        dropped += count_ + (n - capacity);
+        // only the newest ring's worth can be kept: the reader skips what comes before it
         in += 2 * std::size_t(n - capacity);
+        w += std::uint64_t(n - capacity);
         n = capacity;
-        head_ = count_ = 0;
-    } else if (count_ + n > capacity) {
-        int over = count_ + n - capacity;
-        head_ = (head_ + over) % capacity;
-        count_ -= over;
-        dropped += over;
     }
-    int tail = (head_ + count_) % capacity;
-    int first = std::min(n, capacity - tail);
-    std::memcpy(&ring_[2 * std::size_t(tail)], in, sizeof(float) * 2 * std::size_t(first));
-    if (n > first)
-        std::memcpy(&ring_[0], in + 2 * first, sizeof(float) * 2 * std::size_t(n - first));
-    count_ += n;
-    return count_;
+    for (int i = 0; i < n; ++i) {
+        const std::size_t at = std::size_t((w + std::uint64_t(i)) % std::uint64_t(capacity)) * 2;
+        ring_[at].store(in[2 * i], std::memory_order_relaxed);
+        ring_[at + 1].store(in[2 * i + 1], std::memory_order_relaxed);
+    }
+    written_.store(w + std::uint64_t(n), std::memory_order_release);
+    return queued();
+}
+
+int PushStream::queued() const
+{
+    const std::uint64_t r = read_.load(std::memory_order_acquire);
+    const std::uint64_t w = written_.load(std::memory_order_acquire);
+    return w > r ? int(std::min<std::uint64_t>(w - r, std::uint64_t(capacity))) : 0;
+}
+
+int PushStream::available()
+{
+    const std::uint64_t w = written_.load(std::memory_order_acquire);
+    std::uint64_t r = read_.load(std::memory_order_relaxed);
+    if (w > r + std::uint64_t(capacity)) {
+        dropped.fetch_add(std::int64_t(w - r - std::uint64_t(capacity)), std::memory_order_relaxed);
+        r = w - std::uint64_t(capacity);
+        read_.store(r, std::memory_order_release);
+    }
+    return int(w - r);
 }
 
 void PushStream::take(float* out, int n)
 {
-    int first = std::min(n, capacity - head_);
-    std::memcpy(out, &ring_[2 * std::size_t(head_)], sizeof(float) * 2 * std::size_t(first));
-    if (n > first)
-        std::memcpy(out + 2 * first, &ring_[0], sizeof(float) * 2 * std::size_t(n - first));
-    head_ = (head_ + n) % capacity;
-    count_ -= n;
+    const std::uint64_t r = read_.load(std::memory_order_relaxed);
+    for (int i = 0; i < n; ++i) {
+        const std::size_t at = std::size_t((r + std::uint64_t(i)) % std::uint64_t(capacity)) * 2;
+        out[2 * i] = ring_[at].load(std::memory_order_relaxed);
+        out[2 * i + 1] = ring_[at + 1].load(std::memory_order_relaxed);
+    }
+    read_.store(r + std::uint64_t(n), std::memory_order_release);
     if (n > 0) {
         last_[0] = out[2 * (n - 1)];
         last_[1] = out[2 * (n - 1) + 1];
@@ -58,44 +77,46 @@ void PushStream::take(float* out, int n)
 
 int PushStream::produce(float* out, int n)
 {
-    if (!primed_) {
+    int count = available();
+    if (!primed_.load(std::memory_order_relaxed)) {
         // A reader that took each frame as it came would run dry at every block of a producer
         // on another clock: it waits for its cushion first.
-        if (count_ < startLevel()) {
+        if (count < startLevel()) {
             std::memset(out, 0, sizeof(float) * 2 * std::size_t(n));
             consumed_ += n;
             return n;
         }
         // a reader that started late keeps no more than half the ring
-        if (count_ > capacity / 2) {
-            const int over = count_ - capacity / 2;
-            head_ = (head_ + over) % capacity;
-            count_ -= over;
-            dropped += over;
+        if (count > capacity / 2) {
+            const int over = count - capacity / 2;
+            read_.fetch_add(std::uint64_t(over), std::memory_order_acq_rel);
+            count -= over;
+            dropped.fetch_add(over, std::memory_order_relaxed);
         }
-        primed_ = true;
-        level_ = count_;
+        primed_.store(true, std::memory_order_release);
+        level_ = count;
     }
     // The fill the reader started at is the one it keeps. The blocks of producer and reader
     // move the fill around it; only clocks that drift apart move it away for good, and a whole
     // frame dropped or repeated per block brings it back.
-    if (count_ > level_ + capacity / 4 && count_ > n + 1) {
+    if (count > level_ + capacity / 4 && count > n + 1) {
         float skip[2];
         take(skip, 1);
-        ++dropped;
+        --count;
+        dropped.fetch_add(1, std::memory_order_relaxed);
     }
-    int k = std::min(n, count_);
-    if (k == n && count_ < level_ - capacity / 8 && n > 1) {
+    const int k = std::min(n, count);
+    if (k == n && count < level_ - capacity / 8 && n > 1) {
         // running low: give n - 1 fresh frames and repeat the last one
         take(out, n - 1);
         out[2 * (n - 1)] = last_[0];
         out[2 * (n - 1) + 1] = last_[1];
-        ++repeated;
+        repeated.fetch_add(1, std::memory_order_relaxed);
     } else {
         take(out, k);
         if (k < n) {
             std::memset(out + 2 * k, 0, sizeof(float) * 2 * std::size_t(n - k));
-            primed_ = false;
+            primed_.store(false, std::memory_order_release);
         }
     }
     consumed_ += n;

@@ -3,9 +3,16 @@
 // a reset, or running dry), a cushion against both clocks' jitter, and gives silence until
 // then; it keeps the fill near where it started by dropping or repeating one whole frame per
 // block. A full ring drops its oldest frames.
+//
+// Producer and reader never wait for each other: the producer (one at a time, any thread,
+// the graph lock not needed) writes ahead of the frames it counts as written; the reader
+// takes what was counted and, when the producer ran a whole ring ahead, skips to its newest
+// frames.
 #pragma once
 
-#include <vector>
+#include <atomic>
+#include <cstdint>
+#include <memory>
 
 #include "platform/sound/stream.h"
 
@@ -16,31 +23,32 @@ public:
     PushStream(int rate, int channels, unsigned flags, int capacityFrames);
 
     std::int64_t positionFrames() const override { return consumed_; }
-    bool seekFrames(std::int64_t frame) override;
+    bool seekFrames(std::int64_t frame) override;  // the reader's side: empties the ring
     int bytesPerFrame() const override { return channels * 2; }
 
-    int push(const float* stereo, int frames);
-    int queued() const { return count_; }
+    int push(const float* stereo, int frames);     // frames queued after the push
+    int queued() const;
     // holds enough for the reader to start, or the reader has started
-    bool ready() const { return primed_ || count_ >= startLevel(); }
+    bool ready() const { return primed_.load(std::memory_order_acquire) || queued() >= startLevel(); }
 
     const int channels;
     const int capacity;
-    std::int64_t dropped = 0;   // frames dropped (overflow or drift)
-    std::int64_t repeated = 0;  // frames repeated (drift)
+    std::atomic<std::int64_t> dropped{0};   // frames dropped (overflow or drift)
+    std::atomic<std::int64_t> repeated{0};  // frames repeated (drift)
 
 protected:
     int produce(float* out, int n) override;
 
 private:
+    int available();  // the reader's count, after skipping what the producer overwrote
     void take(float* out, int n);
     int startLevel() const { return capacity / 4; }
-    std::vector<float> ring_;
-    int head_ = 0;   // oldest frame
-    int count_ = 0;
+    std::unique_ptr<std::atomic<float>[]> ring_;
+    std::atomic<std::uint64_t> written_{0};  // frames pushed since creation
+    std::atomic<std::uint64_t> read_{0};     // frames taken or skipped by the reader
     std::int64_t consumed_ = 0;
-    bool primed_ = false;  // the reader has started since the ring was last empty
-    int level_ = 0;        // the fill it started at
+    std::atomic<bool> primed_{false};  // the reader has started since the ring was last empty
+    int level_ = 0;                    // the fill it started at
     float last_[2] = {0, 0};
 };
 

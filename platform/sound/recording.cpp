@@ -107,7 +107,7 @@ bool finishEncoder(Handle h, EncoderEntry e)
         e.input->detachEncoder();
         GraphLock l(Graph::instance().mutex);
         if (Object* o = Graph::instance().find(h); o && dynamic_cast<InputEncoderObject*>(o))
-            Graph::instance().remove(o);
+            Graph::instance().removeFree(o);
     } else if (kindOf(h) == Kind::Encoder) {
         removeProcessor(streamOfProcessor(h), h);
     }
@@ -160,7 +160,7 @@ Handle startRecord(int device, int rate, int channels, RecordCallback callback, 
         GraphLock l(Graph::instance().mutex);
         if (auto o = dynamic_cast<RecordObject*>(Graph::instance().find(h))) {
             o->input.reset();
-            Graph::instance().remove(o);
+            Graph::instance().removeFree(o);
         }
         return fail(err, Handle(0));
     }
@@ -177,7 +177,7 @@ bool stopRecord(Handle record)
         auto r = dynamic_cast<RecordObject*>(o);
         if (!r) return fail(o ? Error::WrongKind : Error::Handle, false);
         in = std::move(r->input);
-        Graph::instance().remove(r);
+        Graph::instance().removeFree(r);
     }
     in->close();
     // its encoders go with it, their files complete

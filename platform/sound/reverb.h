@@ -19,6 +19,8 @@ public:
     void set(const ReverbParams& p);
     ReverbParams get() const { return slot_.get(); }
 
+    std::unique_ptr<EffectKernel> cleared() const override { return sameParams(*this, &Reverb::slot_); }
+
 protected:
     void run(float* stereo, int frames) override;
     void clear() override;

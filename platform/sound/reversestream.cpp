@@ -28,7 +28,8 @@ void ReverseStream::attach(Stream* src)
 
 int ReverseStream::produce(float* out, int n)
 {
-    if (dir >= 0) {
+    const int d = dir.load(std::memory_order_relaxed);
+    if (d >= 0) {
         int got = source->read(out, n);
         if (got == 0 && (flags & Loop) && source->lengthFrames() > 0 && source->seek(0))
             got = source->read(out, n);
@@ -56,7 +57,7 @@ int ReverseStream::produce(float* out, int n)
 bool ReverseStream::atEnd() const
 {
     std::int64_t p = source->positionFrames();
-    return dir >= 0 ? p >= source->lengthFrames() : p <= 0;
+    return dir.load(std::memory_order_relaxed) >= 0 ? p >= source->lengthFrames() : p <= 0;
 }
 
 }  // namespace sound

@@ -3,6 +3,7 @@
 // keeps no block of its own, so a seek has nothing to flush.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "platform/sound/stream.h"
@@ -18,10 +19,10 @@ public:
     std::int64_t positionFrames() const override { return source->positionFrames(); }
     bool seekFrames(std::int64_t frame) override { return source->seek(frame); }
     std::int64_t lengthFrames() const override { return source->lengthFrames(); }
-    int direction() const override { return dir; }
+    int direction() const override { return dir.load(std::memory_order_relaxed); }
     void resetBuffers() override { source->resetBuffers(); }
 
-    int dir = 1;
+    std::atomic<int> dir{1};  // set in the render, read by anyone
 
 protected:
     int produce(float* out, int n) override;

@@ -11,10 +11,14 @@
 // exact frame. Inside the graph samples are float stereo in -1..1.
 //
 // Threads. Every call is thread-safe and may be made from inside a sync or DSP callback.
-// The whole graph sits behind one recursive lock. The rule that keeps the audio threads
-// real-time: nothing holds that lock for long. Files are opened and decoded outside it (a
-// decoder holds its whole decoded file in memory, so reads and seeks are copies), and the
-// mixing path neither allocates nor waits on anything but that lock.
+// The audio threads (device callbacks, the no-sound clock) never wait for another thread: a
+// call on another thread that changes a stream an output is pulling is handed to the audio
+// thread, which applies it at the start of its next callback, before it renders; the calls
+// after it on that thread see it at once (a position read after a seek gives the position
+// sought). A call made in a callback takes effect at once. What a change needs (a stream, a
+// mixer slot, a cleared effect) is built on the calling thread first. Files are opened and
+// decoded outside the render (a decoder holds its whole decoded file in memory, so reads and
+// seeks are copies), and the mixing path neither allocates nor waits. graph.h has the rules.
 //
 // Callbacks (syncs, DSP taps, processors) run on the thread that pulls the stream: an output
 // device's callback, the no-sound clock thread, or whoever calls getData()/renderFloat().
@@ -180,7 +184,7 @@ Handle createReverse(Handle source, double blockSeconds = 0.1, unsigned flags = 
 // (+6 = 6 % faster). Its position is reported in source bytes (the source frame being heard).
 // A seek flushes its buffers. Paused inside a mixer it reads nothing from its source.
 // With TakePlace the source may sit in a mixer: the tempo stream replaces it there in one step
-// under the graph lock. SoundTouch is built before the lock is taken.
+// (one swap in the render). SoundTouch is built before the lock is taken.
 Handle createTempo(Handle source, unsigned flags = Decode | FreeSource);
 Handle tempoSource(Handle tempo);  // 0 on failure
 
@@ -245,7 +249,8 @@ std::int64_t getPosition(Handle stream);
 bool setPosition(Handle stream, std::int64_t bytes);
 
 // Holds the graph lock on this thread until lock(stream, false), so that a sequence of calls
-// is atomic with respect to mixing. Keep it short.
+// is atomic with respect to mixing: what they change reaches the render together. Keep it
+// short; no audio thread waits for it. Inside a callback a sequence is atomic already.
 bool lock(Handle stream, bool on);
 
 // ---------------------------------------------------------------------------------------------
@@ -285,8 +290,8 @@ bool removeDsp(Handle stream, Handle dsp);
 //     sound::withProcessor(fx, [&](sound::Processor& p) { static_cast<PeakEqProcessor&>(p).setBand(...); });
 //     sound::removeProcessor(stream, fx);
 //
-// process() runs on the mixing thread with the graph lock held, so withProcessor() never
-// runs at the same time as process(): parameters can be plain fields. process() must not
+// process() runs on the thread that renders the stream, and withProcessor() never runs at
+// the same time as process(): parameters set there can be plain fields. process() must not
 // allocate, block or do I/O.
 
 class Processor {
@@ -294,14 +299,19 @@ public:
     virtual ~Processor() = default;
     // frames: interleaved stereo float, frameCount frames at `rate` Hz (the stream's rate).
     virtual void process(float* frames, int frameCount, int rate) = 0;
-    // Forget delay lines and filter state (a seek, a reset of the effect).
+    // Forget delay lines and filter state (a reset of the effect). Called on the thread that
+    // asks for it, possibly while process() runs on an audio thread: a processor with state
+    // builds the cleared state here and lets process() swap it in.
     virtual void reset() {}
 };
 
 Handle addProcessor(Handle stream, std::shared_ptr<Processor> processor, int priority,
                     Kind kind = Kind::Fx);
 bool removeProcessor(Handle stream, Handle processor);
-// Runs fn with the processor behind `processor` while no mixing runs. False on a bad handle.
+// Runs fn with the processor behind `processor` while no mixing runs: at once, or, when an
+// output pulls its stream, on the audio thread at the start of its next callback, the call
+// waiting for it (false with Error::Busy when no callback comes within 2 s). False on a bad
+// handle.
 bool withProcessor(Handle processor, const std::function<void(Processor&)>& fn);
 // Calls reset() on every processor of the stream.
 bool resetProcessors(Handle stream);
@@ -310,8 +320,8 @@ Handle streamOfProcessor(Handle processor);
 // ---------------------------------------------------------------------------------------------
 // Push streams (headphone and recording buses)
 //
-// A bounded ring of stereo frames at `rate`. The producer pushes, the consumer (a mixer)
-// pulls. The consumer starts once the ring holds a quarter of its capacity, and again after
+// A bounded ring of stereo frames at `rate`. The producer pushes (one thread at a time, an
+// audio thread's DSP tap included: pushing waits for nothing), the consumer (a mixer) pulls. The consumer starts once the ring holds a quarter of its capacity, and again after
 // it ran dry, giving silence until then. When the two run on different clocks the consumer
 // drops or repeats whole frames to keep the fill near where it started; a full ring drops
 // its oldest frames. It never grows.
@@ -344,13 +354,16 @@ bool getFft(Handle stream, float* out, int size = 1024);
 
 // Pulls data from any stream: 16-bit interleaved (or float with FloatOut), in the stream's
 // channel count. Returns the bytes delivered (0 at the end), -1 on error. Syncs and DSPs run
-// on the calling thread. This is the offline render of tests and benchmarks.
+// on the calling thread. This is the offline render of tests and benchmarks. A stream that
+// an output pulls is its audio thread's to render: on another thread the call fails with
+// Error::Busy (one an output let go of is taken back first, once its audio thread is done).
 int getData(Handle stream, void* buffer, int bytes);
 
 // The pull of an output sink (PortAudio/JACK callback): fills `frames` frames of float
 // interleaved audio in the stream's channel count; returns frames delivered, the rest of the
 // buffer is zeroed. Applies the stream's own Volume and Pan (a played stream is heard at its
-// volume). Real-time safe: no allocation, no I/O, only the short graph lock.
+// volume). Real-time safe: no allocation, no I/O, no lock another thread holds. On another
+// thread it is an offline render, as getData.
 int renderFloat(Handle stream, float* out, int frames);
 
 // ---------------------------------------------------------------------------------------------

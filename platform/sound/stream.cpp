@@ -9,11 +9,15 @@ namespace sound {
 
 Stream::Stream(Kind k, int r, unsigned f)
     : Object(k), rate(r), flags(f), playState((f & Decode) ? State::Playing : State::Stopped),
-      history(std::size_t(kHistory) * 2, 0.0f)
+      history(new std::atomic<float>[std::size_t(kHistory) * 2])
 {
+    for (std::size_t i = 0; i < std::size_t(kHistory) * 2; ++i)
+        history[i].store(0.0f, std::memory_order_relaxed);
     freq.set(float(r));
     volume.set(1.0f);
     pan.set(0.0f);
+    syncs.reserve(kListRoom);
+    processors.reserve(kListRoom);
 }
 
 Stream::~Stream()
@@ -27,12 +31,12 @@ bool Stream::seek(std::int64_t frame)
         return false;
     ++seeks_;
     endFired_ = false;
+    publishPosition();
     return true;
 }
 
 void Stream::addProcessor(ProcessorEntry* e)
 {
-    e->order = nextOrder++;
     auto it = std::find_if(processors.begin(), processors.end(),
                            [&](ProcessorEntry* p) { return p->priority < e->priority; });
     processors.insert(it, e);
@@ -91,10 +95,8 @@ int Stream::read(float* out, int n)
             if (!crossed)
                 continue;
             // a removed entry lives until the render ends, so it can be called after removal
-            if (s->oneTime) {
-                dropAttachment(s);
-                Graph::instance().remove(s);
-            }
+            if (s->oneTime)
+                endAttachment(s);
             if (s->callback)
                 s->callback(s->handle, handle, s->frame * 4);
         }
@@ -127,6 +129,7 @@ int Stream::read(float* out, int n)
     }
     if (iterating == 0)
         compactAttachments();
+    publishPosition();
     return dead ? 0 : done;
 }
 
@@ -136,10 +139,8 @@ void Stream::fireEnd()
         SyncEntry* s = syncs[i];
         if (s->dead || s->type != SyncType::End)
             continue;
-        if (s->oneTime) {
-            dropAttachment(s);
-            Graph::instance().remove(s);
-        }
+        if (s->oneTime)
+            endAttachment(s);
         if (s->callback)
             s->callback(s->handle, handle, 0);
     }
@@ -151,23 +152,27 @@ void Stream::remember(const float* f, int n)
         f += 2 * (n - kHistory);
         n = kHistory;
     }
-    int first = std::min(n, kHistory - histPos);
-    std::memcpy(&history[2 * std::size_t(histPos)], f, sizeof(float) * 2 * std::size_t(first));
-    if (n > first)
-        std::memcpy(&history[0], f + 2 * first, sizeof(float) * 2 * std::size_t(n - first));
-    histPos = (histPos + n) % kHistory;
-    histFrames += n;
+    const int pos = histPos.load(std::memory_order_relaxed);
+    std::atomic<float>* h = history.get();
+    const int first = std::min(n, kHistory - pos);
+    for (int i = 0; i < 2 * first; ++i)
+        h[2 * pos + i].store(f[i], std::memory_order_relaxed);
+    for (int i = 2 * first; i < 2 * n; ++i)
+        h[i - 2 * first].store(f[i], std::memory_order_relaxed);
+    histPos.store((pos + n) % kHistory, std::memory_order_release);
 }
 
 void Stream::recent(float* out, int n) const
 {
     n = std::min(n, kHistory);
     if (n <= 0) return;
-    int start = (histPos - n + kHistory) % kHistory;
-    int first = std::min(n, kHistory - start);
-    std::memcpy(out, &history[2 * std::size_t(start)], sizeof(float) * 2 * std::size_t(first));
-    if (n > first)
-        std::memcpy(out + 2 * first, &history[0], sizeof(float) * 2 * std::size_t(n - first));
+    const std::atomic<float>* h = history.get();
+    const int start = (histPos.load(std::memory_order_acquire) - n + kHistory) % kHistory;
+    const int first = std::min(n, kHistory - start);
+    for (int i = 0; i < 2 * first; ++i)
+        out[i] = h[2 * start + i].load(std::memory_order_relaxed);
+    for (int i = 2 * first; i < 2 * n; ++i)
+        out[i] = h[i - 2 * first].load(std::memory_order_relaxed);
 }
 
 }  // namespace sound

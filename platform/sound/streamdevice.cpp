@@ -21,12 +21,21 @@ void setDeviceHooks(DeviceHooks h)
     hooks() = std::move(h);
 }
 
-bool setStreamDevice(Handle h, DeviceRef device, const OutputRoute& route)
+// The device a stream is placed on is the control threads' to know.
+static Stream* placed(Entry& e, Handle h)
 {
-    GraphLock l(Graph::instance().mutex);
+    if (!e.control()) return fail(Error::Busy, nullptr);
     Object* o = Graph::instance().find(h);
     auto* s = dynamic_cast<Stream*>(o);
-    if (!s) return fail(o ? Error::WrongKind : Error::Handle, false);
+    if (!s) return fail(o ? Error::WrongKind : Error::Handle, nullptr);
+    return s;
+}
+
+bool setStreamDevice(Handle h, DeviceRef device, const OutputRoute& route)
+{
+    Entry e;
+    Stream* s = placed(e, h);
+    if (!s) return false;
     if (s->flags & Decode) return fail(Error::Param, false);
     s->device = device;
     s->route = route;
@@ -36,10 +45,9 @@ bool setStreamDevice(Handle h, DeviceRef device, const OutputRoute& route)
 
 bool getStreamDevice(Handle h, DeviceRef& device, OutputRoute& route)
 {
-    GraphLock l(Graph::instance().mutex);
-    Object* o = Graph::instance().find(h);
-    auto* s = dynamic_cast<Stream*>(o);
-    if (!s) return fail(o ? Error::WrongKind : Error::Handle, false);
+    Entry e;
+    Stream* s = placed(e, h);
+    if (!s) return false;
     device = s->device;
     route = s->route;
     setError(Error::Ok);
@@ -49,14 +57,15 @@ bool getStreamDevice(Handle h, DeviceRef& device, OutputRoute& route)
 bool startOnDevice(Stream* s)
 {
     if (s->device.api == DeviceApi::NoSound) {
-        NoSoundClock::instance().start(s->handle);
+        NoSoundClock::instance().start(s);
         return true;
     }
     if (!hooks().start)
         return fail(Error::Init, false);
     if (!hooks().start(s->handle, s->device, s->route)) {
-        s->playState = State::Stopped;
-        if (lastError() == Error::Ok) setError(Error::Device);
+        const Error err = lastError();
+        setPlayState(s, State::Stopped);
+        setError(err == Error::Ok ? Error::Device : err);
         return false;
     }
     return true;

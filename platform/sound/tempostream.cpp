@@ -35,14 +35,15 @@ void TempoStream::attach(Stream* src)
         st_->setSampleRate(uint(std::max(1, rate)));
     }
     delivered_ = double(src->positionFrames());
+    publishPosition();
 }
 
 TempoStream::~TempoStream() = default;
 
 void TempoStream::setTempo(float percent)
 {
-    tempo = std::clamp(percent, -95.0f, 5000.0f);
-    st_->setTempo(1.0 + double(tempo) / 100.0);
+    tempo.store(std::clamp(percent, -95.0f, 5000.0f), std::memory_order_relaxed);
+    st_->setTempo(ratio());
 }
 
 std::int64_t TempoStream::positionFrames() const

@@ -3,6 +3,7 @@
 // each frame delivered times the tempo ratio (source frames per output frame).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -24,9 +25,9 @@ public:
     int direction() const override { return source ? source->direction() : 1; }
     void resetBuffers() override;
 
-    void setTempo(float percent);
-    float tempo = 0;
-    double ratio() const { return 1.0 + double(tempo) / 100.0; }
+    void setTempo(float percent);                  // render
+    std::atomic<float> tempo{0};                   // set in the render, read by anyone
+    double ratio() const { return 1.0 + double(tempo.load(std::memory_order_relaxed)) / 100.0; }
     std::int64_t outputFramesTo(std::int64_t sourceFrames) const override;
 
 protected:

@@ -14,6 +14,8 @@ public:
     void set(const VolumeParams& p);
     VolumeParams get() const { return slot_.get(); }
 
+    std::unique_ptr<EffectKernel> cleared() const override { return sameParams(*this, &VolumeEffect::slot_); }
+
 protected:
     void run(float* stereo, int frames) override;
     void clear() override {}
