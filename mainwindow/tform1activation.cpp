@@ -215,7 +215,7 @@ QString Tform1::statsLine() const
 {
     if (!runStats) return {};
     const sound::JackLateness jack = sound::jackLateness();
-    return RunStats::line(runStats->ui(), jack.xruns, jack.lateStarts);
+    return RunStats::line(runStats->ui(), runStats->cpuPercent(), jack.xruns, jack.lateStarts);
 }
 
 // The work area changed (WMSettingChange): the window's top at the work area's, the layout
