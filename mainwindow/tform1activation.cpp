@@ -222,7 +222,7 @@ QString Tform1::statsLine() const
     if (!runStats) return {};
     const sound::JackLateness jack = sound::jackLateness();
     // the figures, then the longest stalls on a line of their own
-    return RunStats::line(runStats->ui(), jack.xruns, jack.lateStarts) + QLatin1Char('\n') +
+    return RunStats::line(runStats->ui(), runStats->cpuPercent(), jack.xruns, jack.lateStarts) + QLatin1Char('\n') +
            RunStats::stallsLine(runStats->ui());
 }
 

@@ -2,7 +2,9 @@
 // the four deck players, audio output, the MIDI controllers and the status timers.
 #include <QFileInfo>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 
 #include "controllers/controllerset.h"
@@ -210,7 +212,8 @@ QImage pictureOf(const QLabel* image)
 // The visual step and what it draws into and reaches (Tform1::visual).
 void Tform1::visualTargets()
 {
-    visual = std::make_shared<TVisuales>();
+    static const SteadyFrameClock clock;
+    visual = std::make_shared<TVisuales>(clock);
     adj->visual = visual.get();
     TVisuales& v = *visual;
     v.paintbox1 = filling<DisplayBox>(get<QWidget>(QStringLiteral("display1grande")));
@@ -262,7 +265,15 @@ void Tform1::visualTargets()
 // on deck A's and deck B's records.
 void Tform1::startVisual()
 {
-    if (visual) visual->init(adj->carga1->basseqfx, adj->carga2->basseqfx);
+    if (!visual) return;
+    visual->init(adj->carga1->basseqfx, adj->carga2->basseqfx);
+    // a deck is drawn once a frame of the screen the window is on
+    const auto refresh = [this] {
+        if (visual) visual->setRefreshRate(screen() ? screen()->refreshRate() : 0);
+    };
+    refresh();
+    if (QScreen* s = screen()) connect(s, &QScreen::refreshRateChanged, this, refresh);
+    if (QWindow* w = windowHandle()) connect(w, &QWindow::screenChanged, this, refresh);
 }
 
 // Deck A, deck B and the two samplers.

@@ -1,11 +1,13 @@
 // The visual step under its real load: both decks loaded with 10-minute tracks whose peaks the
 // workers have found, both playing in an offline render, the form's boxes (480 x 74 waveforms,
 // 480 x 30 overviews, 480 x 13 cue strips) and the kit's meters, LEDs, level bars and
-// platters behind their links. 2,000 steps in the waveform view, 2,000 in the spectrum view;
-// between two steps the decks play on for the step's pause (2 ms, 25 ms), which is not timed.
+// platters behind their links. 1,000 steps in the waveform view, one a display frame of 60 Hz,
+// 1,000 in the spectrum view, one every 50 ms; a step draws both decks. The clock is the
+// bench's: between two steps it moves on a frame and the decks play on for as long, which is
+// not timed.
 // The peer, measured in the same run, is one bare waveform pass at the same size: fill, one
 // line up and one down each column, copy to the window picture.
-// Prints the times and last "visual step us: wave W, spectrum S".
+// Prints the times and last "visual step us: wave W, spectrum S" (a step, both decks).
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "engine/cargaasio.h"
 #include "engine/peakscache.h"
 #include "engine/tdamepicos.h"
+#include "engine/visual/frameclock.h"
 #include "engine/visual/tvisuales.h"
 #include "mainwindow/visual/cuestripview.h"
 #include "mainwindow/visual/displaybox.h"
@@ -37,7 +40,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRate = 44100, kMinutes = 10, kSteps = 2000;
+constexpr int kRate = 44100, kMinutes = 10, kSteps = 1000;
 constexpr int W = 480, H = 74, OH = 30;
 
 // A 10-minute track: a kick every half second over a chord that swells and fades.
@@ -147,13 +150,21 @@ std::shared_ptr<TDIBUltra> background(const QColor& c)
     return dibFromImage(img);
 }
 
-// Microseconds per step: `steps` steps, the decks playing `frames` frames between two.
-double perStep(TVisuales& v, Deck& a, Deck& b, int frames, int steps)
+// The bench's clock: it moves when the bench says.
+struct BenchClock : FrameClock {
+    int64_t nanoseconds() const override { return ns; }
+    int64_t ns = 0;
+};
+
+// Microseconds per step: `steps` steps `frameMs` apart, the decks playing on between two.
+double perStep(TVisuales& v, BenchClock& clock, Deck& a, Deck& b, double frameMs, int steps)
 {
+    const int frames = int(std::lround(frameMs * kRate / 1000));
     double us = 0;
     for (int i = 0; i < steps; ++i) {
         a.play(frames);
         b.play(frames);
+        clock.ns += int64_t(frameMs * 1e6);
         const auto t = Clock::now();
         v.muevelo();
         us += std::chrono::duration<double, std::micro>(Clock::now() - t).count();
@@ -202,7 +213,8 @@ int main(int argc, char** argv)
     }
     Deck a(1, fa, true), b(2, fb, false);
 
-    TVisuales v;
+    BenchClock clock;
+    TVisuales v(clock);
     DeckControls ca, cb;
     v.paintbox1 = &ca.wave;
     v.paintbox2 = &cb.wave;
@@ -233,19 +245,21 @@ int main(int argc, char** argv)
     v.suspender();  // the steps are ours
 
     const double peer = peerPass();
-    perStep(v, a, b, 88, 200);  // warm-up
-    const double wave = perStep(v, a, b, 88, kSteps);
+    const double frameMs = 1000.0 / 60, spectrumMs = 50;
+    perStep(v, clock, a, b, frameMs, 100);  // warm-up
+    const double wave = perStep(v, clock, a, b, frameMs, kSteps);
     v.setdisplayspec(true);
-    perStep(v, a, b, 1102, 100);
-    const double spectrum = perStep(v, a, b, 1102, kSteps);
+    perStep(v, clock, a, b, spectrumMs, 50);
+    const double spectrum = perStep(v, clock, a, b, spectrumMs, kSteps);
 
-    std::printf("visual step, both decks playing 10-minute tracks, %d steps a view\n", kSteps);
-    std::printf("  waveform view  %8.1f us/step (a %dx%d waveform, every 20th its %dx%d overview)\n", wave, W, H,
-                W, OH);
-    std::printf("  spectrum view  %8.1f us/step (FFT 1024, 129 bars)\n", spectrum);
-    std::printf("  peer: bare %dx%d waveform pass %8.1f us; ratio wave step / pass %.2f\n", W, H, peer, wave / peer);
-    std::printf("  share of the UI thread: wave %.1f %% (a step every 2 ms), spectrum %.1f %% (every 25 ms)\n",
-                wave / 2000 * 100, spectrum / 25000 * 100);
+    std::printf("visual step, both decks playing 10-minute tracks, %d steps a view, both decks a step\n", kSteps);
+    std::printf("  waveform view  %8.1f us/step (two %dx%d waveforms, every 80 ms their %dx%d overviews)\n", wave, W,
+                H, W, OH);
+    std::printf("  spectrum view  %8.1f us/step (two FFTs of 1024, 129 bars each)\n", spectrum);
+    std::printf("  peer: bare %dx%d waveform pass %8.1f us; ratio wave step / two passes %.2f\n", W, H, peer,
+                wave / (2 * peer));
+    std::printf("  share of the UI thread: wave %.1f %% (a step every %.1f ms), spectrum %.1f %% (every %.0f ms)\n",
+                wave / (frameMs * 1000) * 100, frameMs, spectrum / (spectrumMs * 1000) * 100, spectrumMs);
     std::printf("visual step us: wave %.0f, spectrum %.0f\n", wave, spectrum);
     return 0;
 }

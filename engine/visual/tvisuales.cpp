@@ -60,10 +60,11 @@ int clampInt(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN / 2, INT_MAX
 
 }  // namespace
 
-TVisuales::TVisuales(QObject* parent) : QObject(parent), timer_(new QTimer(this))
+TVisuales::TVisuales(const FrameClock& clock, QObject* parent)
+    : QObject(parent), clock_(clock), timer_(new QTimer(this))
 {
     timer_->setTimerType(Qt::PreciseTimer);
-    timer_->setInterval(dormir_);
+    timer_->setSingleShot(true);
     QObject::connect(timer_, &QTimer::timeout, this, [this] { muevelo(); });
     FFTFata2.fill(0.0f);
 }
@@ -117,9 +118,9 @@ void TVisuales::init(PRecord* deckA, PRecord* deckB)
     mspectrum = spectrum(paintbox1, cg[2]);
     mspectrum2 = spectrum(paintbox2, cg[3]);
 
-    dormir_ = 2;
-    timer_->setInterval(dormir_);
-    if (visualing) timer_->start();
+    started_ = true;
+    restartFrames();
+    if (visualing) timer_->start(0);
 }
 
 void TVisuales::muevelo()
@@ -134,13 +135,26 @@ void TVisuales::muevelo()
 
 void TVisuales::step()
 {
-    if (uno) {
-        moveit2();
-        uno = false;
-    } else {
+    const int64_t now = clock_.nanoseconds();
+    if (frame_.due(now)) {
         moveit();
-        uno = true;
+        moveit2();
     }
+    // the timer wakes at the start of the next frame (a millisecond late at most)
+    nextStepMs_ = int(std::clamp<int64_t>((frame_.next() - now + kMs - 1) / kMs, 1, INT_MAX / 2));
+    if (started_ && visualing) timer_->start(nextStepMs_);
+}
+
+void TVisuales::restartFrames()
+{
+    frame_.restart(displayspec ? std::max(refreshFrameNs_, kSpectrumFrameNs) : refreshFrameNs_, clock_.nanoseconds());
+}
+
+void TVisuales::setRefreshRate(double hz)
+{
+    if (!(hz > 0)) hz = 60;
+    refreshFrameNs_ = std::max<int64_t>(int64_t(1e9 / hz), 1);
+    restartFrames();
 }
 
 void TVisuales::setdisplayspec(bool valor)
@@ -151,13 +165,11 @@ void TVisuales::setdisplayspec(bool valor)
             if (p) p->setVisible(true);
         for (CueStrip* c : {imgcues1, imgcues2})
             if (c) c->Clear();
-        dormir_ = 25;
     } else {
         for (ProgressView* p : {pro1, pro2})
             if (p) p->setVisible(false);
-        dormir_ = 2;
     }
-    timer_->setInterval(dormir_);
+    restartFrames();
 }
 
 void TVisuales::suspender()
@@ -218,7 +230,9 @@ TVisuales::Deck TVisuales::side(int n)
                 a ? dawpar : dawpar2,
                 a ? levl : levl2,
                 a ? levr : levr2,
-                a ? updatecount : updatecount2};
+                a ? updatecount : updatecount2,
+                a ? specat : specat2,
+                clock_.nanoseconds()};
 }
 
 void TVisuales::moveit() { moveDeck(1); }

@@ -2,12 +2,18 @@
 // overview of the whole track with its play head, the spectrum view in place of both, and the
 // needle meters, LED level bars, peak LEDs, platters and state words beside them.
 //
-// No thread of its own draws. A timer of the display's thread calls muevelo every `dormir`
-// milliseconds (2 in the waveform view, 25 in the spectrum view); each step draws one deck,
-// deck A and deck B in turn. muevelo called from another thread (the peaks workers' progress,
-// through the engine's conteo) is handed over as a queued call. Drawing goes into off-screen
-// surfaces that are copied onto the paint boxes; every other control is reached through the
-// small interfaces beside this file (the main window gives the real controls, tests fakes).
+// No thread of its own draws. A timer of the display's thread calls muevelo at the start of
+// each display frame (the screen's refresh rate, 60 Hz when the screen tells none; in the
+// spectrum view every 50 ms, as its bars fall by the frame); a step draws both decks, deck A
+// then deck B, and a deck at most once a frame, whoever asks: muevelo called again within the
+// frame (by the library panels during long listings, by the peaks workers' progress through
+// the engine's conteo) draws nothing. muevelo called from another thread is handed over as a
+// queued call. What the displays do at a rate of their own keeps its rate by the clock, not by
+// the count of frames: the overview is redrawn every 80 ms, its end-of-track warning blinks
+// in steps of 80 ms, the spectrum view's meters take a new level every 200 ms and fall 750 in
+// 50 ms. Drawing goes into off-screen surfaces that are copied onto the paint boxes; every
+// other control is reached through the small interfaces beside this file (the main window
+// gives the real controls, tests fakes).
 //
 // Deck state comes from the decks' records: scalars are atomics, and the peak buffers are
 // taken whole (a shared pointer copy) once a frame and read only inside their bounds.
@@ -22,6 +28,8 @@
 #include "engine/dib/dibtypes.h"
 #include "engine/peakbuffer.h"
 #include "engine/shared.h"
+#include "engine/visual/cadence.h"
+#include "engine/visual/frameclock.h"
 #include "engine/visual/tspectrum.h"
 #include "engine/visualstep.h"
 
@@ -41,8 +49,16 @@ class carga;
 
 class TVisuales : public QObject, public VisualStep {
 public:
-    // Stopped until init: visualing set, waveform view.
-    explicit TVisuales(QObject* parent = nullptr);
+    // The cadences of the redraws.
+    static constexpr int64_t kMs = 1000000;
+    static constexpr int64_t kOverviewNs = 80 * kMs;       // a deck's overview
+    static constexpr int64_t kSpectrumFrameNs = 50 * kMs;  // a deck's frame in the spectrum view
+    static constexpr int64_t kLevelTakeNs = 200 * kMs;     // the spectrum meters' new level
+    static constexpr int kLevelFall = 750;                 // the spectrum meters' fall in a frame
+
+    // Stopped until init: visualing set, waveform view, 60 frames a second. The clock outlives
+    // the step.
+    explicit TVisuales(const FrameClock& clock, QObject* parent = nullptr);
     ~TVisuales() override;
     TVisuales(const TVisuales&) = delete;
     TVisuales& operator=(const TVisuales&) = delete;
@@ -86,10 +102,13 @@ public:
     // Builds the surfaces and the spectrum drawers for the boxes as they are now, binds the
     // boxes' paint events and starts the steps. Called once.
     void init(PRecord* deckA, PRecord* deckB);
-    // One step: deck A, then deck B on the next.
+    // One step: both decks, when their display frame has not been drawn yet.
     void muevelo() override;
-    // Spectrum view (true) or waveform view (false) on both decks.
+    // Spectrum view (true) or waveform view (false) on both decks; the new view is drawn at
+    // the next step.
     void setdisplayspec(bool valor);
+    // The screen's refresh rate in Hz; none (0 or less) counts as 60.
+    void setRefreshRate(double hz);
     // Ends the regular steps; muevelo still works when called.
     void suspender() override;
     // Paint events of the four boxes: the surface at the box's size, copied onto it.
@@ -98,8 +117,10 @@ public:
     void spaint2();
     void spaint2p();
 
-    // Pause between steps in milliseconds.
-    int dormir() const { return dormir_; }
+    // The frame in which each deck is drawn at most once, in nanoseconds.
+    int64_t frameNs() const { return frame_.period(); }
+    // The timer's next step, in milliseconds from the last step (the start of the next frame).
+    int nextStepMs() const { return nextStepMs_; }
     bool running() const;
 
     // ---- owned
@@ -111,17 +132,18 @@ public:
     TFFTData FFTFata2{};  // stays zero: the frame of a deck that does not play
     PRecord* ox1 = nullptr;
     PRecord* ox2 = nullptr;
-    bool uno = false;  // deck B is next
     Shared<bool> visualing{true};
     bool displayspec = false;
-    int dibpeq = 0, dibpeq2 = 0;      // overview step counters
-    int drawpar = 0, drawpar2 = 0;    // end-warning blink counters
+    Cadence dibpeq{kOverviewNs}, dibpeq2{kOverviewNs};  // overview redraws
+    int drawpar = 0, drawpar2 = 0;    // end-warning blink: overview periods gone by
     bool dawpar = false, dawpar2 = false;  // end warning shown
     int zpos1 = 0, zpos2 = 0;         // waveform point drawn last
     int pmpos = 0, posit = 0;
     int levl = 0, levr = 0, levl2 = 0, levr2 = 0;  // meter levels
-    int updatecount = 0, updatecount2 = 0;
+    Cadence updatecount{kLevelTakeNs}, updatecount2{kLevelTakeNs};  // spectrum meters' level takes
+    int64_t specat = -1, specat2 = -1;  // when the spectrum frame was drawn last (none: -1)
 
+    // One deck drawn now, whatever its frame.
     void moveit();   // deck A
     void moveit2();  // deck B
 
@@ -139,6 +161,11 @@ private:
     void endWarning(Deck& d, bool on);
     static void paintSurface(TDIBUltra* surface, PaintBox* box);
 
-    int dormir_ = 2;
+    void restartFrames();
+    int64_t refreshFrameNs_ = 1000000000 / 60;
+    const FrameClock& clock_;
+    Cadence frame_{refreshFrameNs_};
+    int nextStepMs_ = 0;
+    bool started_ = false;
     QTimer* timer_;
 };

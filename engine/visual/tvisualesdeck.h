@@ -28,12 +28,14 @@ struct TVisuales::Deck {
     ShownImage* end;
     TSpectrum* spec;
     int& zpos;
-    int& dibpeq;
+    Cadence& dibpeq;
     int& drawpar;
     bool& dawpar;
     int& levl;
     int& levr;
-    int& updatecount;
+    Cadence& updatecount;
+    int64_t& specat;
+    int64_t now;  // the clock when the deck's step began
 };
 
 // A peak point; 0 outside the buffer (or without one).

@@ -35,12 +35,17 @@ void TVisuales::DrawSpectrum(Deck& d)
     if (d.pro) d.pro->setPosition(r.gfx_posp);
     if (!d.disp) return;
 
-    d.levl = std::max(d.levl - 750, 0);
-    d.levr = std::max(d.levr - 750, 0);
+    // the levels fall 750 a spectrum frame's time (one frame's fall at the first)
+    const int64_t since = d.specat < 0 ? kSpectrumFrameNs : std::max<int64_t>(d.now - d.specat, 0);
+    d.specat = d.now;
+    const int fall = int(std::min<int64_t>(roundEven(double(since) * kLevelFall / double(kSpectrumFrameNs)), 1 << 20));
+    d.levl = std::max(d.levl - fall, 0);
+    d.levr = std::max(d.levr - fall, 0);
     const int64_t i = 2 * int64_t(r.surface) + r.gfx_pos;
     const int l = peakAt(r.wavebufL.get().get(), i), rr = peakAt(r.wavebufR.get().get(), i);
-    ++d.updatecount;
-    if ((d.updatecount % 4 == 0 || uint16_t(l * 420 + 1) > 21999) && moved) {
+    // a new level every 200 ms, or at once when the left channel is loud
+    const bool take = d.updatecount.due(d.now);
+    if ((take || uint16_t(l * 420 + 1) > 21999) && moved) {
         const double gain = r.percgain;
         d.levl = std::max(d.levl, uint16_t(l * 420) + 1);
         d.levr = std::max(d.levr, uint16_t(rr * 420) + 1);

@@ -155,8 +155,9 @@ void TVisuales::DrawingNextImage(Deck& d, bool drawn)
 
 void TVisuales::Drawpeq(Deck& d)
 {
-    if (++d.dibpeq < 20) return;
-    d.dibpeq = 0;
+    if (!d.dibpeq.due(d.now)) return;
+    // the blink counts the overview periods gone by, drawn or not
+    d.drawpar = int((d.dibpeq.ends() - 1) % 10001);
     if (!d.boxp || !d.dibp) return;
     PRecord& r = *d.rec;
     TDIBUltra& dib = *d.dibp;
@@ -167,8 +168,8 @@ void TVisuales::Drawpeq(Deck& d)
     dib.SetBrhColor(cp[0]);
     dib.ClearAll();
 
-    // the end of the track: the played part blinks, every drawn overview below 15 s left
-    // and every second one below 30 s; a deck that stands still does not blink
+    // the end of the track: the played part blinks, on and off every overview period below
+    // 15 s left and every second one below 30 s; a deck that stands still does not blink
     int rem = -1;
     if (d.player) rem = d.player->rem;
     else decode_time(r.lengthms - r.tiempopos, 'R', &rem);
@@ -188,7 +189,6 @@ void TVisuales::Drawpeq(Deck& d)
         d.dawpar = false;
         endWarning(d, false);
     }
-    if (++d.drawpar > 10000) d.drawpar = 0;
 
     const int ls = pixel(int64_t(r.loo[2]) + 2), le = pixel(int64_t(r.loo[3]) + 4);
     auto progressLines = [&] {

@@ -1288,14 +1288,17 @@ TEST_F(E2eSet, Speed)
     Session& r = run();
     r.finish();
     // the program's line at exit (main.cpp):
-    //   ostrelkorvanta stats: ui stall ms (max): S, jack late callbacks: L (xruns: X, late starts: T)
+    //   ostrelkorvanta stats: ui stall ms (max): S, cpu % of one core: C, jack late callbacks: L (xruns: X,
+    //   late starts: T)
     const QRegularExpressionMatch ours =
-        QRegularExpression(QStringLiteral(R"(^ostrelkorvanta stats: ui stall ms \(max\): (\d+\.\d|-), jack late )"
-                                          R"(callbacks: (\d+) \(xruns: (\d+), late starts: (\d+)\)$)"),
+        QRegularExpression(QStringLiteral(R"(^ostrelkorvanta stats: ui stall ms \(max\): (\d+\.\d|-), cpu % of one )"
+                                          R"(core: (\d+\.\d|-), jack late callbacks: (\d+) \(xruns: (\d+), late )"
+                                          R"(starts: (\d+)\)$)"),
                            QRegularExpression::MultilineOption)
             .match(r.stderrText());
     const QString stall = ours.hasMatch() ? ours.captured(1) : QStringLiteral("-");
-    const QString late = ours.hasMatch() ? ours.captured(2) : QStringLiteral("-");
+    const QString cpu = ours.hasMatch() ? ours.captured(2) : QStringLiteral("-");
+    const QString late = ours.hasMatch() ? ours.captured(3) : QStringLiteral("-");
     // the bare peer counted alike: its xruns and its callbacks that began late
     QString bare = QStringLiteral("-");
     if (r.bare()) {
@@ -1310,6 +1313,7 @@ TEST_F(E2eSet, Speed)
         std::printf("e2e: the program did not close by itself, so it printed no figures\n");
     std::printf("e2e ui stall ms (max): %s, late periods: %s (bare peer: %s)\n", qPrintable(stall), qPrintable(late),
                 qPrintable(bare));
+    std::printf("e2e cpu %% of one core (from the first activation): %s\n", qPrintable(cpu));
     // the program's longest stalls (main.cpp's second line):
     //   ostrelkorvanta stalls: A ms from T, B ms from U, ...
     // each with the step of the set that ran when it began and what the test did last before it

@@ -28,15 +28,20 @@ std::vector<int> loudColumns(const FakeBox& box, TColor c)
     return out;
 }
 
-// Steps deck A until its overview has been drawn once more.
+constexpr double kFrameMs = 1000.0 / 60;
+
+// Steps deck A a frame of 20 ms at a time until its overview has been drawn once more.
 void drawOverview(Rig& rig)
 {
     const int before = rig.over1.changes;
-    for (int i = 0; i < 20 && rig.over1.changes == before; ++i) rig.v.moveit();
+    for (int i = 0; i < 5 && rig.over1.changes == before; ++i) {
+        rig.clock.advanceMs(20);
+        rig.v.moveit();
+    }
     ASSERT_EQ(rig.over1.changes, before + 1);
 }
 
-TEST(VisualStep, StepsDrawDeckAThenDeckB)
+TEST(VisualStep, AStepDrawsBothDecksOnceAFrame)
 {
     Rig rig;
     track(rig.deckA, 480, kPoints, [](int) { return 20; });
@@ -44,17 +49,21 @@ TEST(VisualStep, StepsDrawDeckAThenDeckB)
     rig.start();
     rig.v.muevelo();
     EXPECT_EQ(rig.box1.changes, 1);
-    EXPECT_EQ(rig.box2.changes, 0);
+    EXPECT_EQ(rig.box2.changes, 1);
+    // more steps within the frame draw nothing
     rig.v.muevelo();
+    rig.step(16);
     EXPECT_EQ(rig.box1.changes, 1);
     EXPECT_EQ(rig.box2.changes, 1);
+    rig.step(1);
+    EXPECT_EQ(rig.box1.changes, 2);
+    EXPECT_EQ(rig.box2.changes, 2);
 
     // a deck without a wave draws nothing in the waveform view
     rig.deckB.showwave = false;
-    rig.v.muevelo();
-    rig.v.muevelo();
-    EXPECT_EQ(rig.box1.changes, 2);
-    EXPECT_EQ(rig.box2.changes, 1);
+    rig.step(kFrameMs);
+    EXPECT_EQ(rig.box1.changes, 3);
+    EXPECT_EQ(rig.box2.changes, 2);
 }
 
 struct ZoomCase {
@@ -186,7 +195,7 @@ TEST(VisualStep, MissingBackgroundDrawsTheWaveFromTheCentreInTheDecksColour)
     EXPECT_EQ(rig.box1.count(200, amber), 37);
 }
 
-TEST(VisualStep, OverviewEveryTwentiethStepWithPlayHeadCuesAndPlayedPart)
+TEST(VisualStep, OverviewEvery80MsWithPlayHeadCuesAndPlayedPart)
 {
     Rig rig;
     track(rig.deckA, 480, kPoints, [](int) { return 50; });
@@ -195,8 +204,11 @@ TEST(VisualStep, OverviewEveryTwentiethStepWithPlayHeadCuesAndPlayedPart)
     rig.deckA.cuep[1] = 300;
     rig.deckA.cue[7] = 1;  // cue 2 is a loop cue
     rig.start();
-    for (int i = 0; i < 19; ++i) rig.v.moveit();
+    rig.v.moveit();
+    rig.clock.advanceMs(79.9);
+    rig.v.moveit();
     EXPECT_EQ(rig.over1.changes, 0);
+    rig.clock.advanceMs(0.1);
     rig.v.moveit();
     EXPECT_EQ(rig.over1.changes, 1);
     const int head = 240 + 2;
@@ -359,24 +371,45 @@ INSTANTIATE_TEST_SUITE_P(Table, VisualStateWord,
 TEST(VisualStep, ViewSwitchShowsPositionBarsClearsCueStripsAndSetsTheCadence)
 {
     Rig rig;
+    track(rig.deckA, 480, kPoints, [](int) { return 10; });
     rig.start();
     EXPECT_TRUE(rig.v.running());
-    EXPECT_EQ(rig.v.dormir(), 2);
+    EXPECT_EQ(rig.v.frameNs(), 1000000000 / 60);
     rig.v.setdisplayspec(true);
     EXPECT_TRUE(rig.pro1.visible);
     EXPECT_TRUE(rig.pro2.visible);
     EXPECT_EQ(rig.cues1.clears, 1);
     EXPECT_EQ(rig.cues2.clears, 1);
-    EXPECT_EQ(rig.v.dormir(), 25);
+    EXPECT_EQ(rig.v.frameNs(), 50 * TVisuales::kMs);
+    // the new view is drawn at the next step, then once in 50 ms
+    rig.v.muevelo();
+    rig.step(49);
+    EXPECT_EQ(rig.box1.changes, 1);
+    EXPECT_EQ(rig.v.nextStepMs(), 1);
+    rig.step(1);
+    EXPECT_EQ(rig.box1.changes, 2);
+    EXPECT_EQ(rig.v.nextStepMs(), 50);
     rig.v.setdisplayspec(false);
     EXPECT_FALSE(rig.pro1.visible);
     EXPECT_FALSE(rig.pro2.visible);
-    EXPECT_EQ(rig.v.dormir(), 2);
+    EXPECT_EQ(rig.v.frameNs(), 1000000000 / 60);
+    rig.v.muevelo();
+    EXPECT_EQ(rig.box1.changes, 3);
+    // a screen of 144 Hz; one that tells no rate counts as 60 Hz
+    rig.v.setRefreshRate(144);
+    EXPECT_EQ(rig.v.frameNs(), 1000000000 / 144);
+    rig.v.setRefreshRate(0);
+    EXPECT_EQ(rig.v.frameNs(), 1000000000 / 60);
+    rig.v.setdisplayspec(true);
+    rig.v.setRefreshRate(10);  // slower than the spectrum's cadence
+    EXPECT_EQ(rig.v.frameNs(), 100 * TVisuales::kMs);
     rig.v.suspender();
     EXPECT_FALSE(rig.v.running());
     EXPECT_FALSE(rig.v.visualing);
 }
 
+// The timer wakes at the start of each frame: as the clock moves a frame at a time, each of
+// its steps draws both decks.
 TEST(VisualStep, TheTimerStepsBothDecks)
 {
     Rig rig;
@@ -385,10 +418,14 @@ TEST(VisualStep, TheTimerStepsBothDecks)
     rig.start();
     QElapsedTimer t;
     t.start();
-    while ((rig.box1.changes < 3 || rig.box2.changes < 3) && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_GE(rig.box2.changes, 3);
-    EXPECT_LE(std::abs(rig.box1.changes - rig.box2.changes), 1);
+    while (rig.box2.changes < 4 && t.elapsed() < 10000) {
+        const int before = rig.box1.changes;
+        while (rig.box1.changes == before && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        rig.clock.advanceMs(kFrameMs);
+    }
+    EXPECT_GE(rig.box2.changes, 4);
+    EXPECT_EQ(rig.box1.changes, rig.box2.changes);
 }
 
 TEST(VisualStep, SpectrumViewPositionBarAndDecayingMeters)
@@ -404,8 +441,10 @@ TEST(VisualStep, SpectrumViewPositionBarAndDecayingMeters)
     EXPECT_EQ(rig.vu1.picos.back(), 60 * 420 + 1);
     EXPECT_TRUE(rig.led1.on);
     EXPECT_EQ(rig.pro1.pos, rig.deckA.gfx_posp);
-    // standing still, the levels fall 750 a frame
+    // standing still, the levels fall 750 in each 50 ms
+    rig.clock.advanceMs(50);
     rig.v.moveit();
+    rig.clock.advanceMs(50);
     rig.v.moveit();
     EXPECT_EQ(rig.l1.positions.back(), 60 * 420 + 1 - 1500);
     // a paused deck shows the zero frame

@@ -1,5 +1,6 @@
 // Stand-ins for the controls the visual step reaches: paint boxes over plain pixel blocks, a cue
-// strip, meters, bars, lamps, platters, labels and pictures that record what they were told.
+// strip, meters, bars, lamps, platters, labels and pictures that record what they were told; and
+// a clock moved by hand.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "engine/dib/dibcanvas.h"
 #include "engine/visual/cuestrip.h"
+#include "engine/visual/frameclock.h"
 #include "engine/visual/levelbar.h"
 #include "engine/visual/needlemeter.h"
 #include "engine/visual/paintbox.h"
@@ -119,4 +121,11 @@ struct FakeLabel : TextLabel {
 struct FakeImage : ShownImage {
     void SetVisible(bool v) override { visible = v; }
     bool visible = false;
+};
+
+// A clock that stands still until the test moves it.
+struct FakeClock : FrameClock {
+    int64_t nanoseconds() const override { return ns; }
+    void advanceMs(double ms) { ns += int64_t(ms * 1e6); }
+    int64_t ns = int64_t(1000) * 1000 * 1000;
 };

@@ -101,8 +101,15 @@ struct Rig {
     }
 
     void start(PRecord* a = nullptr, PRecord* b = nullptr) { v.init(a ? a : &deckA, b ? b : &deckB); }
+    // `ms` go by, then a step
+    void step(double ms)
+    {
+        clock.advanceMs(ms);
+        v.muevelo();
+    }
 
-    TVisuales v;
+    FakeClock clock;
+    TVisuales v{clock};
     PRecord deckA, deckB;
     FakeBox box1, box2, over1, over2;
     FakePlatter platter1, platter2;

@@ -1,11 +1,12 @@
 // The figures printed at exit with OSTREL_STATS: the timer lateness meter, the printed line,
-// and a stall of the UI thread seen by the running meter.
+// a stall of the UI thread seen by the running meter, and the program's CPU use.
 #include <gtest/gtest.h>
 
 #include <QEventLoop>
 #include <QTimer>
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -64,12 +65,17 @@ TEST(RunStats, TheFiveLongestStallsWithTheirStart)
 TEST(RunStats, TheLineAtExit)
 {
     LatenessMeter none(10);
-    EXPECT_EQ(RunStats::line(none, 0, 0),
-              "ostrelkorvanta stats: ui stall ms (max): -, jack late callbacks: 0 (xruns: 0, late starts: 0)");
+    EXPECT_EQ(RunStats::line(none, -1, 0, 0), "ostrelkorvanta stats: ui stall ms (max): -, cpu % of one core: -, "
+                                              "jack late callbacks: 0 (xruns: 0, late starts: 0)");
     LatenessMeter stalled(10);
     for (double t : {0.0, 10.0, 53.04, 63.0}) stalled.fired(t);
-    EXPECT_EQ(RunStats::line(stalled, 2, 5),
-              "ostrelkorvanta stats: ui stall ms (max): 33.0, jack late callbacks: 7 (xruns: 2, late starts: 5)");
+    EXPECT_EQ(RunStats::line(stalled, 12.345, 2, 5),
+              "ostrelkorvanta stats: ui stall ms (max): 33.0, cpu % of one core: 12.3, jack late callbacks: 7 "
+              "(xruns: 2, late starts: 5)");
+    // more than one core busy
+    EXPECT_EQ(RunStats::line(stalled, 250, 0, 0),
+              "ostrelkorvanta stats: ui stall ms (max): 33.0, cpu % of one core: 250.0, jack late callbacks: 0 "
+              "(xruns: 0, late starts: 0)");
 }
 
 // The UI thread blocked for 60 ms between two fires: the running meter's lateness is at least
@@ -97,6 +103,38 @@ TEST(RunStats, AStalledEventLoopIsMeasuredUntilStop)
     QTimer::singleShot(260, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(stats.ui().longestMs(), seen);
+}
+
+// The process's CPU time over the wall time from start() to stop(): none before start(); a
+// busy thread's work counts; what the program does after stop() does not.
+TEST(RunStats, CpuUseFromStartToStop)
+{
+    loadrig::app();
+    RunStats stats;
+    EXPECT_EQ(stats.cpuPercent(), -1);
+    const auto spin = [](double ms) {
+        timespec a{}, b{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        do clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        while ((b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6 < ms);
+    };
+    stats.start();
+    std::thread busy([&] { spin(100); });  // another thread's time counts too
+    busy.join();
+    stats.stop();
+    const double used = stats.cpuPercent();
+    EXPECT_GT(used, 0);
+    // it is frozen at stop(): waiting and work after it change nothing
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    spin(50);
+    EXPECT_EQ(stats.cpuPercent(), used);
+    // while it runs, an idle program's share falls and a busy one's rises
+    RunStats idle;
+    idle.start();
+    spin(20);
+    const double before = idle.cpuPercent();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LT(idle.cpuPercent(), before);
 }
 
 }  // namespace

@@ -46,7 +46,8 @@ TEST(VisualWidgets, DisplayBoxShowsWhatTheStepDrewAndRepaintsFromItsSurface)
     DisplayBox box1, over1;
     box1.resize(480, 74);
     over1.resize(480, 30);
-    TVisuales v;
+    FakeClock clock;
+    TVisuales v(clock);
     v.paintbox1 = &box1;
     v.paintboxp1 = &over1;
     PRecord a, b;
@@ -225,10 +226,16 @@ struct Scene {
         cueAt(2, now + 200);
         r.cue[8] = 1;  // cue 3 is a loop cue
     }
+    // a display frame goes by, then a step
+    void frame()
+    {
+        clock.advanceMs(1000.0 / 60);
+        v.muevelo();
+    }
     // draws every display of both decks, overviews included
     void drawAll()
     {
-        for (int i = 0; i < 40; ++i) v.muevelo();
+        for (int i = 0; i < 10; ++i) frame();
     }
     // the two decks as the form places them: waveform, cue strip, overview
     QImage decks()
@@ -245,7 +252,8 @@ struct Scene {
         }
         return img;
     }
-    TVisuales v;
+    FakeClock clock;
+    TVisuales v{clock};
     DeckWidgets a, b;
     PRecord deckA, deckB;
 };
@@ -293,7 +301,7 @@ TEST(VisualLook, WritesThePicturesOfEachView)
     s.deckA.zoom = 4;
     s.deckB.loop = false;
     s.deckB.tiempopcm = s.deckB.length - int64_t(10 * kBytesPerSecond);
-    for (int i = 0; i < 400 && !s.v.dawpar2; ++i) s.v.muevelo();
+    for (int i = 0; i < 400 && !s.v.dawpar2; ++i) s.frame();
     save(s.decks(), QStringLiteral("decks-zoom4-endwarning.png"));
 }
 
@@ -342,7 +350,8 @@ TEST(VisualLook, DeckWindowWithItsMeters)
     KitLevelBar l(&left), r(&right);
     KitPlatter platter(&compass);
 
-    TVisuales v;
+    FakeClock clock;
+    TVisuales v(clock);
     v.paintbox1 = &a.wave;
     v.paintboxp1 = &a.over;
     v.imgcues1 = &a.strip;
@@ -363,6 +372,7 @@ TEST(VisualLook, DeckWindowWithItsMeters)
     window.show();
     for (int i = 0; i < 40; ++i) {
         s.deckA.tiempopcm = s.deckA.tiempopcm + 2048;  // one point a frame
+        clock.advanceMs(1000.0 / 60);
         v.moveit();
     }
     EXPECT_EQ(meter.Caption(), QStringLiteral("PLAY"));
@@ -408,11 +418,15 @@ TEST(VisualLook, WritesTheDrawnWaveAndTheSpectrum)
     s.v.init(deck.deck->basseqfx, &s.deckB);
     s.v.setdisplayspec(true);
     for (int i = 0; i < 10; ++i) {
-        deck.render(1102);
+        deck.render(2205);
+        s.clock.advanceMs(50);
         s.v.muevelo();
     }
     deck.deck->Pause();
-    for (int i = 0; i < 8; ++i) s.v.muevelo();  // the bars fall, the peaks stay a while
+    for (int i = 0; i < 4; ++i) {  // the bars fall, the peaks stay a while
+        s.clock.advanceMs(50);
+        s.v.muevelo();
+    }
     save(s.decks(), QStringLiteral("decks-spectrum.png"));
     save(scaled(s.a.wave.Picture(), 2), QStringLiteral("spectrum-a-x2.png"));
 }
