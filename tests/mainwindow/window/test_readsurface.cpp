@@ -1,13 +1,14 @@
 // What a DJ reads while playing, on the real window at its designed sizes, judged by what the
 // window paints: the needle meters and the times they show, the time labels when the meters
 // are off, the two LED clocks, the spectrum view and its position bars, and the browser's rows
-// of files that have gone.
+// of files that have gone and its title rows.
 // Offscreen, in a private HOME; the decks play through the offline engine, pulled here.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <vector>
 
@@ -15,12 +16,14 @@
 #include "library/explorerlogic.h"
 #include "library/panels/tnskinexplore.h"
 #include "mainwindow/explorerpanelview.h"
+#include "mainwindow/panelview.h"
 #include "platform/sound/sound.h"
 #include "snkins/quor/tquorgrid.h"
 #include "snkins/vr/tvrledclock.h"
 #include "snkins/vr/tvrprogressbar.h"
 #include "snkins/vr/tvrquorangularmeter.h"
 #include "tests/mainwindow/support/decktone.h"
+#include "tests/mainwindow/support/paintedpixels.h"
 #include "tests/mainwindow/support/windowrig.h"
 
 namespace {
@@ -44,42 +47,6 @@ void tick(Tform1& f, int n)
 {
     deck(f, n)->fchangetimerTimer();
     f.Timer1Timer();
-}
-
-QImage picture(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
-// The pixels in which two pictures of one widget differ.
-std::vector<QPoint> differing(const QImage& a, const QImage& b)
-{
-    std::vector<QPoint> out;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) out.push_back({x, y});
-    return out;
-}
-
-QRect bounds(const std::vector<QPoint>& points)
-{
-    QRect r;
-    for (const QPoint& p : points) r |= QRect(p, QSize(1, 1));
-    return r;
-}
-
-// Whether every point lies inside the round panel `panel` (its region, one pixel in from its
-// edge), counted in the coordinates of its child `child`: what is painted there shows whole.
-::testing::AssertionResult insideRound(const std::vector<QPoint>& points, QWidget* child, QWidget* panel)
-{
-    const QRegion shown = panel->mask().isEmpty() ? QRegion(panel->rect()) : panel->mask();
-    const QRect r = shown.boundingRect();
-    for (const QPoint& p : points) {
-        const QPoint at = child->mapTo(panel, p);
-        // the pixel and its four neighbours are shown: it is not at the region's edge
-        for (const QPoint& q : {at, at + QPoint(1, 0), at - QPoint(1, 0), at + QPoint(0, 1), at - QPoint(0, 1)})
-            if (!shown.contains(q) || !r.adjusted(0, 0, -1, -1).contains(q))
-                return ::testing::AssertionFailure()
-                       << "(" << at.x() << ", " << at.y() << ") is at or beyond the edge of " << panel->objectName().toStdString();
-    }
-    return ::testing::AssertionSuccess();
 }
 
 }  // namespace
@@ -255,4 +222,43 @@ TEST(SongGridOnWindow, ARowWhoseFileIsDeletedReadsGreyAtTheNextPaint)
     EXPECT_TRUE(shows(missing)) << "the deleted file's row keeps its colour";
     EXPECT_FALSE(shows(normal));
     EXPECT_EQ(grid->Rows(row), listed) << "the row was listed again";
+}
+
+// The title row of each browser grid as the window paints it at the form's size (the wide mode):
+// the width past the last column carries the title's own face, row for row, not the style's.
+TEST(SongGridOnWindow, TheTitleRowPastTheLastColumnHasTheTitlesFace)
+{
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    f.modemax = true;
+    f.maximizo();
+    f.show();
+    ASSERT_TRUE(waitUntil([&] { return f.isVisible(); }));
+    int seen = 0;
+    for (PanelView* v : f.panelViews()) {
+        TquorGrid* grid = v ? v->sg() : nullptr;
+        // (a panel the browser's arrangement folds away has no size)
+        if (!grid || !grid->isVisibleTo(&f) || grid->width() == 0) continue;
+        ++seen;
+        SCOPED_TRACE(grid->objectName().toStdString());
+        QHeaderView* header = grid->horizontalHeader();
+        ASSERT_TRUE(header->isVisibleTo(&f));
+        // the grid lays its header out once it is shown
+        ASSERT_TRUE(waitUntil([&] { return header->width() > 0 && header->height() > 0; }));
+        const QImage shot = picture(header);
+        const int end = header->length() - header->offset();
+        ASSERT_LT(end + 20, shot.width()) << "the columns fill the row";
+        // the last column's face, right of its caption
+        const int last = header->logicalIndexAt(end - 1);
+        const int face = header->sectionViewportPosition(last) + header->sectionSize(last) - 4;
+        int wrong = 0;
+        QPoint first;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = end; x < shot.width() - 2; ++x)
+                if (shot.pixel(x, y) != shot.pixel(face, y) && wrong++ == 0) first = QPoint(x, y);
+        EXPECT_EQ(wrong, 0) << "first at " << first.x() << "," << first.y() << ": #" << std::hex
+                            << (shot.pixel(first) & 0xFFFFFF) << " where the title's face is #"
+                            << (shot.pixel(face, first.y()) & 0xFFFFFF);
+    }
+    EXPECT_GE(seen, 2) << "the browser shows two grids";
 }
