@@ -1,7 +1,7 @@
 // What a DJ reads while playing, on the real window at its designed sizes, judged by what the
 // window paints: the needle meters and the times they show, the time labels when the meters
-// are off, the two LED clocks, the spectrum view and its position bars, and the browser's rows
-// of files that have gone and its title rows.
+// are off, the two LED clocks, the spectrum view and its position bars, the sampler pads'
+// captions, and the browser's rows of files that have gone and its title rows.
 // Offscreen, in a private HOME; the decks play through the offline engine, pulled here.
 #include <gtest/gtest.h>
 
@@ -10,14 +10,19 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "engine/visual/tvisuales.h"
 #include "library/explorerlogic.h"
+#include "library/tmsql.h"
 #include "library/panels/tnskinexplore.h"
 #include "mainwindow/explorerpanelview.h"
+#include "mainwindow/form/formlook.h"
 #include "mainwindow/panelview.h"
 #include "platform/sound/sound.h"
+#include "snkins/quor/tquorbutton.h"
 #include "snkins/quor/tquorgrid.h"
 #include "snkins/vr/tvrledclock.h"
 #include "snkins/vr/tvrprogressbar.h"
@@ -261,4 +266,69 @@ TEST(SongGridOnWindow, TheTitleRowPastTheLastColumnHasTheTitlesFace)
                             << (shot.pixel(face, first.y()) & 0xFFFFFF);
     }
     EXPECT_GE(seen, 2) << "the browser shows two grids";
+}
+
+// The sampler pads' captions (the samples' names, set while the program runs) on the pads as the
+// window paints them, at rest and lit: whole inside the pad, at least 4.5:1 against its face; a
+// name too long for a pad ends with an ellipsis there. The default samples, then six files of
+// the configuration, the first with a long name.
+TEST(SamplerPads, EachCaptionReadsWholeOnItsFace)
+{
+    const QString longName = QStringLiteral("Airhorn Of The Night Extended");
+    const auto ownSamples = [&](const QString& profile) {
+        QDir().mkpath(profile);
+        QStringList set;
+        for (int i = 1; i <= 6; ++i) {
+            const QString file = profile + (i == 1 ? longName : QStringLiteral("HIT %1").arg(i)) + QStringLiteral(".wav");
+            ASSERT_TRUE(deckrig::tone(file, 44100, 0.2, 440));
+            set << QStringLiteral("s%1 = '%2'").arg(i).arg(file);
+        }
+        Tmsql sql(profile + QStringLiteral("korvanta.db"));
+        sql.db().ExecSQL(QStringLiteral("UPDATE config SET ") + set.join(QStringLiteral(", ")));
+    };
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "the configuration's samples" : "the default samples");
+        WindowRig rig(own ? std::function<void(const QString&)>(ownSamples) : nullptr);
+        Tform1& f = *rig.form;
+        if (own) {
+            ASSERT_TRUE(f.sp[0].endsWith(longName + QStringLiteral(".wav")));
+            EXPECT_TRUE(f.get<TquorButton>(QStringLiteral("vl1"))->caption().endsWith(QChar(0x2026)));
+        }
+        for (const char* side : {"vl", "vr"})
+            for (int i = 1; i <= 6; ++i) {
+                auto* pad = f.get<TquorButton>(QStringLiteral("%1%2").arg(QLatin1String(side)).arg(i));
+                ASSERT_NE(pad, nullptr);
+                SCOPED_TRACE(pad->objectName().toStdString() + " \"" + pad->caption().toStdString() + "\"");
+                ASSERT_FALSE(pad->caption().isEmpty());
+                for (bool down : {false, true}) {
+                    SCOPED_TRACE(down ? "lit" : "at rest");
+                    pad->SetDown(down);
+                    const QImage shot = picture(pad);
+                    // inside the frame and the glow: the face is its commonest colour, the caption
+                    // what stands out of it
+                    const QRect inner = shot.rect().adjusted(3, 3, -3, -3);
+                    std::map<QRgb, int> count;
+                    for (int y = inner.top(); y <= inner.bottom(); ++y)
+                        for (int x = inner.left(); x <= inner.right(); ++x) ++count[shot.pixel(x, y)];
+                    const QColor face(std::max_element(count.begin(), count.end(), [](auto& a, auto& b) {
+                                          return a.second < b.second;
+                                      })->first);
+                    std::vector<QPoint> ink;
+                    int solid = 0;
+                    for (int y = inner.top(); y <= inner.bottom(); ++y)
+                        for (int x = inner.left(); x <= inner.right(); ++x) {
+                            const double c = formlook::contrast(QColor(shot.pixel(x, y)), face);
+                            if (c >= 1.5) ink.push_back({x, y});
+                            solid += c >= 4.5;
+                        }
+                    EXPECT_GE(solid, 20) << "the caption does not read on its face " << face.name().toStdString();
+                    ASSERT_FALSE(ink.empty());
+                    const QRect box = bounds(ink);
+                    EXPECT_GT(box.left(), inner.left()) << "cut on the left";
+                    EXPECT_LT(box.right(), inner.right()) << "cut on the right";
+                    EXPECT_GE(box.height(), formlook::kMinCaptionHeight);
+                }
+                pad->SetDown(false);
+            }
+    }
 }
