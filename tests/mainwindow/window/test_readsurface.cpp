@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <algorithm>
@@ -269,8 +270,8 @@ TEST(SongGridOnWindow, TheTitleRowPastTheLastColumnHasTheTitlesFace)
 }
 
 // The sampler pads' captions (the samples' names, set while the program runs) on the pads as the
-// window paints them, at rest and lit: whole inside the pad, at least 4.5:1 against its face; a
-// name too long for a pad ends with an ellipsis there. The default samples, then six files of
+// window paints them, at rest and lit: whole inside the pad, at least 4.5:1 against its face; the
+// default names whole, a name too long for a pad ends with an ellipsis there. The default samples, then six files of
 // the configuration, the first with a long name.
 TEST(SamplerPads, EachCaptionReadsWholeOnItsFace)
 {
@@ -293,6 +294,12 @@ TEST(SamplerPads, EachCaptionReadsWholeOnItsFace)
         if (own) {
             ASSERT_TRUE(f.sp[0].endsWith(longName + QStringLiteral(".wav")));
             EXPECT_TRUE(f.get<TquorButton>(QStringLiteral("vl1"))->caption().endsWith(QChar(0x2026)));
+        } else {
+            // the default names ("ALARM 1", "ALARM 2" ...) stand whole, so that two pads never
+            // read alike
+            for (int i = 1; i <= 6; ++i)
+                EXPECT_EQ(f.get<TquorButton>(QStringLiteral("vr%1").arg(i))->caption(),
+                          QFileInfo(f.sp[size_t(i - 1)]).completeBaseName());
         }
         for (const char* side : {"vl", "vr"})
             for (int i = 1; i <= 6; ++i) {
