@@ -315,13 +315,21 @@ void Tform1::createDecks()
 }
 
 // The sampler labels lsp1 .. lsp6 name the files sp1 .. sp6; the pads vl and vr of the
-// same number repeat them.
+// same number repeat them, a name too wide for a pad narrowed further (so that "ALARM 1" and
+// "ALARM 2" keep their numbers) and only then cut with an ellipsis.
 void Tform1::sampleCaptions()
 {
     for (int i = 1; i <= 6; ++i) {
         const QString caption = QFileInfo(sp[size_t(i - 1)]).completeBaseName();
         if (auto* l = get<QLabel>(QStringLiteral("lsp%1").arg(i))) l->setText(caption);
-        if (auto* b = get<TquorButton>(QStringLiteral("vl%1").arg(i))) b->setcaption(caption);
-        if (auto* b = get<TquorButton>(QStringLiteral("vr%1").arg(i))) b->setcaption(caption);
+        for (const char* side : {"vl%1", "vr%1"})
+            if (auto* b = get<TquorButton>(QString::fromLatin1(side).arg(i))) {
+                const int room = b->width() - 8;
+                QFont f = b->font();
+                f.setStretch(QFont::Condensed);
+                if (QFontMetrics(f).elidedText(caption, Qt::ElideRight, room) != caption) f.setStretch(QFont::ExtraCondensed);
+                b->setFont(f);
+                b->setcaption(QFontMetrics(f).elidedText(caption, Qt::ElideRight, room));
+            }
     }
 }

@@ -182,6 +182,9 @@ QWidget* FormBuilder::createOne(const FormData::Control& c, QWidget* parent)
             // the platter picture stays with the wheel's owner; the wheel shows it at rest
             w->setProperty("Picture", c.picture);
         }
+        // a caption given to a picture button reads on its graphic's faces
+        if (!c.caption.isEmpty() && k == QLatin1String("TquorButton"))
+            if (const FormData::Graphic* g = FData->graphic(c.graphic)) setCaptionLook(w, g->look, c.fontSize);
         return w;
     }
     if (k == QLatin1String("TLabel")) {

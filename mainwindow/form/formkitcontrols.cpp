@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QWidget>
 
+#include "mainwindow/form/formlook.h"
 #include "snkins/colorref.h"
 #include "snkins/quor/tjvswitch2.h"
 #include "snkins/quor/tnslider.h"
@@ -250,6 +251,28 @@ QWidget* createKitControl(const FormData::Control& c, QWidget* parent, TVrBitmap
         return p;
     }
     return nullptr;
+}
+
+void setCaptionLook(QWidget* w, const QString& look, int pixels)
+{
+    auto* b = qobject_cast<TquorButton*>(w);
+    if (!b) return;
+    b->setcaption_colorup(formlook::buttonCell(look, 0).text);
+    b->setcaption_colordown(formlook::buttonCell(look, 1).text);
+    b->setcaption_colorover(formlook::buttonCell(look, 4).text);
+    // the disabled faces take the palette's colour
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, formlook::buttonCell(look, 2).text);
+    b->setPalette(pal);
+    // 12 pixels, the smallest size whose capitals stand 9 pixels high, narrowed to three quarters
+    // as the art generator narrows a caption too wide for its button: a sample's name of eight
+    // capitals fits a pad
+    QFont f = b->font();
+    if (!formFontFamily().isEmpty()) f.setFamily(formFontFamily());
+    f.setBold(true);
+    f.setPixelSize(pixels > 0 ? pixels : 12);
+    f.setStretch(75);
+    b->setFont(f);
 }
 
 void applyKitPosition(QWidget* w, int position)

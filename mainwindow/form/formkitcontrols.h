@@ -25,6 +25,12 @@ QWidget* createKitControl(const FormData::Control& c, QWidget* parent, TVrBitmap
 // system lacks it.
 QString formFontFamily();
 
+// Gives the caption of a picture button (TquorButton) the text colours of its graphic's `look`
+// (formlook.h) on each of its faces and the form's text face, `pixels` high (0: 12, whose
+// capitals are 9 pixels high) and narrowed, so that a caption set while the program runs (a
+// sample's name) reads like the ones the art generator draws.
+void setCaptionLook(QWidget* w, const QString& look, int pixels);
+
 // Sets the position of a kit control that has one.
 void applyKitPosition(QWidget* w, int position);
 

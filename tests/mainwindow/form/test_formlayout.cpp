@@ -173,8 +173,9 @@ TEST(FormViews, CompactViewsPutTheirControlsInsideTheButtonRow)
                 n.startsWith(QLatin1String("bg")) || n == QLatin1String("btnsavetube"))
                 continue;
             QWidget* w = b.form.control(n);
-            // the centre's sections and their markers wait in the side strip right of the design
-            if (w->x() >= 1024) continue;
+            // the centre's sections, their markers and what they hold wait in the side strip right
+            // of the design
+            if (w->mapTo(&b.window, QPoint(0, 0)).x() >= 1024) continue;
             EXPECT_TRUE(row->geometry().contains(w->geometry())) << n.toStdString();
             EXPECT_FALSE(b.form.covered(w)) << n.toStdString();
         }
@@ -307,7 +308,7 @@ TEST(FormViews, TheSideStripHoldsTheSectionsOnlyWhereTheWindowHasRoom)
         }
         // what the strip shows fills it from the top bar down to the browser: no blank block
         std::sort(placed.begin(), placed.end(), [](const QRect& a, const QRect& c) { return a.top() < c.top(); });
-        if (!placed.isEmpty() && QLatin1String(r.view) != QLatin1String("Essential")) {
+        if (!placed.isEmpty()) {
             EXPECT_LE(placed.first().top(), 25 + 8);
             for (int i = 1; i < placed.size(); ++i) EXPECT_LE(placed[i].top() - placed[i - 1].bottom(), 8);
             EXPECT_GE(placed.last().bottom(), todo->y() - 12);

@@ -30,12 +30,16 @@
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/logic/recordingcontrols.h"
 #include "mainwindow/logic/updatecheck.h"
+#include "snkins/quor/korvantastyle.h"
 #include "snkins/vr/tvrbitmapdial.h"
+#include "snkins/vr/tvrquorangularmeter.h"
 #include "snkins/vs/tvsbutton.h"
 #include "snkins/quor/tquorgrid.h"
 #include "tests/engine/deck/deckrig.h"
+#include "tests/mainwindow/support/jackwindowrig.h"
 #include "tests/mainwindow/support/windowrig.h"
 #include "tests/mainwindow/surface/tinyhttp.h"
+#include "tests/support/toolprocess.h"
 #include "tests/support/wavreader.h"
 
 namespace {
@@ -182,16 +186,17 @@ TEST(WideModeOnWindow, OnA1024ScreenTheSelectorsStayAndEffectsOpens)
 
 namespace {
 
-// Whether `area` of `img` holds a rectangle of one colour at least `side` x `side` pixels.
-bool uniformSquare(const QImage& img, const QRect& area, int side, QPoint* where)
+// Whether `area` of `img` holds a rectangle of one colour at least `size` large; its top left
+// corner into *where.
+bool uniformBlock(const QImage& img, const QRect& area, QSize size, QPoint* where)
 {
     const QRect a = area.intersected(img.rect());
     // run: how many pixels from (x, y) rightwards share its colour; rows: how many rows down to
-    // here a run of `side` starting at x has had the same colour
+    // here a run of the block's width starting at x has had the same colour
     std::vector<int> rows(size_t(a.width()), 0);
     std::vector<QRgb> above(size_t(a.width()), 0);
+    std::vector<int> run(size_t(a.width()) + 1, 0);
     for (int y = a.top(); y <= a.bottom(); ++y) {
-        std::vector<int> run(size_t(a.width()) + 1, 0);
         for (int x = a.right(); x >= a.left(); --x) {
             const size_t i = size_t(x - a.left());
             run[i] = 1 + (x < a.right() && img.pixel(x, y) == img.pixel(x + 1, y) ? run[i + 1] : 0);
@@ -199,10 +204,10 @@ bool uniformSquare(const QImage& img, const QRect& area, int side, QPoint* where
         for (int x = a.left(); x <= a.right(); ++x) {
             const size_t i = size_t(x - a.left());
             const QRgb c = img.pixel(x, y);
-            rows[i] = run[i] >= side ? (rows[i] > 0 && above[i] == c ? rows[i] + 1 : 1) : 0;
+            rows[i] = run[i] >= size.width() ? (rows[i] > 0 && above[i] == c ? rows[i] + 1 : 1) : 0;
             above[i] = c;
-            if (rows[i] >= side) {
-                if (where) *where = QPoint(x, y - side + 1);
+            if (rows[i] >= size.height()) {
+                if (where) *where = QPoint(x, y - size.height() + 1);
                 return true;
             }
         }
@@ -210,59 +215,93 @@ bool uniformSquare(const QImage& img, const QRect& area, int side, QPoint* where
     return false;
 }
 
+// A track of beats made by ffmpeg, 90 seconds of 16-bit stereo at 44.1 kHz: a falling kick of
+// `kickHz` on every beat at `bpm` and a burst of noise on every off-beat, so that its waveform
+// shows each beat.
+bool beatTrack(const QString& path, double bpm, int kickHz)
+{
+    const QString beat = QString::number(60.0 / bpm, 'f', 6), half = QString::number(30.0 / bpm, 'f', 6);
+    const auto channel = [&](int seed) {
+        return QStringLiteral("0.8*sin(2*PI*%1*t)*exp(-9*mod(t\\,%2))+0.3*(2*random(%3)-1)*exp(-35*mod(t+%4\\,%2))")
+            .arg(kickHz)
+            .arg(beat)
+            .arg(seed)
+            .arg(half);
+    };
+    const QStringList args{QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
+                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("aevalsrc=exprs='%1|%2':s=44100:d=90").arg(channel(0), channel(1)),
+                           QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), path};
+    return testsupport::runTool(QStringLiteral("ffmpeg"), args) == 0 && QFileInfo(path).size() > 44100 * 4 * 60;
+}
+
+// The elapsed time a deck shows: its needle meter's while the meters stand in the jog wheel,
+// else its header label's.
+QString shownElapsed(Tform1& w, int deck)
+{
+    auto* label = w.get<QLabel>(QStringLiteral("lelapsed%1").arg(deck));
+    if (label && label->isVisibleTo(&w)) return label->text();
+    auto* vu = w.get<TVrQuorAngularMeter>(QStringLiteral("vu%1").arg(deck));
+    return vu && vu->isVisibleTo(&w) ? vu->texto_elapsed() : QString();
+}
+
 }  // namespace
 
-// Both decks loaded and playing, every view in each width the screen allows (the normal width
-// and the wide mode), photographed into screens/playing-<view>-<width>-<screen>.png (the
-// pictures scripts/screenshot.sh collects). The "Extended" pictures hold no blank block: no
-// rectangle of one colour of 120 x 120 pixels or more in the deck surface above the browser.
+// Both decks loaded with beat tracks and playing on a JACK server, as the program plays them,
+// every view in each width the screen allows (the normal width and the wide mode), photographed
+// into screens/playing-<view>-<width>-<screen>.png (the pictures scripts/screenshot.sh collects).
+// Between pictures the decks move on: their positions, the times they show and their waveforms.
+// No picture holds a blank block in the deck surface above the browser: no rectangle of one
+// colour of 120 x 120 pixels or more in "Extended", none of 100 x 60 in the compact deck strip.
 TEST(DeckViewScreens, EveryViewWhileBothDecksPlay)
 {
-    WindowRig rig;
-    Tform1& w = *rig.form;
-    w.show();
-    ASSERT_TRUE(waitUntil([&] { return w.isVisible(); }));
+    ApplyKorvantaStyle(windowApp("xcb"));  // as the program does at start
+    JackWindowRig rig;
+    ASSERT_TRUE(rig.start(0)) << "the JACK server did not start";
+    Tform1& w = rig.form();
+    ASSERT_FALSE(w.showpanel) << "the output did not start";
+    ASSERT_TRUE(rig.exposed());
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     const QString tag = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
-    // two tones in the Groups grid, loaded on A and B through their LOAD buttons, played
+    // two beat tracks in the Groups grid, loaded on A and B through their LOAD buttons, played
     TquorGrid* sg = w.ep->sg();
     sg->setRowCount(3);
     for (int deck : {1, 2}) {
-        const QString path = rig.dir.filePath(QStringLiteral("tone%1.wav").arg(deck));
-        ASSERT_TRUE(deckrig::tone(path, 44100, 60, deck == 1 ? 220 : 330, 0.3));
+        const QString path = rig.filePath(QStringLiteral("beats%1.wav").arg(deck));
+        ASSERT_TRUE(beatTrack(path, deck == 1 ? 120 : 126, deck == 1 ? 55 : 80)) << "ffmpeg";
         sg->setCells(6, deck, path);
         sg->setCells(3, deck, deck == 1 ? QStringLiteral("Deck A Artist") : QStringLiteral("Deck B Artist"));
-        sg->setCells(4, deck, QStringLiteral("A Tone To Mix"));
+        sg->setCells(4, deck, QStringLiteral("Beats To Mix"));
     }
+    carga* decks[] = {w.adj->carga1, w.adj->carga2};
     for (int deck : {1, 2}) {
         sg->setRow(deck);
         w.gruposEnter();
         press(w, deck == 1 ? SurfaceButton::btnload1 : SurfaceButton::btnload2);
-        carga* c = deck == 1 ? w.adj->carga1 : w.adj->carga2;
+        carga* c = decks[deck - 1];
         ASSERT_TRUE(waitUntil([&] { return c->loaded && !w.loader.loading(deck); }, 20000)) << "deck " << deck;
     }
     w.btnplay1MouseDown(&w, Qt::LeftButton, Qt::NoModifier, 1, 1);
     w.btnplay2MouseDown(&w, Qt::LeftButton, Qt::NoModifier, 1, 1);
-    EXPECT_EQ(w.adj->carga1->basseqfx->Fstatus.load(), sPlay);
-    EXPECT_EQ(w.adj->carga2->basseqfx->Fstatus.load(), sPlay);
-    std::vector<float> out;
-    const auto play = [&](int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            w.adj->render(441, &out);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-    };
-    play(1500);
+    ASSERT_EQ(w.adj->carga1->basseqfx->Fstatus.load(), sPlay);
+    ASSERT_EQ(w.adj->carga2->basseqfx->Fstatus.load(), sPlay);
+    // a second and a half into both tracks on the server's clock
+    constexpr int64_t kSecond = 44100 * 4;
+    ASSERT_TRUE(waitUntil([&] { return decks[0]->Getposition() > kSecond * 3 / 2 && decks[1]->Getposition() > kSecond * 3 / 2; },
+                          20000))
+        << "the decks do not play: " << decks[0]->Getposition() << ", " << decks[1]->Getposition();
+
     auto* combo = w.get<QComboBox>(QStringLiteral("ComboBoxEx1"));
+    int64_t lastPosition[2] = {0, 0};
+    QString lastTime[2];
+    QImage lastWave[2];
     for (bool wide : {false, true}) {
         w.modemax = wide;
         w.maximizo();
         for (int i : {0, 1, 2}) {
             combo->setCurrentIndex(i);
             w.ComboBoxEx1Click();
-            play(700);
+            waitUntil([] { return false; }, 700);
             const QImage shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
             const QString file = shots() + QStringLiteral("/playing-%1-%2%3-%4.png")
                                                .arg(combo->currentText().toLower())
@@ -270,13 +309,34 @@ TEST(DeckViewScreens, EveryViewWhileBothDecksPlay)
                                                .arg(wide ? QStringLiteral("-wide") : QString())
                                                .arg(tag);
             ASSERT_TRUE(shot.save(file)) << file.toStdString();
-            if (i != 0) continue;
-            // read back as written
-            const QImage png(file);
-            QPoint at;
+            SCOPED_TRACE(file.toStdString());
+            // the decks moved on since the last picture, and so did the times and waveforms shown
+            for (int deck : {1, 2}) {
+                SCOPED_TRACE(deck);
+                const size_t d = size_t(deck - 1);
+                const int64_t at = decks[d]->Getposition();
+                EXPECT_GT(at, lastPosition[d] + kSecond / 4);
+                lastPosition[d] = at;
+                const QString time = shownElapsed(w, deck);
+                EXPECT_FALSE(time.isEmpty()) << "no elapsed time in sight";
+                EXPECT_NE(time, QStringLiteral("0:00:00:00"));
+                EXPECT_NE(time, lastTime[d]);
+                lastTime[d] = time;
+                auto* wave = w.get<QWidget>(QStringLiteral("display%1grande").arg(deck));
+                if (wave && wave->isVisibleTo(&w)) {
+                    const QImage now = wave->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                    EXPECT_NE(now, lastWave[d]) << "the waveform stands still";
+                    lastWave[d] = now;
+                }
+            }
+            // read back as written: no blank block in the deck surface
+            const QImage png = QImage(file).convertToFormat(QImage::Format_RGB32);
+            QPoint blank;
             const QRect deckSurface(0, 0, w.width(), w.get<QWidget>(QStringLiteral("todo"))->y());
-            EXPECT_FALSE(uniformSquare(png.convertToFormat(QImage::Format_RGB32), deckSurface, 120, &at))
-                << file.toStdString() << ": a blank block of 120 x 120 at " << at.x() << "," << at.y();
+            const QSize block = i == 0 ? QSize(120, 120) : QSize(100, 60);
+            EXPECT_FALSE(uniformBlock(png, deckSurface, block, &blank))
+                << "a blank block of " << block.width() << " x " << block.height() << " at " << blank.x() << ","
+                << blank.y();
         }
     }
     combo->setCurrentIndex(0);

@@ -1,26 +1,35 @@
 // What a DJ reads while playing, on the real window at its designed sizes, judged by what the
 // window paints: the needle meters and the times they show, the time labels when the meters
-// are off, the two LED clocks, the spectrum view and its position bars, and the browser's rows
-// of files that have gone.
+// are off, the two LED clocks, the spectrum view and its position bars, the sampler pads'
+// captions, and the browser's rows of files that have gone and its title rows.
 // Offscreen, in a private HOME; the decks play through the offline engine, pulled here.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "engine/visual/tvisuales.h"
 #include "library/explorerlogic.h"
+#include "library/tmsql.h"
 #include "library/panels/tnskinexplore.h"
 #include "mainwindow/explorerpanelview.h"
+#include "mainwindow/form/formlook.h"
+#include "mainwindow/panelview.h"
 #include "platform/sound/sound.h"
+#include "snkins/quor/tquorbutton.h"
 #include "snkins/quor/tquorgrid.h"
 #include "snkins/vr/tvrledclock.h"
 #include "snkins/vr/tvrprogressbar.h"
 #include "snkins/vr/tvrquorangularmeter.h"
 #include "tests/mainwindow/support/decktone.h"
+#include "tests/mainwindow/support/paintedpixels.h"
 #include "tests/mainwindow/support/windowrig.h"
 
 namespace {
@@ -44,42 +53,6 @@ void tick(Tform1& f, int n)
 {
     deck(f, n)->fchangetimerTimer();
     f.Timer1Timer();
-}
-
-QImage picture(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
-// The pixels in which two pictures of one widget differ.
-std::vector<QPoint> differing(const QImage& a, const QImage& b)
-{
-    std::vector<QPoint> out;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y)) out.push_back({x, y});
-    return out;
-}
-
-QRect bounds(const std::vector<QPoint>& points)
-{
-    QRect r;
-    for (const QPoint& p : points) r |= QRect(p, QSize(1, 1));
-    return r;
-}
-
-// Whether every point lies inside the round panel `panel` (its region, one pixel in from its
-// edge), counted in the coordinates of its child `child`: what is painted there shows whole.
-::testing::AssertionResult insideRound(const std::vector<QPoint>& points, QWidget* child, QWidget* panel)
-{
-    const QRegion shown = panel->mask().isEmpty() ? QRegion(panel->rect()) : panel->mask();
-    const QRect r = shown.boundingRect();
-    for (const QPoint& p : points) {
-        const QPoint at = child->mapTo(panel, p);
-        // the pixel and its four neighbours are shown: it is not at the region's edge
-        for (const QPoint& q : {at, at + QPoint(1, 0), at - QPoint(1, 0), at + QPoint(0, 1), at - QPoint(0, 1)})
-            if (!shown.contains(q) || !r.adjusted(0, 0, -1, -1).contains(q))
-                return ::testing::AssertionFailure()
-                       << "(" << at.x() << ", " << at.y() << ") is at or beyond the edge of " << panel->objectName().toStdString();
-    }
-    return ::testing::AssertionSuccess();
 }
 
 }  // namespace
@@ -255,4 +228,114 @@ TEST(SongGridOnWindow, ARowWhoseFileIsDeletedReadsGreyAtTheNextPaint)
     EXPECT_TRUE(shows(missing)) << "the deleted file's row keeps its colour";
     EXPECT_FALSE(shows(normal));
     EXPECT_EQ(grid->Rows(row), listed) << "the row was listed again";
+}
+
+// The title row of each browser grid as the window paints it at the form's size (the wide mode):
+// the width past the last column carries the title's own face, row for row, not the style's.
+TEST(SongGridOnWindow, TheTitleRowPastTheLastColumnHasTheTitlesFace)
+{
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    f.modemax = true;
+    f.maximizo();
+    f.show();
+    ASSERT_TRUE(waitUntil([&] { return f.isVisible(); }));
+    int seen = 0;
+    for (PanelView* v : f.panelViews()) {
+        TquorGrid* grid = v ? v->sg() : nullptr;
+        // (a panel the browser's arrangement folds away has no size)
+        if (!grid || !grid->isVisibleTo(&f) || grid->width() == 0) continue;
+        ++seen;
+        SCOPED_TRACE(grid->objectName().toStdString());
+        QHeaderView* header = grid->horizontalHeader();
+        ASSERT_TRUE(header->isVisibleTo(&f));
+        // the grid lays its header out once it is shown
+        ASSERT_TRUE(waitUntil([&] { return header->width() > 0 && header->height() > 0; }));
+        const QImage shot = picture(header);
+        const int end = header->length() - header->offset();
+        ASSERT_LT(end + 20, shot.width()) << "the columns fill the row";
+        // the last column's face, right of its caption
+        const int last = header->logicalIndexAt(end - 1);
+        const int face = header->sectionViewportPosition(last) + header->sectionSize(last) - 4;
+        int wrong = 0;
+        QPoint first;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = end; x < shot.width() - 2; ++x)
+                if (shot.pixel(x, y) != shot.pixel(face, y) && wrong++ == 0) first = QPoint(x, y);
+        EXPECT_EQ(wrong, 0) << "first at " << first.x() << "," << first.y() << ": #" << std::hex
+                            << (shot.pixel(first) & 0xFFFFFF) << " where the title's face is #"
+                            << (shot.pixel(face, first.y()) & 0xFFFFFF);
+    }
+    EXPECT_GE(seen, 2) << "the browser shows two grids";
+}
+
+// The sampler pads' captions (the samples' names, set while the program runs) on the pads as the
+// window paints them, at rest and lit: whole inside the pad, at least 4.5:1 against its face; the
+// default names whole, a name too long for a pad ends with an ellipsis there. The default samples, then six files of
+// the configuration, the first with a long name.
+TEST(SamplerPads, EachCaptionReadsWholeOnItsFace)
+{
+    const QString longName = QStringLiteral("Airhorn Of The Night Extended");
+    const auto ownSamples = [&](const QString& profile) {
+        QDir().mkpath(profile);
+        QStringList set;
+        for (int i = 1; i <= 6; ++i) {
+            const QString file = profile + (i == 1 ? longName : QStringLiteral("HIT %1").arg(i)) + QStringLiteral(".wav");
+            ASSERT_TRUE(deckrig::tone(file, 44100, 0.2, 440));
+            set << QStringLiteral("s%1 = '%2'").arg(i).arg(file);
+        }
+        Tmsql sql(profile + QStringLiteral("korvanta.db"));
+        sql.db().ExecSQL(QStringLiteral("UPDATE config SET ") + set.join(QStringLiteral(", ")));
+    };
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "the configuration's samples" : "the default samples");
+        WindowRig rig(own ? std::function<void(const QString&)>(ownSamples) : nullptr);
+        Tform1& f = *rig.form;
+        if (own) {
+            ASSERT_TRUE(f.sp[0].endsWith(longName + QStringLiteral(".wav")));
+            EXPECT_TRUE(f.get<TquorButton>(QStringLiteral("vl1"))->caption().endsWith(QChar(0x2026)));
+        } else {
+            // the default names ("ALARM 1", "ALARM 2" ...) stand whole, so that two pads never
+            // read alike
+            for (int i = 1; i <= 6; ++i)
+                EXPECT_EQ(f.get<TquorButton>(QStringLiteral("vr%1").arg(i))->caption(),
+                          QFileInfo(f.sp[size_t(i - 1)]).completeBaseName());
+        }
+        for (const char* side : {"vl", "vr"})
+            for (int i = 1; i <= 6; ++i) {
+                auto* pad = f.get<TquorButton>(QStringLiteral("%1%2").arg(QLatin1String(side)).arg(i));
+                ASSERT_NE(pad, nullptr);
+                SCOPED_TRACE(pad->objectName().toStdString() + " \"" + pad->caption().toStdString() + "\"");
+                ASSERT_FALSE(pad->caption().isEmpty());
+                for (bool down : {false, true}) {
+                    SCOPED_TRACE(down ? "lit" : "at rest");
+                    pad->SetDown(down);
+                    const QImage shot = picture(pad);
+                    // inside the frame and the glow: the face is its commonest colour, the caption
+                    // what stands out of it
+                    const QRect inner = shot.rect().adjusted(3, 3, -3, -3);
+                    std::map<QRgb, int> count;
+                    for (int y = inner.top(); y <= inner.bottom(); ++y)
+                        for (int x = inner.left(); x <= inner.right(); ++x) ++count[shot.pixel(x, y)];
+                    const QColor face(std::max_element(count.begin(), count.end(), [](auto& a, auto& b) {
+                                          return a.second < b.second;
+                                      })->first);
+                    std::vector<QPoint> ink;
+                    int solid = 0;
+                    for (int y = inner.top(); y <= inner.bottom(); ++y)
+                        for (int x = inner.left(); x <= inner.right(); ++x) {
+                            const double c = formlook::contrast(QColor(shot.pixel(x, y)), face);
+                            if (c >= 1.5) ink.push_back({x, y});
+                            solid += c >= 4.5;
+                        }
+                    EXPECT_GE(solid, 20) << "the caption does not read on its face " << face.name().toStdString();
+                    ASSERT_FALSE(ink.empty());
+                    const QRect box = bounds(ink);
+                    EXPECT_GT(box.left(), inner.left()) << "cut on the left";
+                    EXPECT_LT(box.right(), inner.right()) << "cut on the right";
+                    EXPECT_GE(box.height(), formlook::kMinCaptionHeight);
+                }
+                pad->SetDown(false);
+            }
+    }
 }
