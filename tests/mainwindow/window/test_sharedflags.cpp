@@ -339,6 +339,8 @@ TEST(HidWindow, TheConfigurationDialogListsTheHidDeviceAndOkKeepsIt)
     ASSERT_TRUE(rig.driver());
     Tfnewconfig* d = openConfigDialog(f);
     ASSERT_TRUE(d);
+    // the HID devices are read on the engine's device worker: the lists wait until they arrive
+    ASSERT_TRUE(waitUntil([&] { return !d->model().controllers.readingHid(); }, 15000));
     const CheckList& devices = d->model().controllers.list(ControllerPages::ListView7);
     const int at = devices.indexOf(QStringLiteral("Deck"));
     ASSERT_GE(at, 0) << "listed: " << devices.items.join(QStringLiteral(", ")).toStdString();
