@@ -1555,11 +1555,13 @@ TEST(E2eShuffle, ANewOrderAndAutomixLoadsItsFirstEntry)
     ASSERT_TRUE(waitRegister(r, first.groove.high, 20000))
         << "step 'automix on': the first row's entry (" << first.title.toStdString() << ", "
         << (first.groove.high ? "high" : "low") << ") not heard within 20 s";
-    pause(6000);
+    // the tracks last 15 s and automix fades into the next entry 4 s before the end: the tempo is
+    // read over the 3.5 s after the first entry was heard, clear of the next one
+    pause(3500);
     r.shot(QStringLiteral("shuffle-automix"));
-    // its tempo: 60 over the median interval between the beats of its register over 6 s
-    const std::vector<double> beats = onsets(band(recent(r, false, 6.0), first.groove.high), kRate, -40, 0.2);
-    ASSERT_GE(beats.size(), 5u) << "step 'automix on': too few beats of the first row's register in 6 s";
+    // its tempo: 60 over the median interval between the beats of its register over 3.5 s
+    const std::vector<double> beats = onsets(band(recent(r, false, 3.5), first.groove.high), kRate, -40, 0.2);
+    ASSERT_GE(beats.size(), 5u) << "step 'automix on': too few beats of the first row's register in 3.5 s";
     std::vector<double> gaps;
     for (size_t i = 1; i < beats.size(); ++i) gaps.push_back(beats[i] - beats[i - 1]);
     std::sort(gaps.begin(), gaps.end());
