@@ -30,6 +30,7 @@
 #include "tests/controllers/hiddevice.h"
 #include "tests/engine/deck/deckrig.h"
 #include "tests/mainwindow/support/configdialogrig.h"
+#include "tests/support/alsafilepcms.h"
 
 namespace {
 
@@ -333,6 +334,7 @@ TEST(HidWindow, ASecondActivationSendsTheMirroredLightsAgain)
 // The configuration dialog lists the first HID driver's devices, the stored one checked; OK keeps it.
 TEST(HidWindow, TheConfigurationDialogListsTheHidDeviceAndOkKeepsIt)
 {
+    AlsaFilePcms pcms({"ostrel_one"});
     HidRig rig(definition({{"INPUT", "9", "144", "BTNPLAYA", "127"}}));
     Tform1& f = *rig.form;
     closeFirstActivationDialog(f);
@@ -340,13 +342,18 @@ TEST(HidWindow, TheConfigurationDialogListsTheHidDeviceAndOkKeepsIt)
     Tfnewconfig* d = openConfigDialog(f);
     ASSERT_TRUE(d);
     // the HID devices are read on the engine's device worker: the lists wait until they arrive
-    ASSERT_TRUE(waitUntil([&] { return !d->model().controllers.readingHid(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return !d->model().controllers.readingHid() && !d->model().audio.waiting; }, 15000));
     const CheckList& devices = d->model().controllers.list(ControllerPages::ListView7);
     const int at = devices.indexOf(QStringLiteral("Deck"));
     ASSERT_GE(at, 0) << "listed: " << devices.items.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(devices.isChecked(at));
     EXPECT_GE(d->model().controllers.list(ControllerPages::ListView9).indexOf(QStringLiteral("Deck")), 0);
 
+    // the device lists in: deck A's row on an ALSA PCM of the test's own, as a DJ chooses it
+    AudioSetupPage& audio = d->model().audio;
+    const int one = int(audio.dev[0].items.indexOf(QStringLiteral("ostrel_one")));
+    ASSERT_GE(one, 0) << "listed: " << audio.dev[0].items.join(QStringLiteral(", ")).toStdString();
+    audio.chooseDevice(0, one);
     ASSERT_TRUE(d->model().ok()) << rig.told.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
     EXPECT_EQ(f.adj->soundcfg->porthid.get(), QStringLiteral("Deck"));
