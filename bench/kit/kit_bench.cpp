@@ -7,8 +7,8 @@
 // Two figures with a peer of their own: a deck's needle meter (89 x 89, see-through, with its
 // remaining and elapsed times) repainted with a new remaining time each time, against the same
 // meter repainted with only its needle moved; and a 300 x 300 picture copied into a region with a
-// hole (a control on top of it), in process CPU time (Qt's thread pool included) per copy, by
-// rectangles (regionblit.h) against Qt clipping to the whole region.
+// hole (a control on top of it) and into a round one, in process CPU time (Qt's thread pool included) per copy, by
+// pieces (regionblit.h) against Qt clipping to the whole region.
 //
 // Last line: "kit repaint us (worst): T, clock us: C", T the worst of meter, dial and level bar.
 #include <QApplication>
@@ -137,10 +137,10 @@ int main(int argc, char** argv)
     std::printf("%-28s %4dx%-4d %8.2f us/repaint   needle only %6.2f us   ratio %6.1f\n", "deck meter, new time", 89, 89,
                 tTime, tNeedle, tTime / tNeedle);
 
-    {
+    for (const auto& [what, cut] : {std::pair{"picture into a cut region", QRegion(0, 0, 300, 300).subtracted(QRegion(120, 120, 40, 40))},
+                                    std::pair{"picture into a round region", QRegion(0, 0, 300, 300, QRegion::Ellipse)}}) {
         QImage picture(300, 300, QImage::Format_ARGB32_Premultiplied);
         picture.fill(0xFF336699);
-        const QRegion cut = QRegion(0, 0, 300, 300).subtracted(QRegion(120, 120, 40, 40));
         QImage target(320, 320, QImage::Format_RGB32);
         target.fill(Qt::gray);
         target.paintEngine()->setSystemClip(cut);  // as a widget's paint event has it
@@ -148,12 +148,12 @@ int main(int argc, char** argv)
             QPainter p(&target);
             p.drawImage(0, 0, picture);
         });
-        const double byRects = cpuPerCall([&](int) {
+        const double pieces = cpuPerCall([&](int) {
             QPainter p(&target);
             drawImageByRects(p, cut, QPoint(0, 0), picture);
         });
-        std::printf("%-28s %4dx%-4d %8.2f cpu us/copy   whole region %6.2f us   ratio %6.3f\n", "picture into a cut region",
-                    300, 300, byRects, whole, byRects / whole);
+        std::printf("%-28s %4dx%-4d %8.2f cpu us/copy   whole region %6.2f us   ratio %6.3f\n", what, 300, 300, pieces,
+                    whole, pieces / whole);
     }
 
     TVrBitmapList list;

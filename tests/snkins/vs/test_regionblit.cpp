@@ -1,9 +1,12 @@
-// A picture painted one rectangle of a region at a time (regionblit.h) gives the pixels Qt gives
-// when it paints the picture clipped to the whole region: pictures with and without see-through
-// pixels, as images and as pixmaps, at the origin and moved, in regions of one rectangle, with
-// a hole, in pieces, partly outside the picture, and empty (nothing painted).
+// A picture painted in pieces of a region (regionblit.h) gives the pixels Qt gives when it
+// paints the picture clipped to the whole region, in a widget's paint event (the region as the
+// system clip) and on a plain painter: pictures with and without see-through pixels (a pixel
+// blended twice would show), as images and as pixmaps, at the origin and moved, in regions of
+// one rectangle, with a hole, in pieces, partly outside the picture, round, a comb of a hundred
+// rectangles in one band, and empty (nothing painted).
 #include <gtest/gtest.h>
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 
@@ -32,37 +35,47 @@ QImage canvas()
 
 }  // namespace
 
-TEST(RegionBlit, EachRectangleGivesThePixelsOfTheWholeRegionClip)
+TEST(RegionBlit, EachPieceGivesThePixelsOfTheWholeRegionClip)
 {
     ensureApp();  // pixmaps
     const QRegion holed = QRegion(0, 0, 120, 140).subtracted(QRegion(30, 40, 50, 20));
     const QRegion pieces = QRegion(0, 0, 40, 30).united(QRegion(60, 50, 70, 100)).united(QRegion(10, 120, 190, 10));
     const QRegion outside = QRegion(100, 100, 100, 100).subtracted(QRegion(150, 150, 10, 10));
-    for (bool seeThrough : {false, true})
-        for (const QPoint at : {QPoint(0, 0), QPoint(5, 7)})
-            for (const QRegion& region : {QRegion(0, 0, 120, 140), holed, pieces, outside, QRegion()})
-                for (bool pixmap : {false, true}) {
-                    const QImage pic = picture(seeThrough);
-                    QImage expected = canvas(), ours = canvas();
-                    if (!region.isEmpty()) {
-                        QPainter p(&expected);
-                        p.setClipRegion(region);
-                        if (pixmap)
-                            p.drawPixmap(at, QPixmap::fromImage(pic));
-                        else
-                            p.drawImage(at, pic);
+    const QRegion round(0, 0, 150, 130, QRegion::Ellipse);
+    QRegion comb;  // a band of more rectangles than one draw takes
+    for (int x = 0; x < 200; x += 2) comb += QRect(x, 20, 1, 90);
+    for (bool widget : {true, false})
+        for (bool seeThrough : {false, true})
+            for (const QPoint at : {QPoint(0, 0), QPoint(5, 7)})
+                for (const QRegion& region : {QRegion(0, 0, 120, 140), holed, pieces, outside, round, comb, QRegion()})
+                    for (bool pixmap : {false, true}) {
+                        const QImage pic = picture(seeThrough);
+                        QImage expected = canvas(), ours = canvas();
+                        // in a widget's paint event the region is the painter's system clip
+                        if (widget) {
+                            expected.paintEngine()->setSystemClip(region);
+                            ours.paintEngine()->setSystemClip(region);
+                        }
+                        if (!region.isEmpty()) {
+                            QPainter p(&expected);
+                            if (!widget) p.setClipRegion(region);
+                            if (pixmap)
+                                p.drawPixmap(at, QPixmap::fromImage(pic));
+                            else
+                                p.drawImage(at, pic);
+                        }
+                        {
+                            QPainter p(&ours);
+                            if (pixmap)
+                                drawPixmapByRects(p, region, at, QPixmap::fromImage(pic));
+                            else
+                                drawImageByRects(p, region, at, pic);
+                            EXPECT_FALSE(p.hasClipping());
+                        }
+                        EXPECT_EQ(ours, expected) << "widget " << widget << ", see-through " << seeThrough << ", at "
+                                                  << at.x() << "," << at.y() << ", " << region.rectCount()
+                                                  << " rectangles, pixmap " << pixmap;
                     }
-                    {
-                        QPainter p(&ours);
-                        if (pixmap)
-                            drawPixmapByRects(p, region, at, QPixmap::fromImage(pic));
-                        else
-                            drawImageByRects(p, region, at, pic);
-                        EXPECT_FALSE(p.hasClipping());
-                    }
-                    EXPECT_EQ(ours, expected) << "see-through " << seeThrough << ", at " << at.x() << "," << at.y()
-                                              << ", " << region.rectCount() << " rectangles, pixmap " << pixmap;
-                }
 }
 
 // A clip the caller set stays what limits the picture.
