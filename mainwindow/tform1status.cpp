@@ -30,7 +30,7 @@ void Tform1::wireStatus()
             s->setStateOn(on);
     };
     status.hooks.meter = [this](int deck, const QString& remain, const QString& elapsed) {
-        // each text set rebuilds the meter's scale: only a changed one is set
+        // each text set draws the meter's times anew: only a changed one is set
         if (auto* vu = get<TVrQuorAngularMeter>(QLatin1String(deck == 1 ? "vu1" : "vu2"))) {
             if (vu->texto_remain() != remain) vu->setremain(remain);
             if (vu->texto_elapsed() != elapsed) vu->setelapsed(elapsed);

@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QShowEvent>
 #include <QWheelEvent>
+#include <utility>
 
 namespace {
 
@@ -133,6 +134,7 @@ void TShellTreeView2::setRoot(const QString& root)
 
 QString TShellTreeView2::GetPath() const
 {
+    if (!model_ && shownOnce_) return hiddenPath_;
     const QModelIndex at = currentIndex();
     return at.isValid() ? fs()->filePath(at) : QString();
 }
@@ -168,8 +170,20 @@ void TShellTreeView2::setShellListView(TShellListView2* list)
 
 void TShellTreeView2::showEvent(QShowEvent* e)
 {
+    const bool reopened = shownOnce_ && !model_;
     fs();
     QTreeView::showEvent(e);
+    if (reopened) {
+        // the model let go at the last hide: the root and the selected folder read afresh
+        const QString path = std::exchange(hiddenPath_, QString());
+        try {
+            if (root_ != QLatin1String("rfDesktop")) setRoot(root_);
+            if (!path.isEmpty()) SetPath(path);
+        } catch (const ShellError&) {
+            // gone meanwhile: the root stays selected
+        }
+        return;
+    }
     if (shownOnce_) return;
     shownOnce_ = true;
     try {
@@ -177,6 +191,16 @@ void TShellTreeView2::showEvent(QShowEvent* e)
     } catch (const ShellError&) {
         // no home folder: the root stays selected
     }
+}
+
+void TShellTreeView2::hideEvent(QHideEvent* e)
+{
+    QTreeView::hideEvent(e);
+    if (!model_ || !shownOnce_) return;
+    hiddenPath_ = GetPath();
+    QFileSystemModel* old = std::exchange(model_, nullptr);
+    setModel(nullptr);
+    delete old;  // and with it the watches on every folder it read
 }
 
 void TShellTreeView2::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -226,6 +250,21 @@ QFileSystemModel* TShellListView2::fs() const
     return model_;
 }
 
+void TShellListView2::showEvent(QShowEvent* e)
+{
+    if (!model_ && !root_.isEmpty()) setRootIndex(fs()->setRootPath(root_));  // let go at the last hide
+    QTreeView::showEvent(e);
+}
+
+void TShellListView2::hideEvent(QHideEvent* e)
+{
+    QTreeView::hideEvent(e);
+    if (!model_) return;
+    QFileSystemModel* old = std::exchange(model_, nullptr);
+    setModel(nullptr);
+    delete old;  // and with it the watch on the listed folder
+}
+
 void TShellListView2::setRoot(const QString& path)
 {
     if (QDir::cleanPath(path) == QDir::cleanPath(root_) && !root_.isEmpty()) return;
@@ -242,7 +281,7 @@ void TShellListView2::setNameFilters(const QStringList& patterns)
 
 QModelIndex TShellListView2::rootIndex_() const { return rootIndex(); }
 
-int TShellListView2::count() const { return root_.isEmpty() ? 0 : fs()->rowCount(rootIndex_()); }
+int TShellListView2::count() const { return root_.isEmpty() || !model_ ? 0 : model_->rowCount(rootIndex_()); }
 
 QString TShellListView2::pathAt(int index) const
 {
@@ -259,14 +298,12 @@ std::unique_ptr<TShellFolder> TShellListView2::GetFolder(int index) const
 
 bool TShellListView2::isSelected(int index) const
 {
-    fs();
     if (index < 0 || index >= count()) return false;
     return selectionModel()->isRowSelected(index, rootIndex_());
 }
 
 void TShellListView2::setItemSelected(int index, bool on)
 {
-    fs();
     if (index < 0 || index >= count()) return;
     selectionModel()->select(fs()->index(index, 0, rootIndex_()),
                              (on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
@@ -275,6 +312,7 @@ void TShellListView2::setItemSelected(int index, bool on)
 
 void TShellListView2::deselectPath(const QString& path)
 {
+    if (!model_) return;
     const QModelIndex at = fs()->index(path);
     if (at.isValid() && at.parent() == rootIndex_())
         selectionModel()->select(at, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
@@ -282,7 +320,6 @@ void TShellListView2::deselectPath(const QString& path)
 
 int TShellListView2::SelCount() const
 {
-    fs();
     int n = 0;
     for (int i = 0; i < count(); ++i) n += isSelected(i) ? 1 : 0;
     return n;

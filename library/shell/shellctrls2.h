@@ -12,6 +12,10 @@
 //
 // Both are plain views: no shell context menus, no automatic refresh. The mouse wheel over the
 // view that has the focus moves its selection by one row (setWheelSteps).
+//
+// Neither reads nor watches the file system while hidden: a hidden view lets its model go (a
+// file system model watches every folder it has read), and the next show reads afresh what it
+// showed: the tree its root and selected folder (ancestors expanded), the list its folder.
 #pragma once
 
 #include <functional>
@@ -53,6 +57,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
@@ -61,6 +66,7 @@ private:
     TShellListView2* list_ = nullptr;
     QString root_ = QStringLiteral("rfDesktop");
     bool shownOnce_ = false;
+    QString hiddenPath_;  // the folder selected when the view was hidden and its model let go
 };
 
 class TShellListView2 : public QTreeView {
@@ -95,6 +101,10 @@ signals:
     // the listed folder has been read (its items are in count())
     void populated();
     void itemDoubleClicked(const QString& path);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     QFileSystemModel* fs() const;

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include "mainwindow/form/ellipticregion.h"
 #include "mainwindow/form/formkitcontrols.h"
 #include "snkins/colorref.h"
+#include "snkins/vs/regionblit.h"
 #include "snkins/vs/skinerror.h"
 #include "snkins/vs/tvsbutton.h"
 #include "snkins/vs/tvscomposer.h"
@@ -21,6 +23,26 @@
 #include "snkins/vs/tvsslider.h"
 
 namespace {
+
+// A form picture (TImage): a label with its picture. Shown whole at its own size, the picture is
+// painted one rectangle of the paint region at a time (regionblit.h): the controls on it take
+// pieces out of that region.
+class PictureLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        const QPixmap shown = pixmap();
+        if (shown.isNull() || shown.size() != size() || hasScaledContents() || frameWidth() != 0 || !isEnabled()) {
+            QLabel::paintEvent(e);
+            return;
+        }
+        QPainter p(this);
+        drawPixmapByRects(p, e->region(), QPoint(0, 0), shown);
+    }
+};
 
 QRect toRect(const QString& text)
 {
@@ -230,7 +252,7 @@ QWidget* FormBuilder::createOne(const FormData::Control& c, QWidget* parent)
         return p;
     }
     if (k == QLatin1String("TImage")) {
-        auto* l = new QLabel(parent);
+        auto* l = new PictureLabel(parent);
         l->setGeometry(c.rect);
         if (!c.picture.isEmpty()) {
             const QImage img = picture(c.picture);

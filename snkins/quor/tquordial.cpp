@@ -5,6 +5,8 @@
 #include <QRegion>
 #include <cmath>
 
+#include "snkins/vs/regionblit.h"
+
 namespace {
 // dst := src drawn through `t` with bilinear sampling, blended over opaque black. Our own loop
 // rather than QPainter's: the main loop turns the platter on every pass, and QPainter spreads
@@ -128,11 +130,11 @@ void TQuorDial::EndUpdate()
     }
 }
 
-void TQuorDial::paintEvent(QPaintEvent*)
+void TQuorDial::paintEvent(QPaintEvent* e)
 {
     if (bitmap.isNull() || width() <= 0 || height() <= 0) return;
     QPainter p(this);
-    p.drawImage(0, 0, bitmap);
+    drawImageByRects(p, e->region(), QPoint(0, 0), bitmap);
 }
 
 void TQuorDial::mousePressEvent(QMouseEvent* e)

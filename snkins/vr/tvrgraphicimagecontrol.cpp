@@ -1,6 +1,9 @@
 #include "snkins/vr/tvrgraphicimagecontrol.h"
 
+#include <QPaintEvent>
+
 #include "snkins/vr/vrfunctions.h"
+#include "snkins/vs/regionblit.h"
 
 TVrGraphicImageControl::TVrGraphicImageControl(QWidget* parent) : TVrGraphicControl(parent)
 {
@@ -31,7 +34,11 @@ void TVrGraphicImageControl::ClearBitmapCanvas()
 void TVrGraphicImageControl::Paint()
 {
     FCanvas.end();
-    if (DestCanvas) DestCanvas->drawImage(0, 0, FBitmapImage);
+    if (!DestCanvas) return;
+    if (FPaintRegion)
+        drawImageByRects(*DestCanvas, *FPaintRegion, QPoint(0, 0), FBitmapImage);
+    else
+        DestCanvas->drawImage(0, 0, FBitmapImage);
 }
 
 void TVrGraphicImageControl::PaintTo(QPainter& dest)
@@ -56,8 +63,10 @@ QImage TVrGraphicImageControl::RenderImage()
     return out;
 }
 
-void TVrGraphicImageControl::paintEvent(QPaintEvent*)
+void TVrGraphicImageControl::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
+    FPaintRegion = &event->region();
     PaintTo(p);
+    FPaintRegion = nullptr;
 }

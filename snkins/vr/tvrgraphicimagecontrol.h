@@ -42,5 +42,6 @@ private:
     QImage FBitmapImage;
     QPainter FCanvas;
     QPainter* DestCanvas = nullptr;
+    const QRegion* FPaintRegion = nullptr;  // the paint event's, while the widget paints itself
     bool FTransparent = false;
 };

@@ -179,13 +179,23 @@ void TVrQuorAngularMeter::DrawMeterImage()
     UpdateControlCanvas();
 }
 
+void TVrQuorAngularMeter::retime(QString& field, const QString& value)
+{
+    field = value;
+    if (Loading()) return;
+    if (FScaleImage.size() != size().expandedTo(QSize(1, 1)))
+        BuildMeterImage();
+    else
+        ComposeTimes();
+    UpdateControlCanvas();
+}
+
 void TVrQuorAngularMeter::BuildMeterImage()
 {
-    FMeterImage = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    FMeterKeyed = QImage();
+    FScaleImage = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     const QColor background = VrColor(Color());
-    FMeterImage.fill(background);
-    QPainter p(&FMeterImage);
+    FScaleImage.fill(background);
+    QPainter p(&FScaleImage);
     p.setRenderHint(QPainter::Antialiasing);
 
     const int R = GetRadius();
@@ -258,6 +268,18 @@ void TVrQuorAngularMeter::BuildMeterImage()
         drawTextAt(p, width() / 2 + FCaptionXOffset - QFontMetrics(lfont.Font).horizontalAdvance(ttexto) / 2,
                    textTop + FCaptionYOffset, ttexto);
     }
+    p.end();
+    ComposeTimes();
+}
+
+void TVrQuorAngularMeter::ComposeTimes()
+{
+    FMeterImage = FScaleImage.copy();
+    FMeterKeyed = QImage();
+    QPainter p(&FMeterImage);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    const int textTop = height() / 2 + FNeedleBaseWidth;
     if (enarem) {
         p.setFont(rfont.Font);
         p.setPen(VrColor(rfont.Color));

@@ -101,9 +101,9 @@ public:
     const QString& texto_modo() const { return ttexto; }
     void setmodo(const QString& Value) { restyle(ttexto, Value); }
     const QString& texto_remain() const { return tremain; }
-    void setremain(const QString& Value) { restyle(tremain, Value); }
+    void setremain(const QString& Value) { retime(tremain, Value); }
     const QString& texto_elapsed() const { return telapsed; }
-    void setelapsed(const QString& Value) { restyle(telapsed, Value); }
+    void setelapsed(const QString& Value) { retime(telapsed, Value); }
     const KitFont& fontmode() const { return lfont; }
     void setfontmode(const KitFont& Value) { restyle(lfont, Value); }
     const KitFont& fontremain() const { return rfont; }
@@ -171,6 +171,11 @@ private:
     // Rebuilds the scale image and repaints; skipped while loading.
     void DrawMeterImage();
     void BuildMeterImage();
+    // Stores a time text and draws the times anew over the kept scale (the scale itself, its
+    // zones, ticks and words, is not drawn again: the times change with every status tick).
+    void retime(QString& field, const QString& value);
+    // FMeterImage: FScaleImage with the times drawn over it.
+    void ComposeTimes();
 
     double FMinValue = 0, FMaxValue = 100, FPosition = 0;
     TVrWordInt FDecimals = 2;
@@ -196,7 +201,8 @@ private:
     int newpico = 0;
     bool ttimerena = false;
     int fcaida = 0, fumbral = 0;
-    QImage FMeterImage;
+    QImage FScaleImage;  // the scale, caption and state word without the times
+    QImage FMeterImage;  // FScaleImage with the times
     QImage FMeterKeyed;  // the scale with every pixel of Color see-through, for Transparent
     QImage FHub;         // the needle's hub and centre dot, drawn once for their colours and widths
     QList<int> FHubKey;  // what FHub was drawn for

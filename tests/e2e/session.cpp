@@ -20,11 +20,16 @@
 
 namespace e2e {
 
-QString Paths::program() { return QStringLiteral(OSTREL_E2E_PROGRAM); }
+// OSTREL_E2E_PROGRAM in the environment runs another build of the program, OSTREL_E2E_WORK keeps
+// the tracks and artifacts in another folder (two measurements side by side)
+QString Paths::program() { return qEnvironmentVariable("OSTREL_E2E_PROGRAM", QStringLiteral(OSTREL_E2E_PROGRAM)); }
 QString Paths::helper(const char* name) { return QStringLiteral(OSTREL_E2E_HELPERS "/") + QLatin1String(name); }
 QString Paths::form() { return source(QStringLiteral("mainwindow/form/tform1.skn")); }
 QString Paths::source(const QString& relative) { return QStringLiteral(OSTREL_SOURCE_DIR "/") + relative; }
-QString Paths::build(const QString& relative) { return QStringLiteral(OSTREL_TEST_BIN_DIR "/") + relative; }
+QString Paths::build(const QString& relative)
+{
+    return qEnvironmentVariable("OSTREL_E2E_WORK", QStringLiteral(OSTREL_TEST_BIN_DIR)) + QLatin1Char('/') + relative;
+}
 
 bool landed(const QString& file, const QString& stub)
 {

@@ -27,6 +27,8 @@
 #include <set>
 #include <thread>
 
+#include <unistd.h>
+
 #include "library/tmsql.h"
 #include "library/ttagsong.h"
 #include "tests/e2e/dialogplaces.h"
@@ -766,6 +768,86 @@ TEST_F(E2eSet, Step3b_JogDragOnAPausedDeck)
     E2E_NEEDS(state->deckA, "Step3 deck A loaded");
     E2E_NEEDS(state->configured, "Step1 configuration (JACK output)");
     jogDragOnPausedDeckA(run());
+}
+
+namespace {
+
+// CPU time (user + system, clock ticks) of a /proc stat file and the thread's name
+std::pair<QString, long long> cpuTicks(const QString& statFile)
+{
+    QFile f(statFile);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QString line = QString::fromLatin1(f.readAll());
+    const qsizetype open = line.indexOf(QLatin1Char('(')), close = line.lastIndexOf(QLatin1Char(')'));
+    if (open < 0 || close < open) return {};
+    const QStringList rest = line.mid(close + 2).split(QLatin1Char(' '));
+    // fields 14 and 15 (utime, stime) are the 12th and 13th after the name
+    if (rest.size() < 13) return {};
+    return {line.mid(open + 1, close - open - 1), rest.at(11).toLongLong() + rest.at(12).toLongLong()};
+}
+
+std::map<QString, std::pair<QString, long long>> threadTicks(pid_t pid)
+{
+    std::map<QString, std::pair<QString, long long>> all;
+    const QString task = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& tid : QDir(task).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        all[tid] = cpuTicks(task + QLatin1Char('/') + tid + QStringLiteral("/stat"));
+    return all;
+}
+
+}  // namespace
+
+// A measurement, not a check: with OSTREL_E2E_CPU_SECONDS=N set, two long tracks are dropped on
+// the decks, both play for N seconds in the waveform view, and the program's CPU use is printed
+// as a whole and per thread. Skipped otherwise.
+TEST_F(E2eSet, CpuWhileBothDecksPlay)
+{
+    const int seconds = qEnvironmentVariableIntValue("OSTREL_E2E_CPU_SECONDS");
+    if (seconds <= 0) GTEST_SKIP() << "set OSTREL_E2E_CPU_SECONDS to measure";
+    E2E_NEEDS(state->configured && state->keyboardOn, "Step1 configuration and keyboard");
+    Session& r = run();
+    QString tracksOf[2];
+    for (int d = 0; d < 2; ++d) {
+        tracksOf[d] = r.artifacts() + QStringLiteral("/long%1.flac").arg(d + 1);
+        const QString wav = r.artifacts() + QStringLiteral("/long.wav");
+        ASSERT_TRUE(writeWav(wav, synthGroove(Groove{120.0 + 4 * d, d == 1, seconds + 60.0, uint32_t(300 + d)})) &&
+                    encode(wav, tracksOf[d]));
+        QFile::remove(wav);
+        const char* area = d == 0 ? "display1grande" : "display2grande";
+        const QImage before = r.shot(QStringLiteral("cpu-before-%1").arg(d + 1));
+        QString why;
+        ASSERT_TRUE(r.dropFile(tracksOf[d], r.places().centre(QLatin1String(area)), &why)) << why.toStdString();
+        QImage loaded;
+        ASSERT_TRUE(r.waitChanged(before, QLatin1String(area), 0.02, 30000, &loaded)) << "deck " << d + 1 << " did not load";
+    }
+    moveTo(r.places().inertSpot());
+    ASSERT_TRUE(key(r.window(), QStringLiteral("F5")));
+    ASSERT_TRUE(key(r.window(), QStringLiteral("F6")));
+    pause(3000);
+    r.shot(QStringLiteral("cpu-playing"));
+    const pid_t pid = r.program().pid();
+    const auto startAll = cpuTicks(QStringLiteral("/proc/%1/stat").arg(pid)).second;
+    const auto startThreads = threadTicks(pid);
+    const auto t0 = std::chrono::steady_clock::now();
+    pause(seconds * 1000);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const auto endAll = cpuTicks(QStringLiteral("/proc/%1/stat").arg(pid)).second;
+    const auto endThreads = threadTicks(pid);
+    r.shot(QStringLiteral("cpu-played"));
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    std::printf("e2e cpu while both decks play: %.1f %% of one core over %.0f s\n",
+                100.0 * double(endAll - startAll) / tick / wall, wall);
+    std::vector<std::pair<double, QString>> rows;
+    for (const auto& [tid, end] : endThreads) {
+        const auto at = startThreads.find(tid);
+        const long long from = at == startThreads.end() ? 0 : at->second.second;
+        rows.emplace_back(100.0 * double(end.second - from) / tick / wall, end.first + QLatin1Char('/') + tid);
+    }
+    std::sort(rows.rbegin(), rows.rend());
+    for (const auto& [share, name] : rows)
+        if (share >= 0.05) std::printf("  %5.1f %%  %s\n", share, qPrintable(name));
+    ASSERT_TRUE(key(r.window(), QStringLiteral("F5")));
+    ASSERT_TRUE(key(r.window(), QStringLiteral("F6")));
 }
 
 // 4. The mix: A plays; B synchronised and started on the beat through the headphone cue; the

@@ -334,6 +334,48 @@ TEST_F(FileDialogs, AddFilesDeselectsEachItemAsItGoesIn)
     click(form->QuorSwitch13);
 }
 
+// The folder watches this process holds (inotify's, one line each in its descriptors' fdinfo).
+int folderWatches()
+{
+    int n = 0;
+    const QDir fds(QStringLiteral("/proc/self/fdinfo"));
+    for (const QString& fd : fds.entryList(QDir::Files)) {
+        QFile f(fds.filePath(fd));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        n += int(f.readAll().count("inotify wd:"));
+    }
+    return n;
+}
+
+// A closed dialog watches no folder, so a folder that keeps changing costs nothing once it is
+// gone; shown again it shows the folder it showed, as it is now.
+TEST_F(FileDialogs, AClosedDialogWatchesNoFolderAndReopensWhereItWas)
+{
+    build();
+    const QString in = home + "/Vol.1/crates";
+    touch(in + "/a.mp3", mp3::frames(1));
+    const int before = folderWatches();
+    ep->bclick1();
+    TTquoropendialog2* form = ep->mfilesopen;
+    form->tffd->SetPath(in);
+    ASSERT_TRUE(waitFor([&] { return form->fb1->count() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return folderWatches() > before; })) << "the open dialog watches its folders";
+    click(form->QuorSwitch13);
+    ASSERT_FALSE(form->isVisible());
+    EXPECT_TRUE(waitFor([&] { return folderWatches() == before; })) << folderWatches() << " watches, " << before
+                                                                     << " before the dialog opened";
+    EXPECT_EQ(form->tffd->GetPath(), in);
+    // changed while closed: shown again, the same folder is selected and listed as it is now
+    touch(in + "/b.mp3", mp3::frames(1));
+    ep->bclick1();
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_EQ(form->tffd->GetPath(), in);
+    EXPECT_TRUE(form->tffd->isExpanded(form->tffd->currentIndex().parent()));
+    EXPECT_TRUE(waitFor([&] { return listed(form->fb1) == QStringList({"a.mp3", "b.mp3"}); }))
+        << listed(form->fb1).join(QLatin1Char(',')).toStdString();
+    click(form->QuorSwitch13);
+}
+
 TEST_F(FileDialogs, CancelStopsAddingAndKeepsTheFormOpenCloseShutsIt)
 {
     build();

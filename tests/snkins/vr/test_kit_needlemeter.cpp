@@ -267,3 +267,69 @@ TEST(KitNeedleMeter, ATransparentMeterLeavesItsBackgroundSeeThrough)
     EXPECT_TRUE(m.testAttribute(Qt::WA_OpaquePaintEvent));
     EXPECT_EQ(alphaAt(m.RenderImage(), 2, 2), 255);
 }
+
+// The deck meters' times (a meter as the window's form sets it up: 89 x 89, see-through, the
+// remaining time and the elapsed time under the hub) show each change at once, below the hub
+// only, and a meter given its times one change at a time shows what a new one given the last
+// times shows.
+TEST(KitNeedleMeter, EachNewTimeShowsAtOnceBelowTheHub)
+{
+    auto deckMeter = [](Meter& m) {
+        m.resize(89, 89);
+        m.SetTransparent(true);
+        m.SetMaxValue(32768);
+        m.SetSpacing(16);
+        m.SetAngle(125);
+        m.SetAngleOffset(110);
+        m.SetTicks(10);
+        m.SetTicksEnlarge(5);
+        m.SetTicksMin(3);
+        m.SetTicksMax(6);
+        m.SetNeedleLength(32);
+        m.SetNeedleBaseWidth(4);
+        m.SetCaptionYOffset(-21);
+        m.SetCaption(QStringLiteral("PLAY"));
+        m.Setenable_remain(true);
+        m.SetRemainXOffset(15);
+        m.SetRemainYOffset(2);
+        m.Setenable_elapsed(true);
+        m.SetElapsedXOffset(21);
+        m.SetElapsedYOffset(15);
+        KitFont remain = m.fontremain(), elapsed = m.fontelapsed();
+        remain.Font.setPixelSize(11);
+        remain.Color = 0xDDDDDD;
+        elapsed.Font.setPixelSize(9);
+        elapsed.Color = 0xA0A0A0;
+        m.setfontremain(remain);
+        m.setfontelapsed(elapsed);
+        m.SetPosition(3200);
+    };
+    Meter m;
+    deckMeter(m);
+    m.setremain(QStringLiteral("-2:10.00"));
+    m.setelapsed(QStringLiteral("0:20.00"));
+    QImage before = m.RenderImage();
+    // below the hub: the rows the times take
+    auto changedRows = [](const QImage& a, const QImage& b) {
+        std::pair<int, int> rows{a.height(), -1};
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) rows = {std::min(rows.first, y), std::max(rows.second, y)};
+        return rows;
+    };
+    for (const auto& [remain, elapsed] : {std::pair{"-2:09.99", "0:20.00"}, std::pair{"-2:09.99", "0:20.01"},
+                                          std::pair{"-0:00.00", "2:30.00"}}) {
+        m.setremain(QString::fromLatin1(remain));
+        m.setelapsed(QString::fromLatin1(elapsed));
+        const QImage after = m.RenderImage();
+        const auto [top, bottom] = changedRows(before, after);
+        EXPECT_GE(bottom, top) << remain << " " << elapsed << ": the picture did not change";
+        EXPECT_GT(top, m.HDiv2()) << remain << " " << elapsed << ": a change above the hub";
+        Meter fresh;
+        deckMeter(fresh);
+        fresh.setremain(QString::fromLatin1(remain));
+        fresh.setelapsed(QString::fromLatin1(elapsed));
+        EXPECT_EQ(after, fresh.RenderImage()) << remain << " " << elapsed;
+        before = after;
+    }
+}
