@@ -67,6 +67,7 @@ public:
         carga* p = player(deck);
         return p && p->loaded;
     }
+    bool loading(int deck) const override { return w_.loader.loading(deck); }
     void setLoaded(int deck, bool on) override
     {
         if (carga* p = player(deck)) p->loaded = on;

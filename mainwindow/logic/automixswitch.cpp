@@ -159,7 +159,16 @@ void AutomixSwitch::loadDeckB()
 void AutomixSwitch::finishStart()
 {
     phase_ = Phase::idle;
-    if (host_.stopped(1) && host_.stopped(2) && primeraautomix) *primeraautomix = b_ < a_ ? 2 : 1;
+    if (host_.stopped(1) && host_.stopped(2) && primeraautomix) {
+        const int first = b_ < a_ ? 2 : 1;
+        *primeraautomix = first;
+        // the deck that starts the mix plays when its load ends; a load that ended before the
+        // mark was set (deck A's, which deck B's load waited for) is not told again: it plays now
+        if (host_.loaded(first) && !host_.loading(first)) {
+            host_.play(first);
+            *primeraautomix = 0;
+        }
+    }
     for (auto [from, to] : {std::pair{track1, laut_t1}, {track2, laut_t2}}) {
         if (!from || !to) continue;
         if (const std::optional<int> n = entryOf(from->caption())) to->setCaption(threeDigits(*n));

@@ -36,6 +36,7 @@ public:
     // the decks
     virtual bool stopped(int deck) const = 0;
     virtual bool loaded(int deck) const = 0;
+    virtual bool loading(int deck) const = 0;  // a load of the deck has not ended yet
     virtual void setLoaded(int deck, bool loaded) = 0;
     virtual void play(int deck) = 0;
     // btnload1MouseDown / btnload2MouseDown from the Playlists grid, which becomes the load source

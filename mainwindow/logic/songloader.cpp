@@ -303,7 +303,7 @@ void SongLoader::settle(const Request& r)
     audiobase* adj = d.adj;
     if (adj && mixer_.crossfader) adj->setcrossfader(mixer_.crossfader->position());
 
-    if (adj && adj->autoenable && primeraautomix == 1) {
+    if (adj && adj->autoenable && primeraautomix == n) {
         carga* x = a_.player();
         carga* y = b_.player();
         if (x && y && x->basseqfx->Fstatus == sStop && y->basseqfx->Fstatus == sStop) {

@@ -62,7 +62,7 @@ public:
     std::function<void(int deck, bool loaded)> onLoadFinished;
 
     // primeraautomix: the automix switch sets 1 for the deck that starts the mix (1 deck A,
-    // 2 deck B); the load that finds automix on with both decks stopped plays its deck on 1.
+    // 2 deck B); the load of that deck that ends with automix on and both decks stopped plays it.
     int primeraautomix = 0;
 
     // LOAD: btnload1MouseDown (deck 1) / btnload2MouseDown (deck 2). Refused while the deck loads.

@@ -1632,18 +1632,23 @@ TEST(E2eShuffle, ANewOrderAndAutomixLoadsItsFirstEntry)
 
     // automix: deck A loads the first row's entry and plays it
     const Track& first = t.at(size_t(shown.front() - 1));
+    const int64_t automixOn = r.framesHeard();
     click(p.centre(QStringLiteral("auto_enable")));
     moveTo(p.inertSpot());
     ASSERT_TRUE(waitRegister(r, first.groove.high, 20000))
         << "step 'automix on': the first row's entry (" << first.title.toStdString() << ", "
         << (first.groove.high ? "high" : "low") << ") not heard within 20 s";
     // the tracks last 15 s and automix fades into the next entry 4 s before the end: the tempo is
-    // read over the 3.5 s after the first entry was heard, clear of the next one
-    pause(3500);
+    // read over the first 8 s after AUTOMIX was pressed, which only the first entry fills
+    const int64_t span = int64_t(8 * kRate);
+    for (int waited = 0; r.framesHeard() < automixOn + span && waited < 200; ++waited) pause(100);
     r.shot(QStringLiteral("shuffle-automix"));
-    // its tempo: 60 over the median interval between the beats of its register over 3.5 s
-    const std::vector<double> beats = onsets(band(recent(r, false, 3.5), first.groove.high), kRate, -40, 0.2);
-    ASSERT_GE(beats.size(), 5u) << "step 'automix on': too few beats of the first row's register in 3.5 s";
+    std::vector<float> heard = r.captured(automixOn);
+    heard.resize(std::min<size_t>(heard.size(), size_t(span) * 4));
+    // its tempo: 60 over the median interval between the beats of its register
+    const std::vector<double> beats =
+        onsets(band(mixOf(channelOf(heard, 4, 0), channelOf(heard, 4, 1)), first.groove.high), kRate, -40, 0.2);
+    ASSERT_GE(beats.size(), 5u) << "step 'automix on': too few beats of the first row's register in 8 s";
     std::vector<double> gaps;
     for (size_t i = 1; i < beats.size(); ++i) gaps.push_back(beats[i] - beats[i - 1]);
     std::sort(gaps.begin(), gaps.end());

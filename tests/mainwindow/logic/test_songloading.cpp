@@ -325,6 +325,26 @@ TEST(SongLoading, AutomixStartsTheDeckItWasWaitingFor)
     EXPECT_EQ(rig.loader->primeraautomix, 0);
 }
 
+// The mark names the deck that starts the mix: deck B's load leaves deck A's mark alone and
+// stays stopped, and starts on its own mark.
+TEST(SongLoading, AutomixStartsOnlyTheMarkedDeck)
+{
+    const struct {
+        int mark;
+        bool plays;
+    } cases[] = {{1, false}, {2, true}};
+    for (const auto& c : cases) {
+        Rig rig;
+        Rig::put(rig.playlists.grid_, 1, rig.tone(QStringLiteral("a.wav")));
+        rig.source.msender = rig.playlists.grid();
+        rig.engine->autoenable = true;
+        rig.loader->primeraautomix = c.mark;
+        ASSERT_TRUE(rig.load(2)) << c.mark;
+        EXPECT_EQ(rig.deck(2).basseqfx->Fstatus.load(), c.plays ? sPlay : sStop) << "mark " << c.mark;
+        EXPECT_EQ(rig.loader->primeraautomix, c.plays ? 0 : c.mark) << "mark " << c.mark;
+    }
+}
+
 TEST(SongLoading, AfterALoadTheSourceIsTheGridEnteredLast)
 {
     Rig rig;

@@ -22,6 +22,7 @@ public:
     void toggleMixnow() override { mixnow = !mixnow; }
     bool stopped(int d) const override { return !playing[size_t(d - 1)]; }
     bool loaded(int d) const override { return isLoaded[size_t(d - 1)]; }
+    bool loading(int d) const override { return pendingLoad[size_t(d - 1)] != 0; }
     void setLoaded(int d, bool on) override { isLoaded[size_t(d - 1)] = on; }
     void play(int d) override
     {
@@ -48,6 +49,7 @@ public:
     void finishLoad(int d, bool ok, AutomixSwitch& s, FakeLabel& label)
     {
         const int row = pendingLoad[size_t(d - 1)];
+        pendingLoad[size_t(d - 1)] = 0;
         if (ok) {
             isLoaded[size_t(d - 1)] = true;
             label.text_ = grid->cell(gridcol::order, row);
@@ -129,10 +131,11 @@ TEST(AutomixRecordingControls, DecksEmptyLoadEntriesOneAndTwo)
     EXPECT_EQ(r.host.log.size(), 1);
     EXPECT_TRUE(r.s.starting());
     r.host.finishLoad(1, true, r.s, r.track1);
-    EXPECT_EQ(r.host.log, QStringList({"load 1 row 1", "load 2 row 2"}));
+    // deck A's load has ended before the mark: deck A, the first entry, plays at once
+    EXPECT_EQ(r.host.log, QStringList({"load 1 row 1", "load 2 row 2", "play 1"}));
     EXPECT_EQ(r.track2.text_, QStringLiteral("002"));
     EXPECT_EQ(r.s.CURRENTPLAYNUMBER, 3);
-    EXPECT_EQ(r.primera, 1);
+    EXPECT_EQ(r.primera, 0);
     EXPECT_EQ(r.laut1.text_, QStringLiteral("001"));
     EXPECT_EQ(r.laut2.text_, QStringLiteral("002"));
     EXPECT_FALSE(r.s.starting());
@@ -212,7 +215,7 @@ TEST(AutomixRecordingControls, FailedDeckALoadGoesOnWithTheNextEntry)
     r.s.CURRENTPLAYNUMBER = 3;  // the walk advanced it
     r.host.finishLoad(1, true, r.s, r.track1);
     EXPECT_EQ(r.track1.text_, QStringLiteral("0002"));
-    EXPECT_EQ(r.host.log.last(), QStringLiteral("load 2 row 3"));
+    EXPECT_EQ(r.host.log.mid(r.host.log.size() - 2), QStringList({"load 2 row 3", "play 1"}));
     EXPECT_EQ(r.track2.text_, QStringLiteral("003"));
     EXPECT_TRUE(r.host.auto_);
 }
