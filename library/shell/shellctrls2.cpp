@@ -1,7 +1,10 @@
 #include "library/shell/shellctrls2.h"
 
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -45,12 +48,51 @@ private:
     QAbstractItemView* view_;
 };
 
+// The models' icons and type names, each found once per kind of entry (a drive, a folder, the
+// files of one suffix) and then taken from memory. The file system model asks for both on the UI
+// thread for every entry of a folder each time the folder changes; found afresh, they look the
+// type up from the file's contents and the icon through the icon theme's folders, which stalls
+// the window for a busy folder with hundreds of entries.
+class KnownIcons : public QAbstractFileIconProvider {
+public:
+    // one for the whole program: the models' own threads may still ask while a model goes
+    static KnownIcons* instance()
+    {
+        static auto* icons = new KnownIcons;
+        return icons;
+    }
+    using QAbstractFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override
+    {
+        const QString key = info.isRoot() ? QStringLiteral("/") : info.isDir() ? QStringLiteral("//") : info.suffix().toLower();
+        const QMutexLocker lock(&lock_);
+        auto at = icons_.constFind(key);
+        if (at == icons_.cend()) at = icons_.insert(key, QAbstractFileIconProvider::icon(info));
+        return *at;
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (!info.isFile()) return QAbstractFileIconProvider::type(info);
+        const QString key = info.suffix().toLower();
+        const QMutexLocker lock(&lock_);
+        auto at = types_.constFind(key);
+        if (at == types_.cend()) at = types_.insert(key, QAbstractFileIconProvider::type(info));
+        return *at;
+    }
+
+private:
+    mutable QMutex lock_;
+    mutable QHash<QString, QIcon> icons_;
+    mutable QHash<QString, QString> types_;
+};
+
 // The tree's folders. A folder whose listing has been read and holds no folder has no
 // children, so the view draws no expand button for it.
 class FolderModel : public QFileSystemModel {
 public:
     explicit FolderModel(QObject* parent) : QFileSystemModel(parent)
     {
+        setIconProvider(KnownIcons::instance());
         connect(this, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
             read_.insert(QDir::cleanPath(path));
             const QModelIndex at = index(path);
@@ -71,7 +113,7 @@ private:
 // The list's files, under the column titles Name, Size, Type, Modified.
 class FileModel : public QFileSystemModel {
 public:
-    using QFileSystemModel::QFileSystemModel;
+    explicit FileModel(QObject* parent) : QFileSystemModel(parent) { setIconProvider(KnownIcons::instance()); }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
         if (o == Qt::Horizontal && role == Qt::DisplayRole && section == 3) return QStringLiteral("Modified");

@@ -2,6 +2,7 @@
 // folders with dots in the tree, the eight audio types in any case, the home folder shown
 // first, and each dialog's Accept, Cancel and Close, "Add files" and "Files From Directory"
 // driving the Groups panel's adding.
+#include <QAbstractFileIconProvider>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -126,6 +127,30 @@ TEST_F(FileDialogs, TheTreeShowsFoldersWithDotsAndStartsAtHome)
     form.tffd->SetPath(home + "/Vol.1/Disc 2");
     EXPECT_EQ(form.tffd->GetPath(), home + "/Vol.1/Disc 2");
     EXPECT_THROW(form.tffd->SetPath(home + "/none"), ShellError);
+}
+
+// The tree and the list name an entry's type (and find its icon) once for each kind of entry: a
+// folder, the files of one suffix. The first file of a kind is named as Qt names it; the next
+// one of that suffix is not read again, so a busy folder's changes cost the window no reads.
+TEST_F(FileDialogs, TypesAreFoundOncePerKindOfEntryNotByReadingEachFile)
+{
+    touch(home + "/a.zzq", "plain words\n");
+    touch(home + "/b.zzq", QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, '\0'));
+    QDir().mkpath(home + "/folder");
+    const QFileInfo a(home + "/a.zzq"), b(home + "/b.zzq"), folder(home + "/folder");
+    const QAbstractFileIconProvider qt;
+    // the two files differ in what a read of their contents finds
+    ASSERT_NE(qt.type(a), qt.type(b));
+    TShellTreeView2 tree;
+    TShellListView2 list;
+    for (QFileSystemModel* m : {tree.fsModel(), list.fsModel()}) {
+        const QAbstractFileIconProvider* p = m->iconProvider();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->type(a), qt.type(a));
+        EXPECT_EQ(p->type(b), qt.type(a));
+        EXPECT_EQ(p->type(folder), qt.type(folder));
+        EXPECT_EQ(p->icon(b).cacheKey(), p->icon(a).cacheKey());
+    }
 }
 
 // An expanded folder found empty shows no expand button any more; one with a folder in it keeps
