@@ -165,34 +165,46 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
         if (w_.quorsql) w_.quorsql->graboconfig(*w_.adj->soundcfg);
     }
     void asignoconfig() override { w_.asignoconfig(); }
-    // The port lists (a client of every MIDI service opened and closed) are read on the engine's
-    // device worker; the set-up follows on the UI thread with the ports stored by then.
+    // The port lists (a client of every MIDI service opened and closed) are read, and the stored
+    // ports opened, on the engine's device worker; the set-up follows on the UI thread with them.
     void setUpMidi() override {
         if (!w_.set) return;
-        struct Read {
+        struct Ports {
             std::mutex m;
-            MidiControllers::PortLists lists;
+            MidiControllers::Chosen chosen[2];
+            MidiControllers::Opened opened[2];
         };
-        auto read = std::make_shared<Read>();
-        midi::Backend* ports = &backend();
+        auto ports = std::make_shared<Ports>();
+        const QString names[2] = {w_.adj->soundcfg->portconin.get(), w_.adj->soundcfg->portconin2.get()};
+        midi::Backend* backend = &this->backend();
         std::weak_ptr<int> alive = alive_;
         w_.adj->ondeviceworker(
-            [read, ports] {
-                MidiControllers::PortLists lists = midi::MidiPortCatalog::inputsAndOutputs(*ports);
-                const std::lock_guard<std::mutex> l(read->m);
-                read->lists = std::move(lists);
-            },
-            [this, read, alive] {
-                // a dialog opened meanwhile closed the ports; its own close sets them up again
-                if (alive.expired() || !w_.set || (w_.configBridge && w_.configBridge->open())) return;
+            [ports, backend, n1 = names[0], n2 = names[1]] {
                 MidiControllers::PortLists lists;
-                {
-                    const std::lock_guard<std::mutex> l(read->m);
-                    lists = std::move(read->lists);
+                if (!MidiControllers::noPort(n1) || !MidiControllers::noPort(n2))
+                    lists = midi::MidiPortCatalog::inputsAndOutputs(*backend);
+                MidiControllers::Chosen chosen[2] = {MidiControllers::choose(n1, lists), MidiControllers::choose(n2, lists)};
+                MidiControllers::Opened opened[2] = {MidiControllers::openPorts(*backend, chosen[0]),
+                                                     MidiControllers::openPorts(*backend, chosen[1])};
+                const std::lock_guard<std::mutex> l(ports->m);
+                for (int i = 0; i < 2; ++i) {
+                    ports->chosen[i] = std::move(chosen[i]);
+                    ports->opened[i] = std::move(opened[i]);
                 }
-                const PSoundConfig& c = *w_.adj->soundcfg;
-                w_.set->midi.inicializamidifile(c.portconin.get(), lists);
-                w_.set->midi.inicializamidifile2(c.portconin2.get(), lists);
+            },
+            [this, ports, alive] {
+                const std::lock_guard<std::mutex> l(ports->m);
+                if (alive.expired() || !w_.set) return;
+                // a dialog opened meanwhile closed the ports; its own close sets them up again.
+                // The ports opened here are closed on the worker, as they were opened.
+                if (w_.configBridge && w_.configBridge->open()) {
+                    auto unused = std::make_shared<Ports>();
+                    for (int i = 0; i < 2; ++i) unused->opened[i] = std::move(ports->opened[i]);
+                    w_.adj->ondeviceworker([unused]() mutable { unused.reset(); }, {});
+                    return;
+                }
+                w_.set->midi.inicializamidifile(ports->chosen[0], std::move(ports->opened[0]));
+                w_.set->midi.inicializamidifile2(ports->chosen[1], std::move(ports->opened[1]));
             });
     }
     void setUpHid() override { w_.setUpHidControllers(); }

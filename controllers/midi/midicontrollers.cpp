@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <tuple>
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -79,34 +78,61 @@ void MidiControllers::inicializamidifile(const QString& port, const PortLists& l
 
 void MidiControllers::inicializamidifile2(const QString& port, const PortLists& lists) { inicializa(2, port, &lists); }
 
+bool MidiControllers::noPort(const QString& port) { return port.isEmpty() || port == QLatin1String("-"); }
+
 void MidiControllers::inicializa(int n, const QString& port, const PortLists* lists)
+{
+    PortLists read;
+    if (!lists && !noPort(port)) read = midi::MidiPortCatalog::inputsAndOutputs(backend_);
+    inicializa(n, choose(port, lists ? *lists : read), nullptr);
+}
+
+MidiControllers::Chosen MidiControllers::choose(const QString& port, const PortLists& lists)
+{
+    // the input of that listed name, then the output of its API, product name and place among
+    // that API's ports of that name
+    Chosen c;
+    c.port = port;
+    if (noPort(port)) return c;
+    const auto& [inputs, outputs] = lists;
+    const QString wanted = port.toUpper();
+    for (size_t i = 0; i < inputs.size() && c.in < 0; ++i)
+        if (QString::fromStdString(inputs[i].listedName).toUpper() == wanted) c.in = int(i);
+    if (c.in < 0) return c;
+    c.input = inputs[size_t(c.in)];
+    c.out = midi::MidiPortCatalog::pairedOutput(outputs, c.input);
+    if (c.out >= 0) c.output = outputs[size_t(c.out)];
+    return c;
+}
+
+MidiControllers::Opened MidiControllers::openPorts(midi::Backend& backend, const Chosen& chosen)
+{
+    Opened o;
+    if (!chosen.found()) return o;
+    o.input = TMidiInput::openPort(backend, chosen.input);
+    o.output = TMidiOutput::openPort(backend, chosen.output, &o.outputError);
+    return o;
+}
+
+void MidiControllers::inicializamidifile(const Chosen& chosen, Opened opened) { inicializa(1, chosen, &opened); }
+
+void MidiControllers::inicializamidifile2(const Chosen& chosen, Opened opened) { inicializa(2, chosen, &opened); }
+
+void MidiControllers::inicializa(int n, const Chosen& chosen, Opened* opened)
 {
     TMidiInput& in = n == 1 ? *MidiInput1 : *MidiInput2;
     TMidiOutput& out = n == 1 ? *MidiOutput1 : *MidiOutput2;
-    int& portIn = n == 1 ? portin : portin2;
-    int& portOut = n == 1 ? portout : portout2;
+    const QString& port = chosen.port;
     out.Close();
     in.Close();
 
-    // the input of that listed name, then the output of its API, product name and place among
-    // that API's ports of that name
-    // every listed name ends in its index, so "-" (no port) and an empty name are never listed:
-    // the lists, whose every read opens a client of each MIDI service, are not read for them
-    const QString wanted = port.toUpper();
-    const bool none = wanted.isEmpty() || wanted == QLatin1String("-");
-    std::vector<midi::ListedPort> inputs, outputs;
-    if (!none) std::tie(inputs, outputs) = lists ? *lists : midi::MidiPortCatalog::inputsAndOutputs(backend_);
-    portIn = -1;
-    portOut = -1;
-    for (size_t i = 0; i < inputs.size() && portIn < 0; ++i)
-        if (QString::fromStdString(inputs[i].listedName).toUpper() == wanted) portIn = int(i);
-    if (portIn >= 0) portOut = midi::MidiPortCatalog::pairedOutput(outputs, inputs[size_t(portIn)]);
-    const bool found = portIn >= 0 && portOut >= 0;
-    (n == 1 ? inicializada_controladora : inicializada_controladora2) = found;
-    if (!found) {
+    (n == 1 ? portin : portin2) = chosen.in;
+    (n == 1 ? portout : portout2) = chosen.out;
+    (n == 1 ? inicializada_controladora : inicializada_controladora2) = chosen.found();
+    if (!chosen.found()) {
         // a stored port no longer there: the user is told and chooses again
-        if (none) return;
-        if (portIn < 0)
+        if (noPort(port)) return;
+        if (chosen.in < 0)
             surface_.ShowMessage(QStringLiteral("Can't open the MIDI input ") + port +
                                  QStringLiteral(": no MIDI port of that name is connected"));
         else
@@ -127,12 +153,14 @@ void MidiControllers::inicializa(int n, const QString& port, const PortLists* li
     else controla->loadcontroller2(config_.controler2);
 
     const auto& flags = n == 1 ? controla->ignore : controla->ignore2;
-    in.selectPort(inputs[size_t(portIn)], portIn);
+    in.selectPort(chosen.input, chosen.in);
     for (size_t i = 0; i < flags.size(); ++i) in.ignore[i].store(flags[i]);
-    in.Open();
+    if (opened) in.adopt(std::move(opened->input));
+    else in.Open();
     in.Start();
-    out.selectPort(outputs[size_t(portOut)], portOut);
-    out.Open();
+    out.selectPort(chosen.output, chosen.out);
+    if (opened) out.adopt(std::move(opened->output), opened->outputError);
+    else out.Open();
 
     const int delchan = n == 1 ? tables_.delchana : tables_.delchanb;
     if (delchan > 0) apagacanal(n, delchan);

@@ -52,6 +52,30 @@ public:
     void inicializamidifile(const QString& port, const PortLists& lists);
     void inicializamidifile2(const QString& port, const PortLists& lists);
 
+    // The same in three steps, so that the ports open away from the UI thread (a JACK port is a
+    // client of the server, which takes a while to open): choose() looks the stored name up in
+    // the lists and openPorts() opens what it found, both on any thread; the overloads that take
+    // them set the controller up on the UI thread with those ports.
+    struct Chosen {
+        QString port;        // the name as stored
+        int in = -1, out = -1;  // places in the lists; -1 not there
+        midi::ListedPort input, output;
+        bool found() const { return in >= 0 && out >= 0; }
+    };
+    struct Opened {
+        TMidiInput::Opened input;
+        std::unique_ptr<midi::Backend::Output> output;
+        QString outputError;
+    };
+    // Every listed name ends in its index, so "-" (no port) and an empty name are never listed:
+    // the lists, whose every read opens a client of each MIDI service, need not be read for them.
+    static bool noPort(const QString& port);
+    static Chosen choose(const QString& port, const PortLists& lists);
+    // nothing for a name that was not found
+    static Opened openPorts(midi::Backend& backend, const Chosen& chosen);
+    void inicializamidifile(const Chosen& chosen, Opened opened);
+    void inicializamidifile2(const Chosen& chosen, Opened opened);
+
     // ---- the input path, UI thread: one message of controller 1 / 2
     void procesamidiin1(const TMyMidiEvent& event);
     void procesamidiin2(const TMyMidiEvent& event);
@@ -81,6 +105,8 @@ public:
 
 private:
     void inicializa(int n, const QString& port, const PortLists* lists = nullptr);
+    // opened: the ports openPorts() opened for `chosen`; nullptr opens them here
+    void inicializa(int n, const Chosen& chosen, Opened* opened);
     void procesamidiin(int n, TMyMidiEvent e);
     void thru(int n, TMyMidiEvent e, int32_t data2);
 

@@ -93,17 +93,34 @@ void TMidiInput::Open()
         lastError_ = MidiInErrorString(FError);
         return;
     }
+    adopt(openPort(backend_, port_));
+}
+
+TMidiInput::Opened TMidiInput::openPort(midi::Backend& backend, const midi::ListedPort& port)
+{
+    Opened o;
+    o.gate = std::make_unique<Gate>();
     std::string why;
-    input_ = backend_.openInput(port_.api, port_.rawIndex, port_.rawName, &TMidiInput::midiInCallback, this, &why);
-    if (!input_) {
+    o.input = backend.openInput(port.api, port.rawIndex, port.rawName, &TMidiInput::midiInCallback, o.gate.get(), &why);
+    if (!o.input) o.error = QString::fromStdString(why);
+    return o;
+}
+
+void TMidiInput::adopt(Opened opened)
+{
+    if (abierto()) return;  // the port let go of here, the one open stays
+    if (!opened.input) {
         FError = kOpenFailed;
-        lastError_ = QString::fromStdString(why);
+        lastError_ = opened.error;
         FState = MidiInputState::misClosed;
         return;
     }
+    gate_ = std::move(opened.gate);
+    input_ = std::move(opened.input);
     FError = kNoError;
     lastError_.clear();
     FState = MidiInputState::misOpen;
+    gate_->port.store(this, std::memory_order_release);
 }
 
 void TMidiInput::Start()
@@ -122,6 +139,7 @@ void TMidiInput::Close()
     FState = MidiInputState::misClosed;
     started_ = false;
     input_.reset();  // returns once no callback runs
+    gate_.reset();
 }
 
 QString TMidiInput::MidiInErrorString(int code)
@@ -134,9 +152,12 @@ QString TMidiInput::MidiInErrorString(int code)
     }
 }
 
-void TMidiInput::midiInCallback(void* self, const uint8_t* bytes, size_t size)
+// The port object that adopted the input stays until it has closed the input, which waits for
+// this callback to return.
+void TMidiInput::midiInCallback(void* gate, const uint8_t* bytes, size_t size)
 {
-    auto* port = static_cast<TMidiInput*>(self);
+    TMidiInput* port = static_cast<Gate*>(gate)->port.load(std::memory_order_acquire);
+    if (!port) return;
     if (size == 0 || size > 3 || bytes[0] == 0xF0 || bytes[0] == 0xF7) return;  // never system exclusive
     if (served_[port->controller_ - 1].load(std::memory_order_acquire) != port) return;
     if (port->FState.load(std::memory_order_acquire) != MidiInputState::misOpen) return;

@@ -5,6 +5,10 @@
 // 1 has its filter flag set. Of each twin only the port object made last receives messages.
 //
 // The callback runs on the MIDI service's thread: it reads only atomics and the ring.
+//
+// Opening a port can take a while (a JACK port is a client of the server): openPort() opens one
+// on any thread, and adopt() hands it to a port object on the UI thread. Until then its messages
+// go nowhere.
 #pragma once
 
 #include <array>
@@ -61,6 +65,25 @@ public:
     // Open reports nothing: the caller learns from abierto() and lastError(). It opens the
     // selected port only while it still carries the name it was listed under.
     void Open();
+
+    // What the callback of a port opened by openPort() reaches: the port object that adopted it,
+    // none before.
+    struct Gate {
+        std::atomic<TMidiInput*> port{nullptr};
+    };
+    // A port opened by openPort(): closed when let go (the input before its gate); no input and
+    // the service's reason in `error` when it did not open.
+    struct Opened {
+        std::unique_ptr<Gate> gate;
+        std::unique_ptr<midi::Backend::Input> input;
+        QString error;
+    };
+    // Opens `port` (as Open() does) on any thread, for adopt().
+    static Opened openPort(midi::Backend& backend, const midi::ListedPort& port);
+    // Open() with a port openPort() opened for the selected one: this object takes it (and its
+    // messages) when it is not open itself; a port that did not open leaves it closed with the
+    // reason in lastError().
+    void adopt(Opened opened);
     void Start();
     void Stop();
     void Close();
@@ -89,7 +112,7 @@ public:
     uint32_t FDriverVersion = 0;
 
 private:
-    static void midiInCallback(void* self, const uint8_t* bytes, size_t size);
+    static void midiInCallback(void* gate, const uint8_t* bytes, size_t size);
 
     midi::Backend& backend_;
     MidiInputRing& ring_;
@@ -98,6 +121,7 @@ private:
     QString FProductName;
     midi::ListedPort port_;
     bool selected_ = false;
+    std::unique_ptr<Gate> gate_;                     // outlives input_
     std::unique_ptr<midi::Backend::Input> input_;
     std::atomic<MidiInputState> FState{MidiInputState::misCreating};
     std::atomic<bool> started_{false};

@@ -73,13 +73,29 @@ bool TMidiOutput::Open()
         lastError_ = QStringLiteral("no MIDI output device selected");
         return false;
     }
+    QString why;
+    std::unique_ptr<midi::Backend::Output> output = openPort(backend_, port_, &why);
+    return adopt(std::move(output), why);
+}
+
+std::unique_ptr<midi::Backend::Output> TMidiOutput::openPort(midi::Backend& backend, const midi::ListedPort& port,
+                                                             QString* error)
+{
     std::string why;
-    output_ = backend_.openOutput(port_.api, port_.rawIndex, port_.rawName, &why);
-    if (!output_) {
+    std::unique_ptr<midi::Backend::Output> output = backend.openOutput(port.api, port.rawIndex, port.rawName, &why);
+    if (!output && error) *error = QString::fromStdString(why);
+    return output;
+}
+
+bool TMidiOutput::adopt(std::unique_ptr<midi::Backend::Output> output, const QString& error)
+{
+    if (abierto()) return true;
+    if (!output) {
         FError = kOpenFailed;
-        lastError_ = QString::fromStdString(why);
+        lastError_ = error;
         return false;
     }
+    output_ = std::move(output);
     FState = MidiOutputState::mosOpen;
     falla = false;
     FError = kNoError;

@@ -45,6 +45,13 @@ public:
 
     // True when the port opened; false (and lastError) otherwise, the port stays closed.
     bool Open();
+    // Opens `port` (as Open() does) on any thread, for adopt(): nullptr and the service's reason
+    // in *error when it did not open.
+    static std::unique_ptr<midi::Backend::Output> openPort(midi::Backend& backend, const midi::ListedPort& port,
+                                                           QString* error);
+    // Open() with a port openPort() opened for the selected one (nullptr: it did not open, for
+    // `error`); the port is let go of when this one is open already.
+    bool adopt(std::unique_ptr<midi::Backend::Output> output, const QString& error);
     // True when the port was open.
     bool Close();
 

@@ -7,6 +7,7 @@
 #include <QWindow>
 
 #include "snkins/colorref.h"
+#include "snkins/vs/regionblit.h"
 #include "snkins/vs/skinerror.h"
 #include "snkins/vs/tvscomposer.h"
 #include "snkins/vs/tvsini.h"
@@ -189,9 +190,13 @@ void TVsSkin::PaintBackImage(QPainter& painter, const QRect& rect) const
 void TVsSkin::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
-    const QRect area = e->rect();
-    p.fillRect(area, palette().color(QPalette::Window));
-    if (FGraphic) p.drawImage(area.topLeft(), FGraphic->Bitmap(), area);
+    const QImage* picture = FGraphic ? &FGraphic->Bitmap() : nullptr;
+    // the window colour only where no opaque picture covers the region: beyond the picture, or
+    // everywhere under a picture with see-through pixels
+    const QRegion bare = !picture || picture->hasAlphaChannel() ? e->region()
+                                                                : e->region() - QRect(QPoint(0, 0), picture->size());
+    for (const QRect& r : bare) p.fillRect(r, palette().color(QPalette::Window));
+    if (picture) drawImageByRects(p, e->region(), QPoint(0, 0), *picture);
 }
 
 bool TVsSkin::HitTest(int x, int y)

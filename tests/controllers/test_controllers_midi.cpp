@@ -382,6 +382,53 @@ TEST_F(CtlMidi, PortThatFailsToOpenIsNotSetUpAndTheUserIsTold)
     EXPECT_TRUE(surface.messages[1].startsWith("Can't open the MIDI output ctl0"));
 }
 
+// The configuration opens the ports on its device worker and sets the controller up with them on
+// the UI thread: a port's messages go nowhere until the controller has taken it, ports nobody
+// takes close, and a refused or missing port is told as when the controller opens it itself.
+TEST_F(CtlMidi, PortsOpenedOnAnotherThreadReachTheControllerOnlyOnceItTookThem)
+{
+    backend.setInputs(Api::Jack, {"ctl:out"});
+    backend.setOutputs(Api::Jack, {"ctl:in"});
+    make();
+    writeDefinition("ctl.xml", definition({{"INPUT", "60", "144", "BTNPLAYA", "127"}}));
+    const MidiControllers::PortLists lists = midi::MidiPortCatalog::inputsAndOutputs(backend);
+    const MidiControllers::Chosen chosen = MidiControllers::choose(QStringLiteral("ctl0"), lists);
+    ASSERT_TRUE(chosen.found());
+    MidiControllers::Opened opened;
+    std::thread([&] { opened = MidiControllers::openPorts(backend, chosen); }).join();
+    EXPECT_EQ(backend.openInputCount(), 1);
+    EXPECT_EQ(backend.deliver(Api::Jack, 0, {0x90, 60, 127}), 1);
+    controllers->processPending();
+    EXPECT_TRUE(events.empty()) << "a port nobody has taken yet delivered a message";
+
+    controllers->inicializamidifile(chosen, std::move(opened));
+    EXPECT_TRUE(controllers->MidiInput1->abierto());
+    EXPECT_TRUE(controllers->MidiOutput1->abierto());
+    EXPECT_TRUE(config.inicializada);
+    EXPECT_TRUE(surface.messages.empty());
+    EXPECT_EQ(backend.deliver(Api::Jack, 0, {0x90, 60, 127}), 1);
+    controllers->processPending();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].accion, 1);
+
+    // opened ports nobody takes close when let go
+    { MidiControllers::Opened unused = MidiControllers::openPorts(backend, chosen); }
+    EXPECT_EQ(backend.openInputCount(), 1);
+
+    // a name not listed opens nothing and is told; a refused port is told
+    const MidiControllers::Chosen gone = MidiControllers::choose(QStringLiteral("gone0"), lists);
+    controllers->inicializamidifile2(gone, MidiControllers::openPorts(backend, gone));
+    EXPECT_EQ(backend.openInputCount(), 1);
+    ASSERT_EQ(surface.messages.size(), 1u);
+    EXPECT_TRUE(surface.messages[0].startsWith("Can't open the MIDI input gone0")) << surface.messages[0].toStdString();
+    surface.messages.clear();
+    backend.setRefuseOpens(true);
+    controllers->inicializamidifile2(chosen, MidiControllers::openPorts(backend, chosen));
+    EXPECT_FALSE(config.inicializada2);
+    ASSERT_EQ(surface.messages.size(), 2u);
+    EXPECT_TRUE(surface.messages[0].startsWith("Can't open the MIDI input ctl0")) << surface.messages[0].toStdString();
+}
+
 TEST_F(CtlMidi, StaleIndexFailsToOpen)
 {
     backend.setInputs(Api::Jack, {"ctl:out"});
