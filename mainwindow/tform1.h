@@ -83,6 +83,7 @@ class AutomixSwitch;
 class RecordingControls;
 class TTquorsavedialog2;
 class RunStats;
+class FramePacer;
 class RecordingHost;
 class UpdateCheck;
 class QDragEnterEvent;
@@ -332,6 +333,8 @@ public:
     QString statsLine() const;
     std::unique_ptr<RunStats> runStats;
     bool closeAnswered = false;  // Yes was answered: the next close goes ahead
+    // the window's paints paced to the display server (a child of the window)
+    FramePacer* pacer = nullptr;
 
 protected:
     void changeEvent(QEvent* e) override;
@@ -343,6 +346,7 @@ private:
     void firstActivationSetup();
     // the first activation's views, after the configuration dialog when it opened
     void firstActivationViews();
+    void afterFirstExposure(std::function<void()> then);
     void activationControllers();
     void wireShutDown();
     void graboconfigRow();

@@ -4,9 +4,9 @@
 // event loop.
 //
 // The first activation runs at the end of start-up (a hidden window is never activated). When
-// the configuration dialog must open, it opens after the activation, from a queued call, and
-// the rest of the first activation runs once the dialog has closed: nothing waits in a nested
-// event loop.
+// the configuration dialog must open, it opens once the window's first frame is on the screen,
+// and the rest of the first activation runs once the dialog has closed: nothing waits in a
+// nested event loop.
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -36,6 +36,39 @@
 #include "platform/sys/sleepinhibitor.h"
 #include "snkins/dialogs/ttquormessage.h"
 #include "snkins/vr/tvrquorangularmeter.h"
+
+namespace {
+
+// Calls `then` once its window has been exposed and has painted that exposure (Qt paints it while
+// it handles the event, so a zero timer posted from the filter comes after), or after a second
+// with no exposure.
+class FirstExposure : public QObject {
+public:
+    FirstExposure(QWindow* window, std::function<void()> then) : QObject(window), then_(std::move(then))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(1000, this, [this] { done(); });
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose) QTimer::singleShot(0, this, [this] { done(); });
+        return false;
+    }
+
+private:
+    void done()
+    {
+        if (!then_) return;
+        const std::function<void()> then = std::move(then_);
+        then_ = nullptr;
+        deleteLater();
+        then();
+    }
+
+    std::function<void()> then_;
+};
+
+}  // namespace
 
 void Tform1::FormActivate()
 {
@@ -113,10 +146,21 @@ void Tform1::firstActivationSetup()
         mmain(true);
     };
     if ((showpanel || deviceGone) && firstActivationDialog) {
-        QTimer::singleShot(0, this, [this, rest] { firstActivationDialog(rest); });
+        afterFirstExposure([this, rest] { firstActivationDialog(rest); });
         return;
     }
     rest();
+}
+
+// `then` runs once the window has painted its first frame, in a turn of the event loop of its
+// own: a timer of a millisecond comes after the timers overdue by then (a queued call may come
+// first), so that the window's other timers get their turn between the two.
+void Tform1::afterFirstExposure(std::function<void()> then)
+{
+    QWindow* w = windowHandle();
+    auto later = [this, then = std::move(then)] { QTimer::singleShot(1, this, then); };
+    if (!w || w->isExposed()) later();
+    else new FirstExposure(w, std::move(later));
 }
 
 // The first activation's views, after the configuration dialog when it opened

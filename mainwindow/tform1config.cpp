@@ -27,6 +27,7 @@
 #include "mainwindow/logic/buttonview.h"
 #include "platform/midi/midiportcatalog.h"
 #include "platform/midi/rtmidibackend.h"
+#include "platform/sys/displaycatchup.h"
 #include "snkins/vs/tvsbutton.h"
 
 void Tform1::asignoconfig()
@@ -257,7 +258,11 @@ void Tform1::wireConfig()
             if (then) then();
             return;
         }
-        configBridge->openAtFirstActivation(std::move(then));
+        // made while the display server copies the window's first frame, shown once it is on
+        // the screen (a window shown meanwhile waits for that copy)
+        configBridge->openAtFirstActivation(std::move(then), [this](std::function<void()> show) {
+            sys::whenDisplayCaughtUp(windowHandle(), std::move(show));
+        });
     };
 }
 

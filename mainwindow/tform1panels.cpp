@@ -7,6 +7,7 @@
 #include "mainwindow/explorerpanelview.h"
 #include "mainwindow/songpanelviews.h"
 #include "mainwindow/tform1.h"
+#include "mainwindow/views/framepacer.h"
 #include "mainwindow/views/widgetfocus.h"
 #include "snkins/quor/tnslider.h"
 #include "snkins/quor/tquorgrid.h"
@@ -82,8 +83,7 @@ void Tform1::listingStep()
     visual->muevelo();
     // what it drew is painted now (the pending paints alone): the listing holds the event loop
     // that would paint it
-    QEvent paint(QEvent::UpdateRequest);
-    QCoreApplication::sendEvent(this, &paint);
+    pacer->paintNow();
 }
 
 void Tform1::focusea(QWidget* control)

@@ -22,6 +22,7 @@
 #include "mainwindow/logic/splashview.h"
 #include "mainwindow/logic/tmsqldecklibrary.h"
 #include "mainwindow/tform1.h"
+#include "mainwindow/views/framepacer.h"
 #include "mainwindow/views/gridview.h"
 #include "platform/sys/logindsleepinhibitor.h"
 #include "snkins/colorref.h"
@@ -213,6 +214,8 @@ void Tform1::FormCreate()
     mmain(true);
     loop.start();
     qApp->installEventFilter(this);
+    // the window's paints paced to the display server
+    pacer = new FramePacer(this);
 
     // the end-of-track images went to the visual step with it
 

@@ -99,11 +99,18 @@ void ConfigBridge::applyRestart(const Restart& r) {
     host_.restartOutput(r.alsa, [this] { host_.playcargas(); });
 }
 
-void ConfigBridge::openAtFirstActivation(std::function<void()> then) {
+void ConfigBridge::openAtFirstActivation(std::function<void()> then,
+                                         std::function<void(std::function<void()> show)> showWhen) {
     open_ = true;
     host_.createDialog();
     host_.hideSplash();
     snapshot_ = Snapshot::of(host_.soundcfg());
+    std::function<void()> show = [this, then = std::move(then)] { showFirstActivationDialog(then); };
+    if (showWhen) showWhen(std::move(show));
+    else show();
+}
+
+void ConfigBridge::showFirstActivationDialog(std::function<void()> then) {
     host_.showDialog([this, then = std::move(then)](bool) {
         host_.raiseWindow();
         host_.writeRow();

@@ -57,16 +57,19 @@ class ConfigBridge {
     // the decks resume (playcargas) once it has ended, and the steps after it do not wait for it.
     void bconfigMouseDown(std::function<void()> done = nullptr);
 
-    // The first activation's dialog: created and shown; when it has closed the row is written,
-    // read back and applied, and the output always opened again (after the preset of a changed
-    // level, on the device worker as above); then `then` runs (the rest of the first activation).
-    void openAtFirstActivation(std::function<void()> then);
+    // The first activation's dialog: created, then shown (by `showWhen`, which gets the showing
+    // to call when it is time; at once without it); when it has closed the row is written, read
+    // back and applied, and the output always opened again (after the preset of a changed level,
+    // on the device worker as above); then `then` runs (the rest of the first activation).
+    void openAtFirstActivation(std::function<void()> then,
+                               std::function<void(std::function<void()> show)> showWhen = nullptr);
 
     bool open() const { return open_; }
     const Snapshot& snapshot() const { return snapshot_; }
 
   private:
     void afterDialog(bool cambioskin, std::function<void()> done);
+    void showFirstActivationDialog(std::function<void()> then);
     void applyRestart(const Restart& r);
 
     ConfigBridgeHost& host_;

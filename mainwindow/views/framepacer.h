@@ -1,0 +1,42 @@
+// Paces a top-level window's paints to the display server.
+//
+// Qt's X11 backing store asks the server (a round trip) before it draws over a frame it sent
+// earlier, so a paint while the server is busy (copying the window's first full-screen frame, or
+// a screen grab of another client) stops the UI thread until the server is done: tens of
+// milliseconds on a slow server. The pacer holds each update request of the window until the
+// server has answered a question asked after it, then lets everything updated meanwhile paint as
+// one frame: the server is known to have carried out what the window sent before, and the UI
+// thread goes on with its other work while it waits. An exposure paints at once, as Qt does it.
+// Without a display server (offscreen) the answer comes on the next turn of the event loop.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+class QWindow;
+
+class FramePacer : public QObject {
+public:
+    // `window`: a top-level widget; the pacer is its child.
+    explicit FramePacer(QWidget* window);
+
+    // an update request waits for the server's answer
+    bool waiting() const { return asked_; }
+
+    // Paints what was updated now, answer or not: for a caller that holds the event loop (a long
+    // listing), which would keep the answer from coming.
+    void paintNow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void ask();
+    void answered(unsigned question);
+
+    QWidget* widget_;
+    bool asked_ = false;    // a question is out; the update requests wait for its answer
+    bool clear_ = false;    // answered: the next update request paints
+    unsigned question_ = 0; // the question whose answer counts
+};

@@ -1,0 +1,185 @@
+// The window's paints paced to the X server, on a private X server: a second client holds the
+// server (it carries out nothing of other clients meanwhile), as a busy server copying a large
+// frame or a screen grab does for a while. The UI thread must go on meanwhile.
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include "mainwindow/views/framepacer.h"
+#include "platform/sys/displaycatchup.h"
+
+namespace {
+
+// A top-level window that counts its paints.
+class Counted : public QWidget {
+public:
+    Counted() { resize(1200, 800); }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), QColor(40 * (paints % 6), 60, 60));
+    }
+};
+
+// Runs the event loop until `done` or `ms` have passed; whether it is done.
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+// The event loop run for `ms`: the longest gap between two fires of a 5 ms timer, in ms.
+qint64 longestGap(int ms)
+{
+    QElapsedTimer since;
+    since.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, since.elapsed() - last);
+        last = since.elapsed();
+    });
+    tick.start(5);
+    waitFor([] { return false; }, ms);
+    return std::max(longest, since.elapsed() - last);
+}
+
+// A second client of the X server that holds it.
+class ServerHold {
+public:
+    ServerHold() : c_(xcb_connect(nullptr, nullptr)) {}
+    ~ServerHold()
+    {
+        release();
+        xcb_disconnect(c_);
+    }
+    // returns once the server is held
+    void hold()
+    {
+        xcb_grab_server(c_);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    }
+    void release()
+    {
+        xcb_ungrab_server(c_);
+        xcb_flush(c_);
+    }
+
+private:
+    xcb_connection_t* c_;
+};
+
+// A window shown with its first frame on the screen.
+void showAndSettle(QWidget& w)
+{
+    w.show();
+    ASSERT_TRUE(waitFor([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }, 5000));
+    bool caughtUp = false;
+    sys::whenDisplayCaughtUp(w.windowHandle(), [&] { caughtUp = true; }, 5000);
+    ASSERT_TRUE(waitFor([&] { return caughtUp; }, 5000));
+}
+
+}  // namespace
+
+// The answer comes with the server's notice, once the server has carried out what came before;
+// after the time-out when the server does not answer; never for a window gone.
+TEST(DisplayCatchUp, AnswersOnceTheServerHasCaughtUp)
+{
+    Counted w;
+    showAndSettle(w);
+    ServerHold server;
+    server.hold();
+    bool answered = false;
+    sys::whenDisplayCaughtUp(w.windowHandle(), [&] { answered = true; }, 5000);
+    waitFor([&] { return answered; }, 300);
+    EXPECT_FALSE(answered) << "answered while the server was held";
+    server.release();
+    EXPECT_TRUE(waitFor([&] { return answered; }, 2000)) << "no answer within 2 s (the time-out is 5 s)";
+
+    server.hold();
+    answered = false;
+    sys::whenDisplayCaughtUp(w.windowHandle(), [&] { answered = true; }, 200);
+    EXPECT_TRUE(waitFor([&] { return answered; }, 2000)) << "the time-out did not answer";
+    server.release();
+
+    bool gone = false;
+    auto* shortLived = new Counted;
+    showAndSettle(*shortLived);
+    sys::whenDisplayCaughtUp(shortLived->windowHandle(), [&] { gone = true; }, 100);
+    delete shortLived;
+    waitFor([] { return false; }, 300);
+    EXPECT_FALSE(gone);
+}
+
+// While the server is held, a paced window's updates wait and the event loop runs on; once it lets
+// go, what was updated meanwhile paints as one frame. A window without the pacer stops the loop
+// (Qt asks the server before it paints over its last frame).
+TEST(FramePacer, UpdatesWaitForTheServerWhileTheLoopRunsOn)
+{
+    Counted paced;
+    new FramePacer(&paced);
+    showAndSettle(paced);
+    Counted bare;
+    showAndSettle(bare);
+    // one paced frame, so that the server has a frame of each window it may still be copying
+    const int before = paced.paints;
+    paced.update();
+    ASSERT_TRUE(waitFor([&] { return paced.paints > before; }, 2000));
+
+    ServerHold server;
+    server.hold();
+    // let go by a thread of its own: the event loop may be the one waiting
+    const auto releaseAfter = [&](int ms) {
+        return std::thread([&server, ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            server.release();
+        });
+    };
+    std::thread releaser = releaseAfter(400);
+    const int held = paced.paints;
+    QTimer updates;
+    QObject::connect(&updates, &QTimer::timeout, &paced, [&] { paced.update(); });
+    updates.start(16);
+    const qint64 gap = longestGap(300);
+    updates.stop();
+    const int paintedWhileHeld = paced.paints - held;
+    releaser.join();
+    EXPECT_LT(gap, 100) << "the event loop stopped while the server was held";
+    EXPECT_EQ(paintedWhileHeld, 0) << "a paced window painted while the server was held";
+    ASSERT_TRUE(waitFor([&] { return paced.paints > held; }, 2000));
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(paced.paints, held + 1) << "the updates made while the server was held painted as more than one frame";
+
+    // the peer: the same without the pacer
+    server.hold();
+    releaser = releaseAfter(300);
+    bare.update();
+    const qint64 bareGap = longestGap(600);
+    releaser.join();
+    EXPECT_GT(bareGap, 150) << "the window without the pacer did not wait for the server; the pacer may be needless";
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
