@@ -347,6 +347,7 @@ private:
     // the first activation's views, after the configuration dialog when it opened
     void firstActivationViews();
     void afterFirstExposure(std::function<void()> then);
+    void prepareFirstFrame();
     void activationControllers();
     void wireShutDown();
     void graboconfigRow();

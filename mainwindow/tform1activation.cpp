@@ -7,9 +7,11 @@
 // the configuration dialog must open, it opens once the window's first frame is on the screen,
 // and the rest of the first activation runs once the dialog has closed: nothing waits in a
 // nested event loop.
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -88,6 +90,7 @@ void Tform1::FormActivate()
 
 void Tform1::firstActivation()
 {
+    prepareFirstFrame();
     if (runStats) runStats->start();
     firstActivationPanels();
     actualizoskin = false;
@@ -97,6 +100,21 @@ void Tform1::firstActivation()
     if (groupsListPending_) QTimer::singleShot(1000, this, &Tform1::firstGroupsListing);
     if (options_.splash) options_.splash->startupEnded(QStringLiteral("2.0.1"));
     firstActivationSetup();
+}
+
+// The window's backing store (a buffer the size of the window, shared with the X server) made
+// and written once before the window is shown, at its final size: the first frame then does not
+// pay for the first touch of every page of it.
+void Tform1::prepareFirstFrame()
+{
+    create();
+    QBackingStore* store = backingStore();
+    if (!store) return;
+    store->resize(size());
+    const QRegion all(rect());
+    store->beginPaint(all);
+    if (QPaintDevice* device = store->paintDevice()) QPainter(device).fillRect(rect(), palette().color(QPalette::Window));
+    store->endPaint();
 }
 
 void Tform1::changeEvent(QEvent* e)

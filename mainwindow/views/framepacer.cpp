@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -10,16 +11,42 @@
 FramePacer::FramePacer(QWidget* window) : QObject(window), widget_(window)
 {
     widget_->installEventFilter(this);
+    watchWindow();
     sys::prepareDisplayCatchUp();
+}
+
+void FramePacer::watchWindow()
+{
+    QWindow* w = widget_->windowHandle();
+    if (!w || w == window_) return;
+    window_ = w;
+    w->installEventFilter(this);
 }
 
 bool FramePacer::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == window_) {
+        // An exposure paints and sends a frame at once: an answer to a question asked before it
+        // no longer tells that the server is done with what the window sent. The question is
+        // asked again once Qt has sent that frame.
+        if (e->type() == QEvent::Expose) {
+            clear_ = false;
+            if (asked_) {
+                ++question_;
+                QTimer::singleShot(0, this, [this] {
+                    if (asked_) ask();
+                });
+            }
+        }
+        return false;
+    }
     if (watched != widget_) return false;
     switch (e->type()) {
     case QEvent::WinIdChange:
+    case QEvent::Show:
+        watchWindow();
         // a question about a window gone is never answered
-        if (asked_) answered(question_);
+        if (e->type() == QEvent::WinIdChange && asked_) answered(question_);
         break;
     case QEvent::UpdateRequest:
         if (clear_) {

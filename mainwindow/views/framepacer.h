@@ -32,10 +32,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void watchWindow();
     void ask();
     void answered(unsigned question);
 
     QWidget* widget_;
+    QPointer<QWindow> window_;
     bool asked_ = false;    // a question is out; the update requests wait for its answer
     bool clear_ = false;    // answered: the next update request paints
     unsigned question_ = 0; // the question whose answer counts
