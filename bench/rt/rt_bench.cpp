@@ -18,8 +18,9 @@
 //
 // Each run also names the calls that held the graph lock longest, in CPU time and in wall
 // time, by the holder's stack, and says how many of our late callbacks were late by their own
-// CPU time alone. On stderr: the holds past 50 us by call, and the sound functions that held
-// the lock longest in all.
+// CPU time alone, and how many holds passed 100 us of CPU beside how many of the peer's
+// sections did (what the machine adds, counted the same way). On stderr: the holds past 50 us
+// by call, and the sound functions that held the lock longest in all.
 //
 // Last line: "rt lock wait us (p99.9, max): W, M, longest hold us (cpu, wall): H, HW, late
 // callbacks: L (bare peer: B)".
@@ -219,6 +220,8 @@ bool make(const QString& out, const QStringList& codec, double seconds)
 struct SectionPeer {
     std::atomic<bool> quit{false};
     std::atomic<std::int64_t> longestCpu{0};
+    std::atomic<std::uint64_t> sections{0}, sectionsOver{0};  // sections timed, and those past kOver
+    static constexpr std::int64_t kOver = 100000;
     std::thread thread;
     static std::int64_t now(clockid_t c)
     {
@@ -235,6 +238,8 @@ struct SectionPeer {
                 for (int i = 0; i < 1000; ++i) x = x * 0.999999f + 1e-7f;
                 const std::int64_t c = now(CLOCK_THREAD_CPUTIME_ID) - c0;
                 if (c > longestCpu.load(std::memory_order_relaxed)) longestCpu.store(c, std::memory_order_relaxed);
+                sections.fetch_add(1, std::memory_order_relaxed);
+                if (c > kOver) sectionsOver.fetch_add(1, std::memory_order_relaxed);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
@@ -247,7 +252,9 @@ struct SectionPeer {
 };
 
 struct Result {
-    double p999 = 0, max = 0, hold = 0, wallHold = 0, wallHoldCpu = 0, peerSection = 0;
+    double p999 = 0, max = 0, hold = 0, holdP999 = 0, wallHold = 0, wallHoldCpu = 0, peerSection = 0;
+    double cbCpu = 0, cbWall = 0;  // a callback's mean, us
+    std::uint64_t holds = 0, holdsOver = 0, sections = 0, sectionsOver = 0;
     std::uint64_t late = 0, lateCpu = 0, bareLate = 0, callbacks = 0, waits = 0, cycles = 0;
     std::string holdSite, wallHoldSite;
 };
@@ -313,9 +320,11 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
         ++cycles;
     }
     GraphMutex::setTiming(nullptr);
-    const std::int64_t sectionCpu = section.longestCpu.load();
-    getDeviceStats(dev, s1);
     Result r;
+    const std::int64_t sectionCpu = section.longestCpu.load();
+    r.sections = section.sections.load();
+    r.sectionsOver = section.sectionsOver.load();
+    getDeviceStats(dev, s1);
     r.bareLate = peerOk ? peer.count().late - peer0 : 0;
 
     closeOutput(out);
@@ -332,6 +341,13 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
         r.max = double(w.back()) / 1000.0;
     }
     r.hold = double(rec.longest) / 1000.0;
+    {
+        std::vector<std::int64_t> h = rec.holds;
+        std::sort(h.begin(), h.end());
+        r.holds = h.size();
+        r.holdsOver = std::uint64_t(h.end() - std::upper_bound(h.begin(), h.end(), SectionPeer::kOver));
+        if (!h.empty()) r.holdP999 = double(h[std::min(h.size() - 1, std::size_t(double(h.size()) * 0.999))]) / 1000.0;
+    }
     r.peerSection = double(sectionCpu) / 1000.0;
     rec.listLong();
     r.holdSite = rec.longestSite.name();
@@ -341,6 +357,10 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
     r.late = s1.lateCallbacks - s0.lateCallbacks;
     r.lateCpu = s1.lateCpuCallbacks - s0.lateCpuCallbacks;
     r.callbacks = s1.callbacks - s0.callbacks;
+    if (r.callbacks) {
+        r.cbCpu = (s1.cpuSeconds - s0.cpuSeconds) * 1e6 / double(r.callbacks);
+        r.cbWall = (s1.busySeconds - s0.busySeconds) * 1e6 / double(r.callbacks);
+    }
     r.cycles = cycles;
     return r;
 }
@@ -420,10 +440,15 @@ int main(int argc, char** argv)
                     (unsigned long long)r.waits, r.p999, r.max, r.hold, r.wallHold, (unsigned long long)r.late,
                     (unsigned long long)r.bareLate);
         std::printf("  longest hold (cpu) %.1f us in %s\n", r.hold, r.holdSite.c_str());
-        std::printf("  longest few-microsecond section of a peer thread (cpu): %.1f us\n", r.peerSection);
+        std::printf("  holds (cpu) p99.9 %.1f us; past 100 us: %llu of %llu\n", r.holdP999,
+                    (unsigned long long)r.holdsOver, (unsigned long long)r.holds);
+        std::printf("  longest few-microsecond section of a peer thread (cpu): %.1f us; past 100 us: %llu of %llu\n",
+                    r.peerSection, (unsigned long long)r.sectionsOver, (unsigned long long)r.sections);
         std::printf("  longest hold (wall) %.1f us (cpu %.1f) in %s\n", r.wallHold, r.wallHoldCpu,
                     r.wallHoldSite.c_str());
-        std::printf("  late callbacks whose own cpu time passed the period: %llu\n", (unsigned long long)r.lateCpu);
+        std::printf("  late callbacks whose own cpu time passed the period: %llu; a callback takes %.1f us cpu, "
+                    "%.1f us wall on average, of a %.1f us period\n",
+                    (unsigned long long)r.lateCpu, r.cbCpu, r.cbWall, double(period) * 1e6 / double(ds.rate));
         std::fflush(stdout);
         all.p999 = std::max(all.p999, r.p999);
         all.max = std::max(all.max, r.max);
