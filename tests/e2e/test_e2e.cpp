@@ -1230,6 +1230,11 @@ TEST_F(E2eSet, CheckRecording)
         missed += x.to > accepted && x.from < ended;
     }
     for (const Span& x : r.stallSpans(50)) skip.push_back({x.from - from, x.to - from});
+    // A deck that starts fades into the master over its first 128 frames; the recording takes
+    // the deck before that fade. The half second after each press of PLAY is not compared.
+    for (const char* play : {"A play", "B play"})
+        if (const auto it = state->marks.find(play); it != state->marks.end() && it->second > accepted && it->second < ended)
+            skip.push_back({it->second - from, it->second - from + kRate / 2});
     const int64_t atEnd = ended - from - int64_t(rec.size());
     LagRange lags;
     lags.start = accepted - from;
