@@ -100,14 +100,13 @@ void ConfigBridge::applyRestart(const Restart& r) {
 }
 
 void ConfigBridge::openAtFirstActivation(std::function<void()> then,
-                                         std::function<void(std::function<void()> show)> showWhen) {
+                                         const std::function<void(std::function<void()> show)>& showWhen) {
     open_ = true;
     host_.createDialog();
     host_.hideSplash();
     snapshot_ = Snapshot::of(host_.soundcfg());
     std::function<void()> show = [this, then = std::move(then)] { showFirstActivationDialog(then); };
-    if (showWhen) showWhen(std::move(show));
-    else show();
+    showWhen(std::move(show));
 }
 
 void ConfigBridge::showFirstActivationDialog(std::function<void()> then) {

@@ -58,11 +58,11 @@ class ConfigBridge {
     void bconfigMouseDown(std::function<void()> done = nullptr);
 
     // The first activation's dialog: created, then shown (by `showWhen`, which gets the showing
-    // to call when it is time; at once without it); when it has closed the row is written, read
+    // to call when it is time); when it has closed the row is written, read
     // back and applied, and the output always opened again (after the preset of a changed level,
     // on the device worker as above); then `then` runs (the rest of the first activation).
     void openAtFirstActivation(std::function<void()> then,
-                               std::function<void(std::function<void()> show)> showWhen = nullptr);
+                               const std::function<void(std::function<void()> show)>& showWhen);
 
     bool open() const { return open_; }
     const Snapshot& snapshot() const { return snapshot_; }

@@ -21,9 +21,6 @@ public:
     // `window`: a top-level widget; the pacer is its child.
     explicit FramePacer(QWidget* window);
 
-    // an update request waits for the server's answer
-    bool waiting() const { return asked_; }
-
     // Paints what was updated now, answer or not: for a caller that holds the event loop (a long
     // listing), which would keep the answer from coming.
     void paintNow();

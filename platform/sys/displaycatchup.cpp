@@ -53,6 +53,8 @@ public:
         const std::uint32_t value = ++asked_;
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atom_, XCB_ATOM_CARDINAL, 32, 1, &value);
         xcb_flush(c_);
+        // a window gone gets no notice: its entries go
+        std::erase_if(waiting_, [](const Waiting& x) { return !x.qwindow; });
         waiting_.push_back({w, window, call});
     }
 

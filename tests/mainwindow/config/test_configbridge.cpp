@@ -193,11 +193,13 @@ TEST(ConfigBridgeRestart, AConfirmedDriverSwitchRestartsOnTheNewDriver) {
 
 // ---- the first activation
 
+const auto showAtOnce = [](const std::function<void()>& show) { show(); };
+
 TEST(ConfigBridgeFirstActivation, TheOutputIsAlwaysOpenedAgain) {
     RecordingHost host;
     ConfigBridge bridge(host);
     bool then = false;
-    bridge.openAtFirstActivation([&] { then = true; });
+    bridge.openAtFirstActivation([&] { then = true; }, showAtOnce);
     EXPECT_EQ(host.calls, (Calls{"create", "hide splash", "show"}));
     host.calls.clear();
     host.closed(false);
@@ -211,7 +213,7 @@ TEST(ConfigBridgeFirstActivation, TheOutputIsAlwaysOpenedAgain) {
         jack.cfg.com = 2;
         jack.cfg.devicemode = 0;
     };
-    b2.openAtFirstActivation(nullptr);
+    b2.openAtFirstActivation(nullptr, showAtOnce);
     jack.calls.clear();
     jack.closed(true);
     EXPECT_EQ(jack.calls, (Calls{"raise", "write row", "read row", "midi", "preset 2", "desinitasio", "playcargas"}));
