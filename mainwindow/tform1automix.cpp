@@ -201,6 +201,8 @@ private:
 void Tform1::automixOff()
 {
     if (adj) adj->autoenable = false;
+    // a start under way ends with it: nothing loads or plays for it any more
+    if (automix) automix->stopped();
     if (ButtonView* b = buttonView(QStringLiteral("auto_enable"))) b->setDown(false);
     if (QWidget* dt = playlistTree()) dt->setEnabled(true);
 }

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "engine/audiobase.h"
+#include "mainwindow/form/formbuilder.h"
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/tform1.h"
 #include "mainwindow/views/mouserelay.h"
@@ -73,11 +74,14 @@ void Tform1::MenuItem1Click(QObject* Sender) { pitchRangeOf(transport, deckB, Se
 void Tform1::wireTransport()
 {
     transport.hooks.automixOff = [this] { automixOff(); };
+    // the shown section is the one whose selector has Tag 1 (the status timer brings its down
+    // state to the Tag on its next tick)
     transport.hooks.bfxDown = [this] {
         ButtonView* b = buttonView(QStringLiteral("bfx"));
-        return b && b->down();
+        return b && b->tag() == 1;
     };
-    transport.hooks.modemax = [this] { return modemax; };
+    // a wide window on a screen too narrow for the side strip keeps the effects in the centre
+    transport.hooks.stripShowsEffects = [this] { return form_->strip(); };
     transport.hooks.lucesloop = [this] { lucesloop(); };
     transport.hooks.bmixMouseDown = [this] { bmixMouseDown(this, Qt::LeftButton, Qt::NoModifier, 1, 1); };
     transport.hooks.bfxMouseDown = [this] { bfxMouseDown(this, Qt::LeftButton, Qt::NoModifier, 1, 1); };

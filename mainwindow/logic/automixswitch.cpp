@@ -57,10 +57,16 @@ void AutomixSwitch::selectCurrent()
 
 void AutomixSwitch::switchOff()
 {
-    ++generation_;
-    phase_ = Phase::idle;
+    stopped();
     if (auto_enable) auto_enable->setDown(false);
     host_.setAutoenable(false);
+}
+
+void AutomixSwitch::stopped()
+{
+    ++generation_;
+    phase_ = Phase::idle;
+    if (primeraautomix) *primeraautomix = 0;
 }
 
 void AutomixSwitch::auto_enableMouseDown()
@@ -119,6 +125,10 @@ void AutomixSwitch::auto_enableMouseDown()
 // Deck B loads the next entry (once deck A has loaded), or plays the one it holds.
 void AutomixSwitch::deckBStep()
 {
+    if (!host_.autoenable()) {
+        stopped();
+        return;
+    }
     if (!host_.stopped(2)) {
         finishStart();
         return;
@@ -142,6 +152,10 @@ void AutomixSwitch::deckBStep()
 void AutomixSwitch::loadFinished(int deck, bool loaded)
 {
     if (phase_ != Phase::waitDeckA || deck != 1 || !loaded || !host_.loaded(1)) return;
+    if (!host_.autoenable()) {
+        stopped();
+        return;
+    }
     ++generation_;  // the 10 s limit no longer applies
     loadDeckB();
 }
@@ -159,7 +173,7 @@ void AutomixSwitch::loadDeckB()
 void AutomixSwitch::finishStart()
 {
     phase_ = Phase::idle;
-    if (host_.stopped(1) && host_.stopped(2) && primeraautomix) {
+    if (host_.autoenable() && host_.stopped(1) && host_.stopped(2) && primeraautomix) {
         const int first = b_ < a_ ? 2 : 1;
         *primeraautomix = first;
         // the deck that starts the mix plays when its load ends; a load that ended before the

@@ -7,7 +7,8 @@
 // must load it first waits for deck A's load-finished notice (loadFinished). A failed deck-A
 // load is the status timer's walk to mend (it loads the next entry); the wait goes on for the
 // entry loaded next. Deck A not loaded within 10 s switches automix off with a message; a press
-// during the wait switches automix off and drops the continuation. UI thread only.
+// during the wait switches automix off and drops the continuation, and so does automix switched
+// off elsewhere (stopped). A deck is started only while automix is on. UI thread only.
 #pragma once
 
 #include <functional>
@@ -91,6 +92,9 @@ public:
     void loadFinished(int deck, bool loaded);
     // A start is under way (between the press and deck B's step).
     bool starting() const { return phase_ != Phase::idle; }
+    // Automix was switched off elsewhere (a CUE click, the walk): the start under way ends, its
+    // continuations do nothing and no deck waits to be started.
+    void stopped();
 
     // A label's entry number: 0 for "----", none for a text that is no number.
     static std::optional<int> entryOf(const QString& label);

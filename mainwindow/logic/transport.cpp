@@ -276,7 +276,7 @@ void Transport::effectsMouseDown(DeckControls& d)
         show(d.scratch, false);
         show(d.search, false);
         f.tmode = 3;
-        if (!hooks.bfxDown() && !hooks.modemax()) hooks.bfxMouseDown();
+        if (!hooks.bfxDown() && !hooks.stripShowsEffects()) hooks.bfxMouseDown();
     } else {
         f.fxing = f.scratching = f.searena = false;
         f.tmode = 0;

@@ -20,7 +20,7 @@ public:
         Seam<void()> bmixMouseDown{"Transport::bmixMouseDown"};  // the mixer view in the centre
         Seam<void()> bfxMouseDown{"Transport::bfxMouseDown"};    // the effects view in the centre
         Seam<bool()> bfxDown{"Transport::bfxDown"};              // the effects view is shown
-        Seam<bool()> modemax{"Transport::modemax"};              // the wide window mode
+        Seam<bool()> stripShowsEffects{"Transport::stripShowsEffects"};  // the wide window's side strip holds the effects
         Seam<void()> lucesloop{"Transport::lucesloop"};          // the loop lights
     };
     Hooks hooks;

@@ -50,7 +50,7 @@ struct Rig : loadrig::Rig {
         transport.hooks.bmixMouseDown = [] {};
         transport.hooks.bfxMouseDown = [] {};
         transport.hooks.bfxDown = [] { return false; };
-        transport.hooks.modemax = [] { return false; };
+        transport.hooks.stripShowsEffects = [] { return false; };
         mixer.midiDisplayModeZero = [] { return false; };
         jog.hooks.wheelCount = [](int) { return 0; };
         jog.hooks.nobend = [](int) { return false; };

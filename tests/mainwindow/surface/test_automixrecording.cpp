@@ -235,24 +235,69 @@ TEST(AutomixRecordingControls, DeckANotLoadedInTenSecondsSwitchesOff)
     EXPECT_EQ(r.host.log.size(), 1);
 }
 
-TEST(AutomixRecordingControls, APressDuringTheWaitSwitchesOff)
+// Automix switched off while a start is under way, by its own button or elsewhere (a CUE click
+// sets the engine's flag off and tells the switch): the start ends, nothing loads or plays for
+// it, no message comes, and the next press starts automix.
+TEST(AutomixRecordingControls, SwitchedOffDuringTheStartEndsIt)
 {
-    for (bool inSettle : {true, false}) {
-        SCOPED_TRACE(inSettle ? "during the 100 ms" : "waiting for deck A");
+    for (bool byButton : {true, false})
+        for (bool inSettle : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (byButton ? "AUTO pressed" : "switched off elsewhere") << ", "
+                                            << (inSettle ? "during the 100 ms" : "waiting for deck A"));
+            AutomixRig r;
+            r.s.auto_enableMouseDown();
+            if (!inSettle) {
+                ASSERT_TRUE(r.fire(AutomixSwitch::kSettleMs));
+            }
+            if (byButton) {
+                r.s.auto_enableMouseDown();
+            } else {
+                r.host.auto_ = false;
+                r.auto_enable.down_ = false;
+                r.s.stopped();
+            }
+            EXPECT_FALSE(r.host.auto_);
+            EXPECT_FALSE(r.s.starting());
+            // the continuations do nothing; deck A's load ends and nothing plays
+            while (!r.pending.empty()) r.fire(r.pending.front().first);
+            r.host.finishLoad(1, true, r.s, r.track1);
+            EXPECT_EQ(r.host.log, QStringList({"load 1 row 1"}));
+            EXPECT_EQ(r.primera, 0);
+            EXPECT_TRUE(r.host.messages.isEmpty());
+            EXPECT_FALSE(r.host.auto_);
+            // the next press starts automix: deck A plays the entry it holds, deck B loads the next
+            r.s.auto_enableMouseDown();
+            EXPECT_TRUE(r.host.auto_);
+            EXPECT_TRUE(r.auto_enable.down_);
+            EXPECT_EQ(r.host.log.value(1), QStringLiteral("play 1"));
+            ASSERT_TRUE(r.fire(AutomixSwitch::kSettleMs));
+            EXPECT_EQ(r.host.log.value(2), QStringLiteral("load 2 row 2"));
+            EXPECT_TRUE(r.host.messages.isEmpty());
+        }
+}
+
+// A start whose next step comes after automix went off (the engine's flag alone) loads and
+// starts no deck.
+TEST(AutomixRecordingControls, NoDeckLoadsOrStartsWhileAutomixIsOff)
+{
+    for (bool waiting : {false, true}) {
+        SCOPED_TRACE(waiting ? "deck A loaded during the wait" : "deck A loaded before deck B's step");
         AutomixRig r;
         r.s.auto_enableMouseDown();
-        if (!inSettle) {
+        if (waiting) {
+            ASSERT_TRUE(r.fire(AutomixSwitch::kSettleMs));
+            r.host.auto_ = false;
+            r.host.finishLoad(1, true, r.s, r.track1);
+        } else {
+            r.host.finishLoad(1, true, r.s, r.track1);
+            r.host.auto_ = false;
             ASSERT_TRUE(r.fire(AutomixSwitch::kSettleMs));
         }
-        r.s.auto_enableMouseDown();
-        EXPECT_FALSE(r.host.auto_);
-        EXPECT_FALSE(r.s.starting());
-        // the continuations do nothing
-        while (!r.pending.empty()) r.fire(r.pending.front().first);
-        r.host.finishLoad(1, true, r.s, r.track1);
         EXPECT_EQ(r.host.log, QStringList({"load 1 row 1"}));
+        EXPECT_FALSE(r.s.starting());
+        EXPECT_EQ(r.primera, 0);
+        while (!r.pending.empty()) r.fire(r.pending.front().first);
         EXPECT_TRUE(r.host.messages.isEmpty());
-        EXPECT_FALSE(r.host.auto_);
     }
 }
 

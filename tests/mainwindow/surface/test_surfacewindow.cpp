@@ -184,6 +184,55 @@ TEST(WideModeOnWindow, OnA1024ScreenTheSelectorsStayAndEffectsOpens)
     EXPECT_FALSE(w.get<TVsButton>(QStringLiteral("minimizar"))->Down());
 }
 
+// The FX jog mode of either deck, pressed where the pointer presses it in the wide mode: on a
+// screen too narrow for the side strip the effects come to the centre; where the side strip
+// holds them (1280 wide) the centre keeps the mixer.
+TEST(WideModeOnWindow, FxJogShowsTheEffects)
+{
+    WindowRig rig;
+    Tform1& w = *rig.form;
+    w.show();
+    ASSERT_TRUE(waitUntil([&] { return w.isVisible(); }));
+    const bool strip = QGuiApplication::primaryScreen()->geometry().width() >= 1280;
+    w.modemax = false;
+    w.maximizo();
+    w.maximizarClick(&w);
+    ASSERT_TRUE(w.modemax);
+    ASSERT_EQ(w.form().strip(), strip);
+    QWidget* centre = w.get<QWidget>(QStringLiteral("pancentral"));
+    for (const char* jog : {"effects1", "effects2"}) {
+        SCOPED_TRACE(jog);
+        w.bmixMouseDown(&w, Qt::LeftButton, {}, 1, 1);
+        QCoreApplication::processEvents();
+        ASSERT_NE(w.get<QWidget>(QStringLiteral("effects"))->geometry(), centre->geometry());
+        auto* b = w.get<QWidget>(QLatin1String(jog));
+        ASSERT_NE(b, nullptr);
+        QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+        QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QLatin1String(jog) == QLatin1String("effects1") ? w.state.tmode1 : w.state.tmode2, 3) << "FX jog mode on";
+        QWidget* effects = w.get<QWidget>(QStringLiteral("effects"));
+        if (strip) {
+            EXPECT_NE(effects->geometry(), centre->geometry()) << "the side strip holds the effects";
+            EXPECT_TRUE(effects->isVisibleTo(&w));
+        } else {
+            EXPECT_EQ(effects->geometry(), centre->geometry()) << "the effects come to the centre";
+            EXPECT_EQ(w.get<QWidget>(QStringLiteral("bfx"))->property("Tag").toInt(), 1);
+            // what the pointer finds at the effects' controls is those controls
+            for (const char* c : {"echo", "echo2"}) {
+                auto* control = w.get<QWidget>(QLatin1String(c));
+                QWidget* found = w.childAt(control->mapTo(&w, control->rect().center()));
+                while (found && found != control) found = found->parentWidget();
+                EXPECT_EQ(found, control) << c;
+            }
+        }
+        // switched off again
+        QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+        QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
+        QCoreApplication::processEvents();
+    }
+}
+
 namespace {
 
 // Whether `area` of `img` holds a rectangle of one colour at least `size` large; its top left

@@ -270,6 +270,46 @@ TEST(PanelSeams, ShuffleDealsTheOrderAutomixWalks)
     EXPECT_EQ(order(sg), stored);
 }
 
+// AUTO, then a CUE click on deck A while its first track loads: automix goes off at the click
+// and the start under way ends with it. Deck A loads but does not play, no message comes within
+// 12 s, and the next AUTO starts automix (deck A plays the entry it holds).
+TEST(PanelSeams, CueWhileAutomixStartsEndsTheStart)
+{
+    Rig rig;
+    Tform1& f = rig.f();
+    const QStringList files =
+        rig.tones(QStringLiteral("auto"), {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")}, 20);
+    rig.playlistOf(files);
+    ButtonView* automix = f.buttonView(QStringLiteral("auto_enable"));
+    ASSERT_TRUE(automix);
+    click(f, "auto_enable");
+    ASSERT_TRUE(f.adj->autoenable);
+    ASSERT_TRUE(f.loader.loading(1)) << "deck A's first track loads";
+    click(f, "btncue1");
+    EXPECT_FALSE(f.adj->autoenable);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(automix->down());
+    bool played = false;
+    waitUntil([&] {
+        played = played || f.adj->carga1->basseqfx->Fstatus.load() == sPlay || f.adj->carga2->basseqfx->Fstatus.load() == sPlay;
+        return false;
+    }, 12000);
+    EXPECT_FALSE(played) << "a deck started by itself";
+    EXPECT_TRUE(f.adj->carga1->loaded) << "deck A's load itself went on";
+    EXPECT_FALSE(f.adj->carga2->loaded) << "deck B was not loaded for the ended start";
+    EXPECT_TRUE(rig.told.isEmpty()) << rig.told.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(f.adj->autoenable);
+    // the next AUTO starts automix
+    click(f, "auto_enable");
+    EXPECT_TRUE(f.adj->autoenable);
+    EXPECT_TRUE(waitUntil([&] { return f.adj->carga1->basseqfx->Fstatus.load() == sPlay; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(automix->down());
+    EXPECT_TRUE(waitUntil([&] { return f.adj->carga2->loaded && !f.loader.loading(2); }, 20000));
+    click(f, "auto_enable");
+    EXPECT_FALSE(f.adj->autoenable);
+}
+
 // A listing holds the UI thread: the visual step it gives paints the deck displays meanwhile.
 TEST(PanelSeams, AListingPaintsTheDeckDisplaysWhileItRuns)
 {

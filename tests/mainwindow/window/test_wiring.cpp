@@ -57,7 +57,7 @@ const std::vector<Row>& seamRows()
         // transport, jog, hot cues
         OSTREL_WIRED(transport.hooks.automixOff), OSTREL_WIRED(transport.hooks.bmixMouseDown),
         OSTREL_WIRED(transport.hooks.bfxMouseDown), OSTREL_WIRED(transport.hooks.bfxDown),
-        OSTREL_WIRED(transport.hooks.modemax), OSTREL_WIRED(transport.hooks.lucesloop),
+        OSTREL_WIRED(transport.hooks.stripShowsEffects), OSTREL_WIRED(transport.hooks.lucesloop),
         OSTREL_WIRED(jog.hooks.wheelCount), OSTREL_WIRED(jog.hooks.nobend), OSTREL_WIRED(jog.hooks.rotate),
         OSTREL_WIRED(cues.hooks.salvacues), OSTREL_WIRED(cues.hooks.btnplayMouseDown),
         // mixer
