@@ -29,6 +29,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/bpm/bpmentrypoints.h"
 #include "engine/deferredstart.h"
@@ -85,6 +86,8 @@ public:
     // outputs stopped (stopcargas: stoppedcarga is set at once, the devices are let go on the
     // worker). A rebuild asked for while another waits joins it: one rebuild, for the
     // configuration as it stands when it begins.
+    // After it, each output row of the routing that does not play (no device chosen, a device
+    // that did not start) is told by name and the playing decks pause, as when an output is lost.
     void rebuildoutputs(std::function<void(bool ok)> done);
     void stopoutputs(std::function<void()> done);
     // a device step runs or waits
@@ -216,6 +219,7 @@ private:
     void beginrebuild(DeviceStep& step);
     bool rebuildnow(int driver);
     void endrebuild(DeviceStep& step);
+    QStringList silentrows(const DeviceStep& step, bool running) const;
     void beginstop(DeviceStep& step);
     void settledevices();
     void detachoutputs();

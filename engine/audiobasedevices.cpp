@@ -99,6 +99,8 @@ struct audiobase::DeviceStep {
     std::vector<DeviceRef> open;
     bool asio = false;
     int mode = 1, up = 8, bu = 100;
+    // Rebuild: every output row that does not play is told by name, and the decks pause
+    bool tellrows = false;
     // Rebuild: what the old outputs were, taken down in begin and freed in end
     std::vector<Handle> oldstreams;
 
@@ -415,7 +417,7 @@ void audiobase::endrebuild(DeviceStep& s)
         allopened = false;
         // with no device chosen yet (a first start) the configuration dialog, which opens at the
         // first activation, is the answer: a box naming no device would only stand in its way
-        if (!s.asio) {
+        if (!s.asio && !s.tellrows) {
             const QString name = soundcfg->dsname[std::min<size_t>(row, 2)].get();
             if (!name.isEmpty() && name != QLatin1String("-"))
                 message(QStringLiteral("Can't start sound device %1 !  ").arg(name));
@@ -462,10 +464,23 @@ void audiobase::endrebuild(DeviceStep& s)
     for (const DeviceRef& d : used_)
         if (!sound::startDevice(d) && s.asio) running = false;
     if (Grabacion) sound::setAttribute(Grabacion, sound::Attribute::Volume, 0);
+    const QStringList silent = s.tellrows && !offlinerender ? silentrows(s, running) : QStringList();
+    if (!silent.isEmpty()) {
+        // as when an output is lost: what plays pauses where it is (a deck held for the
+        // rebuild comes back paused), and the rows are named
+        for (int n = 1; n <= 4; ++n)
+            if (carga* d = deck(n); d && d->loaded && d->basseqfx->Fstatus == sPlay) {
+                d->Pause();
+                if (stoppedcarga) (n == 1 ? mode1 : n == 2 ? mode2 : n == 3 ? mode3 : mode4) = 2;
+            }
+        message(silent.join(QLatin1Char('\n')) + QStringLiteral("\nThe playing decks are paused."));
+    }
     if (s.asio && !running) {
         const QString text = QStringLiteral("Can't start JACK Output !  ");
-        if (adjmessage) postMessageDlg(adjmessage, QStringLiteral("Warning "), text, 0, 0, 1);
-        else message(text);
+        if (!s.tellrows) {
+            if (adjmessage) postMessageDlg(adjmessage, QStringLiteral("Warning "), text, 0, 0, 1);
+            else message(text);
+        }
         if (outs_.empty()) {
             // nothing plays on them: let them go
             for (const DeviceRef& d : used_)
@@ -476,6 +491,37 @@ void audiobase::endrebuild(DeviceStep& s)
     snapshot();
     if (!s.asio || running) createtimer();
     s.ok = s.asio ? running : allopened;
+}
+
+// The output rows of the routing (the device rows the configuration shows) that do not play
+// after a rebuild, each named with its device, or "no device chosen" when none is.
+QStringList audiobase::silentrows(const DeviceStep& s, bool running) const
+{
+    static const char* const names[7][2] = {{"Device", ""}, {"Device", ""}, {"Device", ""}, {"Device", ""},
+                                            {"Device", ""}, {"Deck A", "Deck B"}, {"Master", "Headphones"}};
+    const PSoundConfig& c = *soundcfg;
+    const int rows = s.mode == 5 || s.mode == 6 ? 2 : 1;
+    QStringList out;
+    for (int row = 0; row < rows; ++row) {
+        const int at = s.asio ? c.asnum[size_t(row)] : c.dsnum[size_t(row)];
+        const bool opened = size_t(row) < s.opened.size() && s.opened[size_t(row)];
+        if (at >= 0 && opened && (!s.asio || running)) continue;
+        QString device;
+        if (s.asio) {
+            if (at >= 0 && at < int(listaasio.size())) device = listaasio[size_t(at)];
+        } else {
+            device = c.dsname[size_t(row)].get();
+            if (device == QLatin1String("-")) device.clear();
+            if (device.isEmpty() && at >= 0 && at + 1 < int(listads.size())) device = listads[size_t(at) + 1];
+        }
+        const QString output = QLatin1String(names[s.mode][row]);
+        if (at < 0 || device.isEmpty())
+            out << QStringLiteral("No sound device chosen for the output \"%1\" !  ").arg(output);
+        else
+            out << QStringLiteral("Can't start %1 %2 for the output \"%3\" !  ")
+                       .arg(s.asio ? QStringLiteral("JACK Output") : QStringLiteral("sound device"), device, output);
+    }
+    return out;
 }
 
 // The rebuild for one driver (1 ALSA, 0 JACK), waited for.
@@ -500,6 +546,7 @@ void audiobase::desinitasio() { initasio(); }
 void audiobase::rebuildoutputs(std::function<void(bool)> done)
 {
     auto s = std::make_shared<DeviceStep>(DeviceStep::Kind::Rebuild);
+    s->tellrows = true;
     if (done) s->done.push_back(std::move(done));
     enqueue(s, false);
 }

@@ -15,6 +15,8 @@
 #include "mainwindow/logic/configrow.h"
 #include "mainwindow/logic/labelview.h"
 #include "mainwindow/logic/positionview.h"
+#include "mainwindow/logic/recordingcontrols.h"
+#include "mainwindow/logic/splashview.h"
 #include "mainwindow/tform1.h"
 #include "controllers/controllerset.h"
 #include "mainwindow/config/audiobaseconfigengine.h"
@@ -212,9 +214,14 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
     void clearLights() override {
         w_.state.luces.clear();
     }
+    // the splash over the window while its width mode is applied again; then no centre
+    // selector is lit
     void changeSkin() override {
-        w_.asignoskin(w_.adj->soundcfg->skin.get());
+        if (w_.options_.splash) w_.options_.splash->skinChange(true);
         w_.maximizo();
+        if (w_.options_.splash) w_.options_.splash->skinChange(false);
+        for (const char* b : {"bmix", "bsampler", "bfx", "bax"})
+            if (ButtonView* v = w_.buttonView(QLatin1String(b))) v->setTag(0);
     }
     void applyPreset(int level) override {
         switch (level) {
@@ -225,6 +232,13 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
         }
     }
     bool stoppedcarga() const override { return w_.adj->stoppedcarga; }
+    void stopRecording() override {
+        if (!w_.adj->grabando) return;
+        const QString file = w_.recording ? w_.recording->take() : QString();
+        w_.adj->graba(QString(), 0);
+        if (ButtonView* rec = w_.buttonView(QStringLiteral("REC"))) rec->setDown(false);
+        w_.tell(RecordingControls::stoppedForOutputsText(file));
+    }
     // the driver is devicemode's (ALSA exactly when `alsa`)
     void restartOutput(bool, std::function<void()> restarted) override {
         w_.adj->rebuildoutputs([restarted = std::move(restarted)](bool) {

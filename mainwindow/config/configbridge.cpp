@@ -96,6 +96,8 @@ void ConfigBridge::applyRestart(const Restart& r) {
         host_.applyPreset(r.preset);
         snapshot_.com = r.preset;
     }
+    // the recorder goes with the old outputs: its take ends here, told, never silently
+    host_.stopRecording();
     host_.restartOutput(r.alsa, [this] { host_.playcargas(); });
 }
 

@@ -45,6 +45,9 @@ class ConfigBridgeHost {
     virtual void changeSkin() = 0;           // the skin change with the splash, maximizo, the view Tags
     virtual void applyPreset(int level) = 0; // higp 0, medp 1, lowp 2
     virtual bool stoppedcarga() const = 0;
+    // Before the outputs are set up again: a recording that runs stops (its file complete) and
+    // the window says so at once, naming its file; nothing when none runs.
+    virtual void stopRecording() = 0;
     // desinitds (ALSA) or desinitasio (JACK) on the engine's device worker: returns at once,
     // `restarted` runs on the UI thread once the new outputs play (or failed, told)
     virtual void restartOutput(bool alsa, std::function<void()> restarted) = 0;

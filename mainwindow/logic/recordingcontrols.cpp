@@ -48,6 +48,7 @@ void RecordingControls::start(const QString& folder, const QString& file)
     const QString shortForm = shortName ? shortName(folder) : ShortFileName(folder);
     host_.setRrecord(shortForm.isEmpty() ? QStringLiteral("-") : shortForm);
     host_.graba(file, host_.grabando() ? 0 : 1);
+    if (host_.grabando()) take_ = file;
     host_.hideDialog();
 }
 

@@ -37,7 +37,17 @@ public:
         return QStringLiteral("The file %1 exists.\nDo you want to replace it ? ").arg(file);
     }
 
+    // the take stopped because the sound outputs are set up again; `file` holds it, complete
+    static QString stoppedForOutputsText(const QString& file)
+    {
+        return QStringLiteral("The recording stopped: the sound outputs are set up again.\nThe take is saved in %1  ")
+            .arg(file);
+    }
+
     explicit RecordingControls(RecordingHost& host) : host_(host) {}
+
+    // The file of the take started last (empty before the first); it records while grabando.
+    const QString& take() const { return take_; }
 
     // The file Accept records into: folder (without its trailing "/") + "/" + name + ".wav";
     // empty when the folder has no real path or the name is empty or holds "/".
@@ -54,4 +64,5 @@ private:
     void start(const QString& folder, const QString& file);
     RecordingHost& host_;
     bool asking_ = false;
+    QString take_;
 };

@@ -25,6 +25,23 @@ void SplashLink::hideProgress()
     if (s_) s_->sp1->hide();
 }
 
+void SplashLink::skinChange(bool shown)
+{
+    if (!s_) return;
+    if (!shown) {
+        s_->Image2->hide();
+        s_->hide();
+        return;
+    }
+    // showing puts the start picture in front: the second one comes after it
+    s_->show();
+    s_->sp1->hide();
+    s_->Image2->show();
+    s_->Image2->raise();
+    s_->Label1->raise();
+    s_->repaint();
+}
+
 void SplashLink::startupEnded(const QString& exever)
 {
     if (!s_) return;

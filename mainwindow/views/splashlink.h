@@ -15,6 +15,7 @@ public:
     void setVersion(const QString& text) override;
     void setLabel1(const QString& text) override;
     void hideProgress() override;
+    void skinChange(bool shown) override;
     void startupEnded(const QString& exever) override;
 
 private:

@@ -51,6 +51,7 @@ class RecordingHost : public ConfigBridgeHost {
     void changeSkin() override { calls.push_back("skin"); }
     void applyPreset(int level) override { calls.push_back("preset " + std::to_string(level)); }
     bool stoppedcarga() const override { return stopped; }
+    void stopRecording() override { calls.push_back("stop take"); }
     // the restart ends at once, unless the test holds it
     void restartOutput(bool alsa, std::function<void()> restarted) override {
         calls.push_back(alsa ? "desinitds" : "desinitasio");
@@ -113,7 +114,7 @@ TEST(ConfigBridge, ASkinChangeIsAppliedBeforeTheOutputs) {
     host.calls.clear();
     host.closed(true);
     const Calls expected{"write row", "button off", "read row",   "midi", "hid",    "lights",    "skin",
-                         "desinitds", "playcargas", "keylock on", "hid",  "lights", "counters 0"};
+                         "stop take", "desinitds", "playcargas", "keylock on", "hid",  "lights", "counters 0"};
     EXPECT_EQ(host.calls, expected);
 }
 
@@ -171,7 +172,7 @@ TEST(ConfigBridgeRestart, AChangedLevelAppliesItsPresetThenReopensTheOutput) {
     host.calls.clear();
     host.closed(false);
     const Calls expected{"write row", "button off", "read row",   "midi", "hid",    "lights",    "preset 1",
-                         "desinitds", "playcargas", "keylock on", "hid",  "lights", "counters 0"};
+                         "stop take", "desinitds", "playcargas", "keylock on", "hid",  "lights", "counters 0"};
     EXPECT_EQ(host.calls, expected);
     EXPECT_EQ(bridge.snapshot().com, 1);
 }
@@ -203,7 +204,7 @@ TEST(ConfigBridgeFirstActivation, TheOutputIsAlwaysOpenedAgain) {
     EXPECT_EQ(host.calls, (Calls{"create", "hide splash", "show"}));
     host.calls.clear();
     host.closed(false);
-    EXPECT_EQ(host.calls, (Calls{"raise", "write row", "read row", "midi", "desinitds", "playcargas"}));
+    EXPECT_EQ(host.calls, (Calls{"raise", "write row", "read row", "midi", "stop take", "desinitds", "playcargas"}));
     EXPECT_TRUE(then);
 
     // a level changed in that dialog applies its preset first; JACK mode restarts JACK
@@ -216,7 +217,7 @@ TEST(ConfigBridgeFirstActivation, TheOutputIsAlwaysOpenedAgain) {
     b2.openAtFirstActivation(nullptr, showAtOnce);
     jack.calls.clear();
     jack.closed(true);
-    EXPECT_EQ(jack.calls, (Calls{"raise", "write row", "read row", "midi", "preset 2", "desinitasio", "playcargas"}));
+    EXPECT_EQ(jack.calls, (Calls{"raise", "write row", "read row", "midi", "preset 2", "stop take", "desinitasio", "playcargas"}));
 }
 
 } // namespace

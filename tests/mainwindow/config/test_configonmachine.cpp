@@ -77,6 +77,9 @@ class EngineHost : public ConfigBridgeHost {
     void changeSkin() override {}
     void applyPreset(int) override {}
     bool stoppedcarga() const override { return e_.stoppedcarga; }
+    void stopRecording() override {
+        if (e_.grabando) e_.graba(QString(), 0);
+    }
     void restartOutput(bool alsa, std::function<void()> restarted) override {
         if (alsa)
             e_.desinitds();

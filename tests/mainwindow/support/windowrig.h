@@ -29,6 +29,7 @@ public:
     void setVersion(const QString& text) override { version = text; }
     void setLabel1(const QString& text) override { label1 = text; }
     void hideProgress() override { progressHidden = true; }
+    void skinChange(bool shown) override { skinChanges.push_back(shown); }
     void startupEnded(const QString& exever) override
     {
         ended = exever;
@@ -38,6 +39,7 @@ public:
     QString version, label1, ended;
     bool progressHidden = false;
     int stepsWhenEnded = -1;
+    std::vector<bool> skinChanges;  // each skinChange(shown), in order
 };
 
 class FakeSleep : public SleepInhibitor {
