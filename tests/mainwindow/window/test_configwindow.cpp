@@ -6,16 +6,25 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPixmap>
+
+#include <algorithm>
+#include <functional>
 
 #include "controllers/controllerset.h"
 #include "engine/audiobase.h"
+#include "engine/carga.h"
 #include "engine/psoundconfig.h"
 #include "library/tmsql.h"
 #include "mainwindow/config/configbridge.h"
 #include "mainwindow/config/tfnewconfig.h"
+#include "mainwindow/logic/buttonview.h"
 #include "mainwindow/logic/configrow.h"
+#include "mainwindow/logic/positionview.h"
 #include "snkins/vs/tvsbutton.h"
+#include "tests/engine/deck/deckrig.h"
 #include "tests/mainwindow/support/configdialogrig.h"
 
 namespace {
@@ -125,4 +134,134 @@ TEST(ConfigWindow, TheMidiControllerPlaysOnAfterTheFirstActivationsDialog)
     // the ports are listed on the device worker, the set-up follows on the UI thread
     EXPECT_TRUE(waitUntil([&] { return rig.midi.deliver(midi::Api::Jack, 0, {0x90, 60, 127}) == 1; }))
         << "the controller hears its port";
+}
+
+namespace {
+
+// The configuration row as the window stores it, changed by `edit`, then read back by the
+// window's asignoconfig.
+void storeAndRead(Tform1& f, const std::function<void(PSoundConfig&)>& edit)
+{
+    PSoundConfig c;
+    ASSERT_TRUE(ConfigRow::read(*f.quorsql, c));
+    edit(c);
+    f.quorsql->graboconfig(c);
+    f.asignoconfig();
+}
+
+QString caption(Tform1& f, const QString& name)
+{
+    if (auto* l = f.get<QLabel>(name)) return l->text();
+    return QStringLiteral("<no %1>").arg(name);
+}
+
+}  // namespace
+
+// asignoconfig on the window: six sample files that exist are the samplers' and name their
+// labels; one of them missing, empty or "xxx" gives all six the default samples, while the
+// configuration keeps what it holds.
+TEST(ConfigWindow, OneUnusableSampleGivesAllSixTheDefaults)
+{
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    closeFirstActivationDialog(f);
+    QStringList own;
+    for (int i = 1; i <= 6; ++i) {
+        own << rig.dir.filePath(QStringLiteral("Pad %1.wav").arg(i));
+        QFile file(own.last());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("RIFF");
+    }
+    const QStringList defaults{QStringLiteral("ALARM 1"), QStringLiteral("ALARM 2"), QStringLiteral("POLICE"),
+                               QStringLiteral("SPIRAL"), QStringLiteral("THRILL 1"), QStringLiteral("THRILL 2")};
+    const struct {
+        const char* what;
+        int slot;          // 0: all six usable
+        QString value;     // what that slot holds
+    } cases[] = {{"all six usable", 0, {}},
+                 {"slot 3 names a missing file", 3, rig.dir.filePath(QStringLiteral("gone.wav"))},
+                 {"slot 1 empty", 1, QString()},
+                 {"slot 6 is the placeholder", 6, QStringLiteral("xxx")}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        storeAndRead(f, [&](PSoundConfig& c) {
+            for (int i = 1; i <= 6; ++i) *c.sample(i) = i == k.slot ? k.value : own[i - 1];
+        });
+        for (int i = 1; i <= 6; ++i) {
+            SCOPED_TRACE(i);
+            const QString shown = k.slot == 0 ? QStringLiteral("Pad %1").arg(i) : defaults[i - 1];
+            EXPECT_EQ(QFileInfo(f.sp[size_t(i - 1)]).completeBaseName(), shown);
+            EXPECT_TRUE(QFileInfo(f.sp[size_t(i - 1)]).isFile()) << f.sp[size_t(i - 1)].toStdString();
+            EXPECT_EQ(caption(f, QStringLiteral("lsp%1").arg(i)), shown);
+            EXPECT_EQ(f.adj->soundcfg->sample(i)->get(), i == k.slot ? k.value : own[i - 1]) << "the configuration keeps it";
+        }
+    }
+}
+
+// asignoconfig after a pitch range change: the loaded deck's pitch slider moves to the position
+// that keeps its speed within the new range (held inside it); the empty deck's slider stays
+// where it stood; both range labels read the range.
+TEST(ConfigWindow, ThePitchSlidersAfterARangeChange)
+{
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    closeFirstActivationDialog(f);
+    const QString tone = rig.dir.filePath(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(deckrig::tone(tone, 44100, 20, 440, 0.5));
+    dropOnDeck(&f, tone, 1);
+    ASSERT_TRUE(waitUntil([&] { return !f.loader.loading(1) && f.adj->carga1->loaded; }, 20000));
+    PositionView* a = f.deckA.trackfrequency;
+    PositionView* b = f.deckB.trackfrequency;
+    ASSERT_TRUE(a && b);
+    carga* p = f.adj->carga1;
+    a->setPosition(40);  // faster or slower than the track, well inside 16 %
+    b->setPosition(30);
+    ASSERT_NE(-double(p->dmcslider), double(p->freq));
+    for (int range : {32, 8, 4, 16}) {
+        SCOPED_TRACE(range);
+        const double before = -double(p->dmcslider);
+        const double want = std::clamp(before, (1 - range / 100.0) * p->freq, (1 + range / 100.0) * p->freq);
+        storeAndRead(f, [&](PSoundConfig& c) { c.pitch = range; });
+        const double after = -double(p->dmcslider);
+        // one slider step of the range
+        const double step = 2 * range / 100.0 * p->freq / 127;
+        EXPECT_NEAR(after, want, step) << "slider at " << a->position();
+        EXPECT_EQ(a->position(), p->sliderPosition(want)) << "the position that keeps the speed";
+        EXPECT_EQ(b->position(), 30) << "the empty deck's slider stays";
+        EXPECT_EQ(caption(f, QStringLiteral("lpitp1")), QStringLiteral("%1%").arg(range));
+        EXPECT_EQ(caption(f, QStringLiteral("lpitp2")), QStringLiteral("%1%").arg(range));
+    }
+}
+
+// OK on a fresh profile stores the skin "-" for "BLACK" and raises the skin change: the splash
+// shows around the width mode applied again and no centre selector is lit after it. The next OK
+// changes no skin: no splash.
+TEST(ConfigWindow, ASkinChangeShowsTheSplashAndClearsTheCentreSelectors)
+{
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    closeFirstActivationDialog(f);
+    for (bool changed : {true, false}) {
+        SCOPED_TRACE(changed ? "first OK" : "second OK");
+        rig.splash.skinChanges.clear();
+        f.bfxMouseDown(&f, Qt::LeftButton, {}, 1, 1);
+        ASSERT_EQ(f.buttonView(QStringLiteral("bfx"))->tag(), 1);
+        f.move(f.pos() + QPoint(37, 23));
+        const QPoint moved = f.pos();
+        Tfnewconfig* d = openConfigDialog(f);
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(d->model().ok()) << rig.told.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
+        EXPECT_EQ(f.adj->soundcfg->skin.get(), QStringLiteral("-"));
+        if (changed) {
+            EXPECT_EQ(rig.splash.skinChanges, (std::vector<bool>{true, false}));
+            EXPECT_NE(f.pos(), moved) << "the width mode applied again";
+            for (const char* b : {"bmix", "bsampler", "bfx", "bax"})
+                EXPECT_EQ(f.buttonView(QLatin1String(b))->tag(), 0) << b;
+        } else {
+            EXPECT_TRUE(rig.splash.skinChanges.empty());
+            EXPECT_EQ(f.pos(), moved);
+            EXPECT_EQ(f.buttonView(QStringLiteral("bfx"))->tag(), 1);
+        }
+    }
 }
