@@ -46,4 +46,35 @@ inline Wav readWav(const QString& path)
     return w;
 }
 
+// Whether a WAV file's header states its length: the RIFF size is the file's size less 8, and
+// the data chunk, the last one, runs to the end of the file. `why` says what differs.
+inline bool wavSizesMatch(const QString& path, QString* why = nullptr)
+{
+    QFile f(path);
+    const auto fail = [&](const QString& text) {
+        if (why) *why = text;
+        return false;
+    };
+    if (!f.open(QIODevice::ReadOnly)) return fail(QStringLiteral("cannot open ") + path);
+    const QByteArray b = f.readAll();
+    auto u32 = [&](qsizetype at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(b[at + i]);
+        return v;
+    };
+    if (b.size() < 44 || !b.startsWith("RIFF") || b.mid(8, 4) != "WAVE") return fail(QStringLiteral("no RIFF WAVE header"));
+    if (u32(4) != uint32_t(b.size() - 8))
+        return fail(QStringLiteral("RIFF size %1 for a file of %2 bytes").arg(u32(4)).arg(b.size()));
+    for (qsizetype at = 12; at + 8 <= b.size();) {
+        const uint32_t size = u32(at + 4);
+        if (b.mid(at, 4) == "data") {
+            if (size != uint32_t(b.size() - at - 8))
+                return fail(QStringLiteral("data size %1, %2 bytes follow").arg(size).arg(b.size() - at - 8));
+            return true;
+        }
+        at += 8 + qsizetype(size) + (size & 1);
+    }
+    return fail(QStringLiteral("no data chunk"));
+}
+
 }  // namespace testsupport

@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QDropEvent>
 #include <QMimeData>
@@ -24,12 +26,15 @@
 #include "mainwindow/config/tfnewconfig.h"
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/logic/positionview.h"
+#include "mainwindow/logic/recordingcontrols.h"
+#include "library/shell/filedialogs.h"
 #include "tests/engine/deck/deckrig.h"
 #include "tests/mainwindow/support/windowrig.h"
 #include "tests/support/alsafilepcms.h"
 #include "tests/support/jackprobe.h"
 #include "tests/support/jackserver.h"
 #include "tests/support/tonemeter.h"
+#include "tests/support/wavreader.h"
 
 namespace {
 
@@ -212,7 +217,8 @@ TEST(DeviceLife, AnAlsaOutputWhoseWritesFailPausesTheDecksAndARefreshPlaysThemAg
 }
 
 // The output chosen in the dialog cannot open when OK rebuilds (the card went meanwhile): its
-// message comes, nothing plays anywhere and the program runs on, its decks answering.
+// message names it and its row, nothing plays anywhere, the playing deck reads paused and the
+// program runs on, its decks answering.
 TEST(DeviceLife, ADeviceThatCannotOpenAfterOkIsToldAndTheProgramRunsWithoutOutput)
 {
     AlsaFilePcms pcms({"ostrel_good"});
@@ -230,7 +236,102 @@ TEST(DeviceLife, ADeviceThatCannotOpenAfterOkIsToldAndTheProgramRunsWithoutOutpu
     const qint64 taken = pcms.size(QStringLiteral("ostrel_good"));
     waitUntil([] { return false; }, 300);
     EXPECT_EQ(pcms.size(QStringLiteral("ostrel_good")), taken);
-    EXPECT_EQ(f.adj->carga1->basseqfx->Fstatus, sPlay);
+    EXPECT_TRUE(told(rig, QStringLiteral("for the output \"Device\"")));
+    EXPECT_EQ(f.adj->carga1->basseqfx->Fstatus, sPause) << "paused, as when an output is lost";
     f.MouseDown(SurfaceButton::btnpause1);
-    EXPECT_EQ(f.adj->carga1->basseqfx->Fstatus, sPause) << "the deck's controls answer";
+    EXPECT_EQ(f.adj->carga1->basseqfx->Fstatus, sPlay) << "the deck's controls answer";
+}
+
+namespace {
+
+// A take of the mix started through the recording dialog into folder/name.wav; its file.
+QString startTake(Tform1& f, const QString& folder, const QString& name)
+{
+    f.MouseDown(SurfaceButton::REC);
+    if (!f.mrecsave || !f.mrecsave->isVisible()) return {};
+    f.mrecsave->tffd->SetPath(folder);
+    f.mrecsave->Edit1->setText(name);
+    f.boffd1click();
+    return f.adj->grabando ? folder + QLatin1Char('/') + name + QStringLiteral(".wav") : QString();
+}
+
+bool grows(const QString& file)
+{
+    const qint64 from = QFileInfo(file).size();
+    return waitUntil([&] { return QFileInfo(file).size() > from + kRate; }, 5000);
+}
+
+}  // namespace
+
+// A take of deck A playing on JACK, through three closings of the configuration dialog: CANCEL
+// with nothing changed rebuilds nothing and the take goes on; OK with a new performance level
+// rebuilds the outputs: the take stops, the window says so at once naming its file, and the
+// file is a complete WAV; the driver switched to ALSA and CANCEL rebuilds on ALSA with no device
+// chosen: the take is told the same way, the message names the output row, and deck A reads
+// paused where it was playing without a sound.
+TEST(DeviceLife, ARebuildAfterTheDialogTellsTheTakeItStoppedAndEveryRowThatDoesNotPlay)
+{
+    JackServer server;
+    ASSERT_TRUE(server.startWhenFree());
+    WindowRig rig(
+        [](const QString& profile) {
+            stored()(profile);
+            Tmsql sql(profile + QStringLiteral("korvanta.db"));
+            sql.db().ExecSQL(QStringLiteral("UPDATE config SET dsnum1 = -1, dsname1 = '-'"));
+        },
+        false);
+    Tform1& f = *rig.form;
+    ASSERT_FALSE(f.showpanel) << rig.told.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(playTone(rig, 700));
+    const QString folder = rig.dir.filePath(QStringLiteral("takes"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    // CANCEL, nothing changed: no rebuild, the take grows on
+    const QString one = startTake(f, folder, QStringLiteral("set one"));
+    ASSERT_FALSE(one.isEmpty());
+    ASSERT_TRUE(grows(one));
+    Tfnewconfig* d = openDialog(f);
+    ASSERT_TRUE(d);
+    d->model().cancel();
+    ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open() && !f.adj->devicesbusy(); }));
+    EXPECT_TRUE(f.adj->grabando);
+    EXPECT_TRUE(grows(one)) << "the take goes on";
+    EXPECT_TRUE(rig.told.isEmpty()) << rig.told.join(QLatin1Char('|')).toStdString();
+
+    // OK with another performance level: the rebuild stops the take, told at once
+    d = openDialog(f);
+    ASSERT_TRUE(d);
+    d->model().settings.performance = (f.adj->soundcfg->com + 1) % 3;
+    ASSERT_TRUE(d->model().ok());
+    EXPECT_FALSE(f.adj->grabando);
+    EXPECT_EQ(rig.told.value(0), RecordingControls::stoppedForOutputsText(one));
+    ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open() && !f.adj->devicesbusy(); }));
+    QString why;
+    EXPECT_TRUE(testsupport::wavSizesMatch(one, &why)) << why.toStdString();
+    EXPECT_GT(QFileInfo(one).size(), 44 + 2 * kRate);  // what grew, a half second at least
+    EXPECT_EQ(rig.told.size(), 1) << rig.told.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f.adj->carga1->basseqfx->Fstatus, sPlay) << "the JACK output plays on";
+
+    // the driver switched to ALSA, then CANCEL: the rebuild on ALSA has no device to play on
+    rig.told.clear();
+    const QString two = startTake(f, folder, QStringLiteral("set two"));
+    ASSERT_FALSE(two.isEmpty());
+    ASSERT_TRUE(grows(two));
+    d = openDialog(f);
+    ASSERT_TRUE(d);
+    d->model().audio.rdm2Click();
+    ASSERT_TRUE(answerYes());
+    ASSERT_TRUE(waitUntil([&] { return f.adj->stoppedcarga.load(); }));
+    d->model().cancel();
+    EXPECT_EQ(rig.told.value(0), RecordingControls::stoppedForOutputsText(two));
+    ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open() && !f.adj->devicesbusy(); }, 20000));
+    EXPECT_TRUE(testsupport::wavSizesMatch(two, &why)) << why.toStdString();
+    ASSERT_EQ(rig.told.size(), 2) << rig.told.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(rig.told[1].contains(QStringLiteral("No sound device chosen for the output \"Device\"")))
+        << rig.told[1].toStdString();
+    EXPECT_TRUE(rig.told[1].contains(QStringLiteral("paused"))) << rig.told[1].toStdString();
+    EXPECT_EQ(f.adj->soundcfg->devicemode, 1);
+    EXPECT_EQ(f.adj->carga1->basseqfx->Fstatus, sPause);
+    EXPECT_TRUE(waitUntil([&] { return f.deckA.btnpause && f.deckA.btnpause->down(); }));
+    EXPECT_FALSE(f.deckA.btnplay && f.deckA.btnplay->down());
 }
