@@ -159,6 +159,7 @@ public:
     std::vector<QString> listaasio;
     std::vector<int> listaasioincha, listaasiooutcha;
     int asiodevices = -1;
+    int asiodefault = -1;  // the JACK client that owns the physical playback ports; -1: none listed
     std::vector<QString> listads, listards;
     std::vector<int> listadsincha, listadsoutcha;
     int dsdevices = 0, dsrdevices = -1, recds = 0;

@@ -34,7 +34,7 @@ void addOnce(std::vector<T>& v, const T& x)
 struct Lists {
     std::vector<QString> listaasio;
     std::vector<int> listaasioincha, listaasiooutcha;
-    int asiodevices = -1;
+    int asiodevices = -1, asiodefault = -1;
     std::vector<QString> listads, listards;
     std::vector<int> listadsincha, listadsoutcha;
     int dsdevices = 0, dsrdevices = -1, recds = 0;
@@ -46,6 +46,7 @@ struct Lists {
             sound::DeviceInfo info;
             if (!sound::getDeviceInfo({DeviceApi::Jack, i}, info)) break;
             asiodevices = i;
+            if (info.isDefault && asiodefault < 0) asiodefault = i;
             listaasio.push_back(QString::fromStdString(info.name));
             listaasioincha.push_back(info.inputChannels);
             listaasiooutcha.push_back(info.outputChannels);
@@ -216,6 +217,7 @@ void audiobase::end(DeviceStep& s)
             listaasioincha = std::move(s.lists.listaasioincha);
             listaasiooutcha = std::move(s.lists.listaasiooutcha);
             asiodevices = s.lists.asiodevices;
+            asiodefault = s.lists.asiodefault;
         }
         if (s.alsa) {
             listads = std::move(s.lists.listads);

@@ -25,6 +25,10 @@ int AudiobaseConfigEngine::asioOutputs(int position) const {
     return at(adj.listaasiooutcha, position);
 }
 
+int AudiobaseConfigEngine::asioDefault() const {
+    return adj.asiodefault;
+}
+
 QStringList AudiobaseConfigEngine::dsNames() const {
     QStringList l;
     for (int i = 1; i <= adj.dsdevices && i < int(adj.listads.size()); ++i)

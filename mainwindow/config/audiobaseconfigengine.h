@@ -12,6 +12,7 @@ class AudiobaseConfigEngine : public ConfigEngine {
     PSoundConfig& soundcfg() override;
     QStringList asioNames() const override;
     int asioOutputs(int position) const override;
+    int asioDefault() const override;
     QStringList dsNames() const override;
     int dsOutputs(int position) const override;
     QStringList recordNames() const override;

@@ -340,8 +340,11 @@ void AudioSetupPage::switchDriver(int tag) {
     workmode = tag == 1 ? QStringLiteral("JACK Work Mode") : QStringLiteral("ALSA Work Mode");
     cfg().devicemode = tag == 1 ? 0 : 1;
     cambio();
+    // JACK lists its clients in the server's order: the one that owns the physical playback
+    // ports is the device when it is listed, not whatever client comes second
+    const int first = tag == 1 && engine_.asioDefault() >= 0 ? engine_.asioDefault() : 1;
     for (Selector& d : dev)
-        d.setIndex(1);
+        d.setIndex(first);
 }
 
 // ---- refresh

@@ -27,6 +27,8 @@ class ConfigEngine {
     // JACK devices 0..asiodevices (listaasio) and their connected outputs (listaasiooutcha)
     virtual QStringList asioNames() const = 0;
     virtual int asioOutputs(int position) const = 0;
+    // the JACK position of the client that owns the physical playback ports; -1 when none is listed
+    virtual int asioDefault() const = 0;
     // ALSA output devices 1..dsdevices (listads) and their speaker counts (listadsoutcha),
     // both by list position
     virtual QStringList dsNames() const = 0;

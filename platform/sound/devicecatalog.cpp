@@ -79,6 +79,8 @@ void listJack(jack_client_t* c, unsigned long flags, std::vector<DeviceEntry>& o
         }
         if (flags & JackPortIsInput) ++it->outputChannels;
         else ++it->inputChannels;
+        if (jack_port_t* port = jack_port_by_name(c, ports[i]); port && (jack_port_flags(port) & JackPortIsPhysical))
+            it->physical = true;
     }
     if (ports) jack_free(ports);
 }

@@ -16,6 +16,7 @@ struct DeviceEntry {
     std::string name;
     int outputChannels = 0;     // ALSA: a card's own count; a plugin's widest declared layout, else 2
     int inputChannels = 0;
+    bool physical = false;      // JACK: the client owns physical ports of this direction
     double rate = 0;            // the device's own rate (a JACK server's rate)
     double lowLatency = 0;      // seconds
     int portAudioIndex = -1;    // valid while generation is the catalogue's

@@ -142,7 +142,8 @@ bool getDeviceInfo(DeviceRef device, DeviceInfo& out)
     out.outputChannels = e.outputChannels;
     out.inputChannels = e.inputChannels;
     out.rate = e.rate;
-    out.isDefault = device.api == DeviceApi::Alsa ? e.name == "default" : e.name == "system";
+    // JACK: the client that owns the physical ports ("system" on a server of its own)
+    out.isDefault = device.api == DeviceApi::Alsa ? e.name == "default" : e.physical;
     auto d = findOpen(device);
     out.initialised = d && d->isOpen();
     if (out.initialised) out.rate = d->rate();

@@ -387,7 +387,7 @@ struct DeviceInfo {
     int inputChannels = 0;
     double rate = 0;
     bool initialised = false;
-    bool isDefault = false;
+    bool isDefault = false;  // ALSA: "default"; JACK: the client that owns the physical ports
 };
 
 // Reads the device lists again; false when the host API cannot be read.

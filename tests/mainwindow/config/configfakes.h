@@ -27,6 +27,7 @@ class FakeConfigEngine : public ConfigEngine {
     QStringList asio, ds, rec;
     std::vector<int> asioOut, dsOut;
     int rec_ds = 0;
+    int asio_default = -1;
     bool stopped = false;
     int stops = 0, listReads = 0;
     std::function<void()> onRead; // a refresh reads the lists: the test changes them here
@@ -42,6 +43,7 @@ class FakeConfigEngine : public ConfigEngine {
     int asioOutputs(int p) const override {
         return p >= 0 && p < int(asioOut.size()) ? asioOut[size_t(p)] : 0;
     }
+    int asioDefault() const override { return asio_default; }
     QStringList dsNames() const override { return ds; }
     int dsOutputs(int p) const override { return p >= 0 && p < int(dsOut.size()) ? dsOut[size_t(p)] : 0; }
     QStringList recordNames() const override { return rec; }

@@ -263,6 +263,29 @@ TEST(AudioSetupDriverSwitch, ConfirmedSwitchStopsTheDecksAndListsTheOtherDriver)
     EXPECT_EQ(a.workmode, "ALSA Work Mode");
 }
 
+// The device selectors after a confirmed switch: on JACK the client that owns the physical
+// playback ports when it is listed, else the second entry; on ALSA the second entry.
+TEST(AudioSetupDriverSwitch, JackTakesTheClientOfThePhysicalPortsElseTheSecondEntry) {
+    const struct {
+        int jackDefault;
+        bool toJack;
+        int selected;
+    } cases[] = {{-1, true, 1}, {0, true, 0}, {2, true, 2}, {0, false, 1}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "default " << k.jackDefault << (k.toJack ? ", to JACK" : ", to ALSA"));
+        DialogRig rig;
+        rig.engine.asio_default = k.jackDefault;
+        rig.engine.cfg.devicemode = k.toJack ? 1 : 0;
+        M& m = rig.open();
+        rig.prompts.answers = {true};
+        if (k.toJack) m.audio.rdm1Click();
+        else m.audio.rdm2Click();
+        EXPECT_EQ(rig.engine.cfg.devicemode, k.toJack ? 0 : 1);
+        for (const Selector& d : m.audio.dev)
+            EXPECT_EQ(d.index, k.selected);
+    }
+}
+
 TEST(AudioSetupDriverSwitch, OneDeviceLeavesNoSelection) {
     DialogRig rig;
     rig.engine.asio = {QStringLiteral("system")};

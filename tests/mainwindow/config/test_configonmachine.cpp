@@ -219,6 +219,35 @@ TEST(AudioSetupOnMachine, ListsBothDriversAndPlaysThroughTheChosenDevice) {
     e.desinit();
 }
 
+// JACK with a recorder client that has inputs beside the server's own: the client that owns the
+// physical playback ports ("system") is marked as JACK's default, and a confirmed switch to JACK
+// puts every device selector on it, not on the client that comes second in the server's order.
+TEST(AudioSetupOnMachine, TheJackSwitchTakesTheClientOfThePhysicalPorts) {
+    JackServer server;
+    ASSERT_TRUE(server.startWhenFree());
+    auto recorder = JackProbe::open("jackrec", 2, kCapture);
+    ASSERT_TRUE(recorder);
+    TestProfile profile;
+    Rig rig(false);
+    audiobase& e = *rig.engine;
+    ASSERT_TRUE(listed(e, {"jackrec"}));
+    ASSERT_GE(e.asiodefault, 0);
+    EXPECT_EQ(e.listaasio[size_t(e.asiodefault)], QStringLiteral("system"));
+    MemoryRow row;
+    row.read(*e.soundcfg);
+    ASSERT_EQ(e.soundcfg->devicemode, 1);
+    Dialog d(e, profile.path());
+    AudioSetupPage& a = d.model->audio;
+    d.prompts.answers = {true};
+    a.rdm1Click();
+    EXPECT_EQ(e.soundcfg->devicemode, 0);
+    ASSERT_GE(a.dev[0].items.indexOf("jackrec"), 0);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(a.dev[size_t(row)].text(), QStringLiteral("system")) << "row " << row + 1 << " of " << a.dev[0].items.join(", ").toStdString();
+    d.model->closed();
+    e.desinit();
+}
+
 // A JACK device renamed or gone since the configuration was stored opens the dialog at the first
 // activation (start-up's look-up by name finds it gone); an unchanged one does not.
 TEST(AudioSetupOnMachine, FirstActivationFindsAJackDeviceByName) {
