@@ -1,8 +1,13 @@
 #include "snkins/dialogs/ttquormessage.h"
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
+#include <QWindow>
 
 #include "snkins/dialogs/centreon.h"
 #include "snkins/dialogs/mainloophook.h"
@@ -93,6 +98,7 @@ bool Ttquormessage::MessageDlg(const QString& caption, const QString& text, int 
     }
     if (timeoutMs > 0) closetime->start(timeoutMs);
     centre();
+    belongTo(QGuiApplication::modalWindow());
     show();
     QString value;
     return InputQuery(caption, text, value, buttons);
@@ -117,9 +123,11 @@ bool Ttquormessage::InputQuery(const QString& caption, const QString& text, QStr
     }
     if (!isVisible()) {
         centre();
+        belongTo(QGuiApplication::modalWindow());
         show();
     }
     raise();
+    activateWindow();
 
     result = 0;
     QEventLoop wait;
@@ -134,6 +142,55 @@ bool Ttquormessage::InputQuery(const QString& caption, const QString& text, QStr
     pdt->SetShowtitle(true);
     hide();
     return answered != 2;
+}
+
+void Ttquormessage::belongTo(QWindow* owner)
+{
+    if (owner == windowHandle()) return;
+    // over a modal window the box is its transient, above it and under what opens later;
+    // alone it stays on top of the main form
+    const bool onTop = owner == nullptr;
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) != onTop) {
+        const bool shown = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        if (shown) show();
+    }
+    if (!windowHandle()) create();
+    QWindow* main = mainForm ? mainForm->window()->windowHandle() : nullptr;
+    windowHandle()->setTransientParent(owner ? owner : main);
+}
+
+bool Ttquormessage::event(QEvent* e)
+{
+    // a dialog opened modally while the box waits takes the box over; a box opened meanwhile
+    // is answered first
+    if (e->type() == QEvent::WindowBlocked && loop && isVisible()) {
+        QWidget* top = QApplication::activeModalWidget();
+        if (top && !qobject_cast<QMessageBox*>(top) && !qobject_cast<Ttquormessage*>(top)) {
+            QPointer<QWidget> modal(top);
+            QMetaObject::invokeMethod(
+                this,
+                [this, modal] {
+                    if (modal && modal->isVisible() && loop && isVisible()) {
+                        belongTo(modal->windowHandle());
+                        raise();
+                        activateWindow();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return QWidget::event(e);
+}
+
+void Ttquormessage::keyPressEvent(QKeyEvent* e)
+{
+    if (loop && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        e->accept();
+        bffd1Click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void Ttquormessage::answer(int value)

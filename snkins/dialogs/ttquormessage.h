@@ -8,6 +8,12 @@
 // From a thread other than the box's, MessageDlg posts the box to the box's thread and returns
 // true at once. The box pauses the main loop when it is created and lets it run when it
 // closes (mainloophook.h).
+//
+// A box shown while a modal window of the program is open belongs to the topmost one, over
+// which it is answered at once; a dialog that opens modally while the box waits takes it over
+// the same way. A box (this kit's or a message box) opened after it stays on top of it and is
+// answered first. Without a modal window the box stays on top of the main form. Return
+// answers Accept.
 #pragma once
 
 #include <QLabel>
@@ -19,6 +25,8 @@
 #include "engine/deckmessagebox.h"
 
 class QEventLoop;
+class QKeyEvent;
+class QWindow;
 class TQuorPanel;
 class TQuorSwitch1;
 
@@ -50,9 +58,15 @@ signals:
     // the box was shown and now waits (for tests and hosts that watch it)
     void shownWaiting();
 
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
     void answer(int value);
     void centre();
+    // the box belongs to `owner` (a modal window), or to the main form when it is null
+    void belongTo(QWindow* owner);
 
     QPointer<QWidget> mainForm;
     int result = 0;  // 0 while waiting, 1 Accept or time-out, 2 Cancel

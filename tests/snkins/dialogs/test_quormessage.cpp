@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <thread>
 
 #include "snkins/dialogs/mainloophook.h"
@@ -172,3 +176,102 @@ TEST_F(QuorMessage, DestroyingAWaitingBoxLetsItsCallerGo)
 }
 
 }  // namespace
+
+namespace {
+
+// A click in the middle of a control and a key, as the window system delivers them: a window
+// that a modal window blocks gets neither.
+void clickAsThePointer(QWidget* w)
+{
+    QWidget* top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(top, w->rect().center()));
+}
+
+void keyAsTheKeyboard(QWidget* w, Qt::Key key) { QTest::keyClick(w->window()->windowHandle(), key); }
+
+// runs `f` once the event loop turns, `ms` from now
+void later(QObject* ctx, int ms, std::function<void()> f) { QTimer::singleShot(ms, ctx, std::move(f)); }
+
+}  // namespace
+
+// A box shown over a window-modal dialog of the main form belongs to the dialog: Return and a
+// click on Accept answer it at once, each in its turn.
+TEST_F(QuorMessage, ABoxOverAModalDialogTakesReturnAndClicks)
+{
+    QWidget mainForm;
+    mainForm.resize(600, 400);
+    mainForm.show();
+    QDialog dialog(&mainForm);
+    dialog.resize(400, 300);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (bool byReturn : {true, false}) {
+        SCOPED_TRACE(byReturn ? "Return" : "a click on Accept");
+        Ttquormessage box(&mainForm);
+        bool shown = false;
+        QObject::connect(&box, &Ttquormessage::shownWaiting, &box, [&] {
+            later(&box, 50, [&] {
+                shown = box.isVisible();
+                EXPECT_EQ(box.windowHandle()->transientParent(), dialog.windowHandle());
+                if (byReturn) keyAsTheKeyboard(&box, Qt::Key_Return);
+                else clickAsThePointer(box.bffd1);
+            });
+        });
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &box, [&] { box.bffd2Click(); });
+        guard.start(3000);
+        EXPECT_TRUE(box.MessageDlg(QStringLiteral("Warning "), QStringLiteral("Can't start sound device x !  "), 0, 0, 2))
+            << "the answer did not reach the box";
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(guard.isActive());
+    }
+}
+
+// A box that waits when a dialog opens modally over the main form is taken over by the dialog
+// and answered by a click; with a question box of the dialog opened after it, the question is
+// on top and answered first (a click on the older box does nothing meanwhile), then the older
+// box is answered.
+TEST_F(QuorMessage, ADialogOpenedWhileTheBoxWaitsTakesItAndTheNewerBoxIsAnsweredFirst)
+{
+    QWidget mainForm;
+    mainForm.resize(600, 400);
+    mainForm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainForm));
+    QDialog dialog(&mainForm);
+    dialog.resize(400, 300);
+    dialog.setWindowModality(Qt::WindowModal);
+    Ttquormessage box(&mainForm);
+    std::vector<std::string> log;
+    QObject::connect(&box, &Ttquormessage::shownWaiting, &box, [&] {
+        later(&box, 0, [&] { dialog.open(); });
+        later(&box, 100, [&] {
+            EXPECT_EQ(box.windowHandle()->transientParent(), dialog.windowHandle()) << "the dialog took the box";
+            EXPECT_FALSE(box.windowFlags() & Qt::WindowStaysOnTopHint) << "a newer box goes over it";
+            auto* question = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning "),
+                                             QStringLiteral(" This action will stop the music. Do you want to continue?"),
+                                             QMessageBox::Yes | QMessageBox::No, &dialog);
+            question->setAttribute(Qt::WA_DeleteOnClose);
+            question->setWindowModality(Qt::WindowModal);
+            question->setDefaultButton(QMessageBox::Yes);
+            QObject::connect(question, &QMessageBox::finished, &box, [&](int r) {
+                log.push_back(r == QMessageBox::Yes ? "question: Yes" : "question: other");
+            });
+            question->open();
+            later(&box, 100, [&, question] {
+                clickAsThePointer(box.bffd1);  // the older box: blocked by the question
+                log.push_back(box.waiting() ? "box still waits" : "box answered");
+                keyAsTheKeyboard(question, Qt::Key_Return);
+                later(&box, 100, [&] { clickAsThePointer(box.bffd1); });
+            });
+        });
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &box, [&] { box.bffd2Click(); });
+    guard.start(4000);
+    EXPECT_TRUE(box.MessageDlg(QStringLiteral("Warning "), QStringLiteral("Can't start sound device x !  "), 0, 0, 1));
+    log.push_back("box answered");
+    EXPECT_EQ(log, (std::vector<std::string>{"box still waits", "question: Yes", "box answered"}));
+}
