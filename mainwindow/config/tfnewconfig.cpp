@@ -730,14 +730,21 @@ void Tfnewconfig::showModel() {
 
 // ---- showing, closing, dragging
 
+void Tfnewconfig::setVisible(bool visible) {
+    // centred on the screen before it is shown: a move from the show itself reaches the widget
+    // but not its window, whose place then reads as the screen's corner (lists and boxes of the
+    // dialog would open offset by the dialog's place)
+    if (visible && !activated_)
+        if (const QScreen* screen =
+                (parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen()))
+            move(screen->geometry().center() - rect().center());
+    QDialog::setVisible(visible);
+}
+
 void Tfnewconfig::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (activated_) return;
     activated_ = true;
-    // centred on the screen
-    if (const QScreen* screen =
-            (parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen()))
-        move(screen->geometry().center() - rect().center());
     model_->activate();
     if (!pagesBuilt()) QMetaObject::invokeMethod(this, &Tfnewconfig::buildNextPage, Qt::QueuedConnection);
 }

@@ -87,6 +87,9 @@ class Tfnewconfig : public QDialog {
     // after the dialog closed: accepted for OK; cambioskin when OK changed the skin
     void configClosed(bool accepted, bool cambioskin);
 
+  public:
+    void setVisible(bool visible) override;
+
   protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;

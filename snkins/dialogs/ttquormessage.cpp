@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -16,7 +15,7 @@
 #include "snkins/quor/tquorswitch1.h"
 
 Ttquormessage::Ttquormessage(QWidget* form)
-    : QWidget(form, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), mainForm(form)
+    : QWidget(form, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), mainForm(form)
 {
     setObjectName(QStringLiteral("tquormessage"));
     resize(383, 163);
@@ -98,7 +97,7 @@ bool Ttquormessage::MessageDlg(const QString& caption, const QString& text, int 
     }
     if (timeoutMs > 0) closetime->start(timeoutMs);
     centre();
-    belongTo(QGuiApplication::modalWindow());
+    belongTo(QApplication::activeModalWidget());
     show();
     QString value;
     return InputQuery(caption, text, value, buttons);
@@ -123,7 +122,7 @@ bool Ttquormessage::InputQuery(const QString& caption, const QString& text, QStr
     }
     if (!isVisible()) {
         centre();
-        belongTo(QGuiApplication::modalWindow());
+        belongTo(QApplication::activeModalWidget());
         show();
     }
     raise();
@@ -144,35 +143,60 @@ bool Ttquormessage::InputQuery(const QString& caption, const QString& text, QStr
     return answered != 2;
 }
 
-void Ttquormessage::belongTo(QWindow* owner)
+void Ttquormessage::belongTo(QWidget* owner)
 {
-    if (owner == windowHandle()) return;
+    if (owner == this) return;
     // over a modal window the box is its transient, above it and under what opens later;
     // alone it stays on top of the main form
     const bool onTop = owner == nullptr;
-    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) != onTop) {
-        const bool shown = isVisible();
-        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-        if (shown) show();
+    QWidget* to = owner ? owner : mainForm.data();
+    if (owner_ != owner) {
+        if (owner_) owner_->removeEventFilter(this);
+        owner_ = owner;
+        if (owner_) owner_->installEventFilter(this);
     }
+    QWindow* parent = to ? to->window()->windowHandle() : nullptr;
+    if (windowHandle() && windowHandle()->transientParent() == parent &&
+        bool(windowFlags() & Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    // the window system learns both when the box is mapped: a shown box maps again
+    const bool shown = isVisible();
+    if (shown) hide();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (!windowHandle()) create();
-    QWindow* main = mainForm ? mainForm->window()->windowHandle() : nullptr;
-    windowHandle()->setTransientParent(owner ? owner : main);
+    windowHandle()->setTransientParent(parent);
+    if (shown) show();
+}
+
+bool Ttquormessage::eventFilter(QObject* watched, QEvent* e)
+{
+    // its owner brought to the front (a click on it) leaves the box over it, still waiting
+    if (watched == owner_ && e->type() == QEvent::WindowActivate && loop && isVisible() && !blocked_) raise();
+    return QWidget::eventFilter(watched, e);
 }
 
 bool Ttquormessage::event(QEvent* e)
 {
-    // a dialog opened modally while the box waits takes the box over; a box opened meanwhile
-    // is answered first
-    if (e->type() == QEvent::WindowBlocked && loop && isVisible()) {
+    if (e->type() == QEvent::WindowUnblocked) {
+        // the box opened after it has closed: this one is on top again, and answered
+        blocked_ = false;
+        if (loop && isVisible()) {
+            raise();
+            activateWindow();
+        }
+    }
+    if (e->type() == QEvent::WindowBlocked) {
+        blocked_ = true;
+        // a dialog opened modally while the box waits takes the box over; a box opened
+        // meanwhile is answered first
         QWidget* top = QApplication::activeModalWidget();
-        if (top && !qobject_cast<QMessageBox*>(top) && !qobject_cast<Ttquormessage*>(top)) {
+        if (loop && isVisible() && top && !qobject_cast<QMessageBox*>(top) && !qobject_cast<Ttquormessage*>(top)) {
             QPointer<QWidget> modal(top);
             QMetaObject::invokeMethod(
                 this,
                 [this, modal] {
                     if (modal && modal->isVisible() && loop && isVisible()) {
-                        belongTo(modal->windowHandle());
+                        belongTo(modal);
                         raise();
                         activateWindow();
                     }

@@ -60,15 +60,18 @@ signals:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void answer(int value);
     void centre();
     // the box belongs to `owner` (a modal window), or to the main form when it is null
-    void belongTo(QWindow* owner);
+    void belongTo(QWidget* owner);
 
     QPointer<QWidget> mainForm;
+    QPointer<QWidget> owner_;  // the modal window the box belongs to
+    bool blocked_ = false;     // a box opened after it is answered first
     int result = 0;  // 0 while waiting, 1 Accept or time-out, 2 Cancel
     QEventLoop* loop = nullptr;
 };
