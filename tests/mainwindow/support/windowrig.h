@@ -125,6 +125,7 @@ struct WindowRig {
         o.tell = [this](const QString& t) { told << t; };
         o.hid = &hid;
         if (before) before(*this);
+        if (realBoxes) o.tell = nullptr;
         o.listAfterShow = listAfterShow;
         form = std::make_unique<Tform1>(o);
     }
@@ -138,5 +139,6 @@ struct WindowRig {
     FakeSleep sleep;
     QStringList told;
     bool listAfterShow = false;  // Tform1::Options::listAfterShow, set by `before`
+    bool realBoxes = false;      // set by `before`: notices open the program's own boxes, not `told`
     std::unique_ptr<Tform1> form;
 };
