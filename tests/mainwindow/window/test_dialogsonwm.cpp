@@ -197,25 +197,20 @@ void expectPainted(const MappedWindows& mapped)
 
 }  // namespace
 
-// The dialog opened by the configuration button, each of its visible lists opened: the list's
-// window opens on the list's box as the X server places the dialog (the first time too).
-TEST(DialogsOnWm, EveryListOpensUnderItsBox)
+namespace {
+
+// Each list of the dialog with entries, its page in front, opened: the list's window opens on
+// the list's box as the X server places the dialog.
+void listsOpenUnderTheirBoxes(Tfnewconfig* d)
 {
-    WindowRig rig;
-    Tform1& f = *rig.form;
-    f.show();
-    closeFirstActivationDialog(f);
-    Tfnewconfig* d = openConfigDialog(f);
-    ASSERT_TRUE(d);
     ASSERT_TRUE(waitUntil([&] { return d->isVisible() && xPlace(d->winId()).width() == d->width(); }));
+    ASSERT_TRUE(waitUntil([&] { return d->pagesBuilt(); }));
     waitUntil([] { return false; }, 300);
     const QRect dialog = xPlace(d->winId());
     EXPECT_EQ(dialog.center(), QGuiApplication::primaryScreen()->geometry().center()) << "centred on the screen";
     int opened = 0;
-    ASSERT_TRUE(waitUntil([&] { return d->pagesBuilt(); }));
     for (QComboBox* c : d->findChildren<QComboBox*>()) {
         if (c->count() == 0) continue;
-        // its page in front
         for (int i = 0; i < d->JvPageControl1->count(); ++i)
             if (d->JvPageControl1->widget(i)->isAncestorOf(c)) d->JvPageControl1->setCurrentIndex(i);
         QCoreApplication::processEvents();
@@ -236,6 +231,37 @@ TEST(DialogsOnWm, EveryListOpensUnderItsBox)
         ++opened;
     }
     EXPECT_GE(opened, 3);
+}
+
+}  // namespace
+
+// The dialog the first activation opens (the stored output is gone), then the one the
+// configuration button opens: every list opens under its box, the first time too.
+TEST(DialogsOnWm, EveryListOpensUnderItsBox)
+{
+    WindowRig rig(
+        [](const QString& profile) {
+            QDir().mkpath(profile);
+            Tmsql sql(profile + QStringLiteral("korvanta.db"));
+            sql.db().ExecSQL(
+                QStringLiteral("UPDATE config SET devicemode = 1, workmode = 1, dsnum1 = 999, dsname1 = 'gone_card'"));
+        },
+        false);
+    Tform1& f = *rig.form;
+    f.show();
+    ASSERT_TRUE(waitUntil([&] { return Tfnewconfig::fnewconfig() && Tfnewconfig::fnewconfig()->isVisible(); }, 20000));
+    {
+        SCOPED_TRACE("the first activation's dialog");
+        listsOpenUnderTheirBoxes(Tfnewconfig::fnewconfig());
+    }
+    Tfnewconfig::fnewconfig()->model().cancel();
+    ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open() && !f.adj->devicesbusy(); }, 20000));
+    Tfnewconfig* d = openConfigDialog(f);
+    ASSERT_TRUE(d);
+    {
+        SCOPED_TRACE("the configuration button's dialog");
+        listsOpenUnderTheirBoxes(d);
+    }
     d->model().cancel();
 }
 
