@@ -297,6 +297,16 @@ TEST(DialogsOnWm, BoxesOverTheDialogAnswerTheirOwnInputAndEveryWindowPaints)
             }
             return false;
         };
+        // the program's box with `text`, shown from its event loop; true once it is on the screen
+        const auto boxLater = [&](const QString& text) {
+            onUi([&] {
+                QTimer::singleShot(0, &f, [&f, text] { f.ShowMessage(text); });
+                return true;
+            });
+            const bool shown = poll([] { return shownBox() != nullptr; });
+            pause(800);
+            return shown;
+        };
         const auto run = [&] {
             // the start's box, then the dialog over the window
             if (!poll([] { return shownBox() && Tfnewconfig::fnewconfig() && Tfnewconfig::fnewconfig()->isVisible(); }, 20000))
@@ -307,22 +317,12 @@ TEST(DialogsOnWm, BoxesOverTheDialogAnswerTheirOwnInputAndEveryWindowPaints)
             if (!poll([] { return !shownBox(); }, 3000)) return ADD_FAILURE() << "Return did not answer the box";
 
             // a box over the open dialog, answered by a click on Accept
-            onUi([&] {
-                QTimer::singleShot(0, &f, [&] { f.ShowMessage(QStringLiteral("A box over the dialog !  ")); });
-                return true;
-            });
-            if (!poll([] { return shownBox() != nullptr; })) return ADD_FAILURE() << "no box";
-            pause(800);
+            if (!boxLater(QStringLiteral("A box over the dialog !  "))) return ADD_FAILURE() << "no box";
             clickAt(onUi([] { return xCentre(shownBox()->bffd1); }));
             if (!poll([] { return !shownBox(); }, 3000)) return ADD_FAILURE() << "the click did not answer the box";
 
             // a box waits; the user clicks the dialog's JACK switch: its question opens over the box
-            onUi([&] {
-                QTimer::singleShot(0, &f, [&] { f.ShowMessage(QStringLiteral("An older box !  ")); });
-                return true;
-            });
-            if (!poll([] { return shownBox() != nullptr; })) return ADD_FAILURE() << "no older box";
-            pause(800);
+            if (!boxLater(QStringLiteral("An older box !  "))) return ADD_FAILURE() << "no older box";
             clickAt(onUi([] { return xCentre(Tfnewconfig::fnewconfig()->findChild<QWidget*>(QStringLiteral("rdm1"))); }));
             if (!poll([] { return shownQuestion() != nullptr; }, 3000)) return ADD_FAILURE() << "no question";
             pause(800);
