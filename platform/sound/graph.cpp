@@ -1,5 +1,6 @@
 #include "platform/sound/graph.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -268,12 +269,13 @@ void Graph::post(Command* c) { pending_.push_back(c); }
 bool Graph::inRender() { return tlRenderNesting > 0; }
 int Graph::renderNesting() { return tlRenderNesting; }
 
-void Graph::enterRender()
+std::int64_t Graph::enterRender()
 {
     if (tlRenderNesting++ > 0)
-        return;
+        return 0;
     GraphMutex::Timing* t = renderingInRealTime ? timingNow.load(std::memory_order_acquire) : nullptr;
     bool expected = false;
+    std::int64_t waited = 0;
     if (!renderHeld_.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
         // another audio thread renders: renders are short, so it waits on its core, and
         // gives the core up now and then in case the other one needs it
@@ -288,12 +290,14 @@ void Graph::enterRender()
             if (spins % 64 == 0)
                 sched_yield();
         }
-        if (t) t->audioWait(nowNs(CLOCK_MONOTONIC) - t0);
+        waited = std::max<std::int64_t>(1, nowNs(CLOCK_MONOTONIC) - t0);
+        if (t) t->audioWait(waited);
     } else if (t) {
         t->audioWait(0);
     }
     renderSeq_.fetch_add(1, std::memory_order_seq_cst);
     applyIncoming();
+    return waited;
 }
 
 void Graph::applyIncoming()

@@ -122,8 +122,9 @@ public:
     // ---- the render domain
     // Enter and leave it on an audio thread (nested calls count); entering applies the
     // batches handed over since. A control thread enters it only to apply batches itself
-    // when no audio thread renders.
-    void enterRender();
+    // when no audio thread renders. Returns how long this thread waited for another audio
+    // thread to leave it (ns, 0 when it did not).
+    std::int64_t enterRender();
     void leaveRender();
     static bool inRender();
     static int renderNesting();                 // this thread's sections inside it
