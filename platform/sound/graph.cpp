@@ -138,6 +138,71 @@ void GraphMutex::unlock()
     }
 }
 
+// ---- the render's timing (benchmark)
+
+namespace {
+
+std::atomic<RenderTiming*> renderTimingNow{nullptr};
+
+struct TraceState {
+    bool on = false;
+    RenderTiming::Item items[RenderTiming::kItems];
+    int count = 0;
+    struct Frame {
+        int item;
+        std::int64_t cpu0, wall0, childCpu, childWall;
+    };
+    Frame stack[32];
+    int depth = 0;
+};
+thread_local TraceState trace;
+
+}  // namespace
+
+void setRenderTiming(RenderTiming* t) { renderTimingNow.store(t, std::memory_order_release); }
+
+bool RenderTrace::on() { return trace.on; }
+
+void RenderTrace::begin()
+{
+    trace.on = renderTimingNow.load(std::memory_order_acquire) != nullptr;
+    trace.count = 0;
+    trace.depth = 0;
+}
+
+void RenderTrace::end(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs)
+{
+    if (!trace.on) return;
+    trace.on = false;
+    if (RenderTiming* t = renderTimingNow.load(std::memory_order_acquire))
+        t->callback(cpuNs, wallNs, periodNs, waitNs, trace.items, trace.count);
+}
+
+void RenderTrace::Scope::push(Handle h, Kind k, Handle on)
+{
+    if (trace.depth >= 32) return;
+    int i = 0;
+    while (i < trace.count && !(trace.items[i].handle == h && trace.items[i].kind == k)) ++i;
+    if (i == trace.count) {
+        if (trace.count == RenderTiming::kItems) i = RenderTiming::kItems - 1;  // the rest, summed into the last
+        else trace.items[trace.count++] = RenderTiming::Item{h, k, on, 0, 0};
+    }
+    trace.stack[trace.depth++] = {i, nowNs(CLOCK_THREAD_CPUTIME_ID), nowNs(CLOCK_MONOTONIC), 0, 0};
+    pushed_ = true;
+}
+
+void RenderTrace::Scope::pop()
+{
+    const TraceState::Frame f = trace.stack[--trace.depth];
+    const std::int64_t cpu = nowNs(CLOCK_THREAD_CPUTIME_ID) - f.cpu0, wall = nowNs(CLOCK_MONOTONIC) - f.wall0;
+    trace.items[f.item].cpuNs += cpu - f.childCpu;
+    trace.items[f.item].wallNs += wall - f.childWall;
+    if (trace.depth > 0) {
+        trace.stack[trace.depth - 1].childCpu += cpu;
+        trace.stack[trace.depth - 1].childWall += wall;
+    }
+}
+
 // ---- the graph
 
 Graph::Batch::~Batch()
@@ -305,6 +370,7 @@ void Graph::applyIncoming()
     Batch* b = incoming_.exchange(nullptr, std::memory_order_acquire);
     if (!b)
         return;
+    RenderTrace::Scope traced(0, Kind::None);
     Batch* fifo = nullptr;  // oldest first
     while (b) {
         Batch* next = b->next;

@@ -75,12 +75,14 @@ void OutputDevice::stats(DeviceStats& out) const
 
 // Inside the render domain for one callback. A wait there is for another device's callback
 // (never for a control thread, nor for the no-sound clock while a device hosts it).
-void OutputDevice::enter()
+std::int64_t OutputDevice::enter()
 {
-    if (const std::int64_t w = Graph::instance().enterRender(); w > 0) {
+    const std::int64_t w = Graph::instance().enterRender();
+    if (w > 0) {
         waits_.fetch_add(1, std::memory_order_relaxed);
         if (w > longestWaitNs_.load(std::memory_order_relaxed)) longestWaitNs_.store(w, std::memory_order_relaxed);
     }
+    return w;
 }
 
 void OutputDevice::leave(int frames)
@@ -94,11 +96,13 @@ void OutputDevice::render(float* out, int frames)
     const std::int64_t wall0 = nowNs(CLOCK_MONOTONIC), cpu0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
     const bool wasRealTime = renderingInRealTime;
     renderingInRealTime = true;
-    enter();
+    RenderTrace::begin();
+    const std::int64_t waited = enter();
     mix(out, frames);
     leave(frames);
     renderingInRealTime = wasRealTime;
     const std::int64_t wall = nowNs(CLOCK_MONOTONIC) - wall0, cpu = nowNs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
+    RenderTrace::end(cpu, wall, std::int64_t(double(frames) * 1e9 / rate_), waited);
     callbacks_.fetch_add(1, std::memory_order_relaxed);
     frames_.fetch_add(std::uint64_t(frames), std::memory_order_relaxed);
     cpuNs_.fetch_add(std::uint64_t(cpu), std::memory_order_relaxed);

@@ -73,7 +73,7 @@ protected:
 
 private:
     void mix(float* out, int frames);
-    void enter();
+    std::int64_t enter();  // the wait to enter the render domain, ns
     void leave(int frames);
 
     std::atomic<std::uint64_t> routes_[kMaxRoutes] = {};
