@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <thread>
 
+#include <time.h>
+
 #include "platform/sound/decoder.h"
 #include "platform/sound/realtime.h"
 #include "tests/platform/sound/soundfixtures.h"
@@ -65,17 +67,26 @@ std::vector<std::int16_t> reference(const std::string& path)
     return out;
 }
 
-// How late a thread that sleeps half a millisecond at a time wakes: what the machine takes
-// from every thread, the program's included.
+// What the machine takes from a thread of its own: a peer that computes for 300 us of its
+// CPU time, then sleeps as long, counts how much longer than that each turn took on the wall
+// clock (time it was ready to run but not running, or slept too long).
 class StallGauge {
 public:
     StallGauge()
         : thread_([this] {
               while (!quit_) {
-                  const auto t0 = Clock::now();
-                  std::this_thread::sleep_for(std::chrono::microseconds(500));
-                  const auto late = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count() - 500;
-                  if (late > worst_) worst_ = late;
+                  const auto wall0 = Clock::now();
+                  const double cpu0 = cpuMs();
+                  double cpu = cpu0;
+                  volatile double x = 1.0;
+                  while (cpu - cpu0 < 0.3) {
+                      for (int i = 0; i < 2000; ++i) x = x * 1.0000001 + 1e-9;
+                      cpu = cpuMs();
+                  }
+                  std::this_thread::sleep_for(std::chrono::microseconds(300));
+                  const double wall = std::chrono::duration<double, std::milli>(Clock::now() - wall0).count();
+                  const long lost = long((wall - (cpu - cpu0) - 0.3) * 1000.0);
+                  if (lost > worst_) worst_ = lost;
               }
           })
     {
@@ -89,12 +100,24 @@ public:
     double worstMs() const { return double(worst_.load()) / 1000.0; }
 
 private:
+    static double cpuMs()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+    }
     std::atomic<bool> quit_{false};
     std::atomic<long> worst_{0};
     std::thread thread_;
 };
 
 bool silent(const std::int16_t* f) { return f[0] == 0 && f[1] == 0; }
+
+// Whether two frames differ by at most `tolerance` on each side.
+bool near(const std::int16_t* a, const std::int16_t* b, int tolerance)
+{
+    return std::abs(a[0] - b[0]) <= tolerance && std::abs(a[1] - b[1]) <= tolerance;
+}
 
 // What a device saw of a stream from a seek on.
 struct Heard {
@@ -105,14 +128,15 @@ struct Heard {
     std::int64_t laterGaps = 0;            // silent frames after the first sound where the file sounds
     std::int64_t mismatches = 0;           // frames after the first sound the reference does not have there
     double stallMs = 0;                    // the gauge's worst while the stream was silent
+    double stallAllMs = 0;                 // ... and while it was pulled at all
     double waitMs = 0;                     // wall time from the seek to the first sound
 };
 
 // Pulls `stream` as a device does, kPeriod frames at a time at the rate's pace, from a seek
 // to `target` made just before, until `after` frames have sounded (or `limit` frames).
-// `dir` -1: the stream plays backward.
+// `dir` -1: the stream plays backward. A frame heard is the reference's within `tolerance`.
 Heard listen(sound::Handle stream, const std::vector<std::int16_t>& ref, std::int64_t target, int dir,
-             std::int64_t after, std::int64_t limit, StallGauge& gauge)
+             std::int64_t after, std::int64_t limit, StallGauge& gauge, int tolerance = 0)
 {
     Heard h;
     std::vector<std::int16_t> block(std::size_t(kPeriod) * 2);
@@ -152,6 +176,7 @@ Heard listen(sound::Handle stream, const std::vector<std::int16_t>& ref, std::in
         std::this_thread::sleep_until(next);
     }
     sound::renderingInRealTime = false;
+    h.stallAllMs = gauge.worstMs();
     if (h.silence < 0)
         return h;
     // the frame the first sound is: a run of 64 frames that matches, within a period
@@ -163,7 +188,7 @@ Heard listen(sound::Handle stream, const std::vector<std::int16_t>& ref, std::in
         bool all = true;
         for (std::int64_t i = 0; i < 64 && all && i * 2 < std::int64_t(heard.size()); ++i) {
             const std::int16_t* r = frameAt(off + i);
-            all = r && r[0] == heard[std::size_t(i) * 2] && r[1] == heard[std::size_t(i) * 2 + 1];
+            all = r && near(r, &heard[std::size_t(i) * 2], tolerance);
         }
         if (all) {
             h.found = true;
@@ -178,7 +203,7 @@ Heard listen(sound::Handle stream, const std::vector<std::int16_t>& ref, std::in
     for (std::size_t i = 0; i + 1 < heard.size(); i += 2) {
         const std::int16_t* r = frameAt(k);
         if (!r) break;
-        if (r[0] == heard[i] && r[1] == heard[i + 1]) {
+        if (near(r, &heard[i], tolerance)) {
             ++k;
         } else if (silent(&heard[i])) {
             ++h.laterGaps;
@@ -219,6 +244,10 @@ struct SeekCase {
     QStringList args;
     int minutes;
     bool exactContainer;  // the container tells where each packet's frames belong
+    // What a frame heard before the in-order decode got there may differ from the whole-file
+    // decode's: AAC substitutes noise drawn from one random sequence since the file's start,
+    // which a decode started mid-file cannot draw alike.
+    int tolerance = 0;
 };
 
 const std::vector<SeekCase>& seekCases()
@@ -226,7 +255,7 @@ const std::vector<SeekCase>& seekCases()
     static const std::vector<SeekCase> cases{
         {"flac15", "flac", {"-c:a", "flac"}, 15, true},
         {"ogg15", "ogg", {"-c:a", "libvorbis"}, 15, true},
-        {"m4a15", "m4a", {"-c:a", "aac"}, 15, true},
+        {"m4a15", "m4a", {"-c:a", "aac"}, 15, true, 4},
         {"wma15", "wma", {"-c:a", "wmav2"}, 15, false},
         {"flac60", "flac", {"-c:a", "flac"}, 60, true},
     };
@@ -250,8 +279,8 @@ TEST_P(SeekAfterLoad, SoundsFromTheTargetSoonAndFillsInExactly)
 
     for (const std::int64_t target : {frames * 2 / 3, frames - 10 * kRate}) {
         SCOPED_TRACE(testing::Message() << c.name << ", seek to frame " << target);
-        // a silence that is too long is judged only where the machine held up no thread for
-        // more than 10 ms meanwhile
+        // a silence that is too long, or a wait after the first sound, is judged only where
+        // the machine held up no thread for more than 10 ms meanwhile
         Heard heard;
         sound::Handle h = 0;
         int judged = 0, tries = 0;
@@ -262,12 +291,14 @@ TEST_P(SeekAfterLoad, SoundsFromTheTargetSoonAndFillsInExactly)
             ASSERT_NE(h, 0u);
             ASSERT_EQ(sound::getLength(h), frames * 4);
             ASSERT_TRUE(sound::setPosition(h, target * 4));
-            heard = listen(h, ref, target, 1, kRate / 2, std::int64_t(kRate) * 60, gauge);
-            char line[160];
-            std::snprintf(line, sizeof line, " [silence %.1f ms, wait %.1f ms, stall %.1f ms]",
-                          double(heard.silence) * 1000.0 / kRate, heard.waitMs, heard.stallMs);
+            heard = listen(h, ref, target, 1, kRate / 2, std::int64_t(kRate) * 60, gauge, c.tolerance);
+            char line[200];
+            std::snprintf(line, sizeof line, " [silence %.1f ms, wait %.1f ms, stall %.1f ms; later gaps %lld frames, stall %.1f ms]",
+                          double(heard.silence) * 1000.0 / kRate, heard.waitMs, heard.stallMs,
+                          static_cast<long long>(heard.laterGaps), heard.stallAllMs);
             figures += line;
-            if (!c.exactContainer || heard.silence <= kShortSilence || heard.stallMs < 10.0)
+            if (!c.exactContainer || ((heard.silence <= kShortSilence || heard.stallMs < 10.0) &&
+                                      (heard.laterGaps == 0 || heard.stallAllMs < 10.0)))
                 ++judged;
         }
         std::printf("%s target %lld:%s\n", c.name, static_cast<long long>(target), figures.c_str());
