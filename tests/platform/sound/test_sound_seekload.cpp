@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <limits>
+#include <random>
 #include <thread>
 
 #include <time.h>
@@ -127,6 +129,7 @@ struct Heard {
     std::int64_t wrongWhileSilent = 0;     // silent blocks whose position was not the target
     std::int64_t laterGaps = 0;            // silent frames after the first sound where the file sounds
     std::int64_t mismatches = 0;           // frames after the first sound the reference does not have there
+    int maxDiff = 0;                       // the largest difference from the reference among the others
     double stallMs = 0;                    // the gauge's worst while the stream was silent
     double stallAllMs = 0;                 // ... and while it was pulled at all
     double waitMs = 0;                     // wall time from the seek to the first sound
@@ -179,22 +182,26 @@ Heard listen(sound::Handle stream, const std::vector<std::int16_t>& ref, std::in
     h.stallAllMs = gauge.worstMs();
     if (h.silence < 0)
         return h;
-    // the frame the first sound is: a run of 64 frames that matches, within a period
+    // the frame the first sound is: the run of 256 frames within a period of the target
+    // that matches best (the tones come back almost alike every few hundred frames)
     auto frameAt = [&](std::int64_t k) -> const std::int16_t* {
         const std::int64_t f = dir > 0 ? target + k : target - 1 - k;
         return f >= 0 && f < std::int64_t(ref.size() / 2) ? &ref[std::size_t(f) * 2] : nullptr;
     };
-    for (std::int64_t off = -kPeriod; off <= kPeriod && !h.found; ++off) {
-        bool all = true;
-        for (std::int64_t i = 0; i < 64 && all && i * 2 < std::int64_t(heard.size()); ++i) {
+    int best = std::numeric_limits<int>::max();
+    for (std::int64_t off = -kPeriod; off <= kPeriod; ++off) {
+        int worst = 0;
+        for (std::int64_t i = 0; i < 256 && worst < best && i * 2 < std::int64_t(heard.size()); ++i) {
             const std::int16_t* r = frameAt(off + i);
-            all = r && near(r, &heard[std::size_t(i) * 2], tolerance);
+            const std::int16_t* f = &heard[std::size_t(i) * 2];
+            worst = r ? std::max({worst, std::abs(r[0] - f[0]), std::abs(r[1] - f[1])}) : std::numeric_limits<int>::max();
         }
-        if (all) {
-            h.found = true;
+        if (worst < best) {
+            best = worst;
             h.offset = off;
         }
     }
+    h.found = best <= tolerance;
     if (!h.found)
         return h;
     // from there on the frames come in order; a frame of silence the file does not have is a
@@ -204,6 +211,7 @@ Heard listen(sound::Handle stream, const std::vector<std::int16_t>& ref, std::in
         const std::int16_t* r = frameAt(k);
         if (!r) break;
         if (near(r, &heard[i], tolerance)) {
+            h.maxDiff = std::max({h.maxDiff, std::abs(r[0] - heard[i]), std::abs(r[1] - heard[i + 1])});
             ++k;
         } else if (silent(&heard[i])) {
             ++h.laterGaps;
@@ -321,6 +329,63 @@ TEST_P(SeekAfterLoad, SoundsFromTheTargetSoonAndFillsInExactly)
 
 INSTANTIATE_TEST_SUITE_P(Files, SeekAfterLoad, ::testing::ValuesIn(seekCases()),
                          [](const ::testing::TestParamInfo<SeekCase>& i) { return std::string(i.param.name); });
+
+// Every way a decoder fills a file: seeks here and there right after the load, each heard
+// from its target exactly, and the file once decoded is the whole-file decode.
+struct CodecCase {
+    const char* name;
+    const char* file;
+    QStringList args;
+    int tolerance;  // stand-ins (AAC, Opus) may differ from the in-order decode by this much
+};
+
+void PrintTo(const CodecCase& c, std::ostream* os) { *os << c.name; }
+
+class SeekAfterLoadCodecs : public ::testing::TestWithParam<CodecCase> {};
+
+TEST_P(SeekAfterLoadCodecs, SeeksHereAndThereSoundFromTheirTargets)
+{
+    const CodecCase& c = GetParam();
+    QTemporaryDir dir;
+    const std::string path = encode(dir, c.file, 180, c.args);
+    ASSERT_FALSE(path.empty());
+    const std::vector<std::int16_t> ref = reference(path);
+    ASSERT_FALSE(ref.empty());
+    const std::int64_t frames = std::int64_t(ref.size() / 2);
+    StallGauge gauge;
+    sound::Handle h = sound::openFile(path);
+    ASSERT_NE(h, 0u);
+    std::mt19937 rng(11);
+    for (int i = 0; i < 8; ++i) {
+        const std::int64_t target = std::uniform_int_distribution<std::int64_t>(0, frames - 3 * kRate)(rng);
+        SCOPED_TRACE(testing::Message() << c.name << ", seek " << i << " to frame " << target);
+        ASSERT_TRUE(sound::setPosition(h, target * 4));
+        const Heard heard = listen(h, ref, target, 1, 2048, std::int64_t(kRate) * 60, gauge, c.tolerance);
+        ASSERT_GE(heard.silence, 0) << "no sound within a minute";
+        EXPECT_TRUE(heard.found) << "the first sound is no frame within a period of the target";
+        EXPECT_LE(std::abs(heard.offset), 1) << "it is the target (or the next, the target being silent)";
+        EXPECT_EQ(heard.wrongWhileSilent, 0);
+        EXPECT_EQ(heard.mismatches, 0);
+        if (c.tolerance > 0)
+            RecordProperty("largest_difference_seek_" + std::to_string(i), heard.maxDiff);
+        std::printf("%s seek %d: silence %.1f ms, largest difference %d\n", c.name, i,
+                    double(heard.silence) * 1000.0 / kRate, heard.maxDiff);
+    }
+    EXPECT_EQ(differencesFromStart(h, ref), 0);
+    EXPECT_TRUE(sound::freeStream(h));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, SeekAfterLoadCodecs,
+    ::testing::Values(CodecCase{"flac", "c.flac", {"-c:a", "flac"}, 0},
+                      CodecCase{"vorbis", "c.ogg", {"-c:a", "libvorbis"}, 0},
+                      CodecCase{"opus", "c.opus", {"-c:a", "libopus", "-b:a", "128k"}, 4},
+                      CodecCase{"aac", "c.m4a", {"-c:a", "aac"}, 4},
+                      CodecCase{"alac", "c.m4a", {"-c:a", "alac"}, 0},
+                      CodecCase{"mp3", "c.mp3", {"-c:a", "libmp3lame", "-b:a", "192k"}, 0},
+                      CodecCase{"pcm", "c.wav", {"-c:a", "pcm_s16le"}, 0},
+                      CodecCase{"wma", "c.wma", {"-c:a", "wmav2"}, 0}),
+    [](const ::testing::TestParamInfo<CodecCase>& i) { return std::string(i.param.name); });
 
 // A file decoded in order from its start (WMA) keeps a reader waiting for a while: the
 // reverse stream over it, backward, and a tempo stream over that, stay at their target
