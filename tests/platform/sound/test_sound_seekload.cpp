@@ -28,6 +28,14 @@ constexpr int kRate = 44100;
 constexpr int kPeriod = 256;                     // frames a device pulls at a time
 constexpr std::int64_t kShortSilence = kRate / 20;  // 50 ms
 
+// A sanitized build runs the decoders several times slower by design: there the silence is
+// measured, not judged.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kTimed = false;
+#else
+constexpr bool kTimed = true;
+#endif
+
 // Two tones, one a side, under a slow tremolo: cheap to encode, never silent for long, and no
 // two frames near each other alike.
 QString tones(int seconds)
@@ -305,7 +313,7 @@ TEST_P(SeekAfterLoad, SoundsFromTheTargetSoonAndFillsInExactly)
                           double(heard.silence) * 1000.0 / kRate, heard.waitMs, heard.stallMs,
                           static_cast<long long>(heard.laterGaps), heard.stallAllMs);
             figures += line;
-            if (!c.exactContainer || ((heard.silence <= kShortSilence || heard.stallMs < 10.0) &&
+            if (!kTimed || !c.exactContainer || ((heard.silence <= kShortSilence || heard.stallMs < 10.0) &&
                                       (heard.laterGaps == 0 || heard.stallAllMs < 10.0)))
                 ++judged;
         }
@@ -316,7 +324,7 @@ TEST_P(SeekAfterLoad, SoundsFromTheTargetSoonAndFillsInExactly)
         EXPECT_LE(std::abs(heard.offset), kPeriod);
         EXPECT_EQ(heard.wrongWhileSilent, 0) << "while silent the stream stays at its target";
         EXPECT_EQ(heard.mismatches, 0) << "after the first sound every frame is the file's, in order";
-        if (c.exactContainer) {
+        if (c.exactContainer && kTimed) {
             if (judged == 0)
                 GTEST_SKIP() << "the machine held threads up for more than 10 ms in every try:" << figures;
             EXPECT_LE(heard.silence, kShortSilence) << figures;
