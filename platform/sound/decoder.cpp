@@ -614,7 +614,7 @@ public:
         stoppedFrom_ = stoppedTo_ = -1;
         if (isScout_ && turn_ && turn_->reader != this)
             done_ = -1;  // the demuxer moved meanwhile
-        if (!resume && done_ != from && restart_ != Restart::InOrder && !reposition(from, stop))
+        if (!resume && done_ != from && restart_ == Restart::Exact && !reposition(from, stop))
             return false;
         // in order, a range that skips ahead drops what lies between, one that goes back
         // reads silence
