@@ -109,7 +109,7 @@ protected:
                 exposed_.insert(window->winId());
                 QPointer<QWidget> shown(w);
                 const WId id = window->winId();
-                QTimer::singleShot(600, this, [this, shown, id] { grab(shown, id, 2); });
+                QTimer::singleShot(600, this, [this, shown, id] { grab(shown, id, 4); });
             }
         }
         if (e->type() == QEvent::Hide && qobject_cast<QWindow*>(o)) exposed_.remove(static_cast<QWindow*>(o)->winId());
@@ -118,7 +118,9 @@ protected:
 
 private:
     // `w` as mapped with the X window `id`, `tries` more times 200 ms apart while the X server
-    // gives no picture of it; a window hidden or replaced meanwhile is not judged
+    // gives no picture of it or the program's windows stacked over it hide nearly all of it (the X
+    // server keeps no picture of a hidden part); a window hidden or replaced meanwhile is not
+    // judged, one still hidden under the others after the tries is judged one colour
     void grab(QPointer<QWidget> w, WId id, int tries)
     {
         if (!w || !w->isVisible() || w->winId() != id) return;
@@ -142,17 +144,25 @@ private:
             screen.save(QStringLiteral("%1/%2-%3-x.png").arg(shots, g.name).arg(grabs.size()));
             own.save(QStringLiteral("%1/%2-%3-own.png").arg(shots, g.name).arg(grabs.size()));
         }
-        const QRgb first = screen.isNull() ? 0 : screen.pixel(0, 0);
+        bool any = false;
+        QRgb first = 0;
         qint64 differing = 0, compared = 0;
         for (int y = 0; y < std::min(screen.height(), own.height()); ++y)
             for (int x = 0; x < std::min(screen.width(), own.width()); ++x) {
-                const QRgb a = screen.pixel(x, y), b = own.pixel(x, y);
-                if (a != first) g.uniform = false;
                 if (covered.contains(QPoint(x, y))) continue;
+                const QRgb a = screen.pixel(x, y), b = own.pixel(x, y);
+                if (!any) first = a;
+                any = true;
+                if (a != first) g.uniform = false;
                 ++compared;
                 differing += std::abs(qRed(a) - qRed(b)) > 40 || std::abs(qGreen(a) - qGreen(b)) > 40 ||
                              std::abs(qBlue(a) - qBlue(b)) > 40;
             }
+        const qint64 all = qint64(std::min(screen.height(), own.height())) * std::min(screen.width(), own.width());
+        if (compared * 20 < all && tries > 0) {
+            QTimer::singleShot(200, this, [this, w, id, tries] { grab(w, id, tries - 1); });
+            return;
+        }
         g.compared = int(compared);
         g.differing = compared ? double(differing) / double(compared) : 0;
         grabs.push_back(g);
