@@ -209,6 +209,14 @@ void expectPainted(const MappedWindows& mapped)
 
 namespace {
 
+// The profile's stored ALSA device is gone: the first activation tells it and opens the dialog.
+void storedAlsaDeviceGone(const QString& profile)
+{
+    QDir().mkpath(profile);
+    Tmsql sql(profile + QStringLiteral("korvanta.db"));
+    sql.db().ExecSQL(QStringLiteral("UPDATE config SET devicemode = 1, workmode = 1, dsnum1 = 999, dsname1 = 'gone_card'"));
+}
+
 // Each list of the dialog with entries, its page in front, opened: the list's window opens on
 // the list's box as the X server places the dialog.
 void listsOpenUnderTheirBoxes(Tfnewconfig* d)
@@ -250,12 +258,7 @@ void listsOpenUnderTheirBoxes(Tfnewconfig* d)
 TEST(DialogsOnWm, EveryListOpensUnderItsBox)
 {
     WindowRig rig(
-        [](const QString& profile) {
-            QDir().mkpath(profile);
-            Tmsql sql(profile + QStringLiteral("korvanta.db"));
-            sql.db().ExecSQL(
-                QStringLiteral("UPDATE config SET devicemode = 1, workmode = 1, dsnum1 = 999, dsname1 = 'gone_card'"));
-        },
+        storedAlsaDeviceGone,
         false);
     Tform1& f = *rig.form;
     f.show();
@@ -284,12 +287,7 @@ TEST(DialogsOnWm, EveryListOpensUnderItsBox)
 TEST(DialogsOnWm, BoxesOverTheDialogAnswerTheirOwnInputAndEveryWindowPaints)
 {
     WindowRig rig(
-        [](const QString& profile) {
-            QDir().mkpath(profile);
-            Tmsql sql(profile + QStringLiteral("korvanta.db"));
-            sql.db().ExecSQL(
-                QStringLiteral("UPDATE config SET devicemode = 1, workmode = 1, dsnum1 = 999, dsname1 = 'gone_card'"));
-        },
+        storedAlsaDeviceGone,
         false, [](WindowRig& r) { r.realBoxes = true; });
     Tform1& f = *rig.form;
     MappedWindows mapped(&f);
