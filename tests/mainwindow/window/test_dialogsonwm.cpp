@@ -91,10 +91,12 @@ public:
         bool uniform = true;
         double differing = 1;  // share of the compared pixels that differ from its own picture
         int compared = 0;
+        int waited = 0;  // ms from the first grab to the judged one
     };
     explicit MappedWindows(QWidget* main) : main_(main) { qApp->installEventFilter(this); }
     ~MappedWindows() override { qApp->removeEventFilter(this); }
     std::vector<Grab> grabs;
+    int pending = 0;  // grabs to come
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
@@ -109,7 +111,8 @@ protected:
                 exposed_.insert(window->winId());
                 QPointer<QWidget> shown(w);
                 const WId id = window->winId();
-                QTimer::singleShot(600, this, [this, shown, id] { grab(shown, id, 4); });
+                ++pending;
+                QTimer::singleShot(600, this, [this, shown, id] { grab(shown, id, 25); });
             }
         }
         if (e->type() == QEvent::Hide && qobject_cast<QWindow*>(o)) exposed_.remove(static_cast<QWindow*>(o)->winId());
@@ -119,16 +122,19 @@ protected:
 private:
     // `w` as mapped with the X window `id`, `tries` more times 200 ms apart while the X server
     // gives no picture of it or the program's windows stacked over it hide nearly all of it (the X
-    // server keeps no picture of a hidden part); a window hidden or replaced meanwhile is not
-    // judged, one still hidden under the others after the tries is judged one colour
-    void grab(QPointer<QWidget> w, WId id, int tries)
+    // server keeps no picture of a hidden part; a loaded machine's window manager may restack
+    // late); a window hidden or replaced meanwhile is not judged, one still hidden under the
+    // others after the tries is judged one colour
+    void grab(QPointer<QWidget> w, WId id, int tries, int waited = 0)
     {
+        --pending;
         if (!w || !w->isVisible() || w->winId() != id) return;
         Grab g;
         g.name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
         const QImage screen = QGuiApplication::primaryScreen()->grabWindow(id).toImage().convertToFormat(QImage::Format_RGB32);
         if (screen.isNull() && tries > 0) {
-            QTimer::singleShot(200, this, [this, w, id, tries] { grab(w, id, tries - 1); });
+            ++pending;
+            QTimer::singleShot(200, this, [this, w, id, tries, waited] { grab(w, id, tries - 1, waited + 200); });
             return;
         }
         const QImage own = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -160,10 +166,12 @@ private:
             }
         const qint64 all = qint64(std::min(screen.height(), own.height())) * std::min(screen.width(), own.width());
         if (compared * 20 < all && tries > 0) {
-            QTimer::singleShot(200, this, [this, w, id, tries] { grab(w, id, tries - 1); });
+            ++pending;
+            QTimer::singleShot(200, this, [this, w, id, tries, waited] { grab(w, id, tries - 1, waited + 200); });
             return;
         }
         g.compared = int(compared);
+        g.waited = waited;
         g.differing = compared ? double(differing) / double(compared) : 0;
         grabs.push_back(g);
     }
@@ -399,8 +407,10 @@ TEST(DialogsOnWm, BoxesOverTheDialogAnswerTheirOwnInputAndEveryWindowPaints)
     }
     user.join();
     ASSERT_TRUE(ended);
+    EXPECT_TRUE(waitUntil([&] { return mapped.pending == 0; }, 8000)) << "grabs still to come";
     expectPainted(mapped);
     for (const auto& g : mapped.grabs)
-        std::fprintf(stderr, "mapped %s: %.4f of %d pixels differ%s\n", qPrintable(g.name), g.differing, g.compared,
+        std::fprintf(stderr, "mapped %s (judged %d ms after the first grab): %.4f of %d pixels differ%s\n",
+                     qPrintable(g.name), g.waited, g.differing, g.compared,
                      g.uniform ? ", one colour" : "");
 }
