@@ -120,9 +120,15 @@ void Tform1::prepareFirstFrame()
 void Tform1::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    // a later activation by the user; the first one runs at the end of start-up
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !actualizoskin && !shutdown.begun())
-        FormActivate();
+    if (e->type() != QEvent::ActivationChange || !isActiveWindow() || actualizoskin || shutdown.begun()) return;
+    // The first activation ran at the end of start-up, for the window the user had not yet
+    // been given: the window becoming active for the first time is that same activation. Every
+    // later one (a return from another program, from a dialog) is an activation of its own.
+    if (!activatedOnce_) {
+        activatedOnce_ = true;
+        return;
+    }
+    FormActivate();
 }
 
 void Tform1::restoreAndRaise()
