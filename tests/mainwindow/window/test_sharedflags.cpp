@@ -283,6 +283,16 @@ TEST(HidWindow, TheDisplayShowsArtistAndTitleAfterALoadAndLoadRefreshesTheLights
     EXPECT_EQ(shown, QStringLiteral("Artist - Tit"));
 }
 
+// The device lists read by the drivers' starts and set-ups: every read but the hot-plug timer's.
+int setUpReads(WindowRig& rig)
+{
+    int polls = 0;
+    if (ControllerSet* set = rig.form->set.get())
+        for (TOstrelHid* d : {set->hid.hidcontrol1.get(), static_cast<TOstrelHid*>(set->hid.Hidcontrol2.get())})
+            if (d) polls += d->pollReads();
+    return rig.hid.enumerateCount() - polls;
+}
+
 // Another top-level window of the test's own takes the activation, then the main window takes
 // it back, as a return from another program gives it.
 void awayAndBack(Tform1& f, QWidget& other)
@@ -306,7 +316,7 @@ TEST(HidWindow, TheStartIsOneActivationAndAReturnRunsTheEveryActivationSteps)
     closeFirstActivationDialog(f);
     ASSERT_TRUE(waitUntil([&] { return f.isActiveWindow(); }, 5000)) << "the shown window became active";
     waitUntil([] { return false; }, 200);
-    EXPECT_EQ(rig.hid.enumerateCount(), 4);
+    EXPECT_EQ(setUpReads(rig), 4);
     EXPECT_EQ(f.set->hid.loads(1), 1);
     ASSERT_TRUE(rig.driver());
 
@@ -320,10 +330,10 @@ TEST(HidWindow, TheStartIsOneActivationAndAReturnRunsTheEveryActivationSteps)
         f.panels.applyWexp(1);
         f.set->state.changedis1 = f.set->state.changedis2 = 1;
         f.mmain(false);
-        const int enumerations = rig.hid.enumerateCount();
+        const int enumerations = setUpReads(rig);
         awayAndBack(f, other);
         EXPECT_EQ(f.set->hid.loads(1), 1 + i) << "one set-up";
-        EXPECT_EQ(rig.hid.enumerateCount(), enumerations + 2);
+        EXPECT_EQ(setUpReads(rig), enumerations + 2);
         EXPECT_EQ(f.set->state.changedis1, 0);
         EXPECT_EQ(f.set->state.changedis2, 0);
         EXPECT_TRUE(f.mainRunning());
