@@ -18,11 +18,10 @@
 #include "controllers/controllerset.h"
 #include "library/tmsql.h"
 #include "library/tsqlitedatabase.h"
-#include "mainwindow/config/tfnewconfig.h"
-#include "mainwindow/logic/positionview.h"
 #include "tests/controllers/definitionxml.h"
 #include "tests/controllers/hiddevice.h"
 #include "tests/engine/deck/deckrig.h"
+#include "tests/mainwindow/support/activationcheck.h"
 #include "tests/mainwindow/support/configdialogrig.h"
 #include "tests/mainwindow/support/privatehome.h"
 #include "tests/mainwindow/support/windowrig.h"
@@ -93,15 +92,6 @@ double sameShare(const QImage& own, const QImage& grabbed, int tolerance)
     return counted ? double(same) / counted : 0;
 }
 
-// The device lists read by the drivers' starts and set-ups: every read but the hot-plug timer's.
-int setUpReads(WindowRig& rig)
-{
-    int polls = 0;
-    if (ControllerSet* set = rig.form->set.get())
-        for (TOstrelHid* d : {set->hid.hidcontrol1.get(), static_cast<TOstrelHid*>(set->hid.Hidcontrol2.get())})
-            if (d) polls += d->pollReads();
-    return rig.hid.enumerateCount() - polls;
-}
 
 int colours(const QImage& image)
 {
@@ -210,35 +200,18 @@ TEST(StartOnScreen, AReturnFromAnotherClientIsOneActivation)
     closeFirstActivationDialog(f);
     ASSERT_TRUE(waitUntil([&] { return f.isActiveWindow(); }, 10000)) << "the window manager gave the window the focus";
     waitUntil([] { return false; }, 500);
-    EXPECT_EQ(setUpReads(rig), 4);
-    EXPECT_EQ(f.set->hid.loads(1), 1);
-
     QProcess other;
     other.start(QStringLiteral("xmessage"), {"-title", "ostrel other client", "another program"});
     ASSERT_TRUE(other.waitForStarted(5000));
     WId otherId = 0;
     ASSERT_TRUE(waitUntil([&] { return (otherId = shownWindow(QStringLiteral("ostrel other client"))) != 0; }, 10000));
-    TOstrelHid* const driver = f.set->hid.hidcontrol1.get();
-    for (int i = 1; i <= 2; ++i) {
-        SCOPED_TRACE(i);
-        f.positionView(QStringLiteral("zoomleft"))->setPosition(5);
-        f.set->state.changedis1 = f.set->state.changedis2 = 1;
-        const int enumerations = setUpReads(rig);
+    checkReturns(rig, [&] {
         x11(QStringLiteral("xdotool"), {"windowactivate", "--sync", QString::number(otherId)});
         ASSERT_TRUE(waitUntil([&] { return !f.isActiveWindow(); }, 10000)) << "the other client took the focus";
-        f.mmain(false);
         x11(QStringLiteral("xdotool"), {"windowactivate", "--sync", QString::number(f.winId())});
         ASSERT_TRUE(waitUntil([&] { return f.isActiveWindow(); }, 10000)) << "the window took it back";
         waitUntil([] { return false; }, 300);
-        EXPECT_EQ(f.set->hid.loads(1), 1 + i) << "one set-up";
-        EXPECT_EQ(setUpReads(rig), enumerations + 2);
-        EXPECT_EQ(f.set->state.changedis1, 0);
-        EXPECT_EQ(f.set->state.changedis2, 0);
-        EXPECT_TRUE(f.mainRunning());
-        EXPECT_EQ(f.set->hid.hidcontrol1.get(), driver) << "no driver made";
-        EXPECT_FALSE(Tfnewconfig::fnewconfig()) << "no dialog";
-        EXPECT_EQ(f.positionView(QStringLiteral("zoomleft"))->position(), 5) << "no view restored";
-    }
+    });
     other.kill();
     other.waitForFinished(5000);
 }

@@ -29,6 +29,7 @@
 #include "tests/controllers/definitionxml.h"
 #include "tests/controllers/hiddevice.h"
 #include "tests/engine/deck/deckrig.h"
+#include "tests/mainwindow/support/activationcheck.h"
 #include "tests/mainwindow/support/configdialogrig.h"
 #include "tests/support/alsafilepcms.h"
 
@@ -283,15 +284,6 @@ TEST(HidWindow, TheDisplayShowsArtistAndTitleAfterALoadAndLoadRefreshesTheLights
     EXPECT_EQ(shown, QStringLiteral("Artist - Tit"));
 }
 
-// The device lists read by the drivers' starts and set-ups: every read but the hot-plug timer's.
-int setUpReads(WindowRig& rig)
-{
-    int polls = 0;
-    if (ControllerSet* set = rig.form->set.get())
-        for (TOstrelHid* d : {set->hid.hidcontrol1.get(), static_cast<TOstrelHid*>(set->hid.Hidcontrol2.get())})
-            if (d) polls += d->pollReads();
-    return rig.hid.enumerateCount() - polls;
-}
 
 // Another top-level window of the test's own takes the activation, then the main window takes
 // it back, as a return from another program gives it.
@@ -316,33 +308,9 @@ TEST(HidWindow, TheStartIsOneActivationAndAReturnRunsTheEveryActivationSteps)
     closeFirstActivationDialog(f);
     ASSERT_TRUE(waitUntil([&] { return f.isActiveWindow(); }, 5000)) << "the shown window became active";
     waitUntil([] { return false; }, 200);
-    EXPECT_EQ(setUpReads(rig), 4);
-    EXPECT_EQ(f.set->hid.loads(1), 1);
-    ASSERT_TRUE(rig.driver());
-
-    TOstrelHid* const driver = f.set->hid.hidcontrol1.get();
     QWidget other;
     other.resize(200, 100);
-    for (int i = 1; i <= 2; ++i) {
-        SCOPED_TRACE(i);
-        // what the first activation's views would set again
-        f.positionView(QStringLiteral("zoomleft"))->setPosition(5);
-        f.panels.applyWexp(1);
-        f.set->state.changedis1 = f.set->state.changedis2 = 1;
-        f.mmain(false);
-        const int enumerations = setUpReads(rig);
-        awayAndBack(f, other);
-        EXPECT_EQ(f.set->hid.loads(1), 1 + i) << "one set-up";
-        EXPECT_EQ(setUpReads(rig), enumerations + 2);
-        EXPECT_EQ(f.set->state.changedis1, 0);
-        EXPECT_EQ(f.set->state.changedis2, 0);
-        EXPECT_TRUE(f.mainRunning());
-        EXPECT_EQ(f.set->hid.hidcontrol1.get(), driver) << "no driver made";
-        EXPECT_EQ(f.positionView(QStringLiteral("zoomleft"))->position(), 5) << "no view restored";
-        EXPECT_TRUE(f.panels.vex && !f.panels.vpl);
-        EXPECT_FALSE(f.fnewconfig) << "no dialog";
-        EXPECT_TRUE(rig.driver());
-    }
+    checkReturns(rig, [&] { awayAndBack(f, other); });
 }
 
 // After each set-up the single-deck controller serves the deck on the headphones and the
