@@ -130,6 +130,7 @@ void HidControllers::setUpDevice(int n)
     };
     if (n == 1) controla->loadhidcontroller(config_.hid.get());
     else controla->loadhidcontroller2(config_.hid2.get());
+    controla->showError = nullptr;
     ++loads_[n - 1];
     tellNext_[n - 1] = false;
     if (!failed) told_[n - 1].clear();
