@@ -26,6 +26,7 @@
 #include "mainwindow/config/ttabsheet.h"
 #include "snkins/quor/kitcolours.h"
 #include "snkins/quor/kitpicture.h"
+#include "snkins/quor/dpirescale.h"
 #include "snkins/quor/tquorbutton.h"
 #include "snkins/quor/tquorpanel.h"
 #include "snkins/quor/tquorswitch1.h"
@@ -181,6 +182,9 @@ Tfnewconfig::Tfnewconfig(QWidget* parent, ConfigDialogModel::Services services)
     theDialog = this;
 
     buildFrame();
+    // a 120-DPI screen: the dialog and its frame smaller; each page as it is made
+    rescale_ = dpiRescale();
+    scaleWindow(this, rescale_);
     bindModel();
     connect(this, &QDialog::finished, this, &Tfnewconfig::finishedClose);
     // the pages the user does not see first are made after the first show, one an event-loop turn
@@ -252,6 +256,7 @@ void Tfnewconfig::buildPage(int p) {
     case M::TabSheet4: buildSkin(page); break;
     default: break;
     }
+    scaleChildren(page, rescale_);
     bindPage(p);
     // made into a page already shown (its tab chosen): shown, but for what is hidden on purpose
     if (page->isVisible())

@@ -16,8 +16,11 @@
 #include <QWindow>
 
 #include "controllers/controllerset.h"
+#include "engine/microsf.h"
 #include "library/tmsql.h"
 #include "library/tsqlitedatabase.h"
+#include "snkins/dialogs/tsplashform.h"
+#include "snkins/quor/tquorswitch1.h"
 #include "tests/controllers/definitionxml.h"
 #include "tests/controllers/hiddevice.h"
 #include "tests/engine/deck/deckrig.h"
@@ -214,4 +217,62 @@ TEST(StartOnScreen, AReturnFromAnotherClientIsOneActivation)
     });
     other.kill();
     other.waitForFinished(5000);
+}
+
+// The X server's resolution (Xft.dpi, OSTREL_TEST_XFT_DPI, 120 when unset), set before the
+// application connects: the splash and the configuration dialog, with the places and sizes of
+// what they hold, are their designed sizes times 120/157 in device-independent pixels at exactly
+// 120 pixels per inch, and the designed sizes at 96, 144 and 168; Qt's own scaling by the
+// resolution over 96 comes on top on the screen.
+TEST(StartOnScreen, TheSplashAndTheDialogTakeTheScreensResolution)
+{
+    const int dpi = qEnvironmentVariableIsSet("OSTREL_TEST_XFT_DPI") ? qEnvironmentVariableIntValue("OSTREL_TEST_XFT_DPI") : 120;
+    ASSERT_EQ(QCoreApplication::instance(), nullptr) << "the resolution is read when the application connects";
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {"-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                                          QStringLiteral("Xft.dpi:\t%1\n").arg(dpi)});
+    ASSERT_TRUE(xprop.waitForFinished(10000));
+    ASSERT_EQ(xprop.exitCode(), 0);
+    windowApp("xcb");
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NEAR(screen->devicePixelRatio(), dpi / 96.0, 0.01) << "Qt scales the screen by the resolution over 96";
+    int x = 0, y = 0;
+    GetSystemDPI(x, y);
+    ASSERT_EQ(x, dpi);
+
+    const auto scaled = [dpi](int v) { return dpi == 120 ? v * 120.0 / 157.0 : double(v); };
+    const auto near = [&](const QRect& got, const QRect& designed, const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_NEAR(got.x(), scaled(designed.x()), 1.0);
+        EXPECT_NEAR(got.y(), scaled(designed.y()), 1.0);
+        EXPECT_NEAR(got.width(), scaled(designed.width()), 1.0);
+        EXPECT_NEAR(got.height(), scaled(designed.height()), 1.0);
+    };
+
+    auto* splash = new Tsplashform();
+    splash->show();
+    ASSERT_TRUE(waitUntil([&] { return splash->isVisible() && splash->windowHandle() && splash->windowHandle()->isExposed(); }, 10000));
+    near(QRect(QPoint(), splash->size()), QRect(0, 0, 679, 321), "the splash");
+    near(splash->Loading->geometry(), QRect(280, 273, 274, 17), "its step text");
+    near(splash->sp1->geometry(), QRect(560, 277, 104, 9), "its progress bar");
+    EXPECT_NEAR(splash->Loading->font().pixelSize(), scaled(12), 1.0);
+    // the X window: the size in device-independent pixels times Qt's own scale
+    const QString info = x11(QStringLiteral("xwininfo"), {"-id", QString::number(splash->winId())});
+    const QRegularExpressionMatch w = QRegularExpression(QStringLiteral("Width: (\\d+)")).match(info);
+    ASSERT_TRUE(w.hasMatch()) << qPrintable(info);
+    EXPECT_NEAR(w.captured(1).toInt(), scaled(679) * dpi / 96.0, 2.0);
+    delete splash;
+
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    // the first activation's dialog when no output started, else the configuration button's
+    if (!f.showpanel && !f.deviceGone) openConfigDialog(f);
+    ASSERT_TRUE(waitUntil([&] { return Tfnewconfig::fnewconfig() && Tfnewconfig::fnewconfig()->isVisible(); }));
+    Tfnewconfig* d = Tfnewconfig::fnewconfig();
+    ASSERT_TRUE(waitUntil([&] { return d->pagesBuilt(); }, 15000));
+    near(QRect(QPoint(), d->size()), QRect(0, 0, 939, 660), "the dialog");
+    near(d->JvHTButton2->geometry(), QRect(20, 628, 120, 24), "its OK");
+    near(d->JvHTButton1->geometry(), QRect(939 - 140, 628, 120, 24), "its CANCEL");
+    d->model().cancel();
+    ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
 }

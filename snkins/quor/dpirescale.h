@@ -1,0 +1,25 @@
+// The rescale that the splash, the configuration dialog and the main window make of themselves
+// on a screen of exactly 120 pixels per inch: their sizes, their children's places and sizes and
+// the fonts the children set, by the screen's pixels per inch over 157, on top of Qt's own
+// scaling by the pixels per inch over 96. Every other resolution keeps the designed size.
+// UI thread.
+#pragma once
+
+class QWidget;
+
+struct DpiRescale {
+    int m = 1;
+    int d = 1;
+    bool active() const { return m != d; }
+    int operator()(int v) const;  // v * m / d, rounded
+};
+
+// {120, 157} when the screen reports exactly 120 pixels per inch across, else {1, 1}
+DpiRescale dpiRescale();
+
+// The window's size (a fixed size stays fixed) and its children as scaleChildren does.
+void scaleWindow(QWidget* window, const DpiRescale& s);
+
+// Every child widget under `parent` that is not a window of its own: place, size, fixed or
+// minimum sizes, and the font it set itself.
+void scaleChildren(QWidget* parent, const DpiRescale& s);
