@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QFont>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include "engine/microsf.h"
@@ -30,6 +31,26 @@ QFont scaledFont(QFont f, const DpiRescale& s)
     else if (f.pointSizeF() > 0)
         f.setPointSizeF(f.pointSizeF() * s.m / s.d);
     return f;
+}
+
+// The lengths in pixels of the widget's own style sheet (its fonts, margins, paddings), one
+// pixel at least.
+void scaleStyleSheet(QWidget* w, const DpiRescale& s)
+{
+    const QString sheet = w->styleSheet();
+    if (sheet.isEmpty()) return;
+    static const QRegularExpression px(QStringLiteral("\\b(\\d+)px\\b"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = px.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += sheet.mid(from, m.capturedStart() - from);
+        const int v = m.captured(1).toInt();
+        out += QString::number(v == 0 ? 0 : std::max(1, s(v))) + QStringLiteral("px");
+        from = m.capturedEnd();
+    }
+    out += sheet.mid(from);
+    w->setStyleSheet(out);
 }
 
 void scaleSize(QWidget* w, const DpiRescale& s)
@@ -67,6 +88,7 @@ void scaleAll(const std::vector<QWidget*>& widgets, const DpiRescale& s)
         w->setGeometry(s(g.x()), s(g.y()), s(g.width()), s(g.height()));
     }
     for (auto& [w, f] : fonts) w->setFont(scaledFont(f, s));
+    for (QWidget* w : widgets) scaleStyleSheet(w, s);
 }
 
 }  // namespace
@@ -90,4 +112,5 @@ void scaleWindow(QWidget* window, const DpiRescale& s)
     window->resize(s(size.width()), s(size.height()));
     scaleAll(widgets, s);
     window->setFont(scaledFont(own, s));
+    scaleStyleSheet(window, s);
 }

@@ -1,8 +1,8 @@
-// The rescale that the splash, the configuration dialog and the main window make of themselves
-// on a screen of exactly 120 pixels per inch: their sizes, their children's places and sizes and
-// the fonts the children set, by the screen's pixels per inch over 157, on top of Qt's own
-// scaling by the pixels per inch over 96. Every other resolution keeps the designed size.
-// UI thread.
+// The rescale that a window makes of itself on a screen of exactly 120 pixels per inch (the
+// splash and the configuration dialog): its size, its children's places and sizes, the fonts
+// they set and the pixel lengths of the style sheets, by the screen's pixels per inch over 157,
+// on top of Qt's own scaling by the pixels per inch over 96. Every other resolution keeps the
+// designed size. UI thread.
 #pragma once
 
 class QWidget;
@@ -21,5 +21,5 @@ DpiRescale dpiRescale();
 void scaleWindow(QWidget* window, const DpiRescale& s);
 
 // Every child widget under `parent` that is not a window of its own: place, size, fixed or
-// minimum sizes, and the font it set itself.
+// minimum sizes, the font it set itself and the pixel lengths of its own style sheet.
 void scaleChildren(QWidget* parent, const DpiRescale& s);

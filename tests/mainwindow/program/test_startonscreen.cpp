@@ -4,6 +4,7 @@
 // activation to another X client and taking it back.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -241,12 +242,12 @@ TEST(StartOnScreen, TheSplashAndTheDialogTakeTheScreensResolution)
     ASSERT_EQ(x, dpi);
 
     const auto scaled = [dpi](int v) { return dpi == 120 ? v * 120.0 / 157.0 : double(v); };
-    const auto near = [&](const QRect& got, const QRect& designed, const char* what) {
+    const auto near = [&](const QRect& got, const QRect& designed, const char* what, double tolerance = 1.0) {
         SCOPED_TRACE(what);
-        EXPECT_NEAR(got.x(), scaled(designed.x()), 1.0);
-        EXPECT_NEAR(got.y(), scaled(designed.y()), 1.0);
-        EXPECT_NEAR(got.width(), scaled(designed.width()), 1.0);
-        EXPECT_NEAR(got.height(), scaled(designed.height()), 1.0);
+        EXPECT_NEAR(got.x(), scaled(designed.x()), tolerance);
+        EXPECT_NEAR(got.y(), scaled(designed.y()), tolerance);
+        EXPECT_NEAR(got.width(), scaled(designed.width()), tolerance);
+        EXPECT_NEAR(got.height(), scaled(designed.height()), tolerance);
     };
 
     auto* splash = new Tsplashform();
@@ -273,6 +274,12 @@ TEST(StartOnScreen, TheSplashAndTheDialogTakeTheScreensResolution)
     near(QRect(QPoint(), d->size()), QRect(0, 0, 939, 660), "the dialog");
     near(d->JvHTButton2->geometry(), QRect(20, 628, 120, 24), "its OK");
     near(d->JvHTButton1->geometry(), QRect(939 - 140, 628, 120, 24), "its CANCEL");
+    // the device row as the work mode places it once the model has filled
+    ASSERT_LT(d->model().audio.mode, 5);
+    // (its least height is the style sheet's, whose paddings round to whole pixels)
+    near(d->dev[0]->geometry(), QRect(120, 70, 312, 26), "the device row", 1.5);
+    // the text size its style sheet gives (Qt's own scale comes on top on the screen)
+    EXPECT_NEAR(d->JvHTButton2->font().pixelSize(), scaled(12), 1.0);
     d->model().cancel();
     ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
 }
