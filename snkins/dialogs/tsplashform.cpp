@@ -68,10 +68,7 @@ Tsplashform::Tsplashform(QWidget* form)
     Image2->installEventFilter(this);
     firsttime = true;
     // a 120-DPI screen: the window and all it holds smaller, the pictures drawn to their boxes
-    if (const DpiRescale s = dpiRescale(); s.active()) {
-        scaleWindow(this, s);
-        for (QLabel* l : {Image1, Image2}) l->setScaledContents(true);
-    }
+    scaleWindow(this, dpiRescale());
     updateMask();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QFont>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -86,6 +87,8 @@ void scaleAll(const std::vector<QWidget*>& widgets, const DpiRescale& s)
         const QRect g = w->geometry();
         scaleSize(w, s);
         w->setGeometry(s(g.x()), s(g.y()), s(g.width()), s(g.height()));
+        // a picture is drawn to its smaller box, not cut
+        if (auto* l = qobject_cast<QLabel*>(w); l && !l->pixmap().isNull()) l->setScaledContents(true);
     }
     for (auto& [w, f] : fonts) w->setFont(scaledFont(f, s));
     for (QWidget* w : widgets) scaleStyleSheet(w, s);

@@ -21,5 +21,6 @@ DpiRescale dpiRescale();
 void scaleWindow(QWidget* window, const DpiRescale& s);
 
 // Every child widget under `parent` that is not a window of its own: place, size, fixed or
-// minimum sizes, the font it set itself and the pixel lengths of its own style sheet.
+// minimum sizes, the font it set itself and the pixel lengths of its own style sheet; a label
+// showing a picture draws it to its box.
 void scaleChildren(QWidget* parent, const DpiRescale& s);

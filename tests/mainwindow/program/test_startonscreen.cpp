@@ -257,6 +257,7 @@ TEST(StartOnScreen, TheSplashAndTheDialogTakeTheScreensResolution)
     near(splash->Loading->geometry(), QRect(280, 273, 274, 17), "its step text");
     near(splash->sp1->geometry(), QRect(560, 277, 104, 9), "its progress bar");
     EXPECT_NEAR(splash->Loading->font().pixelSize(), scaled(12), 1.0);
+    EXPECT_EQ(splash->Image1->hasScaledContents(), dpi == 120) << "the picture drawn to its box";
     // the X window: the size in device-independent pixels times Qt's own scale
     const QString info = x11(QStringLiteral("xwininfo"), {"-id", QString::number(splash->winId())});
     const QRegularExpressionMatch w = QRegularExpression(QStringLiteral("Width: (\\d+)")).match(info);
