@@ -127,6 +127,47 @@ TEST(DeckSurface, EachDeckShowsItsTimesWithTheMetersOnAndOff)
     }
 }
 
+// The peak LEDs stand beside the needle meters' times: over each time's rectangle the window
+// shows the meter's own pixels, the same with the LED there or hidden, lit or not.
+TEST(DeckSurface, ThePeakLedsLeaveEachTimeWhole)
+{
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    for (int n = 1; n <= 2; ++n) {
+        ASSERT_TRUE(loadTone(rig, n, 40)) << n;
+        deck(f, n)->Play();
+        play(f, n, 1.0);
+        tick(f, n);
+    }
+    f.higp();
+    for (int n = 1; n <= 2; ++n) {
+        auto* vu = f.get<TVrQuorAngularMeter>(QStringLiteral("vu%1").arg(n));
+        auto* led = f.get<QWidget>(QStringLiteral("led%1").arg(n));
+        ASSERT_TRUE(vu && led && vu->isVisibleTo(&f) && led->isVisibleTo(&f)) << n;
+        ASSERT_FALSE(vu->texto_elapsed().isEmpty()) << n;
+        QWidget* panel = vu->parentWidget();
+        const QImage withLed = picture(panel);
+        led->hide();
+        const QImage without = picture(panel);
+        led->show();
+        for (const QRect& text : timeRects(*vu)) {
+            const QRect r = text.translated(vu->mapTo(panel, QPoint(0, 0)));
+            SCOPED_TRACE(testing::Message() << "deck " << n << ", text at " << r.x() << "," << r.y() << " "
+                                            << r.width() << "x" << r.height() << ", LED at " << led->x() << ","
+                                            << led->y() << " " << led->width() << "x" << led->height());
+            ASSERT_TRUE(panel->rect().contains(r));
+            int covered = 0, changed = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    covered += panel->childAt(x, y) != vu;
+                    changed += withLed.pixel(x, y) != without.pixel(x, y);
+                }
+            EXPECT_EQ(covered, 0) << "pixels of the text's rectangle under another control";
+            EXPECT_EQ(changed, 0) << "pixels of the text's rectangle that the LED paints";
+        }
+    }
+}
+
 TEST(DeckSurface, TheClocksShowHoursAndMinutesWholeInsideTheirFaces)
 {
     WindowRig rig;
