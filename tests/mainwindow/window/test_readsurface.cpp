@@ -196,6 +196,38 @@ TEST(DeckSurface, TheClocksShowHoursAndMinutesWholeInsideTheirFaces)
     }
 }
 
+// Why the form's clocks show no hour marks and no second dots: at their 64 x 55 even marks and
+// dots one pixel wide fall mostly on the digits' rectangle, over "HH:MM".
+TEST(DeckSurface, AtTheFormsSizeTheClocksRingsWouldCoverTheDigits)
+{
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    for (const char* name : {"VrLedClock1", "VrLedClock2"}) {
+        auto* clock = f.get<TVrLedClock>(QLatin1String(name));
+        ASSERT_TRUE(clock) << name;
+        EXPECT_EQ(clock->size(), QSize(64, 55)) << name;
+        EXPECT_FALSE(clock->HourMarks()) << name;
+        EXPECT_FALSE(clock->SecondsIndicator()) << name;
+        clock->SetTime(QDateTime(QDate::currentDate(), QTime(8, 8, 59)));
+        const QImage digits = picture(clock);
+        const QRgb face = digits.pixel(clock->width() / 2, 0);
+        std::vector<QPoint> lit;
+        for (int y = 0; y < digits.height(); ++y)
+            for (int x = 0; x < digits.width(); ++x)
+                if (digits.pixel(x, y) != face) lit.push_back({x, y});
+        const QRect text = bounds(lit);
+        clock->SetTickWidth(1);
+        clock->SetSecWidth(1);
+        clock->SetHourMarks(true);
+        clock->SetSecondsIndicator(true);
+        const std::vector<QPoint> rings = differing(digits, picture(clock));
+        ASSERT_FALSE(rings.empty()) << name;
+        const long over = std::count_if(rings.begin(), rings.end(), [&](QPoint p) { return text.contains(p); });
+        EXPECT_GT(over * 2, long(rings.size())) << name << ": " << over << " of the rings' " << rings.size()
+                                                << " pixels over the digits";
+    }
+}
+
 TEST(DeckSurface, TheSpectrumViewPaintsBarsAndThePositionBarsSpanTheTrack)
 {
     WindowRig rig;
