@@ -14,9 +14,12 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <unistd.h>
 
 #include "engine/audiobase.h"
 #include "engine/carga.h"
@@ -42,6 +45,7 @@
 #include "tests/mainwindow/support/paintedpixels.h"
 #include "tests/mainwindow/support/windowrig.h"
 #include "tests/mainwindow/surface/tinyhttp.h"
+#include "tests/support/threadnames.h"
 #include "tests/support/toolprocess.h"
 #include "tests/support/wavreader.h"
 
@@ -353,6 +357,14 @@ TEST(DeckViewScreens, EveryViewWhileBothDecksPlay)
     ASSERT_TRUE(waitUntil([&] { return decks[0]->Getposition() > kSecond * 3 / 2 && decks[1]->Getposition() > kSecond * 3 / 2; },
                           20000))
         << "the decks do not play: " << decks[0]->Getposition() << ", " << decks[1]->Getposition();
+
+    // every thread started for the window, its output and the decks has a name of its own
+    QStringList threads;
+    const QStringList unnamed = unnamedThreads(getpid(), &threads);
+    const std::string listed = threads.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(unnamed.isEmpty()) << "threads without a name of their own: "
+                                   << unnamed.join(QLatin1Char(' ')).toStdString() << "; all: " << listed;
+    EXPECT_GE(threads.indexOf(QRegularExpression(QStringLiteral("jack-output/\\d+"))), 0) << listed;
 
     auto* combo = w.get<QComboBox>(QStringLiteral("ComboBoxEx1"));
     int64_t lastPosition[2] = {0, 0};
