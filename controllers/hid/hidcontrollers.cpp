@@ -9,6 +9,7 @@
 #include "controllers/dispatch/tinfo.h"
 #include "controllers/tcontroladora.h"
 #include "engine/psoundconfig.h"
+#include "platform/sys/threadrules.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ HidControllers::~HidControllers() { close(); }
 
 void HidControllers::createDrivers()
 {
+    threads::uiThreadOnly("HidControllers::createDrivers");
     if (!hidcontrol1) {
         hidcontrol1 = std::make_unique<TOstrelHid>(backend_);
         hidcontrol1->activo();
@@ -53,6 +55,7 @@ void HidControllers::createDrivers()
 
 void HidControllers::close()
 {
+    threads::uiThreadOnly("HidControllers::close");
     waiting_[0] = waiting_[1] = false;
     tables_.hidcontrol1 = nullptr;
     tables_.Hidcontrol2 = nullptr;
@@ -64,6 +67,7 @@ void HidControllers::close()
 
 void HidControllers::setUp()
 {
+    threads::uiThreadOnly("HidControllers::setUp");
     for (int n = 1; n <= 2; ++n) {
         TOstrelHid* d = n == 1 ? hidcontrol1.get() : static_cast<TOstrelHid*>(Hidcontrol2.get());
         if (!d) continue;
@@ -86,6 +90,7 @@ void HidControllers::inicializahidfile2(const QString& name) { inicializa(2, nam
 
 void HidControllers::inicializa(int n, const QString& name)
 {
+    threads::uiThreadOnly("HidControllers::inicializahidfile");
     TOstrelHid* d = n == 1 ? hidcontrol1.get() : static_cast<TOstrelHid*>(Hidcontrol2.get());
     if (!d) return;
     d->limpialista();
@@ -99,6 +104,7 @@ void HidControllers::inicializa(int n, const QString& name)
 
 void HidControllers::setUpDevice(int n)
 {
+    threads::uiThreadOnly("HidControllers::setUpDevice");
     TOstrelHid* d = n == 1 ? hidcontrol1.get() : static_cast<TOstrelHid*>(Hidcontrol2.get());
     if (!d || !d->hercules) return;
     THidDisplay& hd = n == 1 ? tables_.hd : tables_.hd2;
@@ -133,16 +139,19 @@ void HidControllers::setUpDevice(int n)
 
 void HidControllers::hIDCONTROL1Button(TOstrelHid*, bool, int midichannel, int adata1, int adata2)
 {
+    threads::uiThreadOnly("HidControllers::hIDCONTROL1Button");
     button(1, midichannel, adata1, adata2);
 }
 
 void HidControllers::Hidcontrol2Button(TOstrelHid*, bool, int midichannel, int adata1, int adata2)
 {
+    threads::uiThreadOnly("HidControllers::Hidcontrol2Button");
     button(2, midichannel, adata1, adata2);
 }
 
 void HidControllers::button(int n, int midichannel, int adata1, int adata2)
 {
+    threads::uiThreadOnly("HidControllers::button");
     TInfo& bp = bp_;
     bp.invert = bp.value = bp.range = bp.rangelo = bp.rangeup = bp.bajo = bp.alto = 0;
     if (adata1 <= 0 || adata1 + kLayer >= ControllerTables::kHidEntries) return;
@@ -192,6 +201,7 @@ void HidControllers::updatehiddisplay2(int deck) { display(2, deck); }
 
 void HidControllers::deckFields(TOstrelHid& d, const THidDisplay& hd, int deck)
 {
+    threads::uiThreadOnly("HidControllers::updatehiddisplay");
     const bool a = deck == 0;
     const QString elapsed = surface_.Caption(a ? SurfaceLabel::lelapsed1 : SurfaceLabel::lelapsed2);
     d.setLight(a ? hd.dminAstart : hd.dminBstart, elapsed.mid(2, 2));
@@ -219,6 +229,7 @@ void HidControllers::deckFields(TOstrelHid& d, const THidDisplay& hd, int deck)
 
 void HidControllers::display(int n, int deck)
 {
+    threads::uiThreadOnly("HidControllers::display");
     TOstrelHid* d = live(n);
     if (!d || !d->fenabled) return;
     const THidDisplay& hd = n == 1 ? tables_.hd : tables_.hd2;
@@ -273,6 +284,7 @@ void HidControllers::display(int n, int deck)
 
 void HidControllers::Timer3Step()
 {
+    threads::uiThreadOnly("HidControllers::Timer3Step");
     for (int n = 1; n <= 2; ++n) {
         TOstrelHid* d = live(n);
         if (!d) continue;
@@ -292,12 +304,14 @@ void HidControllers::Timer3Step()
 
 void HidControllers::mirrorLights(const QString& text)
 {
+    threads::uiThreadOnly("HidControllers::mirrorLights");
     mirror(1, text);
     mirror(2, text);
 }
 
 void HidControllers::mirror(int n, const QString& text)
 {
+    threads::uiThreadOnly("HidControllers::mirror");
     TOstrelHid* d = live(n);
     if (!d || !d->fenabled) return;
     const THidDisplay& hd = n == 1 ? tables_.hd : tables_.hd2;

@@ -11,6 +11,7 @@
 #include "mainwindow/logic/deckflags.h"
 #include "mainwindow/logic/hotcues.h"
 #include "mainwindow/logic/labelview.h"
+#include "platform/sys/threadrules.h"
 
 namespace {
 void show(ButtonView* b, bool down)
@@ -32,6 +33,7 @@ StatusTimer::StatusTimer(DeckControls& deckA, DeckControls& deckB, HintMailbox& 
 
 QString StatusTimer::clockText(const QTime& t, const QLocale& locale)
 {
+    threads::uiThreadOnly("StatusTimer::clockText");
     // the separator the locale puts between hours and minutes
     QString sep = QStringLiteral(":");
     const QString f = locale.timeFormat(QLocale::ShortFormat);
@@ -52,6 +54,7 @@ QString StatusTimer::clockText(const QTime& t, const QLocale& locale)
 
 void StatusTimer::deckLights(DeckControls& d)
 {
+    threads::uiThreadOnly("StatusTimer::deckLights");
     carga* p = d.player();
     if (!p) return;
     PRecord& r = *p->basseqfx;
@@ -118,6 +121,7 @@ void StatusTimer::deckLights(DeckControls& d)
 
 void StatusTimer::tick()
 {
+    threads::uiThreadOnly("StatusTimer::tick");
     text(Timet, clockText(hooks.now(), locale));
     cues_.lucesloop();
     cues_.lucescues();
@@ -130,6 +134,7 @@ void StatusTimer::tick()
 
 void StatusTimer::mailbox()
 {
+    threads::uiThreadOnly("StatusTimer::mailbox");
     QStringList seen;
     for (const QString& word : mailbox_.takeAll()) {
         if (word == QLatin1String("NOKEY") || word == QLatin1String("KEY")) {

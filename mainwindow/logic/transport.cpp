@@ -10,6 +10,7 @@
 #include "mainwindow/logic/loadsource.h"
 #include "mainwindow/logic/positionview.h"
 #include "mainwindow/logic/songgrid.h"
+#include "platform/sys/threadrules.h"
 
 namespace {
 void show(ButtonView* b, bool down)
@@ -29,6 +30,7 @@ DeckControls& Transport::other(const DeckControls& d) { return d.deck == 1 ? b_ 
 
 void Transport::leaveLoop(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::other");
     if (carga* p = d.player()) p->loopexit();
     for (ButtonView* b : {d.loopb, d.loopa, d.loopreloop})
         if (b) b->setTag(0);
@@ -39,6 +41,7 @@ void Transport::leaveLoop(DeckControls& d)
 // a search by the jog wheel ends: forward again, scratch over
 void Transport::endSearch(DeckControls& d, bool clearWheel)
 {
+    threads::uiThreadOnly("Transport::endSearch");
     d.jog.tscratchena = false;
     if (clearWheel) d.jog.botonleft = false;
     if (carga* p = d.player()) {
@@ -49,6 +52,7 @@ void Transport::endSearch(DeckControls& d, bool clearWheel)
 
 void Transport::btnplayMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::btnplayMouseDown");
     DeckFlags f(d.state, d.deck);
     carga* p = d.player();
     const bool searching = p && p->ssearch;
@@ -74,6 +78,7 @@ void Transport::btnplayMouseDown(DeckControls& d)
 
 void Transport::btnpauseMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::btnpauseMouseDown");
     DeckFlags f(d.state, d.deck);
     carga* p = d.player();
     if (p) p->Pause();
@@ -82,6 +87,7 @@ void Transport::btnpauseMouseDown(DeckControls& d)
 
 void Transport::btncueMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::btncueMouseDown");
     carga* p = d.player();
     if (p && p->ssearch) {
         btncueClick(d);
@@ -97,6 +103,7 @@ void Transport::btncueMouseDown(DeckControls& d)
 
 void Transport::btncueMouseUp(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::btncueMouseUp");
     carga* p = d.player();
     if (status(p) == sPlay) p->Stop();
     show(d.btncue, false);
@@ -104,6 +111,7 @@ void Transport::btncueMouseUp(DeckControls& d)
 
 void Transport::btncueClick(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::btncueClick");
     DeckFlags f(d.state, d.deck);
     carga* p = d.player();
     if (f.scratching && p && p->ssearch) {
@@ -127,11 +135,13 @@ void Transport::btncueClick(DeckControls& d)
 
 void Transport::reverseMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::reverseMouseDown");
     if (carga* p = d.player()) p->Reverse2(p->reversing ? 0 : 1);
 }
 
 void Transport::brakeMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::brakeMouseDown");
     carga* p = d.player();
     const int secs = d.adj && d.adj->soundcfg ? d.adj->soundcfg->brake.load() : 0;
     if (!p || secs <= 0) return;
@@ -149,11 +159,13 @@ void Transport::brakeMouseDown(DeckControls& d)
 
 void Transport::keyMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::keyMouseDown");
     if (carga* p = d.player()) p->setkeylock(!p->keylock);
 }
 
 void Transport::bendmasMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::bendmasMouseDown");
     carga* p = d.player();
     const TBassStatus st = status(p);
     if (p && st == sPlay) {
@@ -167,12 +179,14 @@ void Transport::bendmasMouseDown(DeckControls& d)
 
 void Transport::bendmasMouseUp(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::bendmasMouseUp");
     if (carga* p = d.player()) p->pitchbending_off();
     show(d.bendmas, false);
 }
 
 void Transport::bendmenosMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::bendmenosMouseDown");
     carga* p = d.player();
     const TBassStatus st = status(p);
     if (p && st == sPlay) {
@@ -185,12 +199,14 @@ void Transport::bendmenosMouseDown(DeckControls& d)
 
 void Transport::bendmenosMouseUp(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::bendmenosMouseUp");
     if (carga* p = d.player()) p->pitchbending_off();
     show(d.bendmenos, false);
 }
 
 void Transport::matchMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::matchMouseDown");
     carga* p = d.player();
     carga* q = other(d).player();
     if (!p || !q || !d.adj) return;
@@ -202,6 +218,7 @@ void Transport::matchMouseDown(DeckControls& d)
 
 void Transport::trackfrequencyChange(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::trackfrequencyChange");
     carga* p = d.player();
     if (!d.trackfrequency || (p && p->parada)) return;
     const int at = d.trackfrequency->position();
@@ -211,6 +228,7 @@ void Transport::trackfrequencyChange(DeckControls& d)
 
 void Transport::pitchRange(DeckControls& d, int range)
 {
+    threads::uiThreadOnly("Transport::pitchRange");
     if (carga* p = d.player()) {
         const int at = p->SetPitchv(range);
         if (p->loaded && d.trackfrequency) {
@@ -225,17 +243,20 @@ void Transport::pitchRange(DeckControls& d, int range)
 
 void Transport::seek(DeckControls& d, int x, int width)
 {
+    threads::uiThreadOnly("Transport::seek");
     if (carga* p = d.player()) p->SetPositionm(x, width);
 }
 
 void Transport::showMixerUnlessEffects()
 {
+    threads::uiThreadOnly("Transport::showMixerUnlessEffects");
     const DispatcherState& s = a_.state;
     if (!s.fxing && !s.fxing2) hooks.bmixMouseDown();
 }
 
 void Transport::scratchMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::scratchMouseDown");
     DeckFlags f(d.state, d.deck);
     if (!isDown(d.scratch)) {
         f.fxing = f.searena = false;
@@ -252,6 +273,7 @@ void Transport::scratchMouseDown(DeckControls& d)
 
 void Transport::searchMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::searchMouseDown");
     DeckFlags f(d.state, d.deck);
     if (!isDown(d.search)) {
         f.fxing = false;
@@ -269,6 +291,7 @@ void Transport::searchMouseDown(DeckControls& d)
 
 void Transport::effectsMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::effectsMouseDown");
     DeckFlags f(d.state, d.deck);
     if (!isDown(d.effects)) {
         f.fxing = true;
