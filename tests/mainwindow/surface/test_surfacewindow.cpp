@@ -252,7 +252,6 @@ QString shownElapsed(Tform1& w, int deck)
     return vu && vu->isVisibleTo(&w) ? vu->texto_elapsed() : QString();
 }
 
-
 // The pixels of the frame a dial shows for its position (the strip's frame, less its key
 // colour) that the screen shows otherwise: none once its repaint has reached the screen.
 int framePixelsOff(TVrBitmapDial* d)
@@ -336,8 +335,9 @@ TEST(DeckViewScreens, EveryViewWhileBothDecksPlay)
         ASSERT_TRUE(beatTrack(path, deck == 1 ? 120 : 126, deck == 1 ? 55 : 80)) << "ffmpeg";
         sg->setCells(6, deck, path);
         // titles too long for the deck's header: they are cut short of the tempo
-        sg->setCells(3, deck, deck == 1 ? QStringLiteral("Deck A Artist And The Long Named Orchestra")
-                                        : QStringLiteral("Deck B Artist And The Long Named Orchestra"));
+        sg->setCells(3, deck,
+                     deck == 1 ? QStringLiteral("Deck A Artist And The Long Named Orchestra")
+                               : QStringLiteral("Deck B Artist And The Long Named Orchestra"));
         sg->setCells(4, deck, QStringLiteral("Beats To Mix (The Long Extended Club Version)"));
     }
     carga* decks[] = {w.adj->carga1, w.adj->carga2};
@@ -414,8 +414,8 @@ TEST(DeckViewScreens, EveryViewWhileBothDecksPlay)
                     auto* label = w.get<QWidget>(QStringLiteral("%1%2").arg(QLatin1String(name)).arg(deck));
                     ASSERT_TRUE(label && label->isVisibleTo(&w)) << name << deck;
                     const int textTo = inkColumns(shot, QRect(label->mapTo(&w, QPoint()), label->size())).second;
-                    EXPECT_GE(tempoFrom - textTo - 1, 6) << name << deck << " ends at " << textTo
-                                                         << ", the tempo starts at " << tempoFrom;
+                    EXPECT_GE(tempoFrom - textTo - 1, 6)
+                        << name << deck << " ends at " << textTo << ", the tempo starts at " << tempoFrom;
                 }
             }
             // the needle meters' times: every pixel over each time's rectangle is the meter's, the
@@ -434,8 +434,8 @@ TEST(DeckViewScreens, EveryViewWhileBothDecksPlay)
                 led->setVisible(ledShown);
                 for (const QRect& text : timeRects(*vu)) {
                     const QRect r = text.translated(vu->mapTo(panel, QPoint()));
-                    SCOPED_TRACE(testing::Message() << "deck " << deck << ", a time at " << r.x() << "," << r.y()
-                                                    << " " << r.width() << "x" << r.height());
+                    SCOPED_TRACE(testing::Message() << "deck " << deck << ", a time at " << r.x() << "," << r.y() << " "
+                                                    << r.width() << "x" << r.height());
                     ASSERT_TRUE(panel->rect().contains(r));
                     int covered = 0, changed = 0;
                     for (int y = r.top(); y <= r.bottom(); ++y)

@@ -152,9 +152,9 @@ TEST(DeckSurface, ThePeakLedsLeaveEachTimeWhole)
         led->show();
         for (const QRect& text : timeRects(*vu)) {
             const QRect r = text.translated(vu->mapTo(panel, QPoint(0, 0)));
-            SCOPED_TRACE(testing::Message() << "deck " << n << ", text at " << r.x() << "," << r.y() << " "
-                                            << r.width() << "x" << r.height() << ", LED at " << led->x() << ","
-                                            << led->y() << " " << led->width() << "x" << led->height());
+            SCOPED_TRACE(testing::Message() << "deck " << n << ", text at " << r.x() << "," << r.y() << " " << r.width()
+                                            << "x" << r.height() << ", LED at " << led->x() << "," << led->y() << " "
+                                            << led->width() << "x" << led->height());
             ASSERT_TRUE(panel->rect().contains(r));
             int covered = 0, changed = 0;
             for (int y = r.top(); y <= r.bottom(); ++y)
@@ -223,8 +223,8 @@ TEST(DeckSurface, AtTheFormsSizeTheClocksRingsWouldCoverTheDigits)
         const std::vector<QPoint> rings = differing(digits, picture(clock));
         ASSERT_FALSE(rings.empty()) << name;
         const long over = std::count_if(rings.begin(), rings.end(), [&](QPoint p) { return text.contains(p); });
-        EXPECT_GT(over * 2, long(rings.size())) << name << ": " << over << " of the rings' " << rings.size()
-                                                << " pixels over the digits";
+        EXPECT_GT(over * 2, long(rings.size()))
+            << name << ": " << over << " of the rings' " << rings.size() << " pixels over the digits";
     }
 }
 
