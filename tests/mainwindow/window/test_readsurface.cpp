@@ -168,37 +168,9 @@ TEST(DeckSurface, ThePeakLedsLeaveEachTimeWhole)
     }
 }
 
+// The clocks show "HH:MM" whole inside their round faces, with no hour marks and no second
+// dots: at the form's 64 x 55 even marks and dots one pixel wide would fall mostly on the digits.
 TEST(DeckSurface, TheClocksShowHoursAndMinutesWholeInsideTheirFaces)
-{
-    WindowRig rig;
-    Tform1& f = *rig.form;
-    for (const char* name : {"VrLedClock1", "VrLedClock2"}) {
-        auto* clock = f.get<TVrLedClock>(QLatin1String(name));
-        ASSERT_TRUE(clock) << name;
-        const QDate today = QDate::currentDate();
-        clock->SetTime(QDateTime(today, QTime(12, 34)));
-        const QImage noon = picture(clock);
-        clock->SetTime(QDateTime(today, QTime(9, 5)));
-        const QImage morning = picture(clock);
-        EXPECT_FALSE(differing(noon, morning).empty()) << name << ": 12:34 and 09:05 look alike";
-        // the lit dots of both times lie whole inside the round face, and span most of it
-        const QRgb face = noon.pixel(clock->width() / 2, 0);
-        for (const QImage& shot : {noon, morning}) {
-            std::vector<QPoint> lit;
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x)
-                    if (shot.pixel(x, y) != face) lit.push_back({x, y});
-            ASSERT_FALSE(lit.empty()) << name;
-            EXPECT_TRUE(insideRound(lit, clock, clock->parentWidget())) << name;
-            EXPECT_GT(bounds(lit).width(), clock->width() / 2) << name;
-            EXPECT_GE(bounds(lit).height(), 12) << name << ": digits too small to read";
-        }
-    }
-}
-
-// Why the form's clocks show no hour marks and no second dots: at their 64 x 55 even marks and
-// dots one pixel wide fall mostly on the digits' rectangle, over "HH:MM".
-TEST(DeckSurface, AtTheFormsSizeTheClocksRingsWouldCoverTheDigits)
 {
     WindowRig rig;
     Tform1& f = *rig.form;
@@ -208,21 +180,36 @@ TEST(DeckSurface, AtTheFormsSizeTheClocksRingsWouldCoverTheDigits)
         EXPECT_EQ(clock->size(), QSize(64, 55)) << name;
         EXPECT_FALSE(clock->HourMarks()) << name;
         EXPECT_FALSE(clock->SecondsIndicator()) << name;
-        clock->SetTime(QDateTime(QDate::currentDate(), QTime(8, 8, 59)));
-        const QImage digits = picture(clock);
-        const QRgb face = digits.pixel(clock->width() / 2, 0);
-        std::vector<QPoint> lit;
-        for (int y = 0; y < digits.height(); ++y)
-            for (int x = 0; x < digits.width(); ++x)
-                if (digits.pixel(x, y) != face) lit.push_back({x, y});
-        const QRect text = bounds(lit);
+        const QDate today = QDate::currentDate();
+        clock->SetTime(QDateTime(today, QTime(12, 34)));
+        const QImage noon = picture(clock);
+        clock->SetTime(QDateTime(today, QTime(9, 5)));
+        const QImage morning = picture(clock);
+        EXPECT_FALSE(differing(noon, morning).empty()) << name << ": 12:34 and 09:05 look alike";
+        // the lit dots of both times lie whole inside the round face, and span most of it
+        const QRgb face = noon.pixel(clock->width() / 2, 0);
+        QRect digits;
+        for (const QImage& shot : {noon, morning}) {
+            std::vector<QPoint> lit;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (shot.pixel(x, y) != face) lit.push_back({x, y});
+            ASSERT_FALSE(lit.empty()) << name;
+            EXPECT_TRUE(insideRound(lit, clock, clock->parentWidget())) << name;
+            EXPECT_GT(bounds(lit).width(), clock->width() / 2) << name;
+            EXPECT_GE(bounds(lit).height(), 12) << name << ": digits too small to read";
+            digits |= bounds(lit);
+        }
+        // the smallest marks and dots, drawn at 09:05:59 (sixty dots), fall mostly on the digits
+        clock->SetTime(QDateTime(today, QTime(9, 5, 59)));
+        const QImage plain = picture(clock);
         clock->SetTickWidth(1);
         clock->SetSecWidth(1);
         clock->SetHourMarks(true);
         clock->SetSecondsIndicator(true);
-        const std::vector<QPoint> rings = differing(digits, picture(clock));
+        const std::vector<QPoint> rings = differing(plain, picture(clock));
         ASSERT_FALSE(rings.empty()) << name;
-        const long over = std::count_if(rings.begin(), rings.end(), [&](QPoint p) { return text.contains(p); });
+        const long over = std::count_if(rings.begin(), rings.end(), [&](QPoint p) { return digits.contains(p); });
         EXPECT_GT(over * 2, long(rings.size()))
             << name << ": " << over << " of the rings' " << rings.size() << " pixels over the digits";
     }
