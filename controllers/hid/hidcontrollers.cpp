@@ -169,19 +169,9 @@ void HidControllers::button(int n, int midichannel, int adata1, int adata2)
         const auto& table = n == 1 ? tables_.hidinpot : tables_.hid2inpot;
         const MappingEntry& e = table[size_t(adata1)];
         bp.accion = table[size_t(index)][0];
-        bp.invert = e[6];
-        bp.value = e[2];
-        bp.range = e[3];
-        bp.rangelo = e[4];
-        bp.rangeup = e[5];
-        bp.bajo = e[4];
-        bp.alto = e[5];
         int64_t v = adata2;
-        if (bp.rangelo != 0 && bp.rangeup != 0 && bp.rangelo > bp.rangeup) {
-            bp.alto = bp.rangelo;
-            bp.bajo = bp.rangeup;
+        if (bp.setPotRow(e))
             v = v > bp.range ? int64_t(bp.rangelo) + bp.rangeup - v : v + (int64_t(bp.rangelo) - bp.rangeup);
-        }
         bp.valor = int32_t(bp.invert <= 0 ? int64_t(bp.value) - v : v);
         updatecontroler_(bp);
     }
