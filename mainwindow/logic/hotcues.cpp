@@ -9,10 +9,6 @@
 #include "platform/sys/threadrules.h"
 
 namespace {
-void show(ButtonView* b, bool down)
-{
-    if (b && b->down() != down) b->setDown(down);
-}
 void tag(ButtonView* b, int t)
 {
     if (b) b->setTag(t);
@@ -190,20 +186,20 @@ void HotCues::loopLengthMouseDown(DeckControls& d, int n)
     if (!p || p->basseqfx->tag[0] < 40 || n < 1 || n > 8) return;
     DeckFlags(d.state, d.deck).lo = n;
     ButtonView* sender = d.looplength[size_t(n - 1)];
-    if (n == d.loop) show(sender, true);
+    if (n == d.loop) showDown(sender, true);
     else d.loop = n;
     tag(d.loopa, 1);
     tag(d.loopb, 1);
-    for (ButtonView* b : d.looplength) show(b, tagOf(b) == d.loop);
+    for (ButtonView* b : d.looplength) showDown(b, tagOf(b) == d.loop);
     p->loop4(beatsOf(n));
-    show(sender, true);
+    showDown(sender, true);
     if (looping(p)) tag(d.loopreloop, 0);
 }
 
 void HotCues::loopLengthMouseUp(DeckControls& d, int n)
 {
     threads::uiThreadOnly("HotCues::loopLengthMouseUp");
-    if (n >= 1 && n <= 8) show(d.looplength[size_t(n - 1)], true);
+    if (n >= 1 && n <= 8) showDown(d.looplength[size_t(n - 1)], true);
 }
 
 void HotCues::lucescues()
@@ -226,7 +222,8 @@ void HotCues::lucesloop()
 {
     threads::uiThreadOnly("HotCues::lucesloop");
     for (DeckControls* d : {&a_, &b_}) {
-        for (ButtonView* b : {d->loopa, d->loopb, d->loopreloop}) show(b, tagOf(b) != 0);
-        for (size_t i = 0; i < d->looplength.size(); ++i) show(d->looplength[i], tagOf(d->looplength[i]) == d->loop);
+        for (ButtonView* b : {d->loopa, d->loopb, d->loopreloop}) showDown(b, tagOf(b) != 0);
+        for (size_t i = 0; i < d->looplength.size(); ++i)
+            showDown(d->looplength[i], tagOf(d->looplength[i]) == d->loop);
     }
 }

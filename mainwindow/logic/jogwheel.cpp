@@ -13,10 +13,6 @@
 #include "mainwindow/logic/transport.h"
 #include "platform/sys/threadrules.h"
 
-namespace {
-bool isDown(const ButtonView* b) { return b && b->down(); }
-}  // namespace
-
 JogWheel::JogWheel(DeckControls& deckA, DeckControls& deckB, LoadSource& source, Transport& transport)
     : a_(deckA), b_(deckB), source_(source), transport_(transport)
 {

@@ -13,11 +13,6 @@
 #include "platform/sys/threadrules.h"
 
 namespace {
-void show(ButtonView* b, bool down)
-{
-    if (b) b->setDown(down);
-}
-bool isDown(const ButtonView* b) { return b && b->down(); }
 TBassStatus status(carga* p) { return p ? p->basseqfx->Fstatus.load() : sStop; }
 }  // namespace
 
@@ -66,8 +61,8 @@ void Transport::btnplayMouseDown(DeckControls& d)
         return;
     }
     if (f.scratching && searching) endSearch(d, true);
-    show(d.btnplay, true);
-    show(d.btncue, false);
+    showDown(d.btnplay, true);
+    showDown(d.btncue, false);
     if (p) {
         p->PlayCue();
         p->ssearch = false;
@@ -98,7 +93,7 @@ void Transport::btncueMouseDown(DeckControls& d)
         if (status(p) != sStop) p->Stop();
         else p->Play();
     }
-    show(d.btncue, true);
+    showDown(d.btncue, true);
 }
 
 void Transport::btncueMouseUp(DeckControls& d)
@@ -106,7 +101,7 @@ void Transport::btncueMouseUp(DeckControls& d)
     threads::uiThreadOnly("Transport::btncueMouseUp");
     carga* p = d.player();
     if (status(p) == sPlay) p->Stop();
-    show(d.btncue, false);
+    showDown(d.btncue, false);
 }
 
 void Transport::btncueClick(DeckControls& d)
@@ -119,8 +114,8 @@ void Transport::btncueClick(DeckControls& d)
         endSearch(d, false);
     }
     f.scratching = isDown(d.scratch);
-    show(d.btncue, true);
-    show(d.btnplay, false);
+    showDown(d.btncue, true);
+    showDown(d.btnplay, false);
     if (p) {
         p->Stop();
         p->ssearch = false;
@@ -174,14 +169,14 @@ void Transport::bendmasMouseDown(DeckControls& d)
         if (SongGrid* g = source_.msender; g && g->currentRow() + 1 < g->rowCount())
             g->setCurrentRow(g->currentRow() + 1);
     }
-    show(d.bendmas, true);
+    showDown(d.bendmas, true);
 }
 
 void Transport::bendmasMouseUp(DeckControls& d)
 {
     threads::uiThreadOnly("Transport::bendmasMouseUp");
     if (carga* p = d.player()) p->pitchbending_off();
-    show(d.bendmas, false);
+    showDown(d.bendmas, false);
 }
 
 void Transport::bendmenosMouseDown(DeckControls& d)
@@ -194,14 +189,14 @@ void Transport::bendmenosMouseDown(DeckControls& d)
     } else if (p && st == sStop) {
         if (SongGrid* g = source_.msender; g && g->currentRow() > 1) g->setCurrentRow(g->currentRow() - 1);
     }
-    show(d.bendmenos, true);
+    showDown(d.bendmenos, true);
 }
 
 void Transport::bendmenosMouseUp(DeckControls& d)
 {
     threads::uiThreadOnly("Transport::bendmenosMouseUp");
     if (carga* p = d.player()) p->pitchbending_off();
-    show(d.bendmenos, false);
+    showDown(d.bendmenos, false);
 }
 
 void Transport::matchMouseDown(DeckControls& d)
@@ -213,7 +208,7 @@ void Transport::matchMouseDown(DeckControls& d)
     if (p->basseqfx->tag[0] < 40 || q->basseqfx->tag[0] < 40) return;
     if (d.deck == 1) d.adj->match1();
     else d.adj->match2();
-    show(d.match, d.deck == 1 ? d.adj->enlace1.load() : d.adj->enlace2.load());
+    showDown(d.match, d.deck == 1 ? d.adj->enlace1.load() : d.adj->enlace2.load());
 }
 
 void Transport::trackfrequencyChange(DeckControls& d)
@@ -260,9 +255,9 @@ void Transport::scratchMouseDown(DeckControls& d)
     DeckFlags f(d.state, d.deck);
     if (!isDown(d.scratch)) {
         f.fxing = f.searena = false;
-        show(d.search, false);
+        showDown(d.search, false);
         f.scratching = true;
-        show(d.effects, false);
+        showDown(d.effects, false);
         f.tmode = 1;
     } else {
         f.fxing = f.scratching = f.searena = false;
@@ -279,8 +274,8 @@ void Transport::searchMouseDown(DeckControls& d)
         f.fxing = false;
         f.searena = true;
         f.scratching = false;
-        show(d.scratch, false);
-        show(d.effects, false);
+        showDown(d.scratch, false);
+        showDown(d.effects, false);
         f.tmode = 2;
     } else {
         f.fxing = f.scratching = f.searena = false;
@@ -296,8 +291,8 @@ void Transport::effectsMouseDown(DeckControls& d)
     if (!isDown(d.effects)) {
         f.fxing = true;
         f.searena = f.scratching = false;
-        show(d.scratch, false);
-        show(d.search, false);
+        showDown(d.scratch, false);
+        showDown(d.search, false);
         f.tmode = 3;
         if (!hooks.bfxDown() && !hooks.modemax()) hooks.bfxMouseDown();
     } else {
