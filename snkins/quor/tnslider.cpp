@@ -57,8 +57,8 @@ void TnSlider::SetImageThumb(const QImage& value)
     } else {
         const QImage left = value.copy(0, 0, half, value.height());
         const QImage right = value.copy(half, 0, half, value.height());
-        FThumb1 = keyedCopy(left, bottomLeftColour(left));
-        FThumb2 = keyedCopy(right, bottomLeftColour(right));
+        FThumb1 = KeyedImage(left, bottomLeftColour(left));
+        FThumb2 = KeyedImage(right, bottomLeftColour(right));
     }
     update();
 }
