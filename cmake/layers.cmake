@@ -17,6 +17,9 @@ set(OSTREL_LOWER_DIRS engine library controllers platform)
 set(OSTREL_UPPER_DIRS snkins mainwindow vidtool library/panels library/shell)
 # what a lower file may not include: the upper folders' headers and Qt Widgets'
 set(OSTREL_UPPER_INCLUDE "^[ \t]*#[ \t]*include[ \t]*[<\"](snkins/|mainwindow/|vidtool/|library/panels/|library/shell/|QtWidgets)")
+# the shared base (shared records and routines): a layer of its own that every lower folder may
+# link, kept in engine/ until it has a folder of its own
+set(OSTREL_BASE_TARGETS ostrel_base)
 # each lower folder and the lower folders it may use
 set(OSTREL_USES_platform "")
 set(OSTREL_USES_engine platform)
@@ -158,7 +161,7 @@ function(ostrel_check_links target folder)
           endif()
         endforeach()
         ostrel_lower_of("${rel}" other)
-        if(other AND other IN_LIST forbidden)
+        if(other AND other IN_LIST forbidden AND NOT l IN_LIST OSTREL_BASE_TARGETS)
           message(FATAL_ERROR "${target} of ${folder}/ links ${l} of ${rel} (through ${t}): ${folder}/ may "
                               "not use ${other}/")
         endif()

@@ -1,8 +1,9 @@
 # Configures scratch trees with the project's cmake/layers.cmake and checks each configure's
 # outcome. Each tree has platform/, engine/, library/ and controllers/, one static library each
-# (lower_<folder>) of one source file; a case names the include lines of a folder's source and
-# the targets a folder links. Run by CTest: cmake -DOSTREL_SOURCE=<source folder> -DWORK=<scratch
-# folder> -DGENERATOR=<generator> -P layercheck.cmake
+# (lower_<folder>) of one source file, and the shared base ostrel_base in engine/; a case names
+# the include lines of a folder's source and the folders (or "base") a folder links. Run by
+# CTest: cmake -DOSTREL_SOURCE=<source folder> -DWORK=<scratch folder> -DGENERATOR=<generator>
+# -P layercheck.cmake
 cmake_minimum_required(VERSION 3.25)
 
 set(folders platform engine library controllers)
@@ -25,11 +26,18 @@ function(check_case name expect)
     file(WRITE "${root}/${f}/${f}.cpp" "${text}int ${f}_symbol = 0;\n")
     set(links "")
     foreach(l ${links_${f}})
-      list(APPEND links lower_${l})
+      if(l STREQUAL "base")
+        list(APPEND links ostrel_base)
+      else()
+        list(APPEND links lower_${l})
+      endif()
     endforeach()
     file(WRITE "${root}/${f}/CMakeLists.txt"
          "add_library(lower_${f} STATIC ${f}.cpp)\ntarget_link_libraries(lower_${f} PUBLIC ${links})\n")
   endforeach()
+  # the shared base, in engine/, linked by platform/ as the sound layer links it
+  file(WRITE "${root}/engine/base.cpp" "int base_symbol = 0;\n")
+  file(APPEND "${root}/engine/CMakeLists.txt" "add_library(ostrel_base STATIC base.cpp)\n")
   file(WRITE "${root}/library/tmsql.h" "#pragma once\n")
   file(WRITE "${root}/CMakeLists.txt"
        "cmake_minimum_required(VERSION 3.25)\nproject(scratch CXX)\ninclude_directories(\${PROJECT_SOURCE_DIR})\n"
@@ -59,7 +67,7 @@ function(ordered_tree)
   set(includes_engine "\"platform/platform.h\"" PARENT_SCOPE)
   set(includes_library "\"engine/engine.h\";\"platform/platform.h\"" PARENT_SCOPE)
   set(includes_controllers "\"engine/engine.h\";<cstdint>" PARENT_SCOPE)
-  set(links_platform "" PARENT_SCOPE)
+  set(links_platform base PARENT_SCOPE)
   set(links_engine platform PARENT_SCOPE)
   set(links_library engine PARENT_SCOPE)
   set(links_controllers engine platform PARENT_SCOPE)
@@ -89,7 +97,7 @@ list(APPEND links_engine library)
 check_case(engine_links_library "lower_engine of engine/ links lower_library of library")
 
 ordered_tree()
-set(links_platform engine)
+list(APPEND links_platform engine)
 check_case(platform_links_engine "lower_platform of platform/ links lower_engine of engine")
 
 if(failures)
