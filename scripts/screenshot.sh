@@ -17,7 +17,7 @@ prog="$build/tests/mainwindow/surface/test_surfacewindow"
 out="$build/screenshots"
 mkdir -p "$out"
 for screen in 1024x768 1366x768 1280x1024 1920x1080; do
-  tests/mainwindow/surface/xvfb.sh xvfb-run "$prog" DeckViewScreens.EveryViewWhileBothDecksPlay "$screen"
+  tests/support/xvfb.sh xvfb-run "$screen" "$prog" --gtest_filter=DeckViewScreens.EveryViewWhileBothDecksPlay
 done
 cp "$build"/tests/mainwindow/surface/screens/playing-*.png "$out/"
 ls "$out"/playing-*.png

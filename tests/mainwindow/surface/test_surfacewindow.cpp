@@ -1,7 +1,7 @@
-// The effects, sampler, automix, recording, view and width controls on the main window made in
-// the test process (its engine rendered by the test), run on an X server by xvfb.sh: each view
-// photographed into screens/ of the build folder, a sampler pad playing its default sample, and
-// REC writing a WAV of what the output played.
+// The effects, sampler, automix, recording, view and width controls on the main window made in the
+// test process (its engine rendered by the test), run on an X server by tests/support/xvfb.sh: each
+// view photographed into screens/ of the build folder, a sampler pad playing its default sample,
+// and REC writing a WAV of what the output played.
 #include <gtest/gtest.h>
 
 #include <cmath>
