@@ -79,8 +79,8 @@ private:
                                 : suffix == "html" ? "text/html"
                                 : suffix == "png"  ? "image/png"
                                                    : "text/plain";
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " +
-                      QByteArray::number(file->size()) + "\r\nConnection: close\r\n\r\n");
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type +
+                      "\r\nContent-Length: " + QByteArray::number(file->size()) + "\r\nConnection: close\r\n\r\n");
         if (method == "HEAD") {
             socket->disconnectFromHost();
             return;
