@@ -14,7 +14,9 @@ dir=build
 case "${SANITIZE:-}" in
   asan) dir=build-asan; flags+=(-DOSTREL_SANITIZE=ON) ;;
   tsan) dir=build-tsan; flags+=(-DOSTREL_TSAN=ON) ;;
-  "") ;;
+  # warnings are errors in the plain build (the sanitizers' instrumentation makes the
+  # compiler's flow warnings unreliable, so theirs stay warnings)
+  "") flags+=(-DOSTREL_WERROR=ON) ;;
   *) echo "SANITIZE must be asan or tsan" >&2; exit 2 ;;
 esac
 

@@ -1,32 +1,67 @@
-# The layers' rule, checked by the build: nothing below the widgets' line (engine/, library/ but
+# The layers' rule, checked by the build. Nothing below the widgets' line (engine/, library/ but
 # for its panels and file dialogs, controllers/, platform/) includes a header of the kit, of the
-# windows or of Qt Widgets, nor links Qt Widgets or a target of those folders.
+# windows or of Qt Widgets, nor links Qt Widgets or a target of those folders. Below the line the
+# folders keep their own order: platform/ uses none of the others; engine/ uses platform/;
+# library/ and controllers/ use engine/ and platform/, and not each other.
 #
 # include(cmake/layers.cmake) in the top-level CMakeLists, after every folder was added, then
 # ostrel_check_layers(): the links are checked when CMake configures, the includes then and again
 # whenever a file of a lower folder changes, before any of their targets builds. The include
 # check alone also runs as a script: cmake -DOSTREL_ROOT=<source folder> -P cmake/layers.cmake
 
+if(CMAKE_SCRIPT_MODE_FILE)
+  cmake_minimum_required(VERSION 3.25)  # the policies of the project's own configure
+endif()
+
 set(OSTREL_LOWER_DIRS engine library controllers platform)
 set(OSTREL_UPPER_DIRS snkins mainwindow vidtool library/panels library/shell)
 # what a lower file may not include: the upper folders' headers and Qt Widgets'
 set(OSTREL_UPPER_INCLUDE "^[ \t]*#[ \t]*include[ \t]*[<\"](snkins/|mainwindow/|vidtool/|library/panels/|library/shell/|QtWidgets)")
+# the shared base (shared records and routines): a layer of its own that every lower folder may
+# link, kept in engine/ until it has a folder of its own
+set(OSTREL_BASE_TARGETS ostrel_base)
+# each lower folder and the lower folders it may use
+set(OSTREL_USES_platform "")
+set(OSTREL_USES_engine platform)
+set(OSTREL_USES_library engine platform)
+set(OSTREL_USES_controllers engine platform)
 
-# Whether `dir` (absolute) lies in a lower folder of `root`.
-function(ostrel_is_lower root dir out)
-  file(RELATIVE_PATH rel "${root}" "${dir}")
-  set(lower FALSE)
+# The lower folder `rel` (relative to the source folder) lies in; empty for none.
+function(ostrel_lower_of rel out)
+  set(found "")
   foreach(l ${OSTREL_LOWER_DIRS})
     if(rel STREQUAL l OR rel MATCHES "^${l}/")
-      set(lower TRUE)
+      set(found ${l})
     endif()
   endforeach()
   foreach(u ${OSTREL_UPPER_DIRS})
     if(rel STREQUAL u OR rel MATCHES "^${u}/")
-      set(lower FALSE)
+      set(found "")
     endif()
   endforeach()
-  set(${out} ${lower} PARENT_SCOPE)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The lower folders that lower folder `l` may not use.
+function(ostrel_forbidden_below l out)
+  set(forbidden "")
+  foreach(o ${OSTREL_LOWER_DIRS})
+    if(NOT o STREQUAL l AND NOT o IN_LIST OSTREL_USES_${l})
+      list(APPEND forbidden ${o})
+    endif()
+  endforeach()
+  set(${out} ${forbidden} PARENT_SCOPE)
+endfunction()
+
+# Whether `dir` (absolute) lies in a lower folder of `root`.
+function(ostrel_is_lower root dir out)
+  file(RELATIVE_PATH rel "${root}" "${dir}")
+  ostrel_lower_of("${rel}" l)
+  if(l)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
 endfunction()
 
 # The source files of the lower folders.
@@ -46,20 +81,29 @@ function(ostrel_lower_files root out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# Fails with every include of a lower file that reaches up.
+# Fails with every include of a lower file that reaches up, or across to a lower folder it may
+# not use.
 function(ostrel_check_includes root)
   ostrel_lower_files("${root}" files)
   set(bad "")
   foreach(f ${files})
-    file(STRINGS "${f}" lines REGEX "${OSTREL_UPPER_INCLUDE}")
+    file(RELATIVE_PATH rel "${root}" "${f}")
+    ostrel_lower_of("${rel}" l)
+    ostrel_forbidden_below(${l} forbidden)
+    set(pattern "${OSTREL_UPPER_INCLUDE}")
+    if(forbidden)
+      list(JOIN forbidden "/|" alternatives)
+      set(pattern "${pattern}|^[ \t]*#[ \t]*include[ \t]*[<\"](${alternatives}/)")
+    endif()
+    file(STRINGS "${f}" lines REGEX "${pattern}")
     foreach(line ${lines})
-      file(RELATIVE_PATH rel "${root}" "${f}")
       string(STRIP "${line}" line)
       string(APPEND bad "\n  ${rel}: ${line}")
     endforeach()
   endforeach()
   if(bad)
-    message(FATAL_ERROR "A file below the widgets' line includes a header of the kit, the windows or Qt Widgets:${bad}")
+    message(FATAL_ERROR "A file below the widgets' line includes a header of the kit, the windows, Qt Widgets "
+                        "or a lower folder it may not use:${bad}")
   endif()
 endfunction()
 
@@ -79,9 +123,10 @@ function(ostrel_targets_below dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Fails when `target` links Qt Widgets or a target of an upper folder, directly or through
-# what it links.
-function(ostrel_check_links target)
+# Fails when `target` of lower folder `folder` links Qt Widgets, a target of an upper folder or
+# one of a lower folder it may not use, directly or through what it links.
+function(ostrel_check_links target folder)
+  ostrel_forbidden_below(${folder} forbidden)
   set(todo ${target})
   set(seen "")
   while(todo)
@@ -115,6 +160,11 @@ function(ostrel_check_links target)
             message(FATAL_ERROR "${target}, below the widgets' line, links ${l} of ${rel} (through ${t})")
           endif()
         endforeach()
+        ostrel_lower_of("${rel}" other)
+        if(other AND other IN_LIST forbidden AND NOT l IN_LIST OSTREL_BASE_TARGETS)
+          message(FATAL_ERROR "${target} of ${folder}/ links ${l} of ${rel} (through ${t}): ${folder}/ may "
+                              "not use ${other}/")
+        endif()
       endif()
       list(APPEND todo ${l})
     endforeach()
@@ -133,9 +183,10 @@ function(ostrel_check_layers)
     foreach(t ${targets})
       get_target_property(type ${t} TYPE)
       get_target_property(d ${t} SOURCE_DIR)
-      ostrel_is_lower("${root}" "${d}" lower)
-      if(lower AND NOT type STREQUAL "UTILITY")
-        ostrel_check_links(${t})
+      file(RELATIVE_PATH rel "${root}" "${d}")
+      ostrel_lower_of("${rel}" folder)
+      if(folder AND NOT type STREQUAL "UTILITY")
+        ostrel_check_links(${t} ${folder})
         list(APPEND lower_targets ${t})
       endif()
     endforeach()

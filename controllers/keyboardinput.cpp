@@ -3,6 +3,7 @@
 #include "controllers/controllertables.h"
 #include "controllers/dispatch/controllersurface.h"
 #include "controllers/dispatch/tinfo.h"
+#include "platform/sys/threadrules.h"
 
 KeyboardInput::KeyboardInput(ControllerTables& tables, TInfo& bp, ControllerSurface& surface,
                              std::function<void(TInfo&)> updatecontroler)
@@ -12,6 +13,7 @@ KeyboardInput::KeyboardInput(ControllerTables& tables, TInfo& bp, ControllerSurf
 
 bool KeyboardInput::AppOnMessage(int vk, bool down, bool autoRepeat, ShiftSide side)
 {
+    threads::uiThreadOnly("KeyboardInput::AppOnMessage");
     if (!usekeyboard) return false;
     if (autoRepeat) return true;
     // a key without a code (ä, §, a dead key) is no key of the map, whatever entry 0 holds
@@ -29,6 +31,7 @@ bool KeyboardInput::AppOnMessage(int vk, bool down, bool autoRepeat, ShiftSide s
 
 void KeyboardInput::VsButton3Click()
 {
+    threads::uiThreadOnly("KeyboardInput::VsButton3Click");
     iskeyboard = !iskeyboard;
     usekeyboard = iskeyboard;
     surface_.setPanelsIskeyboard(iskeyboard);
@@ -36,6 +39,7 @@ void KeyboardInput::VsButton3Click()
 
 void KeyboardInput::followHint(const QString& word)
 {
+    threads::uiThreadOnly("KeyboardInput::followHint");
     if (word == QLatin1String("NOKEY")) usekeyboard = false;
     else if (word == QLatin1String("KEY")) usekeyboard = iskeyboard;
 }

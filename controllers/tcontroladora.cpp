@@ -7,6 +7,7 @@
 
 #include "controllers/definitionrow.h"
 #include "controllers/dispatch/controllersurface.h"
+#include "platform/sys/threadrules.h"
 #include "platform/xml/xmldocument.h"
 
 namespace {
@@ -136,6 +137,7 @@ TControladora::TControladora(ControllerTables& form, ControllerSurface& surface,
 
 QString TControladora::upperAscii(const QString& s)
 {
+    threads::uiThreadOnly("TControladora::upperAscii");
     QString u = s;
     for (QChar& c : u)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
@@ -160,6 +162,7 @@ int TControladora::damecontrolou(const QString& name) const { return lookup(outp
 void TControladora::readRows(const QString* path, const QByteArray* data,
                              const std::function<void(const DefinitionRow&)>& each)
 {
+    threads::uiThreadOnly("TControladora::readRows");
     XmlDocument doc;
     try {
         if (!(data ? doc.loadData(*data) : doc.loadFile(*path))) throw DefinitionRow::Error();

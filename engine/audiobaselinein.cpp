@@ -7,6 +7,7 @@
 #include "engine/audiobase.h"
 #include "engine/audiodjbase.h"
 #include "engine/ostrelli.h"
+#include "platform/sound/realtime.h"
 
 using sound::Handle;
 
@@ -41,11 +42,10 @@ int audiobase::defaultinput()
 Handle audiobase::startinput(const QString& file)
 {
     const int dev = defaultinput();
-    const Handle r = dev < 0 ? 0
-                             : sound::startRecord(
-                                   dev, kInputRate, 2,
-                                   [this](Handle h, const float* b, int n) { return RecordingCallback(h, b, n, nullptr); },
-                                   true);
+    // the input's record callback, on the input's own thread
+    const auto take =
+        sound::onAudioThread([this](Handle h, const float* b, int n) { return RecordingCallback(h, b, n, nullptr); });
+    const Handle r = dev < 0 ? 0 : sound::startRecord(dev, kInputRate, 2, take, true);
     if (!r) {
         message(QStringLiteral("Couldn't start recording"));
         return 0;

@@ -186,12 +186,8 @@ void audiobase::headphonetaps(bool on)
         if (!d) continue;
         Shared<Handle>& tap = n == 1 ? d->rotdsp : d->rotdsp2;
         const Handle mixer = d->Mixer;
-        if (const Handle old = tap.exchange(0)) sound::removeDsp(mixer, old);
-        if (!on || !mixer) continue;
-        const Handle bus = n == 1 ? chanheadphones.load() : chanheadphones2.load();
-        sound::lock(mixer, true);
-        tap = sound::setDsp(mixer, [bus](Handle, Handle, float* f, int k) { sound::pushFloat(bus, f, k); }, 0);
-        sound::lock(mixer, false);
+        carga::removeTap(mixer, tap);
+        if (on && mixer) carga::addTap(mixer, tap, n == 1 ? chanheadphones.load() : chanheadphones2.load());
     }
 }
 

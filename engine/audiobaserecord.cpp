@@ -32,12 +32,8 @@ void audiobase::recordtaps(bool on)
         if (!d) continue;
         Shared<Handle>& tap = n == 1 ? d->recdsp : n == 2 ? d->recdsp2 : n == 3 ? d->recsam : d->recsam2;
         const Handle mixer = d->Mixer;
-        if (const Handle old = tap.exchange(0)) sound::removeDsp(mixer, old);
-        if (!on || !mixer) continue;
-        const Handle bus = recordbuses()[size_t(n - 1)];
-        sound::lock(mixer, true);
-        tap = sound::setDsp(mixer, [bus](Handle, Handle, float* f, int k) { sound::pushFloat(bus, f, k); }, 0);
-        sound::lock(mixer, false);
+        carga::removeTap(mixer, tap);
+        if (on && mixer) carga::addTap(mixer, tap, recordbuses()[size_t(n - 1)]);
     }
 }
 

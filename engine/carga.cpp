@@ -16,6 +16,7 @@
 #include "engine/decktime.h"
 #include "engine/peakscache.h"
 #include "engine/speedslider.h"
+#include "platform/sound/realtime.h"
 
 using sound::Handle;
 
@@ -473,7 +474,7 @@ void carga::Setloops(int)
     if (ok) {
         const Handle s = activeStream();
         removeLoopSyncs();
-        auto cb = [this](Handle, Handle stream, int64_t) { loopSync(stream); };
+        auto cb = sound::onAudioThread([this](Handle, Handle stream, int64_t) { loopSync(stream); });
         if (r.loop) {
             lsync = sound::setSync(s, sound::SyncType::Position, reversing ? start : end, cb);
             syncnow = false;

@@ -214,6 +214,10 @@ public:
     sound::Handle activeStream() const;
     // The deck's loop sync handler (deck 1..4), run on the mixing thread.
     void loopSync(sound::Handle stream);
+    // A copy of what `mixer` mixes into the push stream `bus`, made on the audio thread, kept in
+    // `tap`; removeTap takes it off again (nothing when `tap` is 0).
+    static void addTap(sound::Handle mixer, Shared<sound::Handle>& tap, sound::Handle bus);
+    static void removeTap(sound::Handle mixer, Shared<sound::Handle>& tap);
 
 protected:
     // Shows the deck's message box on the UI thread, unawaited.
@@ -226,8 +230,6 @@ protected:
     void brakeStep();
     void bendStep();
     void bpmHandOver();
-    void addTap(sound::Handle mixer, Shared<sound::Handle>& tap, sound::Handle bus);
-    void removeTap(sound::Handle mixer, Shared<sound::Handle>& tap);
     void addSwitchedFx();
     bool switchFx(Shared<bool>& sw, Shared<sound::Handle>& fx, sound::FxType type, int priority, bool on);
     PeaksWorker* worker() const { return ncarga == 1 ? creo_onda : ncarga == 2 ? creo_onda2 : nullptr; }

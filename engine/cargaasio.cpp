@@ -6,6 +6,7 @@
 #include "engine/audiodjbase.h"
 #include "engine/deckmessagebox.h"
 #include "engine/decktime.h"
+#include "platform/sound/realtime.h"
 
 using sound::Handle;
 
@@ -23,7 +24,8 @@ void carga::addTap(Handle mixer, Shared<Handle>& tap, Handle bus)
 {
     sound::lock(mixer, true);
     tap = sound::setDsp(
-        mixer, [bus](Handle, Handle, float* frames, int n) { sound::pushFloat(bus, frames, n); }, 0);
+        mixer, sound::onAudioThread([bus](Handle, Handle, float* frames, int n) { sound::pushFloat(bus, frames, n); }),
+        0);
     sound::lock(mixer, false);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/carga.h"
 #include "engine/decktime.h"
 #include "engine/speedslider.h"
+#include "platform/sound/realtime.h"
 
 using sound::Handle;
 
@@ -136,9 +137,9 @@ void carga::Reverse2(int mode)
     if (basseqfx->loop) {
         removeLoopSyncs();
         carga* self = this;
-        lsync = sound::setSync(activeStream(), sound::SyncType::Position,
-                               back ? syncloop[0].load() : syncloop[1].load(),
-                               [self](Handle, Handle stream, int64_t) { self->loopSync(stream); });
+        lsync =
+            sound::setSync(activeStream(), sound::SyncType::Position, back ? syncloop[0].load() : syncloop[1].load(),
+                           sound::onAudioThread([self](Handle, Handle stream, int64_t) { self->loopSync(stream); }));
     }
     reversing = back;
     sound::setAttribute(dirStream, sound::Attribute::Direction, back ? -1.0f : 1.0f);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/bpm/tempoanalyser.h"
+#include "platform/sys/threadrules.h"
 
 namespace {
 constexpr int kBlock = 4096;  // bytes read at a time
@@ -25,6 +26,7 @@ void DeckTempoScan::start(const QString& file, Progress progress, Done done)
     auto run = std::make_unique<Run>();
     Run* r = run.get();
     r->thread = std::thread([r, file, progress, done = std::move(done)] {
+        threads::setName("tempo-scan");
         scan(*r, file, progress, done);
         r->ended = true;
     });

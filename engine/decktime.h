@@ -6,10 +6,7 @@
 
 #include <QString>
 
-#include "engine/microsf.h"  // formatFixed, the deck's number texts
-
-// Nearest integer, halves to the even neighbour.
-inline int64_t roundEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
+#include "engine/microsf.h"  // formatFixed and roundEven, the deck's numbers
 
 // "H:MM:SS:CC" of `ms`; the hour is its last digit only. For kind 'R' *rem gets the
 // whole seconds (hours before the wrap), or -1 when `ms` is 0 or less.

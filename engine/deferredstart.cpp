@@ -1,4 +1,5 @@
 #include "engine/deferredstart.h"
+#include "platform/sys/threadrules.h"
 
 void DeferredStart::launch(std::function<bool()> ready, std::function<void()> start, std::chrono::milliseconds limit)
 {
@@ -10,6 +11,7 @@ void DeferredStart::launch(std::function<bool()> ready, std::function<void()> st
     }
     const auto until = std::chrono::steady_clock::now() + limit;
     t_ = std::thread([this, ready = std::move(ready), start = std::move(start), until] {
+        threads::setName("deferred-start");
         std::unique_lock<std::mutex> l(m_);
         while (!cancelled_ && !ready() && std::chrono::steady_clock::now() < until)
             cv_.wait_for(l, std::chrono::milliseconds(2), [this] { return cancelled_; });

@@ -1,4 +1,5 @@
 #include "engine/deviceworker.h"
+#include "platform/sys/threadrules.h"
 
 bool DeviceWorker::post(std::function<void()> job)
 {
@@ -6,7 +7,10 @@ bool DeviceWorker::post(std::function<void()> job)
     if (finished_ || stopping_) return false;
     jobs_.push_back(std::move(job));
     if (!thread_.joinable()) {
-        thread_ = std::thread([this] { run(); });
+        thread_ = std::thread([this] {
+            threads::setName("sound-devices");
+            run();
+        });
         id_ = thread_.get_id();
     }
     cv_.notify_all();

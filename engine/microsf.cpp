@@ -68,6 +68,12 @@ QString LongFileName(const QString& path)
     return path;
 }
 
+int64_t roundEven(double v)
+{
+    if (!std::isfinite(v)) return 0;
+    return static_cast<int64_t>(std::nearbyint(v));
+}
+
 int MinMaxInt(int value, int lo, int hi)
 {
     if (value < lo) return lo;

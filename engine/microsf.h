@@ -14,6 +14,8 @@ QString ByteToHex(uint8_t b);        // two upper-case hex digits
 QString ShortFileName(const QString& path);  // no short form here: the path, or "" when missing
 QString LongFileName(const QString& path);   // the path when it names an existing file, else ""
 int MinMaxInt(int value, int lo, int hi);
+// Nearest integer, halves to the even neighbour; 0 for a number that is not finite.
+int64_t roundEven(double v);
 // The primary screen's logical pixels per inch (96 x 96 without a GUI or a screen).
 void GetSystemDPI(int& x, int& y);
 

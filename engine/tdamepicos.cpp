@@ -11,6 +11,7 @@
 #include "engine/bpmresult.h"
 #include "engine/peakscache.h"
 #include "platform/sound/sound.h"
+#include "platform/sys/threadrules.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ void TDamepicos::resume()
     prepared_ = false;
     running_ = true;
     thread_ = std::thread([this] {
+        threads::setName("peaks-scan");
         Sort();
         running_ = false;
     });

@@ -8,6 +8,7 @@
 #include "engine/ostrelli.h"
 #include "platform/shell/userfolders.h"
 #include "platform/shell/volumesource.h"
+#include "platform/sys/threadrules.h"
 
 const QString DriveTreeModel::Rootname = QStringLiteral("My Computer");
 const QString DriveTreeModel::Deskname = QStringLiteral("My Desktop");
@@ -54,6 +55,7 @@ int imageOf(VolumeKind kind)
 
 void DriveTreeModel::renumber(std::vector<std::unique_ptr<Node>>& list)
 {
+    threads::uiThreadOnly("DriveTreeModel::renumber");
     for (size_t i = 0; i < list.size(); ++i) list[i]->row = int(i);
 }
 
@@ -169,6 +171,7 @@ bool DriveTreeModel::isDisabled(const QString& path) const
 
 DriveTreeModel::Node* DriveTreeModel::insertSorted(Node* parent, std::unique_ptr<Node> child)
 {
+    threads::uiThreadOnly("DriveTreeModel::insertSorted");
     auto& list = parent->children;
     const auto at = std::upper_bound(list.begin(), list.end(), child->caption,
                                      [](const QString& c, const std::unique_ptr<Node>& n) { return captionLess(c, n->caption); });
@@ -191,6 +194,7 @@ DriveTreeModel::Node* DriveTreeModel::volumeNode(const QString& mountPoint) cons
 
 void DriveTreeModel::setVolume(Node* n, const Volume& v)
 {
+    threads::uiThreadOnly("DriveTreeModel::setVolume");
     n->kind = Node::Kind::Volume;
     n->mountPoint = v.mountPoint;
     n->caption = v.caption();
@@ -200,6 +204,7 @@ void DriveTreeModel::setVolume(Node* n, const Volume& v)
 
 void DriveTreeModel::FindDrives()
 {
+    threads::uiThreadOnly("DriveTreeModel::FindDrives");
     beginResetModel();
     selected_ = nullptr;
     trinit_ = nullptr;
@@ -249,17 +254,20 @@ void DriveTreeModel::FindDrives()
 
 void DriveTreeModel::disable(const QString& mountPoint)
 {
+    threads::uiThreadOnly("DriveTreeModel::disable");
     auto free = std::find(Lista.begin(), Lista.end(), QString());
     if (free != Lista.end()) *free = mountPoint;
 }
 
 void DriveTreeModel::fChanges()
 {
+    threads::uiThreadOnly("DriveTreeModel::fChanges");
     emit fOnChange();
 }
 
 void DriveTreeModel::FindDirs(const QString& path, Node* n)
 {
+    threads::uiThreadOnly("DriveTreeModel::FindDirs");
     QDir dir(path);
     QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
     if (names.isEmpty()) return;
@@ -280,6 +288,7 @@ void DriveTreeModel::FindDirs(const QString& path, Node* n)
 
 void DriveTreeModel::GetNodeInfo(Node* n)
 {
+    threads::uiThreadOnly("DriveTreeModel::GetNodeInfo");
     const QString p = nodePath(indexOf(n));
     if (n->children.empty()) FindDirs(p, n);
     fDirectory = p;
@@ -288,6 +297,7 @@ void DriveTreeModel::GetNodeInfo(Node* n)
 
 void DriveTreeModel::folderImage(Node* n)
 {
+    threads::uiThreadOnly("DriveTreeModel::folderImage");
     if (n->image != DIRCLOSE && n->image != DIROPEN) return;
     const int image = !n->children.empty() && n->expanded ? DIROPEN : DIRCLOSE;
     if (image == n->image) return;
@@ -298,6 +308,7 @@ void DriveTreeModel::folderImage(Node* n)
 
 void DriveTreeModel::setExpanded(Node* n, bool expanded, bool descendants)
 {
+    threads::uiThreadOnly("DriveTreeModel::setExpanded");
     if (descendants)
         for (const auto& c : n->children) setExpanded(c.get(), false, true);
     if (expanded && n->children.empty()) expanded = false;  // nothing to open
@@ -316,6 +327,7 @@ void DriveTreeModel::setExpanded(Node* n, bool expanded, bool descendants)
 
 void DriveTreeModel::selectNode(Node* n)
 {
+    threads::uiThreadOnly("DriveTreeModel::selectNode");
     for (Node* up = n ? n->parent : nullptr; up; up = up->parent)
         if (!up->expanded) setExpanded(up, true);
     selected_ = n;
@@ -324,11 +336,13 @@ void DriveTreeModel::selectNode(Node* n)
 
 void DriveTreeModel::select(const QModelIndex& index)
 {
+    threads::uiThreadOnly("DriveTreeModel::select");
     if (Node* n = node(index)) selectNode(n);
 }
 
 void DriveTreeModel::MouseDown(const QModelIndex& index)
 {
+    threads::uiThreadOnly("DriveTreeModel::MouseDown");
     Node* n = node(index);
     if (!n) return;
     selectNode(n);
@@ -352,6 +366,7 @@ void DriveTreeModel::MouseDown(const QModelIndex& index)
 
 void DriveTreeModel::SetSelected()
 {
+    threads::uiThreadOnly("DriveTreeModel::SetSelected");
     Node* n = selected_;
     if (!n) return;
     if (n->expanded) {
@@ -392,6 +407,7 @@ std::vector<DriveTreeModel::Node*> DriveTreeModel::visibleOrder() const
 
 void DriveTreeModel::dtarriba()
 {
+    threads::uiThreadOnly("DriveTreeModel::dtarriba");
     const std::vector<Node*> order = visibleOrder();
     if (order.empty()) return;
     const auto at = std::find(order.begin(), order.end(), selected_);
@@ -401,6 +417,7 @@ void DriveTreeModel::dtarriba()
 
 void DriveTreeModel::dtabajo()
 {
+    threads::uiThreadOnly("DriveTreeModel::dtabajo");
     const std::vector<Node*> order = visibleOrder();
     if (order.empty()) return;
     const auto at = std::find(order.begin(), order.end(), selected_);
@@ -410,6 +427,7 @@ void DriveTreeModel::dtabajo()
 
 void DriveTreeModel::setenable(const QString& mountPoint, bool enabled)
 {
+    threads::uiThreadOnly("DriveTreeModel::setenable");
     if (enabled) {
         for (QString& entry : Lista)
             if (entry == mountPoint) entry.clear();
@@ -423,6 +441,7 @@ void DriveTreeModel::setenable(const QString& mountPoint, bool enabled)
 
 void DriveTreeModel::removeChildren(Node* n)
 {
+    threads::uiThreadOnly("DriveTreeModel::removeChildren");
     if (n->children.empty()) return;
     setExpanded(n, false, true);
     beginRemoveRows(indexOf(n), 0, int(n->children.size()) - 1);
@@ -432,6 +451,7 @@ void DriveTreeModel::removeChildren(Node* n)
 
 void DriveTreeModel::volumeArrived(const Volume& volume)
 {
+    threads::uiThreadOnly("DriveTreeModel::volumeArrived");
     if (!trinit_ || !volume.browsable()) return;
     if (Node* n = volumeNode(volume.mountPoint)) {
         // media again (maybe other media): its folders are read again when it is opened
@@ -464,6 +484,7 @@ void DriveTreeModel::volumeArrived(const Volume& volume)
 
 void DriveTreeModel::volumeRemoved(const Volume& volume)
 {
+    threads::uiThreadOnly("DriveTreeModel::volumeRemoved");
     if (!volumeNode(volume.mountPoint)) return;
     setenable(volume.mountPoint, false);
     tie1.start();
@@ -471,6 +492,7 @@ void DriveTreeModel::volumeRemoved(const Volume& volume)
 
 void DriveTreeModel::Tie1Timer()
 {
+    threads::uiThreadOnly("DriveTreeModel::Tie1Timer");
     fCurDrive = QStringLiteral("/");
     fDirectory = QStringLiteral("/");
     tie1.stop();

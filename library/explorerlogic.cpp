@@ -13,6 +13,7 @@
 #include "library/explorerrow.h"
 #include "library/songgridrow.h"
 #include "library/tmsql.h"
+#include "platform/sys/threadrules.h"
 
 ExplorerLogic::ExplorerLogic(Tmsql* sql, ExplorerGrid& grid, MainServices* main, VolumeSource* mounts)
     : sql_(sql), grid_(grid), main_(main), buscarfiles_(mounts)
@@ -30,6 +31,7 @@ ExplorerLogic::~ExplorerLogic()
 
 QStringList ExplorerLogic::folderFiles(const QString& folder)
 {
+    threads::uiThreadOnly("ExplorerLogic::folderFiles");
     QStringList out;
     QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
@@ -46,6 +48,7 @@ QStringList ExplorerLogic::folderFiles(const QString& folder)
 
 bool ExplorerLogic::OndtChange(const QString& folder)
 {
+    threads::uiThreadOnly("ExplorerLogic::OndtChange");
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) return false;
     const QString slashed = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     if (fl == folder || fl == slashed) return false;
@@ -81,6 +84,7 @@ bool ExplorerLogic::OndtChange(const QString& folder)
 
 void ExplorerLogic::load()
 {
+    threads::uiThreadOnly("ExplorerLogic::load");
     for (int r = 1; r < grid_.rowCount(); ++r)
         grid_.setCell(gridcol::deck, r,
                       songgridrow::deckMarks(songgridrow::Kind::Explorer, grid_.cell(gridcol::path, r), loada, loadb));
@@ -89,12 +93,14 @@ void ExplorerLogic::load()
 
 void ExplorerLogic::salvatag(const QString& file, const PRecord& deck, int veces)
 {
+    threads::uiThreadOnly("ExplorerLogic::salvatag");
     pacer_.tick();
     writeDeckRows(&grid_, deck, file, veces, true, [this] { pacer_.tick(); });
 }
 
 void ExplorerLogic::headerClicked(int column)
 {
+    threads::uiThreadOnly("ExplorerLogic::headerClicked");
     if (column < 1 || column >= gridcol::count) return;
     sortTag = sortTag == column ? -column : column;
     MSortgrid(column);
@@ -103,6 +109,7 @@ void ExplorerLogic::headerClicked(int column)
 
 void ExplorerLogic::MSortgrid(int column)
 {
+    threads::uiThreadOnly("ExplorerLogic::MSortgrid");
     if (column < 1 || column >= gridcol::count) return;
     grid_.sortRows(column == gridcol::order ? gridcol::veces : column, sortTag > 0);
     grid_.setSortIndicator(sortTag);
@@ -110,6 +117,7 @@ void ExplorerLogic::MSortgrid(int column)
 
 int ExplorerLogic::buscar(const QString& text, const QString& folder)
 {
+    threads::uiThreadOnly("ExplorerLogic::buscar");
     grid_.setRows({explorerrow::defaults()});
     grid_.setCurrentRow(1);
     grid_.repaint();
@@ -122,6 +130,7 @@ void ExplorerLogic::bclick0() { buscarfiles_.fin(); }
 
 void ExplorerLogic::rows(int pass, QList<QStringList> batch)
 {
+    threads::uiThreadOnly("ExplorerLogic::bclick0");
     if (pass != shownPass_ || pass != buscarfiles_.pass()) return;
     grid_.appendRows(std::move(batch));
     grid_.repaint();
@@ -129,11 +138,13 @@ void ExplorerLogic::rows(int pass, QList<QStringList> batch)
 
 void ExplorerLogic::onmessage(int pass, const QString& word)
 {
+    threads::uiThreadOnly("ExplorerLogic::onmessage");
     if (pass == buscarfiles_.pass() && word == QLatin1String("Finish")) setSearching(false);
 }
 
 void ExplorerLogic::setSearching(bool on)
 {
+    threads::uiThreadOnly("ExplorerLogic::setSearching");
     searching_ = on;
     if (listener.searching) listener.searching(on);
 }
@@ -148,10 +159,12 @@ std::optional<QString> ExplorerLogic::typedKey(int key) const
 
 void ExplorerLogic::edit1focus()
 {
+    threads::uiThreadOnly("ExplorerLogic::edit1focus");
     if (main_) main_->postHint(QStringLiteral("NOKEY"));
 }
 
 void ExplorerLogic::edit1nofocus()
 {
+    threads::uiThreadOnly("ExplorerLogic::edit1nofocus");
     if (main_) main_->postHint(QStringLiteral("KEY"));
 }

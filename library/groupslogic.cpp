@@ -112,19 +112,8 @@ void GroupsLogic::search(const QString& text)
 
 void GroupsLogic::newGroup()
 {
-    askText(QStringLiteral("New Group"), QStringLiteral("Please type Playlist name"), QString(),
-            [this](std::optional<QString> name) {
-                if (!name || name->isEmpty()) return;
-                const double id = sql_.altadegrupo(0, *name, true, 0);
-                if (id <= 0) {
-                    warn(QStringLiteral("The group could not be created."));
-                    return;
-                }
-                tree_.appendTop(TMyData{id, id, -1, *name, int(tree_.top().size()) + 1}, *name);
-                tree_.select(id);
-                listSelected();
-                tree_.notify();
-            });
+    newTopNode(QStringLiteral("New Group"), 0, QStringLiteral("The group could not be created."),
+               [this] { listSelected(); });
 }
 
 void GroupsLogic::newSubGroup()
@@ -187,10 +176,7 @@ void GroupsLogic::renameNode()
                 if (!name || name->isEmpty()) return;
                 if (group) sql_.altadegrupo(0, *name, false, id);
                 else sql_.altadesubgrupo(0, *name, false, id);
-                if (PanelTree::Node* node = tree_.find(id)) {
-                    node->caption = *name;
-                    node->data.texto = *name;
-                }
+                tree_.rename(id, *name);
                 gtext = sgtext = *name;
                 tree_.notify();
             });

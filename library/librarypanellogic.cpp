@@ -99,6 +99,23 @@ void LibraryPanelLogic::warn(const QString& text)
     resume();
 }
 
+void LibraryPanelLogic::newTopNode(const QString& caption, int kind, const QString& failure, std::function<void()> list)
+{
+    askText(caption, QStringLiteral("Please type Playlist name"), QString(),
+            [this, kind, failure, list = std::move(list)](std::optional<QString> name) {
+                if (!name || name->isEmpty()) return;
+                const double id = sql_.altadegrupo(kind, *name, true, 0);
+                if (id <= 0) {
+                    warn(failure);
+                    return;
+                }
+                tree_.appendTop(TMyData{id, id, -1, *name, int(tree_.top().size()) + 1}, *name);
+                tree_.select(id);
+                list();
+                tree_.notify();
+            });
+}
+
 void LibraryPanelLogic::askText(const QString& caption, const QString& prompt, const QString& value,
                                 std::function<void(std::optional<QString>)> answer)
 {

@@ -117,6 +117,10 @@ protected:
     void warn(const QString& text);
     void askText(const QString& caption, const QString& prompt, const QString& value,
                  std::function<void(std::optional<QString>)> answer);
+    // Asks for a new top node's name under `caption`; a name given makes the group (kind 0) or the
+    // playlist (kind 1) in the database and its node at the tree's end, selected, then `list`
+    // lists it; a database failure says `failure` and changes nothing.
+    void newTopNode(const QString& caption, int kind, const QString& failure, std::function<void()> list);
     // a kept FileInfo's row texts into every row of that id
     void showInfo(const FileInfo& info);
     bool fileLabelFallsBack_ = true;  // "File Info" shows the path itself for a missing file

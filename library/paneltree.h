@@ -29,6 +29,11 @@ public:
     // took its place in display order, else to the one before it.
     void remove(double id);
 
+    // the node's caption and text; nothing for an id the tree lacks
+    void rename(double id, const QString& name)
+    {
+        if (Node* n = find(id)) n->caption = n->data.texto = name;
+    }
     Node* find(double id);
     const Node* find(double id) const;
     const Node* parentOf(double id) const;  // nullptr for a top-level node

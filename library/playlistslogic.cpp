@@ -85,19 +85,8 @@ void PlaylistsLogic::nodeRightPressed(double /*id*/)
 
 void PlaylistsLogic::newPlaylist()
 {
-    askText(QStringLiteral("New Playlist"), QStringLiteral("Please type Playlist name"), QString(),
-            [this](std::optional<QString> name) {
-                if (!name || name->isEmpty()) return;
-                const double id = sql_.altadegrupo(1, *name, true, 0);
-                if (id <= 0) {
-                    warn(QStringLiteral("The playlist could not be created."));
-                    return;
-                }
-                tree_.appendTop(TMyData{id, id, -1, *name, int(tree_.top().size()) + 1}, *name);
-                tree_.select(id);
-                listSelected();
-                tree_.notify();
-            });
+    newTopNode(QStringLiteral("New Playlist"), 1, QStringLiteral("The playlist could not be created."),
+               [this] { listSelected(); });
 }
 
 void PlaylistsLogic::renamePlaylist()
@@ -109,10 +98,7 @@ void PlaylistsLogic::renamePlaylist()
             [this, id](std::optional<QString> name) {
                 if (!name || name->isEmpty()) return;
                 sql_.altadegrupo(1, *name, false, id);
-                if (PanelTree::Node* node = tree_.find(id)) {
-                    node->caption = *name;
-                    node->data.texto = *name;
-                }
+                tree_.rename(id, *name);
                 listSelected();
                 tree_.notify();
             });

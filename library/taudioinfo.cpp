@@ -8,13 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-int64_t roundEven(double v)
-{
-    if (!std::isfinite(v)) return 0;
-    return static_cast<int64_t>(std::nearbyint(v));
-}
+#include "engine/microsf.h"  // roundEven
 
+namespace {
 uint32_t be32(const uint8_t* p)
 {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];

@@ -16,6 +16,7 @@
 #include "library/explorerrow.h"
 #include "library/queuedcaller.h"
 #include "platform/shell/volumesource.h"
+#include "platform/sys/threadrules.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -110,7 +111,10 @@ struct tdamefiles::Walk {
 
 tdamefiles::tdamefiles(VolumeSource* mounts) : mounts_(mounts), context_(new QueuedCaller)
 {
-    worker_ = std::thread([this] { run(); });
+    worker_ = std::thread([this] {
+        threads::setName("folder-search");
+        run();
+    });
 }
 
 tdamefiles::~tdamefiles()

@@ -9,6 +9,7 @@
 #include "library/songtags.h"
 #include "library/taudioinfo.h"
 #include "library/tmsql.h"
+#include "platform/sys/threadrules.h"
 
 TrackAdder::TrackAdder() : ui_(std::make_unique<QueuedCaller>()) {}
 
@@ -31,7 +32,10 @@ bool TrackAdder::start(Run run, Listener listener)
     listener_ = std::move(listener);
     run_.sql = run.sql;
     run_.insert = run.insert;
-    worker_ = std::thread([this, run = std::move(run)]() mutable { work(std::move(run)); });
+    worker_ = std::thread([this, run = std::move(run)]() mutable {
+        threads::setName("track-adder");
+        work(std::move(run));
+    });
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "library/librarylog.h"
 #include "library/sqliteexception.h"
 #include "library/tsqlitedatabase.h"
+#include "platform/sys/threadrules.h"
 
 WalCheckpointer::WalCheckpointer(sqlite3* db, const QString& path) : db_(db)
 {
@@ -22,7 +23,10 @@ WalCheckpointer::WalCheckpointer(sqlite3* db, const QString& path) : db_(db)
         return;
     }
     sqlite3_wal_hook(db_, &WalCheckpointer::onCommit, this);
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        threads::setName("db-checkpoint");
+        run();
+    });
 }
 
 WalCheckpointer::~WalCheckpointer()

@@ -5,9 +5,9 @@
 #include <QDropEvent>
 #include <QHash>
 #include <QMimeData>
-#include <QUrl>
 
 #include "controllers/controllerset.h"
+#include "library/panels/songpanel.h"
 #include "mainwindow/explorerpanelview.h"
 #include "mainwindow/songpanelviews.h"
 #include "mainwindow/tform1.h"
@@ -80,28 +80,20 @@ int Tform1::deckAt(QPoint at) const
 }
 
 namespace {
-QStringList localFiles(const QMimeData* mime)
-{
-    QStringList files;
-    if (mime)
-        for (const QUrl& u : mime->urls())
-            if (u.isLocalFile()) files << u.toLocalFile();
-    return files;
-}
-
 bool inside(const QWidget* w, QPoint at) { return w && w->isVisible() && w->geometry().contains(at); }
 }  // namespace
 
 void Tform1::dragEnterEvent(QDragEnterEvent* e)
 {
-    if (!localFiles(e->mimeData()).isEmpty() || qobject_cast<TquorGrid*>(e->source())) e->acceptProposedAction();
+    if (!SongPanel::localFiles(e->mimeData()).isEmpty() || qobject_cast<TquorGrid*>(e->source()))
+        e->acceptProposedAction();
 }
 
 void Tform1::dragMoveEvent(QDragMoveEvent* e)
 {
     const QPoint at = e->position().toPoint();
     // files dropped on a library panel are the panel's business; a row is taken over a deck
-    const bool files = !localFiles(e->mimeData()).isEmpty();
+    const bool files = !SongPanel::localFiles(e->mimeData()).isEmpty();
     if (inside(get<QWidget>(QStringLiteral("todo")), at)) e->ignore();
     else if (files || (gridOf(e->source()) && deckAt(at))) e->acceptProposedAction();
     else e->ignore();
@@ -111,7 +103,7 @@ void Tform1::dropEvent(QDropEvent* e)
 {
     const QPoint at = e->position().toPoint();
     if (inside(get<QWidget>(QStringLiteral("todo")), at)) return;
-    const QStringList files = localFiles(e->mimeData());
+    const QStringList files = SongPanel::localFiles(e->mimeData());
     if (!files.isEmpty()) {
         e->acceptProposedAction();
         WMDropFiles(files, at);

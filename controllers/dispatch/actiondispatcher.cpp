@@ -1,4 +1,5 @@
 #include "controllers/dispatch/actiondispatcher.h"
+#include "platform/sys/threadrules.h"
 
 #include <cstddef>
 
@@ -17,6 +18,7 @@ ActionDispatcher::ActionDispatcher(ControllerSurface& surface, ControllerValues&
 
 bool ActionDispatcher::hasNoAction(int code)
 {
+    threads::uiThreadOnly("ActionDispatcher::hasNoAction");
     if (code < 0 || code >= kCodes) return true;
     switch (code) {
     case 0:
@@ -32,12 +34,14 @@ bool ActionDispatcher::hasNoAction(int code)
 
 void ActionDispatcher::set(int code, Action run, int deck, int arg)
 {
+    threads::uiThreadOnly("ActionDispatcher::set");
     if (hasNoAction(code)) return;
     table_[std::size_t(code)] = Entry{run, deck, arg};
 }
 
 void ActionDispatcher::updatecontroler(TInfo& info)
 {
+    threads::uiThreadOnly("ActionDispatcher::updatecontroler");
     if (hasNoAction(info.accion)) return;
     const Entry& entry = table_[std::size_t(info.accion)];
     if (!entry.run) return;

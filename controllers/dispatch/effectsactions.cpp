@@ -9,6 +9,7 @@
 #include "controllers/dispatch/deckbuttons.h"
 #include "controllers/dispatch/dispatcherstate.h"
 #include "controllers/dispatch/potrules.h"
+#include "controllers/dispatch/pottable.h"
 
 using namespace deckbuttons;
 
@@ -16,14 +17,6 @@ namespace {
 
 using C = SurfaceControl;
 using V = ControllerValues;
-
-struct Pot {
-    int code;
-    int V::*global;
-    SurfaceControl control;
-    int span, step;
-    bool wrap;
-};
 
 constexpr Pot kPots[] = {
     {127, &V::quordry1, C::dry1, 1000, 20, false},          // POTDRYWETA
@@ -62,7 +55,8 @@ void ActionDispatcher::addEffectsActions()
 
 void ActionDispatcher::effectsPotAction(TInfo& e, int, int code)
 {
-    const Pot* p = std::find_if(std::begin(kPots), std::end(kPots), [&](const Pot& q) { return q.code == code; });
+    const Pot* p = findPot(kPots, code);
+    if (!p) return;
     int& global = values_.*p->global;
     const int min = surface_.Min(p->control), max = surface_.Max(p->control);
     if (code == 140 && !PotRules::relative(e)) {

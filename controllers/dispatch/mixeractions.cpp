@@ -10,6 +10,7 @@
 #include "controllers/dispatch/deckbuttons.h"
 #include "controllers/dispatch/dispatcherstate.h"
 #include "controllers/dispatch/potrules.h"
+#include "controllers/dispatch/pottable.h"
 
 using namespace deckbuttons;
 
@@ -18,14 +19,7 @@ namespace {
 using C = SurfaceControl;
 using V = ControllerValues;
 
-// the plain pots: global, control, absolute span, relative step
-struct Pot {
-    int code;
-    int V::*global;
-    SurfaceControl control;
-    int span;
-};
-
+// the plain pots: code, global, control, absolute span (relative steps of 1)
 constexpr Pot kPots[] = {
     {122, &V::quorvol1, C::trackvolume, 127},  {131, &V::quorvol2, C::trackvolume2, 127},  // POTVOLUMENA/B
     {123, &V::quorbass1, C::bas1, 30},         {132, &V::quorbass2, C::bas2, 30},          // POTBASSA/B
@@ -57,15 +51,14 @@ void ActionDispatcher::addMixerActions()
 void ActionDispatcher::mixerPotAction(TInfo& e, int, int code)
 {
     const auto bounds = [&](SurfaceControl c) { return std::pair{surface_.Min(c), surface_.Max(c)}; };
-    for (const Pot& p : kPots) {
-        if (p.code != code) continue;
-        const auto [min, max] = bounds(p.control);
+    if (const Pot* p = findPot(kPots, code)) {
+        const auto [min, max] = bounds(p->control);
         if (PotRules::relative(e)) {
-            values_.*p.global = PotRules::step(values_.*p.global, PotRules::up(e), 1, min, max);
-        } else if (std::optional<int> v = PotRules::absolute(e, p.span)) {
+            values_.*p->global = PotRules::step(values_.*p->global, PotRules::up(e), p->step, min, max);
+        } else if (std::optional<int> v = PotRules::absolute(e, p->span)) {
             // the channel volumes are limited to their fader's travel
-            if (p.span == 127) v = std::clamp(*v, 0, 127);
-            PotRules::writeIfMoved(values_.*p.global, *v, surface_.Position(p.control));
+            if (p->span == 127) v = std::clamp(*v, 0, 127);
+            PotRules::writeIfMoved(values_.*p->global, *v, surface_.Position(p->control));
         }
         return;
     }

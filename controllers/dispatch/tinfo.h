@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "controllers/mappingentry.h"
+
 class TInfo {
 public:
     int32_t accion = 0;    // control code 0..267 (0: no control)
@@ -19,4 +21,21 @@ public:
     int32_t alto = 0;
     int32_t bajo = 0;
     int32_t treshold = 0;  // never used
+
+    // The fields a pot row of an input mapping gives (all but the control code and the value):
+    // invert, value, range and its bounds, bajo and alto the bounds low to high. True when the
+    // bounds are reversed (both set, the lower above the upper): the value then runs the other
+    // way between them.
+    bool setPotRow(const MappingEntry& e)
+    {
+        invert = e[6];
+        value = e[2];
+        range = e[3];
+        rangelo = bajo = e[4];
+        rangeup = alto = e[5];
+        if (rangelo == 0 || rangeup == 0 || rangelo <= rangeup) return false;
+        alto = rangelo;
+        bajo = rangeup;
+        return true;
+    }
 };

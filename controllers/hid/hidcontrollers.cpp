@@ -14,6 +14,7 @@
 #include "controllers/profilepath.h"
 #include "controllers/tcontroladora.h"
 #include "engine/psoundconfig.h"
+#include "platform/sys/threadrules.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ HidControllers::~HidControllers() { close(); }
 
 void HidControllers::createDrivers()
 {
+    threads::uiThreadOnly("HidControllers::createDrivers");
     if (!hidcontrol1) {
         hidcontrol1 = std::make_unique<TOstrelHid>(backend_);
         hidcontrol1->activo();
@@ -60,6 +62,7 @@ void HidControllers::createDrivers()
 
 void HidControllers::close()
 {
+    threads::uiThreadOnly("HidControllers::close");
     waiting_[0] = waiting_[1] = false;
     tables_.hidcontrol1 = nullptr;
     tables_.Hidcontrol2 = nullptr;
@@ -71,6 +74,7 @@ void HidControllers::close()
 
 void HidControllers::setUp()
 {
+    threads::uiThreadOnly("HidControllers::setUp");
     for (int n = 1; n <= 2; ++n) {
         TOstrelHid* d = n == 1 ? hidcontrol1.get() : static_cast<TOstrelHid*>(Hidcontrol2.get());
         if (!d) continue;
@@ -95,6 +99,7 @@ void HidControllers::inicializahidfile2(const QString& name) { inicializa(2, nam
 
 void HidControllers::inicializa(int n, const QString& name)
 {
+    threads::uiThreadOnly("HidControllers::inicializahidfile");
     TOstrelHid* d = n == 1 ? hidcontrol1.get() : static_cast<TOstrelHid*>(Hidcontrol2.get());
     if (!d) return;
     d->limpialista();
@@ -108,6 +113,7 @@ void HidControllers::inicializa(int n, const QString& name)
 
 void HidControllers::setUpDevice(int n)
 {
+    threads::uiThreadOnly("HidControllers::setUpDevice");
     TOstrelHid* d = n == 1 ? hidcontrol1.get() : static_cast<TOstrelHid*>(Hidcontrol2.get());
     if (!d || !d->hercules) return;
     THidDisplay& hd = n == 1 ? tables_.hd : tables_.hd2;
@@ -179,16 +185,19 @@ void HidControllers::loadFailed(int n, const QByteArray& key, const QString& mes
 
 void HidControllers::hIDCONTROL1Button(TOstrelHid*, bool, int midichannel, int adata1, int adata2)
 {
+    threads::uiThreadOnly("HidControllers::hIDCONTROL1Button");
     button(1, midichannel, adata1, adata2);
 }
 
 void HidControllers::Hidcontrol2Button(TOstrelHid*, bool, int midichannel, int adata1, int adata2)
 {
+    threads::uiThreadOnly("HidControllers::Hidcontrol2Button");
     button(2, midichannel, adata1, adata2);
 }
 
 void HidControllers::button(int n, int midichannel, int adata1, int adata2)
 {
+    threads::uiThreadOnly("HidControllers::button");
     TInfo& bp = bp_;
     bp.invert = bp.value = bp.range = bp.rangelo = bp.rangeup = bp.bajo = bp.alto = 0;
     if (adata1 <= 0 || adata1 + kLayer >= ControllerTables::kHidEntries) return;
@@ -206,19 +215,9 @@ void HidControllers::button(int n, int midichannel, int adata1, int adata2)
         const auto& table = n == 1 ? tables_.hidinpot : tables_.hid2inpot;
         const MappingEntry& e = table[size_t(adata1)];
         bp.accion = table[size_t(index)][0];
-        bp.invert = e[6];
-        bp.value = e[2];
-        bp.range = e[3];
-        bp.rangelo = e[4];
-        bp.rangeup = e[5];
-        bp.bajo = e[4];
-        bp.alto = e[5];
         int64_t v = adata2;
-        if (bp.rangelo != 0 && bp.rangeup != 0 && bp.rangelo > bp.rangeup) {
-            bp.alto = bp.rangelo;
-            bp.bajo = bp.rangeup;
+        if (bp.setPotRow(e))
             v = v > bp.range ? int64_t(bp.rangelo) + bp.rangeup - v : v + (int64_t(bp.rangelo) - bp.rangeup);
-        }
         bp.valor = int32_t(bp.invert <= 0 ? int64_t(bp.value) - v : v);
         updatecontroler_(bp);
     }
@@ -238,6 +237,7 @@ void HidControllers::updatehiddisplay2(int deck) { display(2, deck); }
 
 void HidControllers::deckFields(TOstrelHid& d, const THidDisplay& hd, int deck)
 {
+    threads::uiThreadOnly("HidControllers::updatehiddisplay");
     const bool a = deck == 0;
     const QString elapsed = surface_.Caption(a ? SurfaceLabel::lelapsed1 : SurfaceLabel::lelapsed2);
     d.setLight(a ? hd.dminAstart : hd.dminBstart, elapsed.mid(2, 2));
@@ -265,6 +265,7 @@ void HidControllers::deckFields(TOstrelHid& d, const THidDisplay& hd, int deck)
 
 void HidControllers::display(int n, int deck)
 {
+    threads::uiThreadOnly("HidControllers::display");
     TOstrelHid* d = live(n);
     if (!d || !d->fenabled) return;
     const THidDisplay& hd = n == 1 ? tables_.hd : tables_.hd2;
@@ -319,6 +320,7 @@ void HidControllers::display(int n, int deck)
 
 void HidControllers::Timer3Step()
 {
+    threads::uiThreadOnly("HidControllers::Timer3Step");
     for (int n = 1; n <= 2; ++n) {
         TOstrelHid* d = live(n);
         if (!d) continue;
@@ -338,12 +340,14 @@ void HidControllers::Timer3Step()
 
 void HidControllers::mirrorLights(const QString& text)
 {
+    threads::uiThreadOnly("HidControllers::mirrorLights");
     mirror(1, text);
     mirror(2, text);
 }
 
 void HidControllers::mirror(int n, const QString& text)
 {
+    threads::uiThreadOnly("HidControllers::mirror");
     TOstrelHid* d = live(n);
     if (!d || !d->fenabled) return;
     const THidDisplay& hd = n == 1 ? tables_.hd : tables_.hd2;

@@ -1,4 +1,5 @@
 #include "controllers/hid/hiddevicecontroller.h"
+#include "platform/sys/threadrules.h"
 
 #include <algorithm>
 
@@ -24,6 +25,7 @@ HidDeviceController::~HidDeviceController()
 
 void HidDeviceController::deliverPending()
 {
+    threads::uiThreadOnly("HidDeviceController::deliverPending");
     for (const HidMailbox::Item& item : mailbox_->take()) {
         const std::shared_ptr<HidDevice> device = item.device.lock();
         if (!device) continue;
@@ -39,6 +41,7 @@ void HidDeviceController::deliverPending()
 
 std::vector<std::shared_ptr<HidDevice>> HidDeviceController::sync(const std::vector<hid::DeviceInfo>& infos)
 {
+    threads::uiThreadOnly("HidDeviceController::sync");
     std::vector<std::shared_ptr<HidDevice>> kept, gone;
     for (const hid::DeviceInfo& info : infos) {
         const auto it = std::find_if(devices_.begin(), devices_.end(),
@@ -61,6 +64,7 @@ void HidDeviceController::Enumerate() { Enumerate(backend_.enumerate()); }
 
 void HidDeviceController::Enumerate(const std::vector<hid::DeviceInfo>& infos)
 {
+    threads::uiThreadOnly("HidDeviceController::Enumerate");
     sync(infos);
     const auto list = devices_;  // a handler may not change the list, but keep the objects alive
     for (size_t i = 0; i < list.size(); ++i)
@@ -69,6 +73,7 @@ void HidDeviceController::Enumerate(const std::vector<hid::DeviceInfo>& infos)
 
 bool HidDeviceController::CheckOutByCallback(std::shared_ptr<HidDevice>& device, const CheckOutTest& test)
 {
+    threads::uiThreadOnly("HidDeviceController::CheckOutByCallback");
     for (const auto& d : devices_) {
         if (d->checkedOut || !test(*d)) continue;
         if (!d->start()) return false;
@@ -81,6 +86,7 @@ bool HidDeviceController::CheckOutByCallback(std::shared_ptr<HidDevice>& device,
 
 void HidDeviceController::CheckIn(std::shared_ptr<HidDevice>& device)
 {
+    threads::uiThreadOnly("HidDeviceController::CheckIn");
     if (!device) return;
     device->setOnData(nullptr);
     device->setOnUnplug(nullptr);
@@ -91,6 +97,7 @@ void HidDeviceController::CheckIn(std::shared_ptr<HidDevice>& device)
 
 bool HidDeviceController::poll()
 {
+    threads::uiThreadOnly("HidDeviceController::poll");
     ++pollReads_;
     const std::vector<hid::DeviceInfo> infos = backend_.enumerate();
     std::set<std::string> now;
@@ -105,6 +112,7 @@ bool HidDeviceController::poll()
 
 void HidDeviceController::startPolling()
 {
+    threads::uiThreadOnly("HidDeviceController::startPolling");
     // without an event loop there is nothing to poll from
     if (!QCoreApplication::instance()) return;
     if (!timer_.isActive()) {

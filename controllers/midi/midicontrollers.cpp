@@ -252,20 +252,8 @@ void MidiControllers::procesamidiin(int n, TMyMidiEvent e)
     const bool continuous = type == 0xB0 || type == 0xE0 || (n == 1 && (type == 0xC0 || type == 0xD0 || type == 0xF0));
     if (!continuous) return;  // key pressure; on controller 2 also program change, pressure, system
     bp.accion = en[0];
-    bp.invert = en[6];
-    bp.value = en[2];
-    bp.range = en[3];
-    bp.rangelo = en[4];
-    bp.rangeup = en[5];
-    bp.bajo = en[4];
-    bp.alto = en[5];
     bp.valor = v;
-    // reversed bounds: the value runs the other way between them
-    if (en[4] != 0 && en[5] != 0 && en[4] > en[5]) {
-        bp.alto = en[4];
-        bp.bajo = en[5];
-        v = int((v > en[3] ? int64_t(en[4]) + en[5] - v : int64_t(v) + en[4] - en[5]) & 0xFF);
-    }
+    if (bp.setPotRow(en)) v = int((v > en[3] ? int64_t(en[4]) + en[5] - v : int64_t(v) + en[4] - en[5]) & 0xFF);
     if (en[0] == kBtnToThru) thru(n, e, en[2]);
     if (en[1] == 144) bp.valor = v == 127 ? en[2] : v;  // a control row of the button kind
     else bp.valor = en[6] > 0 ? v : wrap32(int64_t(en[2]) - v);

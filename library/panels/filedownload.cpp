@@ -1,4 +1,5 @@
 #include "library/panels/filedownload.h"
+#include "platform/sys/threadrules.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -38,6 +39,7 @@ bool FileDownload::start(const QUrl& address, const QString& file, QObject* cont
     running_.store(true);
     QPointer<QObject> guard(context);
     worker_ = std::thread([this, address, file, guard, done = std::move(done)] {
+        threads::setName("file-download");
         const QString error = get(address, file, stop_);
         const bool stopped = stop_.load();
         running_.store(false);

@@ -33,15 +33,6 @@
 
 namespace {
 
-QStringList localFiles(const QMimeData* mime)
-{
-    QStringList files;
-    if (mime)
-        for (const QUrl& u : mime->urls())
-            if (u.isLocalFile()) files << u.toLocalFile();
-    return files;
-}
-
 double nodeId(const QTreeWidgetItem* item) { return item ? TQuorTreeView::nodeData(item).toDouble() : -1; }
 
 }  // namespace
@@ -60,6 +51,15 @@ QMimeData* SongPanel::rowMime(const QString& gridName, const QStringList& cells)
     auto* mime = new QMimeData;
     mime->setData(rowMimeType(), data);
     return mime;
+}
+
+QStringList SongPanel::localFiles(const QMimeData* mime)
+{
+    QStringList files;
+    if (mime)
+        for (const QUrl& u : mime->urls())
+            if (u.isLocalFile()) files << u.toLocalFile();
+    return files;
 }
 
 bool SongPanel::rowFromMime(const QMimeData* mime, QString* gridName, QStringList* cells)

@@ -73,6 +73,8 @@ public:
     // the cells and the grid name a row drag carries
     static QMimeData* rowMime(const QString& gridName, const QStringList& cells);
     static bool rowFromMime(const QMimeData* mime, QString* gridName, QStringList* cells);
+    // the local files a drop carries (none for a null mime or remote addresses)
+    static QStringList localFiles(const QMimeData* mime);
 
     // the buttons' actions
     void bclick0();  // "File Info"

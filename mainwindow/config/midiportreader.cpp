@@ -1,4 +1,5 @@
 #include "mainwindow/config/midiportreader.h"
+#include "platform/sys/threadrules.h"
 
 MidiPortReader::MidiPortReader(ConfigMidiPorts& ports, Runner runner) : ports_(ports), runner_(std::move(runner)) {}
 
@@ -17,6 +18,7 @@ int MidiPortReader::request(Done done) {
     running_ = true;
     if (!runner_) {
         worker_ = std::thread([this] {
+            threads::setName("midi-port-read");
             read();
             QMetaObject::invokeMethod(this, &MidiPortReader::arrived, Qt::QueuedConnection);
         });

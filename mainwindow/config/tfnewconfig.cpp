@@ -30,6 +30,7 @@
 #include "snkins/quor/tquorbutton.h"
 #include "snkins/quor/tquorpanel.h"
 #include "snkins/quor/tquorswitch1.h"
+#include "snkins/windowmove.h"
 
 namespace {
 
@@ -770,7 +771,7 @@ void Tfnewconfig::finishedClose(int result) {
 
 void Tfnewconfig::startDrag() {
     if (!(QApplication::mouseButtons() & Qt::LeftButton)) return;
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    if (startWindowMove(windowHandle())) return;
     dragging_ = true;
     dragOffset_ = QCursor::pos() - frameGeometry().topLeft();
 }

@@ -7,6 +7,7 @@
 #include "mainwindow/logic/labelview.h"
 #include "mainwindow/logic/loadsource.h"
 #include "mainwindow/logic/songgrid.h"
+#include "platform/sys/threadrules.h"
 
 AutomixWalk::AutomixWalk(DeckControls& deckA, DeckControls& deckB, LoadSource& source)
     : a_(deckA), b_(deckB), source_(source)
@@ -15,6 +16,7 @@ AutomixWalk::AutomixWalk(DeckControls& deckA, DeckControls& deckB, LoadSource& s
 
 int AutomixWalk::number(const QString& text)
 {
+    threads::uiThreadOnly("AutomixWalk::number");
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
     return ok ? n : 0;
@@ -32,6 +34,7 @@ int AutomixWalk::orderAt(int r) const
 
 bool AutomixWalk::stop(SongGrid* restore)
 {
+    threads::uiThreadOnly("AutomixWalk::stop");
     source_.msender = restore;
     hooks.automixOff();
     return false;
@@ -39,6 +42,7 @@ bool AutomixWalk::stop(SongGrid* restore)
 
 bool AutomixWalk::step(int deck, bool missingFile)
 {
+    threads::uiThreadOnly("AutomixWalk::step");
     DeckControls& d = deck == 2 ? b_ : a_;
     DeckControls& o = deck == 2 ? a_ : b_;
     SongGrid* before = source_.msender;

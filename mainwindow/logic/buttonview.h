@@ -19,3 +19,10 @@ public:
     virtual void setTag(int tag) = 0;
     virtual QString hint() const = 0;
 };
+
+// A button the window may lack: down when there and down; shown down or up when there.
+inline bool isDown(const ButtonView* b) { return b && b->down(); }
+inline void showDown(ButtonView* b, bool down)
+{
+    if (b) b->setDown(down);
+}

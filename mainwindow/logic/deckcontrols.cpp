@@ -1,6 +1,7 @@
 #include "mainwindow/logic/deckcontrols.h"
 
 #include "engine/audiobase.h"
+#include "platform/sys/threadrules.h"
 
 DeckControls::DeckControls(int d, DispatcherState& flags) : deck(d == 2 ? 2 : 1), state(flags) {}
 
@@ -13,6 +14,7 @@ Shared<bool>* DeckControls::followsThis() const { return adj ? (deck == 1 ? &adj
 
 const std::vector<DeckControls::Slot<ButtonView>>& DeckControls::buttonSlots()
 {
+    threads::uiThreadOnly("DeckControls::buttonSlots");
     static const std::vector<Slot<ButtonView>> table = {
         OSTREL_SLOT("btnload1", "btnload2", btnload),
         OSTREL_SLOT("btnplay1", "btnplay2", btnplay),
@@ -67,6 +69,7 @@ const std::vector<DeckControls::Slot<ButtonView>>& DeckControls::buttonSlots()
 
 const std::vector<DeckControls::Slot<PositionView>>& DeckControls::positionSlots()
 {
+    threads::uiThreadOnly("DeckControls::positionSlots");
     static const std::vector<Slot<PositionView>> table = {
         OSTREL_SLOT("trackfrequency", "trackfrequency2", trackfrequency),
         OSTREL_SLOT("dmcslider1", "dmcslider2", dmcslider),
@@ -84,6 +87,7 @@ const std::vector<DeckControls::Slot<PositionView>>& DeckControls::positionSlots
 
 const std::vector<DeckControls::Slot<LabelView>>& DeckControls::labelSlots()
 {
+    threads::uiThreadOnly("DeckControls::labelSlots");
     static const std::vector<Slot<LabelView>> table = {
         OSTREL_SLOT("artist1", "artist2", artist),
         OSTREL_SLOT("title1", "title2", title),
@@ -100,6 +104,7 @@ const std::vector<DeckControls::Slot<LabelView>>& DeckControls::labelSlots()
 
 const std::vector<DeckControls::Slot<ControlView>>& DeckControls::controlSlots()
 {
+    threads::uiThreadOnly("DeckControls::controlSlots");
     static const std::vector<Slot<ControlView>> table = {
         OSTREL_SLOT("panelwheel1", "panelwheel2", panelwheel),
         OSTREL_SLOT("display1grande", "display2grande", displaygrande),

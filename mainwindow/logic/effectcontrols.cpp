@@ -6,9 +6,11 @@
 #include "mainwindow/logic/deckflags.h"
 #include "mainwindow/logic/positionview.h"
 #include "controllers/dispatch/controllervalues.h"
+#include "platform/sys/threadrules.h"
 
 std::optional<double> EffectControls::beatsOf(int fraction)
 {
+    threads::uiThreadOnly("EffectControls::beatsOf");
     switch (fraction) {
     case 1: return 4.0;
     case 2: return 2.0;
@@ -21,6 +23,7 @@ std::optional<double> EffectControls::beatsOf(int fraction)
 
 std::optional<float> EffectControls::echoDelay(double bpm, int fraction)
 {
+    threads::uiThreadOnly("EffectControls::echoDelay");
     const std::optional<double> beats = beatsOf(fraction);
     if (!beats) return std::nullopt;
     const double beat = bpmresult::known(bpm) ? 60.0 / bpm : 0.0;
@@ -31,6 +34,7 @@ bool EffectControls::on(const ButtonView* b) { return b && b->tag() == 1; }
 
 void EffectControls::dryChange()
 {
+    threads::uiThreadOnly("EffectControls::on");
     const int dry = deck_.dry ? deck_.dry->position() : 500;
     const int wet = deck_.wet ? deck_.wet->position() : 525;
     if (deck_.values) {
@@ -45,6 +49,7 @@ void EffectControls::dryChange()
 
 void EffectControls::updateecho()
 {
+    threads::uiThreadOnly("EffectControls::updateecho");
     if (const std::optional<float> d = echoDelay(target_ ? target_->bpm() : 0.0, fx())) mdel = *d;
     if (!target_) return;
     const int dry = deck_.dry ? deck_.dry->position() : 500;
@@ -54,6 +59,7 @@ void EffectControls::updateecho()
 
 void EffectControls::effectMouseDown(ButtonView* sender)
 {
+    threads::uiThreadOnly("EffectControls::effectMouseDown");
     if (!sender) return;
     sender->setTag(sender->tag() == 0 ? 1 : 0);
     sender->setDown(sender->tag() == 1);
@@ -68,6 +74,7 @@ void EffectControls::effectMouseDown(ButtonView* sender)
 
 void EffectControls::beatMouseDown(ButtonView* sender)
 {
+    threads::uiThreadOnly("EffectControls::beatMouseDown");
     if (!sender) return;
     if (sender->tag() == fx()) sender->setDown(true);
     else fx() = sender->tag();

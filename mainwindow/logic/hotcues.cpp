@@ -6,12 +6,9 @@
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/logic/deckcontrols.h"
 #include "mainwindow/logic/deckflags.h"
+#include "platform/sys/threadrules.h"
 
 namespace {
-void show(ButtonView* b, bool down)
-{
-    if (b && b->down() != down) b->setDown(down);
-}
 void tag(ButtonView* b, int t)
 {
     if (b) b->setTag(t);
@@ -24,36 +21,42 @@ HotCues::HotCues(DeckControls& deckA, DeckControls& deckB) : a_(deckA), b_(deckB
 
 double HotCues::beatsOf(int n)
 {
+    threads::uiThreadOnly("HotCues::beatsOf");
     static const double beats[] = {0.25, 0.5, 1, 2, 4, 8, 16, 32};
     return n >= 1 && n <= 8 ? beats[n - 1] : 0;
 }
 
 QString HotCues::cueGraphic(int deck, int slot, int look)
 {
+    threads::uiThreadOnly("HotCues::cueGraphic");
     static const char* const forms[2][3] = {{"cb", "ca", "cr"}, {"cbv", "cav", "crv"}};
     return QStringLiteral("%1%2.bmp").arg(QLatin1String(forms[deck == 2 ? 1 : 0][look])).arg(slot);
 }
 
 void HotCues::lights()
 {
+    threads::uiThreadOnly("HotCues::lights");
     lucescues();
     lucesloop();
 }
 
 void HotCues::memoryMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("HotCues::memoryMouseDown");
     d.memorizar = !d.memorizar;
     if (d.memorizar) d.borrar = false;
 }
 
 void HotCues::deleteMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("HotCues::deleteMouseDown");
     d.borrar = !d.borrar;
     if (d.borrar) d.memorizar = false;
 }
 
 void HotCues::cueMouseDown(DeckControls& d, int n)
 {
+    threads::uiThreadOnly("HotCues::cueMouseDown");
     carga* p = d.player();
     if (!p || n < 1 || n > 6) return;
     PRecord& r = *p->basseqfx;
@@ -139,6 +142,7 @@ void HotCues::cueMouseDown(DeckControls& d, int n)
 
 void HotCues::loopaMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("HotCues::loopaMouseDown");
     carga* p = d.player();
     if (tagOf(d.loopa) == 1) {
         tag(d.loopa, 0);
@@ -152,6 +156,7 @@ void HotCues::loopaMouseDown(DeckControls& d)
 
 void HotCues::loopbMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("HotCues::loopbMouseDown");
     carga* p = d.player();
     if (tagOf(d.loopb) == 1) {
         tag(d.loopb, 0);
@@ -165,6 +170,7 @@ void HotCues::loopbMouseDown(DeckControls& d)
 
 void HotCues::loopreloopMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("HotCues::loopreloopMouseDown");
     carga* p = d.player();
     if (p) p->loopexit();
     const int lit = looping(p) ? 1 : 0;
@@ -175,27 +181,30 @@ void HotCues::loopreloopMouseDown(DeckControls& d)
 
 void HotCues::loopLengthMouseDown(DeckControls& d, int n)
 {
+    threads::uiThreadOnly("HotCues::loopLengthMouseDown");
     carga* p = d.player();
     if (!p || p->basseqfx->tag[0] < 40 || n < 1 || n > 8) return;
     DeckFlags(d.state, d.deck).lo = n;
     ButtonView* sender = d.looplength[size_t(n - 1)];
-    if (n == d.loop) show(sender, true);
+    if (n == d.loop) showDown(sender, true);
     else d.loop = n;
     tag(d.loopa, 1);
     tag(d.loopb, 1);
-    for (ButtonView* b : d.looplength) show(b, tagOf(b) == d.loop);
+    for (ButtonView* b : d.looplength) showDown(b, tagOf(b) == d.loop);
     p->loop4(beatsOf(n));
-    show(sender, true);
+    showDown(sender, true);
     if (looping(p)) tag(d.loopreloop, 0);
 }
 
 void HotCues::loopLengthMouseUp(DeckControls& d, int n)
 {
-    if (n >= 1 && n <= 8) show(d.looplength[size_t(n - 1)], true);
+    threads::uiThreadOnly("HotCues::loopLengthMouseUp");
+    if (n >= 1 && n <= 8) showDown(d.looplength[size_t(n - 1)], true);
 }
 
 void HotCues::lucescues()
 {
+    threads::uiThreadOnly("HotCues::lucescues");
     for (DeckControls* d : {&a_, &b_}) {
         carga* p = d->player();
         if (!p) continue;
@@ -211,8 +220,10 @@ void HotCues::lucescues()
 
 void HotCues::lucesloop()
 {
+    threads::uiThreadOnly("HotCues::lucesloop");
     for (DeckControls* d : {&a_, &b_}) {
-        for (ButtonView* b : {d->loopa, d->loopb, d->loopreloop}) show(b, tagOf(b) != 0);
-        for (size_t i = 0; i < d->looplength.size(); ++i) show(d->looplength[i], tagOf(d->looplength[i]) == d->loop);
+        for (ButtonView* b : {d->loopa, d->loopb, d->loopreloop}) showDown(b, tagOf(b) != 0);
+        for (size_t i = 0; i < d->looplength.size(); ++i)
+            showDown(d->looplength[i], tagOf(d->looplength[i]) == d->loop);
     }
 }

@@ -11,10 +11,7 @@
 #include "mainwindow/logic/positionview.h"
 #include "mainwindow/logic/songgrid.h"
 #include "mainwindow/logic/transport.h"
-
-namespace {
-bool isDown(const ButtonView* b) { return b && b->down(); }
-}  // namespace
+#include "platform/sys/threadrules.h"
 
 JogWheel::JogWheel(DeckControls& deckA, DeckControls& deckB, LoadSource& source, Transport& transport)
     : a_(deckA), b_(deckB), source_(source), transport_(transport)
@@ -23,17 +20,20 @@ JogWheel::JogWheel(DeckControls& deckA, DeckControls& deckB, LoadSource& source,
 
 double JogWheel::dbCurveValue(double factor, double old, double now)
 {
+    threads::uiThreadOnly("JogWheel::dbCurveValue");
     return factor <= 1 ? now : old - (old - now) / factor;
 }
 
 double JogWheel::wheelAngle(double x, double y, double w, double h)
 {
+    threads::uiThreadOnly("JogWheel::wheelAngle");
     const double dx = x - w / 2, dy = y - h / 2;
     return -(std::atan2(dx, dy) * 180 / M_PI);
 }
 
 double JogWheel::seamDelta(double delta)
 {
+    threads::uiThreadOnly("JogWheel::seamDelta");
     if (delta > 180) return delta - 360;
     if (delta < -180) return delta + 360;
     return delta;
@@ -41,6 +41,7 @@ double JogWheel::seamDelta(double delta)
 
 int JogWheel::searchBeats(double newangle, double oldangle)
 {
+    threads::uiThreadOnly("JogWheel::searchBeats");
     return int(roundEven(seamDelta(newangle - oldangle))) / 2;
 }
 
@@ -48,6 +49,7 @@ int JogWheel::effectsDial(double angle) { return 950 - int(roundEven(angle * 850
 
 float JogWheel::wrapRotation(float r)
 {
+    threads::uiThreadOnly("JogWheel::effectsDial");
     if (r > 360) return 1;
     if (r < 1) return 360;
     return r;
@@ -55,18 +57,21 @@ float JogWheel::wrapRotation(float r)
 
 void JogWheel::doPlaying()
 {
+    threads::uiThreadOnly("JogWheel::doPlaying");
     pass(a_);
     pass(b_);
 }
 
 void JogWheel::leaveLoop(DeckControls& d)
 {
+    threads::uiThreadOnly("JogWheel::leaveLoop");
     carga* p = d.player();
     if (p && p->basseqfx->loop) transport_.leaveLoop(d);
 }
 
 void JogWheel::pass(DeckControls& d)
 {
+    threads::uiThreadOnly("JogWheel::pass");
     DeckFlags f(d.state, d.deck);
     JogState& j = d.jog;
     carga* p = d.player();
@@ -141,6 +146,7 @@ void JogWheel::pass(DeckControls& d)
 
 void JogWheel::wheelMouseDown(DeckControls& d, bool left, int x, int y)
 {
+    threads::uiThreadOnly("JogWheel::wheelMouseDown");
     if (!left) return;
     JogState& j = d.jog;
     j.vrxx = x;
@@ -153,6 +159,7 @@ void JogWheel::wheelMouseDown(DeckControls& d, bool left, int x, int y)
 
 void JogWheel::wheelMouseMove(DeckControls& d, int x, int y)
 {
+    threads::uiThreadOnly("JogWheel::wheelMouseMove");
     d.jog.vrxx = x;
     d.jog.vryy = y;
 }
@@ -161,6 +168,7 @@ void JogWheel::wheelMouseUp(DeckControls& d) { d.jog.botonleft = false; }
 
 void JogWheel::displayMouseDown(DeckControls& d, bool left, int x)
 {
+    threads::uiThreadOnly("JogWheel::wheelMouseUp");
     if (!left) return;
     d.jog.posini = d.jog.mousex = x;
     d.jog.tscratchena = true;
@@ -168,17 +176,20 @@ void JogWheel::displayMouseDown(DeckControls& d, bool left, int x)
 
 void JogWheel::displayMouseMove(DeckControls& d, int x)
 {
+    threads::uiThreadOnly("JogWheel::displayMouseMove");
     if (d.jog.tscratchena) d.jog.mousex = x;
 }
 
 void JogWheel::displayMouseUp(DeckControls& d)
 {
+    threads::uiThreadOnly("JogWheel::displayMouseUp");
     d.jog.tscratchena = false;
     if (carga* p = d.player()) p->SetScratchOff();
 }
 
 void JogWheel::actjo(DeckControls& d, int position)
 {
+    threads::uiThreadOnly("JogWheel::actjo");
     DeckFlags f(d.state, d.deck);
     if (position != d.jog.vwhel || f.botonscra) {
         d.jog.vwhel = position;

@@ -1,4 +1,5 @@
 #include "mainwindow/logic/mainloop.h"
+#include "platform/sys/threadrules.h"
 
 MainLoop::MainLoop(QObject* parent) : QObject(parent)
 {
@@ -9,6 +10,7 @@ MainLoop::MainLoop(QObject* parent) : QObject(parent)
 
 bool MainLoop::mmain(bool ena)
 {
+    threads::uiThreadOnly("MainLoop::mmain");
     running_ = ena;
     return true;
 }
@@ -18,11 +20,13 @@ void MainLoop::stop() { timer_.stop(); }
 
 void MainLoop::pass()
 {
+    threads::uiThreadOnly("MainLoop::start");
     if (running_) doPlaying();
 }
 
 void MainLoop::TscratchTimer()
 {
+    threads::uiThreadOnly("MainLoop::TscratchTimer");
     blinka = !blinka;
     blinkb = blinka;
 }

@@ -7,6 +7,7 @@
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/logic/deckcontrols.h"
 #include "mainwindow/logic/positionview.h"
+#include "platform/sys/threadrules.h"
 
 namespace {
 int at(const PositionView* v, int otherwise) { return v ? v->position() : otherwise; }
@@ -14,6 +15,7 @@ int at(const PositionView* v, int otherwise) { return v ? v->position() : otherw
 
 void MixerControls::trackvolumeChange(DeckControls& d)
 {
+    threads::uiThreadOnly("MixerControls::trackvolumeChange");
     if (!d.trackvolume) return;
     const int p = d.trackvolume->position();
     if (carga* c = d.player()) c->SetVolume(p * 127 / 100);
@@ -22,6 +24,7 @@ void MixerControls::trackvolumeChange(DeckControls& d)
 
 void MixerControls::crossfaderChange()
 {
+    threads::uiThreadOnly("MixerControls::crossfaderChange");
     if (!crossfader) return;
     const int p = crossfader->position();
     if (values) values->quorcross = p;
@@ -30,6 +33,7 @@ void MixerControls::crossfaderChange()
 
 void MixerControls::applyCrossfader()
 {
+    threads::uiThreadOnly("MixerControls::applyCrossfader");
     if (!crossfader || !adj) return;
     // the engine skips a position equal to the one it holds: move it off first
     const int p = crossfader->position();
@@ -39,6 +43,7 @@ void MixerControls::applyCrossfader()
 
 void MixerControls::gainChange(DeckControls& d, const QString& sender)
 {
+    threads::uiThreadOnly("MixerControls::gainChange");
     if (carga* c = d.player(); c && !d.diseq) {
         c->SetfGain(at(d.gain, 10));
         c->Setfbas(at(d.bas, 15) - 15);
@@ -56,12 +61,14 @@ void MixerControls::gainChange(DeckControls& d, const QString& sender)
 
 void MixerControls::stepDial(DeckControls& d, PositionView* dial, int step)
 {
+    threads::uiThreadOnly("MixerControls::stepDial");
     if (dial) dial->setPosition(dial->position() + step);
     gainChange(d, QString());
 }
 
 void MixerControls::killMouseDown(DeckControls& d, Band band)
 {
+    threads::uiThreadOnly("MixerControls::killMouseDown");
     ButtonView* sw = band == Band::treble ? d.kh : band == Band::mid ? d.km : d.kb;
     if (!sw) return;
     sw->setTag(sw->tag() == 0 ? 1 : 0);
@@ -74,6 +81,7 @@ void MixerControls::killMouseDown(DeckControls& d, Band band)
 
 void MixerControls::headMouseDown(DeckControls& d, DeckControls& other)
 {
+    threads::uiThreadOnly("MixerControls::headMouseDown");
     if (adj) {
         adj->setheadphones(true, d.deck);
         adj->setheadphones(false, other.deck);
@@ -93,6 +101,7 @@ void MixerControls::headMouseDown(DeckControls& d, DeckControls& other)
 
 void MixerControls::volheadChange(DeckControls& d)
 {
+    threads::uiThreadOnly("MixerControls::volheadChange");
     if (!d.volhead) return;
     const int p = d.volhead->position();
     if (carga* c = d.player()) c->SetVolHead(p);
@@ -101,6 +110,7 @@ void MixerControls::volheadChange(DeckControls& d)
 
 void MixerControls::sliderDblClick(const QString& name)
 {
+    threads::uiThreadOnly("MixerControls::sliderDblClick");
     if (!values) return;
     const QString n = name.toUpper();
     if (n == QLatin1String("TRACKVOLUME")) values->quorvol1 = 0;

@@ -7,6 +7,7 @@
 #include "mainwindow/logic/playlistpanel.h"
 #include "mainwindow/logic/positionview.h"
 #include "mainwindow/logic/songgrid.h"
+#include "platform/sys/threadrules.h"
 
 namespace {
 constexpr int kExplorer = 1, kPlaylists = 2, kGroups = 3;
@@ -41,6 +42,7 @@ bool& PanelArrangement::flag(int p) { return p == kExplorer ? vex : p == kPlayli
 
 void PanelArrangement::alineopanels()
 {
+    threads::uiThreadOnly("PanelArrangement::flag");
     for (int p : kStack)
         if (ControlView* h = host(p)) h->setBounds(QRect(0, 0, 0, 0));
     if (!vpl && !vgr && !vex) {
@@ -67,6 +69,7 @@ void PanelArrangement::alineopanels()
 
 void PanelArrangement::sideClick(int p)
 {
+    threads::uiThreadOnly("PanelArrangement::sideClick");
     const int h = todo ? todo->bounds().height() : 0;
     muestropanel = h / 3 > 150 ? 3 : h / 2 > 150 ? 2 : 1;
     int others[2], k = 0;
@@ -94,6 +97,7 @@ void PanelArrangement::bpexplorerClick() { sideClick(kExplorer); }
 
 void PanelArrangement::setzoom(int n)
 {
+    threads::uiThreadOnly("PanelArrangement::bpplaylistClick");
     const PanelTextSize size = PanelTextSize::of(n);
     for (int p : kStack)
         if (BrowserPanel* b = panel(p)) b->setTextSize(size);
@@ -101,11 +105,13 @@ void PanelArrangement::setzoom(int n)
 
 void PanelArrangement::nzoomchange()
 {
+    threads::uiThreadOnly("PanelArrangement::nzoomchange");
     if (nzoom) setzoom(nzoom->position());
 }
 
 void PanelArrangement::enter(int p)
 {
+    threads::uiThreadOnly("PanelArrangement::enter");
     SongGrid* g = gridOf(p);
     source_.msender = g;
     source_.msenderold = g;
@@ -121,6 +127,7 @@ void PanelArrangement::explorerEnter() { enter(kExplorer); }
 
 void PanelArrangement::devuelvofoco()
 {
+    threads::uiThreadOnly("PanelArrangement::PlaylistEnter");
     if (!source_.msender) return;
     const QString name = source_.msender->gridName();
     if (name == QLatin1String("sg")) focusea(gridOf(kPlaylists));
@@ -130,12 +137,14 @@ void PanelArrangement::devuelvofoco()
 
 void PanelArrangement::focusea(Focusable* c)
 {
+    threads::uiThreadOnly("PanelArrangement::focusea");
     if (!c || !c->canFocus()) return;
     if (!c->takeFocus() && focusWindow) focusWindow();
 }
 
 void PanelArrangement::mouseEnter(int p)
 {
+    threads::uiThreadOnly("PanelArrangement::mouseEnter");
     for (int q : kStack)
         if (SongGrid* g = gridOf(q); g && g->focused()) {
             lastcontrol = g;
@@ -149,6 +158,7 @@ void PanelArrangement::mouseEnter(int p)
 
 void PanelArrangement::mouseLeave(int p)
 {
+    threads::uiThreadOnly("PanelArrangement::mouseLeave");
     SongGrid* g = gridOf(p);
     if (g && g->nfocus() == QLatin1String("True")) return;
     focusea(lastcontrol);
@@ -163,6 +173,7 @@ void PanelArrangement::ep2Mouseleave() { mouseLeave(kExplorer); }
 
 void PanelArrangement::focusStart()
 {
+    threads::uiThreadOnly("PanelArrangement::focusStart");
     if (vgr) focusea(gridOf(kGroups));
     if (vex) focusea(gridOf(kExplorer));
     if (vpl) focusea(gridOf(kPlaylists));
@@ -170,6 +181,7 @@ void PanelArrangement::focusStart()
 
 void PanelArrangement::wexpFlags(int wexp, bool& vex, bool& vpl, bool& vgr)
 {
+    threads::uiThreadOnly("PanelArrangement::wexpFlags");
     switch (wexp) {
     case 0:
     case 1: vex = true, vpl = false, vgr = false; break;

@@ -1,6 +1,7 @@
 #include "mainwindow/logic/presetcontrols.h"
 
 #include "mainwindow/logic/controlview.h"
+#include "platform/sys/threadrules.h"
 
 void PresetControls::higp() { set(0); }
 void PresetControls::medp() { set(1); }
@@ -8,11 +9,13 @@ void PresetControls::lowp() { set(2); }
 
 void PresetControls::apply(int level)
 {
+    threads::uiThreadOnly("PresetControls::higp");
     if (level >= 0 && level <= 2) set(level);
 }
 
 void PresetControls::set(int level)
 {
+    threads::uiThreadOnly("PresetControls::set");
     const bool high = level == 0;
     const bool low = level == 2;
     meters_ = high;

@@ -1,9 +1,11 @@
 #include "mainwindow/logic/recordingcontrols.h"
 
 #include "engine/microsf.h"
+#include "platform/sys/threadrules.h"
 
 QString RecordingControls::target(const QString& folder, const QString& name)
 {
+    threads::uiThreadOnly("RecordingControls::target");
     QString f = folder;
     while (f.size() > 1 && f.endsWith(QLatin1Char('/'))) f.chop(1);
     if (!f.startsWith(QLatin1Char('/')) || name.isEmpty() || name.contains(QLatin1Char('/')) ||
@@ -15,6 +17,7 @@ QString RecordingControls::target(const QString& folder, const QString& name)
 
 void RecordingControls::recMouseDown()
 {
+    threads::uiThreadOnly("RecordingControls::recMouseDown");
     if (host_.grabando()) {
         host_.graba(QString(), 0);
         return;
@@ -24,6 +27,7 @@ void RecordingControls::recMouseDown()
 
 void RecordingControls::boffd1click()
 {
+    threads::uiThreadOnly("RecordingControls::boffd1click");
     if (asking_) return;
     const QString folder = host_.selectedFolder();
     const QString name = host_.fileName();
@@ -45,6 +49,7 @@ void RecordingControls::boffd1click()
 
 void RecordingControls::start(const QString& folder, const QString& file)
 {
+    threads::uiThreadOnly("RecordingControls::start");
     const QString shortForm = shortName ? shortName(folder) : ShortFileName(folder);
     host_.setRrecord(shortForm.isEmpty() ? QStringLiteral("-") : shortForm);
     host_.graba(file, host_.grabando() ? 0 : 1);

@@ -3,9 +3,11 @@
 #include "engine/microsf.h"
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/logic/positionview.h"
+#include "platform/sys/threadrules.h"
 
 void SamplerControls::padMouseDown(int sampler, ButtonView* pad)
 {
+    threads::uiThreadOnly("SamplerControls::padMouseDown");
     if (!pad || sampler < 0 || sampler > 1) return;
     side[size_t(sampler)].selected = pad->tag();
     playsample(sampler, pad->tag());
@@ -13,6 +15,7 @@ void SamplerControls::padMouseDown(int sampler, ButtonView* pad)
 
 void SamplerControls::stopMouseDown(int sampler)
 {
+    threads::uiThreadOnly("SamplerControls::stopMouseDown");
     if (sampler < 0 || sampler > 1) return;
     Side& s = side[size_t(sampler)];
     for (ButtonView* p : s.pads)
@@ -22,6 +25,7 @@ void SamplerControls::stopMouseDown(int sampler)
 
 void SamplerControls::playsample(int sampler, int n)
 {
+    threads::uiThreadOnly("SamplerControls::playsample");
     if (sampler < 0 || sampler > 1) return;
     Side& s = side[size_t(sampler)];
     if (n >= 1 && n <= 9) samplename = shortName ? shortName(sp[size_t(n - 1)]) : ShortFileName(sp[size_t(n - 1)]);
@@ -43,6 +47,7 @@ void SamplerControls::playsample(int sampler, int n)
 
 void SamplerControls::volumeChange(int sampler)
 {
+    threads::uiThreadOnly("SamplerControls::volumeChange");
     if (sampler < 0 || sampler > 1) return;
     Side& s = side[size_t(sampler)];
     if (!s.volume) return;

@@ -3,20 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/sys/threadrules.h"
+
 namespace seams {
 
-bool testRun()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return true;
-#else
-    static const bool on = [] {
-        const char* v = std::getenv("OSTREL_RT_CHECKS");
-        return v && *v && *v != '0';
-    }();
-    return on;
-#endif
-}
+bool testRun() { return threads::checksOn(); }
 
 void unbound(const char* name)
 {

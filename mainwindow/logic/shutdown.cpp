@@ -1,8 +1,10 @@
 #include "mainwindow/logic/shutdown.h"
+#include "platform/sys/threadrules.h"
 
 ShutDown::Question ShutDown::closeQuestion(const QString& artist1, const QString& artist2, bool playing1,
                                            bool playing2)
 {
+    threads::uiThreadOnly("ShutDown::closeQuestion");
     const QString empty = QStringLiteral("No Song");
     if (artist1 == empty && artist2 == empty) return Question::none;
     return playing1 || playing2 ? Question::playing : Question::loaded;
@@ -10,6 +12,7 @@ ShutDown::Question ShutDown::closeQuestion(const QString& artist1, const QString
 
 QString ShutDown::questionText(Question q)
 {
+    threads::uiThreadOnly("ShutDown::questionText");
     switch (q) {
     case Question::playing: return QStringLiteral("The music is playing. Are you sure to exit ? ");
     case Question::loaded: return QStringLiteral("Are you sure to close Korvanta?");
@@ -20,6 +23,7 @@ QString ShutDown::questionText(Question q)
 
 bool ShutDown::FormClose()
 {
+    threads::uiThreadOnly("ShutDown::FormClose");
     if (begun_) return false;
     begun_ = true;
     const auto run = [](const Seam<void()>& step) { step(); };

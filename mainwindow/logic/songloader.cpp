@@ -23,6 +23,7 @@
 #include "mainwindow/logic/playlistpanel.h"
 #include "mainwindow/logic/positionview.h"
 #include "mainwindow/logic/songgrid.h"
+#include "platform/sys/threadrules.h"
 
 struct SongLoader::Request {
     int deck = 1;
@@ -86,7 +87,10 @@ void SongLoader::run(int n, std::function<void()> work)
     std::thread& t = workers_[size_t(n == 2)];
     // the deck's previous step has handed its result over and is ending
     if (t.joinable()) t.join();
-    t = std::thread(std::move(work));
+    t = std::thread([n, work = std::move(work)] {
+        threads::setName(n == 2 ? "song-load-B" : "song-load-A");
+        work();
+    });
 }
 
 // The step crosses to the UI thread under our own lock; the queued call only wakes it, one

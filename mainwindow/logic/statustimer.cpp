@@ -11,17 +11,13 @@
 #include "mainwindow/logic/deckflags.h"
 #include "mainwindow/logic/hotcues.h"
 #include "mainwindow/logic/labelview.h"
+#include "platform/sys/threadrules.h"
 
 namespace {
-void show(ButtonView* b, bool down)
-{
-    if (b && b->down() != down) b->setDown(down);
-}
 void text(LabelView* l, const QString& t)
 {
     if (l && l->caption() != t) l->setCaption(t);
 }
-bool isDown(const ButtonView* b) { return b && b->down(); }
 }  // namespace
 
 StatusTimer::StatusTimer(DeckControls& deckA, DeckControls& deckB, HintMailbox& mailbox, AutomixWalk& walk,
@@ -32,6 +28,7 @@ StatusTimer::StatusTimer(DeckControls& deckA, DeckControls& deckB, HintMailbox& 
 
 QString StatusTimer::clockText(const QTime& t, const QLocale& locale)
 {
+    threads::uiThreadOnly("StatusTimer::clockText");
     // the separator the locale puts between hours and minutes
     QString sep = QStringLiteral(":");
     const QString f = locale.timeFormat(QLocale::ShortFormat);
@@ -52,12 +49,13 @@ QString StatusTimer::clockText(const QTime& t, const QLocale& locale)
 
 void StatusTimer::deckLights(DeckControls& d)
 {
+    threads::uiThreadOnly("StatusTimer::deckLights");
     carga* p = d.player();
     if (!p) return;
     PRecord& r = *p->basseqfx;
     // headphone cue
-    show(d.head, p->headphones);
-    show(d.headhidden, isDown(d.head));
+    showDown(d.head, p->headphones);
+    showDown(d.headhidden, isDown(d.head));
     // deck texts
     const QString bpm = r.bpm.get(), pitch = r.pitch.get();
     text(d.lbpm, bpm.isEmpty() ? QStringLiteral("000.000") : bpm);
@@ -69,24 +67,24 @@ void StatusTimer::deckLights(DeckControls& d)
     if (d.loopreloop) {
         const int lit = r.loop || r.freloop ? 1 : 0;
         if (d.loopreloop->tag() != lit) d.loopreloop->setTag(lit);
-        show(d.loopreloop, lit == 1);
+        showDown(d.loopreloop, lit == 1);
     }
     // kills
-    for (ButtonView* k : {d.kh, d.kb, d.km}) show(k, k && k->tag() != 0);
+    for (ButtonView* k : {d.kh, d.kb, d.km}) showDown(k, k && k->tag() != 0);
     // transport
     const TBassStatus st = r.Fstatus;
     if (st == sPlay) {
-        show(d.btnplay, true);
-        show(d.btncue, false);
-        show(d.btnpause, false);
+        showDown(d.btnplay, true);
+        showDown(d.btncue, false);
+        showDown(d.btnpause, false);
     } else if (st == sPause) {
-        show(d.btnplay, false);
-        show(d.btnpause, true);
-        show(d.btncue, false);
+        showDown(d.btnplay, false);
+        showDown(d.btnpause, true);
+        showDown(d.btncue, false);
     } else if (st == sStop) {
-        show(d.btnplay, false);
-        show(d.btnpause, false);
-        show(d.btncue, true);
+        showDown(d.btnplay, false);
+        showDown(d.btnpause, false);
+        showDown(d.btncue, true);
     }
     // the play image blinks while paused, shows while playing or searching
     if (ControlView* img = d.deck == 1 ? imgplay1 : implay2; img && p->rem > 30) {
@@ -94,22 +92,22 @@ void StatusTimer::deckLights(DeckControls& d)
         if (img->visible() != on) img->setVisible(on);
     }
     // beat match, key lock, brake, reverse
-    if (d.adj) show(d.match, d.deck == 1 ? d.adj->enlace1.load() : d.adj->enlace2.load());
-    show(d.key, p->keylock);
-    show(d.keyhidden, p->keylock);
-    show(d.brake, p->parada);
-    show(d.reverse, p->reversing);
-    show(d.btnload, false);
+    if (d.adj) showDown(d.match, d.deck == 1 ? d.adj->enlace1.load() : d.adj->enlace2.load());
+    showDown(d.key, p->keylock);
+    showDown(d.keyhidden, p->keylock);
+    showDown(d.brake, p->parada);
+    showDown(d.reverse, p->reversing);
+    showDown(d.btnload, false);
     // hot cue modes and buttons
-    show(d.memory, d.memorizar);
-    show(d.delete_, d.borrar);
-    for (size_t i = 0; i < d.cue.size(); ++i) show(d.cue[i], p->cargacue == int(i) + 1);
+    showDown(d.memory, d.memorizar);
+    showDown(d.delete_, d.borrar);
+    for (size_t i = 0; i < d.cue.size(); ++i) showDown(d.cue[i], p->cargacue == int(i) + 1);
     // effects: beat buttons, effect buttons and the switch
     const int fx = DeckFlags(d.state, d.deck).fx;
-    for (size_t i = 0; i < d.beat.size(); ++i) show(d.beat[i], fx == int(i) + 1);
+    for (size_t i = 0; i < d.beat.size(); ++i) showDown(d.beat[i], fx == int(i) + 1);
     bool anyfx = false;
     for (ButtonView* e : {d.echo, d.flange, d.wah}) {
-        show(e, e && e->tag() == 1);
+        showDown(e, e && e->tag() == 1);
         anyfx = anyfx || isDown(e);
     }
     hooks.fxswitch(d.deck, anyfx);
@@ -118,18 +116,20 @@ void StatusTimer::deckLights(DeckControls& d)
 
 void StatusTimer::tick()
 {
+    threads::uiThreadOnly("StatusTimer::tick");
     text(Timet, clockText(hooks.now(), locale));
     cues_.lucesloop();
     cues_.lucescues();
     deckLights(a_);
     deckLights(b_);
-    show(VsButton3, hooks.iskeyboard());
+    showDown(VsButton3, hooks.iskeyboard());
     hooks.others();
     mailbox();
 }
 
 void StatusTimer::mailbox()
 {
+    threads::uiThreadOnly("StatusTimer::mailbox");
     QStringList seen;
     for (const QString& word : mailbox_.takeAll()) {
         if (word == QLatin1String("NOKEY") || word == QLatin1String("KEY")) {

@@ -10,13 +10,9 @@
 #include "mainwindow/logic/loadsource.h"
 #include "mainwindow/logic/positionview.h"
 #include "mainwindow/logic/songgrid.h"
+#include "platform/sys/threadrules.h"
 
 namespace {
-void show(ButtonView* b, bool down)
-{
-    if (b) b->setDown(down);
-}
-bool isDown(const ButtonView* b) { return b && b->down(); }
 TBassStatus status(carga* p) { return p ? p->basseqfx->Fstatus.load() : sStop; }
 }  // namespace
 
@@ -29,6 +25,7 @@ DeckControls& Transport::other(const DeckControls& d) { return d.deck == 1 ? b_ 
 
 void Transport::leaveLoop(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::other");
     if (carga* p = d.player()) p->loopexit();
     for (ButtonView* b : {d.loopb, d.loopa, d.loopreloop})
         if (b) b->setTag(0);
@@ -39,6 +36,7 @@ void Transport::leaveLoop(DeckControls& d)
 // a search by the jog wheel ends: forward again, scratch over
 void Transport::endSearch(DeckControls& d, bool clearWheel)
 {
+    threads::uiThreadOnly("Transport::endSearch");
     d.jog.tscratchena = false;
     if (clearWheel) d.jog.botonleft = false;
     if (carga* p = d.player()) {
@@ -49,6 +47,7 @@ void Transport::endSearch(DeckControls& d, bool clearWheel)
 
 void Transport::btnplayMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::btnplayMouseDown");
     DeckFlags f(d.state, d.deck);
     carga* p = d.player();
     const bool searching = p && p->ssearch;
@@ -62,8 +61,8 @@ void Transport::btnplayMouseDown(DeckControls& d)
         return;
     }
     if (f.scratching && searching) endSearch(d, true);
-    show(d.btnplay, true);
-    show(d.btncue, false);
+    showDown(d.btnplay, true);
+    showDown(d.btncue, false);
     if (p) {
         p->PlayCue();
         p->ssearch = false;
@@ -74,6 +73,7 @@ void Transport::btnplayMouseDown(DeckControls& d)
 
 void Transport::btnpauseMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::btnpauseMouseDown");
     DeckFlags f(d.state, d.deck);
     carga* p = d.player();
     if (p) p->Pause();
@@ -82,6 +82,7 @@ void Transport::btnpauseMouseDown(DeckControls& d)
 
 void Transport::btncueMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::btncueMouseDown");
     carga* p = d.player();
     if (p && p->ssearch) {
         btncueClick(d);
@@ -92,18 +93,20 @@ void Transport::btncueMouseDown(DeckControls& d)
         if (status(p) != sStop) p->Stop();
         else p->Play();
     }
-    show(d.btncue, true);
+    showDown(d.btncue, true);
 }
 
 void Transport::btncueMouseUp(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::btncueMouseUp");
     carga* p = d.player();
     if (status(p) == sPlay) p->Stop();
-    show(d.btncue, false);
+    showDown(d.btncue, false);
 }
 
 void Transport::btncueClick(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::btncueClick");
     DeckFlags f(d.state, d.deck);
     carga* p = d.player();
     if (f.scratching && p && p->ssearch) {
@@ -111,8 +114,8 @@ void Transport::btncueClick(DeckControls& d)
         endSearch(d, false);
     }
     f.scratching = isDown(d.scratch);
-    show(d.btncue, true);
-    show(d.btnplay, false);
+    showDown(d.btncue, true);
+    showDown(d.btnplay, false);
     if (p) {
         p->Stop();
         p->ssearch = false;
@@ -127,11 +130,13 @@ void Transport::btncueClick(DeckControls& d)
 
 void Transport::reverseMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::reverseMouseDown");
     if (carga* p = d.player()) p->Reverse2(p->reversing ? 0 : 1);
 }
 
 void Transport::brakeMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::brakeMouseDown");
     carga* p = d.player();
     const int secs = d.adj && d.adj->soundcfg ? d.adj->soundcfg->brake.load() : 0;
     if (!p || secs <= 0) return;
@@ -149,11 +154,13 @@ void Transport::brakeMouseDown(DeckControls& d)
 
 void Transport::keyMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::keyMouseDown");
     if (carga* p = d.player()) p->setkeylock(!p->keylock);
 }
 
 void Transport::bendmasMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::bendmasMouseDown");
     carga* p = d.player();
     const TBassStatus st = status(p);
     if (p && st == sPlay) {
@@ -162,17 +169,19 @@ void Transport::bendmasMouseDown(DeckControls& d)
         if (SongGrid* g = source_.msender; g && g->currentRow() + 1 < g->rowCount())
             g->setCurrentRow(g->currentRow() + 1);
     }
-    show(d.bendmas, true);
+    showDown(d.bendmas, true);
 }
 
 void Transport::bendmasMouseUp(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::bendmasMouseUp");
     if (carga* p = d.player()) p->pitchbending_off();
-    show(d.bendmas, false);
+    showDown(d.bendmas, false);
 }
 
 void Transport::bendmenosMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::bendmenosMouseDown");
     carga* p = d.player();
     const TBassStatus st = status(p);
     if (p && st == sPlay) {
@@ -180,28 +189,31 @@ void Transport::bendmenosMouseDown(DeckControls& d)
     } else if (p && st == sStop) {
         if (SongGrid* g = source_.msender; g && g->currentRow() > 1) g->setCurrentRow(g->currentRow() - 1);
     }
-    show(d.bendmenos, true);
+    showDown(d.bendmenos, true);
 }
 
 void Transport::bendmenosMouseUp(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::bendmenosMouseUp");
     if (carga* p = d.player()) p->pitchbending_off();
-    show(d.bendmenos, false);
+    showDown(d.bendmenos, false);
 }
 
 void Transport::matchMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::matchMouseDown");
     carga* p = d.player();
     carga* q = other(d).player();
     if (!p || !q || !d.adj) return;
     if (p->basseqfx->tag[0] < 40 || q->basseqfx->tag[0] < 40) return;
     if (d.deck == 1) d.adj->match1();
     else d.adj->match2();
-    show(d.match, d.deck == 1 ? d.adj->enlace1.load() : d.adj->enlace2.load());
+    showDown(d.match, d.deck == 1 ? d.adj->enlace1.load() : d.adj->enlace2.load());
 }
 
 void Transport::trackfrequencyChange(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::trackfrequencyChange");
     carga* p = d.player();
     if (!d.trackfrequency || (p && p->parada)) return;
     const int at = d.trackfrequency->position();
@@ -211,6 +223,7 @@ void Transport::trackfrequencyChange(DeckControls& d)
 
 void Transport::pitchRange(DeckControls& d, int range)
 {
+    threads::uiThreadOnly("Transport::pitchRange");
     if (carga* p = d.player()) {
         const int at = p->SetPitchv(range);
         if (p->loaded && d.trackfrequency) {
@@ -225,23 +238,26 @@ void Transport::pitchRange(DeckControls& d, int range)
 
 void Transport::seek(DeckControls& d, int x, int width)
 {
+    threads::uiThreadOnly("Transport::seek");
     if (carga* p = d.player()) p->SetPositionm(x, width);
 }
 
 void Transport::showMixerUnlessEffects()
 {
+    threads::uiThreadOnly("Transport::showMixerUnlessEffects");
     const DispatcherState& s = a_.state;
     if (!s.fxing && !s.fxing2) hooks.bmixMouseDown();
 }
 
 void Transport::scratchMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::scratchMouseDown");
     DeckFlags f(d.state, d.deck);
     if (!isDown(d.scratch)) {
         f.fxing = f.searena = false;
-        show(d.search, false);
+        showDown(d.search, false);
         f.scratching = true;
-        show(d.effects, false);
+        showDown(d.effects, false);
         f.tmode = 1;
     } else {
         f.fxing = f.scratching = f.searena = false;
@@ -252,13 +268,14 @@ void Transport::scratchMouseDown(DeckControls& d)
 
 void Transport::searchMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::searchMouseDown");
     DeckFlags f(d.state, d.deck);
     if (!isDown(d.search)) {
         f.fxing = false;
         f.searena = true;
         f.scratching = false;
-        show(d.scratch, false);
-        show(d.effects, false);
+        showDown(d.scratch, false);
+        showDown(d.effects, false);
         f.tmode = 2;
     } else {
         f.fxing = f.scratching = f.searena = false;
@@ -269,12 +286,13 @@ void Transport::searchMouseDown(DeckControls& d)
 
 void Transport::effectsMouseDown(DeckControls& d)
 {
+    threads::uiThreadOnly("Transport::effectsMouseDown");
     DeckFlags f(d.state, d.deck);
     if (!isDown(d.effects)) {
         f.fxing = true;
         f.searena = f.scratching = false;
-        show(d.scratch, false);
-        show(d.search, false);
+        showDown(d.scratch, false);
+        showDown(d.search, false);
         f.tmode = 3;
         if (!hooks.bfxDown() && !hooks.stripShowsEffects()) hooks.bfxMouseDown();
     } else {

@@ -1,4 +1,5 @@
 #include "mainwindow/logic/updatecheck.h"
+#include "platform/sys/threadrules.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -15,6 +16,7 @@ UpdateCheck::~UpdateCheck()
 
 std::optional<QString> UpdateCheck::question(const QByteArray& file, const QString& current)
 {
+    threads::uiThreadOnly("UpdateCheck::question");
     if (file.contains('\0')) return std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(file);
@@ -37,6 +39,7 @@ std::optional<QString> UpdateCheck::question(const QByteArray& file, const QStri
 
 void UpdateCheck::descargarAct()
 {
+    threads::uiThreadOnly("UpdateCheck::descargarAct");
     if (checkeada_) return;
     checkeada_ = true;
     if (!destination.isEmpty()) QFile::remove(destination);
@@ -70,6 +73,7 @@ void UpdateCheck::descargarAct()
 
 void UpdateCheck::received()
 {
+    threads::uiThreadOnly("UpdateCheck::received");
     if (over_ || !socket_) return;
     reply_ += socket_->read(kMaxHeader + kMaxBytes + 1 - reply_.size());
     const qsizetype head = reply_.indexOf("\r\n\r\n");
@@ -78,6 +82,7 @@ void UpdateCheck::received()
 
 void UpdateCheck::fail()
 {
+    threads::uiThreadOnly("UpdateCheck::fail");
     if (over_) return;
     over_ = true;
     if (limit_) limit_->stop();
@@ -90,6 +95,7 @@ void UpdateCheck::fail()
 
 void UpdateCheck::finished()
 {
+    threads::uiThreadOnly("UpdateCheck::finished");
     if (over_ || !socket_) return;
     received();
     if (over_) return;
@@ -119,6 +125,7 @@ void UpdateCheck::finished()
 
 void UpdateCheck::answer(const std::optional<QString>& q)
 {
+    threads::uiThreadOnly("UpdateCheck::answer");
     if (!q) {
         end(false);
         return;
@@ -146,6 +153,7 @@ void UpdateCheck::answer(const std::optional<QString>& q)
 
 void UpdateCheck::end(bool asked)
 {
+    threads::uiThreadOnly("UpdateCheck::end");
     focusGrids();
     if (!dialogOpen()) mainLoopOn();
     if (done) done(asked);

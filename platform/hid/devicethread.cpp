@@ -1,11 +1,15 @@
 #include "platform/hid/devicethread.h"
+#include "platform/sys/threadrules.h"
 
 namespace hid {
 
 DeviceThread::DeviceThread(std::unique_ptr<Device> device, ReportCallback onReport, GoneCallback onGone)
     : device_(std::move(device)), onReport_(std::move(onReport)), onGone_(std::move(onGone))
 {
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        threads::setName("hid-device");
+        run();
+    });
 }
 
 DeviceThread::~DeviceThread()

@@ -1,4 +1,5 @@
 #include "platform/midi/jackmidiports.h"
+#include "platform/sys/threadrules.h"
 
 #include <atomic>
 #include <cerrno>
@@ -59,6 +60,10 @@ protected:
             close();
             return false;
         };
+        // libjack's threads for the client take this name; the one that runs process() takes
+        // its own at its first cycle
+        const threads::ScopedName libraryThreads("jack-client");
+        threadName_ = input ? "jack-midi-in" : "jack-midi-out";
         client_ = openClient(input ? "in" : "out");
         if (!client_) return fail("the JACK server is not running");
         port_ = jack_port_register(client_, input ? "in" : "out", JACK_DEFAULT_MIDI_TYPE,
@@ -97,6 +102,11 @@ private:
     static int process(jack_nframes_t frames, void* self)
     {
         auto* c = static_cast<Client*>(self);
+        thread_local bool named = false;
+        if (!named) {
+            threads::setName(c->threadName_);  // a system call that does not block, once
+            named = true;
+        }
         c->cycle(jack_port_get_buffer(c->port_, frames));
         c->cycles_.fetch_add(1, std::memory_order_release);
         return 0;
@@ -104,6 +114,7 @@ private:
 
     jack_client_t* client_ = nullptr;
     jack_port_t* port_ = nullptr;
+    const char* threadName_ = "jack-midi";
     bool active_ = false;
     std::atomic<bool> serverGone_{false};
     std::atomic<int64_t> cycles_{0};

@@ -1,6 +1,7 @@
 #include "platform/midi/rtmidibackend.h"
 
 #include "platform/midi/jackmidiports.h"
+#include "platform/sys/threadrules.h"
 
 #include <algorithm>
 #include <mutex>
@@ -137,6 +138,8 @@ std::unique_ptr<R> openAlsa(unsigned index, const std::string& name, const char*
     rt->setErrorCallback(&ErrorSink::callback, &sink);
     if (index >= rt->getPortCount() || rt->getPortName(index) != name) return fail("the port " + name + " is gone");
     prepare(*rt);
+    // RtMidi's input thread, started here, takes this name
+    const threads::ScopedName libraryThreads((std::string("alsa-midi-") + role).c_str());
     rt->openPort(index, role);
     if (sink.failed() || !rt->isPortOpen()) return fail(sink.text());
     return rt;

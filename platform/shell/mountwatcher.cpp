@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 
 #include "platform/shell/volumesource.h"
+#include "platform/sys/threadrules.h"
 
 namespace {
 void ring(int fd)
@@ -50,6 +51,7 @@ void MountWatcher::start(std::chrono::milliseconds interval)
     if (worker_.joinable()) return;
     stopping_ = false;
     worker_ = std::thread([this, interval, last = known_]() mutable {
+        threads::setName("mount-watch");
         while (!stopping_.load()) {
             source_.waitForChange(interval, wakeFd_);
             if (stopping_.load()) break;

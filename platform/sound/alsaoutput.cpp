@@ -1,4 +1,5 @@
 #include "platform/sound/alsaoutput.h"
+#include "platform/sys/threadrules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,8 @@ Error AlsaOutput::start()
     stopping_ = false;
     ended_ = false;
     beginCallbacks();
+    // PortAudio's callback thread, started here, takes this name
+    const threads::ScopedName callbackThread("alsa-output");
     if (Pa_StartStream(stream_) != paNoError) {
         endCallbacks();
         return Error::Device;

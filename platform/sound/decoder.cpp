@@ -20,6 +20,7 @@
 #include "platform/sound/mixer.h"
 #include "platform/sound/mpegframewalker.h"
 #include "platform/sound/realtime.h"
+#include "platform/sys/threadrules.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -1215,7 +1216,10 @@ bool Decoder::startBackground(std::unique_ptr<ChunkDecoder> dec, Error& err)
     for (std::int64_t c = 0; c < bg->chunks; ++c)
         bg->at[c].store(nullptr, std::memory_order_relaxed);
     Background* raw = bg.get();
-    bg->thread = std::thread([raw, p = dec.release()] { raw->run(std::unique_ptr<ChunkDecoder>(p)); });
+    bg->thread = std::thread([raw, p = dec.release()] {
+        threads::setName("decoder");
+        raw->run(std::unique_ptr<ChunkDecoder>(p));
+    });
     // the first chunk is there before open returns, so that a device playing the file at
     // once does not begin with silence
     bg->waitFor(0, 1);

@@ -1,4 +1,5 @@
 #include "platform/sound/devicecatalog.h"
+#include "platform/sys/threadrules.h"
 
 #include <algorithm>
 
@@ -129,7 +130,10 @@ bool DeviceCatalog::readLocked()
     jackServer_ = env ? env : "default";
     const std::string nowhere = std::string(kOurClient) + "-no-server-" + std::to_string(getpid());
     setenv("JACK_DEFAULT_SERVER", nowhere.c_str(), 1);
-    const PaError paErr = Pa_Initialize();
+    const PaError paErr = [] {
+        const threads::ScopedName libraryThreads("portaudio");
+        return Pa_Initialize();
+    }();
     if (env) setenv("JACK_DEFAULT_SERVER", jackServer_.c_str(), 1);
     else unsetenv("JACK_DEFAULT_SERVER");
     if (paErr != paNoError) return false;
@@ -168,6 +172,7 @@ bool DeviceCatalog::readLocked()
     }
 
     jack_status_t status{};
+    const threads::ScopedName libraryThreads("jack-client");
     if (jack_client_t* c = jack_client_open((std::string(kOurClient) + "-list").c_str(),
                                             jack_options_t(JackNoStartServer | JackServerName), &status,
                                             jackServer_.c_str())) {

@@ -10,6 +10,7 @@
 #include <sched.h>
 
 #include "platform/sound/realtime.h"
+#include "platform/sys/threadrules.h"
 
 namespace sound {
 
@@ -51,18 +52,7 @@ void pushChain(std::atomic<T*>& top, T* first, T* last, Next next)
 
 }  // namespace
 
-bool realTimeChecks()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    static const bool on = true;
-#else
-    static const bool on = [] {
-        const char* v = std::getenv("OSTREL_RT_CHECKS");
-        return v && *v && *v != '0';
-    }();
-#endif
-    return on;
-}
+bool realTimeChecks() { return threads::checksOn(); }
 
 void forbidOnAudioThread(const char* what)
 {
@@ -221,7 +211,11 @@ Graph::Graph()
     free_.reserve(kSlots + 8192);  // never grows, not even on an audio thread that takes a sync out
     removed_.reserve(256);
     pending_.reserve(64);
-    std::thread([this] { reaperRun(); }).detach();  // lives as long as the process
+    // lives as long as the process
+    std::thread([this] {
+        threads::setName("sound-reaper");
+        reaperRun();
+    }).detach();
 }
 
 Graph& Graph::instance()

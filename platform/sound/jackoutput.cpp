@@ -1,4 +1,5 @@
 #include "platform/sound/jackoutput.h"
+#include "platform/sys/threadrules.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,6 +57,9 @@ Error JackOutput::open(int, int, int)
     if (client_) return Error::Ok;
     if (!DeviceCatalog::instance().acquireStream(entry_)) return Error::Device;
     jack_status_t status{};
+    // the threads libjack starts for the client take this name; the one that runs process()
+    // takes its own at its first cycle
+    const threads::ScopedName libraryThreads("jack-client");
     client_ = jack_client_open("ostrelkorvanta", jack_options_t(JackNoStartServer | JackServerName), &status,
                                server_.c_str());
     if (!client_) {
@@ -139,6 +143,11 @@ void JackOutput::close()
 int JackOutput::process(unsigned frames, void* self)
 {
     auto d = static_cast<JackOutput*>(self);
+    thread_local bool named = false;
+    if (!named) {
+        threads::setName("jack-output");  // a system call that does not block, once
+        named = true;
+    }
     const std::int64_t now = monotonicNs(), last = d->lastStartNs_.exchange(now, std::memory_order_relaxed);
     if (last != 0 && double(now - last) > 1.5e9 * frames / d->rate_) lateStarts.fetch_add(1, std::memory_order_relaxed);
     // cycles the server ran without us

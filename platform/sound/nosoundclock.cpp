@@ -7,6 +7,7 @@
 #include "platform/sound/graph.h"
 #include "platform/sound/realtime.h"
 #include "platform/sound/stream.h"
+#include "platform/sys/threadrules.h"
 
 namespace sound {
 
@@ -43,7 +44,10 @@ void NoSoundClock::start(Stream* s)
     std::lock_guard<std::mutex> l(m_);
     if (!running_) {  // one clock serves the device for the life of the process
         running_ = true;
-        std::thread([this] { run(); }).detach();
+        std::thread([this] {
+            threads::setName("nosound-clock");
+            run();
+        }).detach();
     }
     cv_.notify_all();
 }

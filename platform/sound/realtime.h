@@ -12,6 +12,17 @@ namespace sound {
 
 inline thread_local bool renderingInRealTime = false;
 
+// Marks code that another layer hands to the sound layer to run on an audio thread: a sync, a
+// DSP, an input's record callback. Such code never blocks, allocates, frees, does I/O, logs,
+// touches a Qt object or takes a lock that a non-real-time thread can hold; what it changes is
+// atomic or handed over without a lock. The wrapper changes nothing at run time: it says so
+// where the code is handed over (grep onAudioThread for every such place).
+template <class F>
+F onAudioThread(F code)
+{
+    return code;
+}
+
 bool realTimeChecks();
 // Aborts with `what` on stderr when checks are on and this is an audio thread.
 void forbidOnAudioThread(const char* what);

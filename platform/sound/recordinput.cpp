@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/sound/wavencoder.h"
+#include "platform/sys/threadrules.h"
 
 namespace sound {
 
@@ -44,6 +45,8 @@ bool RecordInput::pause(bool paused)
 {
     paused_ = paused;
     if (paused || started_ || !stream_) return true;
+    // PortAudio's callback thread, started here, takes this name
+    const threads::ScopedName callbackThread("alsa-input");
     started_ = Pa_StartStream(stream_) == paNoError;
     return started_;
 }

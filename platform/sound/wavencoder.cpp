@@ -1,6 +1,7 @@
 #include "platform/sound/wavencoder.h"
 
 #include "platform/sound/realtime.h"
+#include "platform/sys/threadrules.h"
 
 #include <algorithm>
 #include <chrono>
@@ -40,7 +41,10 @@ bool WavEncoder::start(const std::string& utf8Path)
         return false;
     }
     running_ = true;
-    thread_ = std::thread([this] { writerLoop(); });
+    thread_ = std::thread([this] {
+        threads::setName("wav-writer");
+        writerLoop();
+    });
     return true;
 }
 

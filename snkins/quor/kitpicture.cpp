@@ -21,19 +21,6 @@ QImage kitPicture(const char* name)
     return img;
 }
 
-QImage keyedCopy(const QImage& img, QRgb key)
-{
-    if (img.isNull()) return img;
-    QImage out = img.convertToFormat(QImage::Format_ARGB32);
-    const QRgb k = key & 0xFFFFFF;
-    for (int y = 0; y < out.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == k) line[x] = 0;
-    }
-    return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
 QRgb bottomLeftColour(const QImage& img)
 {
     if (img.isNull()) return qRgb(0, 0, 0);

@@ -4,12 +4,12 @@
 
 #include <QImage>
 
+#include "snkins/vs/vsmask.h"
+
 // The picture ":/kit/<name>" as a 32-bit image; an empty image when the resource is missing.
 QImage kitPicture(const char* name);
 
-// A copy of `img` in which every pixel of the colour `key` (24-bit compare) is see-through:
-// how the kit draws a picture "with a transparent colour".
-QImage keyedCopy(const QImage& img, QRgb key);
+// A picture "with a transparent colour": KeyedImage of snkins/vs/vsmask.h.
 
 // The colour of the bottom-left pixel, the default transparent colour of a picture; black for
 // an empty one.

@@ -54,7 +54,7 @@ void Tjvswitch2::rebuildGlyph(int index)
 {
     const QImage& g = FBitmaps[index];
     if (!keySet[index]) keys[index] = bottomLeftColour(g);
-    drawn[index] = keyedCopy(g, keys[index]);
+    drawn[index] = KeyedImage(g, keys[index]);
     // the greyed copy: grey levels, lifted towards the middle and dimmed
     FDisableBitmaps[index] = QImage();
     drawnDisabled[index] = QImage();
@@ -69,7 +69,7 @@ void Tjvswitch2::rebuildGlyph(int index)
         }
     }
     FDisableBitmaps[index] = grey;
-    drawnDisabled[index] = keyedCopy(grey, keys[index]);
+    drawnDisabled[index] = KeyedImage(grey, keys[index]);
 }
 
 void Tjvswitch2::setCaption(const QString& text)

@@ -1,6 +1,5 @@
 #include "snkins/quor/tnslider.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -16,6 +15,7 @@ int nearest(double v) { return int(std::lrint(v)); }  // halves to even
 TnSlider::TnSlider(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // it takes the focus (the window watches it enter) but moves by the mouse only
     setFocusPolicy(Qt::StrongFocus);
     resize(191, 11);
     SetImageRuler(kitPicture("JvSliderRULER"));
@@ -57,8 +57,8 @@ void TnSlider::SetImageThumb(const QImage& value)
     } else {
         const QImage left = value.copy(0, 0, half, value.height());
         const QImage right = value.copy(half, 0, half, value.height());
-        FThumb1 = keyedCopy(left, bottomLeftColour(left));
-        FThumb2 = keyedCopy(right, bottomLeftColour(right));
+        FThumb1 = KeyedImage(left, bottomLeftColour(left));
+        FThumb2 = KeyedImage(right, bottomLeftColour(right));
     }
     update();
 }
@@ -194,24 +194,4 @@ void TnSlider::mouseReleaseEvent(QMouseEvent*)
 {
     if (!FTracking) return;  // the press was already released beside the thumb
     release();
-}
-
-void TnSlider::keyPressEvent(QKeyEvent* e)
-{
-    // the arrows move the thumb their way: a vertical slider counts downwards unless Inversed
-    int step = 0;
-    switch (e->key()) {
-    case Qt::Key_Right: step = Horizontal ? 1 : 0; break;
-    case Qt::Key_Left: step = Horizontal ? -1 : 0; break;
-    case Qt::Key_Down: step = Horizontal ? 0 : (finversed ? -1 : 1); break;
-    case Qt::Key_Up: step = Horizontal ? 0 : (finversed ? 1 : -1); break;
-    case Qt::Key_Home: SetPosition(FMinvalue); return;
-    case Qt::Key_End: SetPosition(FMaxvalue); return;
-    default: break;
-    }
-    if (step == 0) {
-        QWidget::keyPressEvent(e);
-        return;
-    }
-    SetPosition(FPosition + step);
 }

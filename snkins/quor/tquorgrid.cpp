@@ -74,8 +74,8 @@ void TquorGrid::init(QWidget* form, int colCount, int fixedRows)
     sem3 = kitPicture("sem3");
     arriba = kitPicture("grarriba");
     abajo = kitPicture("grabajo");
-    arrowUp = keyedCopy(arriba, qRgb(128, 128, 128));
-    arrowDown = keyedCopy(abajo, qRgb(128, 128, 128));
+    arrowUp = KeyedImage(arriba, qRgb(128, 128, 128));
+    arrowDown = KeyedImage(abajo, qRgb(128, 128, 128));
     bnofile = QImage();
     setContentsMargins(6, 2, 2, 2);
 

@@ -6,6 +6,7 @@
 
 #include "snkins/quor/kitcolours.h"
 #include "snkins/quor/kitpicture.h"
+#include "snkins/windowmove.h"
 
 TQuorPanel::TQuorPanel(QWidget* parent) : QWidget(parent)
 {
@@ -181,13 +182,13 @@ void TQuorPanel::dragPress(QMouseEvent* e)
     if (tpform) {
         QWidget* form = tpform;
         // a window moves by the window system; where it cannot, by hand
-        if (form->isWindow() && form->windowHandle() && form->windowHandle()->startSystemMove()) return;
+        if (form->isWindow() && startWindowMove(form->windowHandle())) return;
         dragging = true;
         dragStart = e->globalPosition().toPoint() - form->pos();
         return;
     }
     if (movepanel) {
-        if (isWindow() && windowHandle() && windowHandle()->startSystemMove()) return;
+        if (isWindow() && startWindowMove(windowHandle())) return;
         dragging = true;
         dragStart = e->globalPosition().toPoint() - pos();
     }

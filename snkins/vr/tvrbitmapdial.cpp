@@ -2,7 +2,6 @@
 
 #include <QCursor>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <algorithm>
 #include <climits>
 
@@ -177,16 +176,4 @@ void TVrBitmapDial::mouseDoubleClickEvent(QMouseEvent* event)
     // the owner's double-click action first, so that a drag begun by the press starts from it
     if (event->button() == Qt::LeftButton) emit OnDblClick(this);
     mousePressEvent(event);
-}
-
-void TVrBitmapDial::wheelEvent(QWheelEvent* event)
-{
-    event->accept();
-    const QPoint turn = event->angleDelta();
-    FWheel += turn.y() != 0 ? turn.y() : turn.x();
-    const int notches = FWheel / 120;
-    if (notches == 0) return;
-    FWheel -= notches * 120;
-    const int64_t step = std::max<int64_t>(1, (int64_t(FMaxValue) - FMinValue) / 20);
-    SetPosition(int(std::clamp<int64_t>(int64_t(FPosition) + notches * step, INT_MIN, INT_MAX)));
 }

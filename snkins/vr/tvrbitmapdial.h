@@ -1,10 +1,9 @@
 // The rotary knob: an integer between MinValue and MaxValue shown as one frame of a strip of
 // ImageCount equally wide pictures, taken from a shared bitmap list. Frame i shows the whole
 // percents from 100 i / ImageCount up to just below 100 (i + 1) / ImageCount; 100 % shows the
-// last. Turned by dragging sideways or up and down, or by clicks (left up, right down), and
-// by the wheel: a twentieth of the range per notch, at least one step, up raising it. A press
-// is the knob's own: it never goes on to the control beneath. OnChange fires, and the knob
-// repaints, only when the whole percent of the range changes.
+// last. Turned by dragging sideways or up and down, or by clicks (left up, right down); the
+// wheel does not turn it. A press is the knob's own: it never goes on to the control beneath.
+// OnChange fires, and the knob repaints, only when the whole percent of the range changes.
 #pragma once
 
 #include <QImage>
@@ -65,7 +64,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     int FMinValue = 0, FMaxValue = 100, FPosition = 0;
@@ -78,5 +76,4 @@ private:
     bool FDragging = false, FHideCursor = true;
     QPoint FPoint;  // where the pointer would be at 0 %
     QPoint FMouse;  // where the button went down
-    int FWheel = 0; // wheel turn not yet a whole notch (eighths of a degree)
 };

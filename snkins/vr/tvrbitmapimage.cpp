@@ -60,7 +60,7 @@ void TVrBitmapImage::Paint()
         if (!FStretch && FCenter) at = QPoint((width() - FBitmap->width()) / 2, (height() - FBitmap->height()) / 2);
         if (Transparent()) {
             const QRgb key = FBitmap->pixel(0, FBitmap->height() - 1);
-            canvas.drawImage(at, KeyedImage(*FBitmap, FBitmap->rect(), key));
+            canvas.drawImage(at, KeyedImage(*FBitmap, key));
         } else {
             canvas.drawImage(at, *FBitmap);
         }

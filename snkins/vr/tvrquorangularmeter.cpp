@@ -308,7 +308,7 @@ void TVrQuorAngularMeter::Paint()
     ClearBitmapCanvas();
     QPainter& canvas = GetBitmapCanvas();
     if (Transparent()) {
-        if (FMeterKeyed.isNull()) FMeterKeyed = KeyedImage(FMeterImage, FMeterImage.rect(), VrColor(Color()).rgb());
+        if (FMeterKeyed.isNull()) FMeterKeyed = KeyedImage(FMeterImage, VrColor(Color()).rgb());
         canvas.drawImage(0, 0, FMeterKeyed);
     } else {
         canvas.drawImage(0, 0, FMeterImage);

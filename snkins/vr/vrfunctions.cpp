@@ -212,26 +212,11 @@ void DrawTiledBitmap(QPainter& canvas, const QRect& rect, const QImage& bitmap)
         for (int x = rect.left(); x <= rect.right(); x += bitmap.width()) canvas.drawImage(x, y, bitmap);
 }
 
-QImage KeyedImage(const QImage& image, const QRect& src, QRgb key)
-{
-    QImage part = image.copy(src).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QRgb k = key & 0xFFFFFF;
-    for (int y = 0; y < part.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(part.scanLine(y));
-        for (int x = 0; x < part.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == k && qAlpha(line[x]) == 255) line[x] = 0;
-    }
-    return part;
-}
-
 void DrawBitmap(QPainter& canvas, const QRect& dest, const QImage& bitmap, TColor TransColor, bool Transparent,
                 const QRect& src)
 {
     if (bitmap.isNull()) return;
-    if (Transparent)
-        canvas.drawImage(dest, KeyedImage(bitmap, src, VrColor(TransColor).rgb()));
-    else
-        canvas.drawImage(dest, bitmap);
+    canvas.drawImage(dest, Transparent ? KeyedImage(bitmap, VrColor(TransColor).rgb(), src) : bitmap);
 }
 
 QString GetStrParam(QString& text, QChar Delimiter)

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "snkins/vr/tvrtypes.h"
+#include "snkins/vs/vsmask.h"  // KeyedImage
 
 class QPainter;
 class QFont;
@@ -63,8 +64,6 @@ void DrawTiledBitmap(QPainter& canvas, const QRect& rect, const QImage& bitmap);
 // Otherwise: the whole bitmap stretched into dest.
 void DrawBitmap(QPainter& canvas, const QRect& dest, const QImage& bitmap, TColor TransColor, bool Transparent,
                 const QRect& src);
-// The src part of image with every pixel of colour key (compared as RGB) made see-through.
-QImage KeyedImage(const QImage& image, const QRect& src, QRgb key);
 
 // The part of text before the first Delimiter, removed from text with the delimiter; without
 // one, the whole text (text is left empty).

@@ -4,6 +4,7 @@
 
 #include "snkins/vs/tvsgraphic.h"
 #include "snkins/vs/tvsskin.h"
+#include "snkins/windowmove.h"
 
 TVsImage::TVsImage(QWidget* parent) : TVsSkinGraphicControl(parent) { SetBounds(0, 0, 60, 60); }
 
@@ -76,5 +77,5 @@ void TVsImage::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, in
 {
     TVsSkinGraphicControl::MouseDown(button, shift, x, y);
     if (button != Qt::LeftButton || !FFormDrag) return;
-    if (QWindow* handle = window()->windowHandle()) handle->startSystemMove();
+    startWindowMove(window()->windowHandle());
 }

@@ -13,6 +13,7 @@
 #include "snkins/vs/tvsini.h"
 #include "snkins/vs/tvsskingraphiccontrol.h"
 #include "snkins/vs/vsmask.h"
+#include "snkins/windowmove.h"
 
 namespace {
 
@@ -36,11 +37,6 @@ public:
     BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
     ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
 };
-
-void startFormDrag(QWidget* w)
-{
-    if (QWindow* handle = w->window()->windowHandle()) handle->startSystemMove();
-}
 
 }  // namespace
 
@@ -210,5 +206,5 @@ bool TVsSkin::HitTest(int x, int y)
 void TVsSkin::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
     SkinWidget::MouseDown(button, shift, x, y);
-    if (button == Qt::LeftButton && FFormDrag) startFormDrag(this);
+    if (button == Qt::LeftButton && FFormDrag) startWindowMove(window()->windowHandle());
 }

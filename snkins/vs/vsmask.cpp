@@ -42,3 +42,16 @@ QRegion ExtGenerateMask(int offsetX, int offsetY, const QImage& bitmap, QRgb mas
     if (!rects.isEmpty()) region.setRects(rects.constData(), int(rects.size()));
     return region;
 }
+
+QImage KeyedImage(const QImage& image, QRgb key, const QRect& src)
+{
+    if (image.isNull()) return QImage();
+    QImage part = image.copy(src).convertToFormat(QImage::Format_ARGB32);
+    const QRgb k = key & 0xFFFFFF;
+    for (int y = 0; y < part.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(part.scanLine(y));
+        for (int x = 0; x < part.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == k) line[x] = 0;
+    }
+    return part.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}

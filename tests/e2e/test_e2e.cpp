@@ -39,6 +39,7 @@
 #include "tests/e2e/soundchecks.h"
 #include "tests/e2e/tracks.h"
 #include "tests/support/alsafilepcms.h"
+#include "tests/support/threadnames.h"
 #include "tests/support/wavreader.h"
 
 using namespace e2e;
@@ -884,6 +885,15 @@ TEST_F(E2eSet, Step4_Mix)
     m("B play");
     ASSERT_TRUE(waitBand(r, true, true, -40, 5000)) << "step 'play B': deck B not heard in the cue within 5 s";
     r.shot(QStringLiteral("04-both-playing"));
+    // every thread the program started has a name of its own, by which per-thread figures and
+    // sanitizer reports tell them apart (the thread sanitizer's own thread takes the program's)
+    QStringList threads;
+    const QStringList unnamed = unnamedThreads(r.program().pid(), &threads);
+    std::printf("e2e threads while both decks play: %s\n", qPrintable(threads.join(QLatin1Char(' '))));
+    if (!kTsan) {
+        EXPECT_TRUE(unnamed.isEmpty()) << "step 'play B': threads without a name of their own: "
+                                       << unnamed.join(QLatin1Char(' ')).toStdString();
+    }
     pause(34000);
     m("both end");
 

@@ -94,6 +94,14 @@ TEST(Routines, ByteToHexAndMinMax)
     for (auto c : mm) EXPECT_EQ(MinMaxInt(c.v, c.lo, c.hi), c.want) << c.v << " " << c.lo << " " << c.hi;
 }
 
+TEST(Routines, RoundEven)
+{
+    // halves to the even neighbour; a number that is not finite gives 0
+    const std::pair<double, int64_t> round[] = {
+        {0.5, 0}, {1.5, 2}, {2.5, 2}, {-2.5, -2}, {2.4, 2}, {2.6, 3}, {1e12, 1000000000000}, {NAN, 0}, {INFINITY, 0}};
+    for (auto [v, want] : round) EXPECT_EQ(roundEven(v), want) << v;
+}
+
 TEST(Routines, FileNames)
 {
     QTemporaryDir dir;

@@ -14,7 +14,7 @@
 #include "snkins/quor/tquorswitch1.h"
 #include "snkins/vr/tvrprogressbar.h"
 #include "tests/support/toolprocess.h"
-#include "tests/vidtool/testhttpserver.h"
+#include "tests/support/testhttpserver.h"
 #include "tests/vidtool/vidtestsupport.h"
 #include "vidtool/tdownload.h"
 #include "vidtool/ytdlrunner.h"

@@ -25,8 +25,11 @@
 #include "tests/engine/deck/deckrig.h"
 #include "tests/mainwindow/support/fakeviews.h"
 #include "tests/support/fakemainservices.h"
+#include "tests/support/waituntil.h"
 
 namespace loadrig {
+
+using ::waitUntil;
 
 inline QCoreApplication& app()
 {
@@ -36,18 +39,6 @@ inline QCoreApplication& app()
     static QCoreApplication* a = QCoreApplication::instance() ? QCoreApplication::instance()
                                                                : new QCoreApplication(argc, argv);
     return *static_cast<QCoreApplication*>(a);
-}
-
-// Handles events until pred holds or ms pass; whether it holds.
-inline bool waitFor(const std::function<bool()>& pred, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 // A deck player that counts its Load calls.
@@ -153,7 +144,7 @@ struct Rig {
     {
         const size_t before = finished.size();
         loader->btnloadMouseDown(n);
-        return waitFor([&] { return finished.size() > before; });
+        return waitUntil([&] { return finished.size() > before; });
     }
 
     QTemporaryDir dir;

@@ -795,7 +795,7 @@ TEST(CloseQuery, CloseWhileALoadRuns)
         slept = true;
     };
     r.loader->btnloadMouseDown(1);
-    ASSERT_TRUE(loadrig::waitFor([&] { return inLoad.load(); }));
+    ASSERT_TRUE(loadrig::waitUntil([&] { return inLoad.load(); }));
     ShutDown s;
     for (Seam<void()>* step : {&s.steps.restoreSleep, &s.steps.stopMainLoop, &s.steps.stopTimers, &s.steps.hidInputsOff,
                                &s.steps.stopMeters, &s.steps.midiLightsOff, &s.steps.stopEngineTick,

@@ -401,10 +401,10 @@ TEST(MainLoop, RunsItsStepOnlyWhileRunning)
     EXPECT_EQ(steps, 2);
 
     loop.start();
-    EXPECT_TRUE(loadrig::waitFor([&] { return steps >= 5; }, 5000)) << "the loop's timer runs the step";
+    EXPECT_TRUE(loadrig::waitUntil([&] { return steps >= 5; }, 5000)) << "the loop's timer runs the step";
     loop.mmain(false);
     const int paused = steps;
-    loadrig::waitFor([] { return false; }, 60);
+    loadrig::waitUntil([] { return false; }, 60);
     EXPECT_EQ(steps, paused);
     loop.stop();
 }

@@ -11,7 +11,7 @@
 
 using loadrig::CountingDeck;
 using loadrig::Rig;
-using loadrig::waitFor;
+using loadrig::waitUntil;
 
 namespace {
 QStringList words(HintMailbox& box) { return box.takeAll(); }
@@ -178,7 +178,7 @@ TEST(SongLoading, TwoDecksLoadAtOnce)
     rig.loader->btnloadMouseDown(1);
     rig.groups.grid_.setCurrentRow(2);
     rig.loader->btnloadMouseDown(2);
-    ASSERT_TRUE(waitFor([&] { return rig.finishedCount() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return rig.finishedCount() == 2; }));
     EXPECT_EQ(rig.deck(1).filename.get(), a);
     EXPECT_EQ(rig.deck(2).filename.get(), b);
     EXPECT_EQ(rig.viewsA.label("title1", "").caption(), "First");
@@ -198,8 +198,8 @@ TEST(SongLoading, ASecondLoadOfALoadingDeckIsRefused)
     rig.loader->btnloadMouseDown(1);
     EXPECT_TRUE(rig.loader->loading(1));
     rig.loader->btnloadMouseDown(1);
-    ASSERT_TRUE(waitFor([&] { return rig.finishedCount() == 1; }));
-    waitFor([] { return false; }, 100);
+    ASSERT_TRUE(waitUntil([&] { return rig.finishedCount() == 1; }));
+    waitUntil([] { return false; }, 100);
     EXPECT_EQ(rig.finishedCount(), 1u);
     EXPECT_EQ(rig.deck(1).loads, 2);
 }
@@ -230,7 +230,7 @@ TEST(SongLoading, AFailedLoadWithAutomixLeavesTheDeckFreeForItsWord)
         }
     };
     rig.loader->btnloadMouseDown(1);
-    ASSERT_TRUE(waitFor([&] { return rig.finishedCount() == 2; }))
+    ASSERT_TRUE(waitUntil([&] { return rig.finishedCount() == 2; }))
         << rig.finishedCount() << " loads " << rig.deck(1).loads;
     EXPECT_EQ(seen, QStringList{"CARGACANCION1"});
     EXPECT_TRUE(freeWhenSeen);
@@ -373,11 +373,11 @@ TEST(SongLoading, FilesDroppedInADeckZoneLoadThere)
         EXPECT_EQ(rig.sgdrag.cell(gridcol::path, 1), path) << "only the first file";
         EXPECT_EQ(rig.sgdrag.currentRow(), 1);
         if (c.deck) {
-            ASSERT_TRUE(waitFor([&] { return rig.finishedCount() == 1; }));
+            ASSERT_TRUE(waitUntil([&] { return rig.finishedCount() == 1; }));
             EXPECT_EQ(rig.deck(c.deck).filename.get(), path);
             EXPECT_EQ(rig.views(c.deck).label("artist1", "artist2").caption(), "SONG");
         } else {
-            waitFor([] { return false; }, 50);
+            waitUntil([] { return false; }, 50);
             EXPECT_EQ(rig.finishedCount(), 0u);
         }
     }
@@ -393,7 +393,7 @@ TEST(SongLoading, ARowDraggedFromThePlaylistsLoadsTheRowWhereTheDragStarted)
     rig.playlists.originaldrag_ = 2;
     rig.source.msender = rig.source.msenderold = rig.groups.grid();
     rig.loader->dragDrop(2, rig.playlists.grid());
-    ASSERT_TRUE(waitFor([&] { return rig.finishedCount() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return rig.finishedCount() == 1; }));
     EXPECT_EQ(rig.viewsB.label("", "title2").caption(), "T2");
     EXPECT_TRUE(rig.playlists.grid_.focused());
     EXPECT_EQ(rig.source.msender, rig.groups.grid()) << "the load ends on the grid entered last";

@@ -2,6 +2,7 @@
 // which two pictures differ, and whether what was painted lies whole inside a round panel.
 #pragma once
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -44,4 +45,19 @@ inline ::testing::AssertionResult insideRound(const std::vector<QPoint>& points,
                        << "(" << at.x() << ", " << at.y() << ") is at or beyond the edge of " << panel->objectName().toStdString();
     }
     return ::testing::AssertionSuccess();
+}
+
+// The rectangles a needle meter's remaining and elapsed times take as it draws them (left edge
+// at the offset, top below the hub; as wide as the text runs, as high as its font's line),
+// in the meter's coordinates.
+template <class Meter>
+std::vector<QRect> timeRects(const Meter& vu)
+{
+    const int top = vu.height() / 2 + vu.NeedleBaseWidth();
+    const auto rect = [&](const auto& font, const QString& text, int x, int y) {
+        const QFontMetrics fm(font.Font);
+        return QRect(x, top + y, fm.horizontalAdvance(text), fm.height());
+    };
+    return {rect(vu.fontremain(), vu.texto_remain(), vu.RemainXOffset(), vu.RemainYOffset()),
+            rect(vu.fontelapsed(), vu.texto_elapsed(), vu.ElapsedXOffset(), vu.ElapsedYOffset())};
 }

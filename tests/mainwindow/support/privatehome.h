@@ -14,17 +14,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/privatefolders.h"
+
 class PrivateHome {
 public:
     PrivateHome()
     {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/ostrel-home-XXXXXX";
-        if (char* made = mkdtemp(pattern.data())) root_ = QString::fromLocal8Bit(made);
-        for (const char* sub : {"home", "tmp", "run"}) {
-            QDir().mkpath(path(sub));
-            chmod(QFile::encodeName(path(sub)).constData(), 0700);
-        }
+        char* made = mkdtemp(pattern.data());
+        if (!made) return;
+        root_ = QString::fromLocal8Bit(made);
+        testsupport::makePrivateFolders(root_);
         chmod(QFile::encodeName(root_).constData(), 0700);
     }
     ~PrivateHome()
@@ -49,16 +50,7 @@ public:
         for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) unsetenv(v);
     }
     // The environment of a program started with the private folders.
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home());
-        env.insert(QStringLiteral("TMPDIR"), tmp());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
-        for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"})
-            env.remove(QLatin1String(v));
-        return env;
-    }
+    QProcessEnvironment environment() const { return testsupport::privateEnvironment(root_); }
 
 private:
     QString path(const char* sub) const { return root_ + QLatin1Char('/') + QLatin1String(sub); }

@@ -19,6 +19,7 @@
 #include "platform/midi/fakemidibackend.h"
 #include "platform/sys/sleepinhibitor.h"
 #include "tests/mainwindow/support/privatehome.h"
+#include "tests/support/waituntil.h"
 
 class FakeSplash : public SplashView {
 public:
@@ -67,17 +68,6 @@ inline QApplication& windowApp(const char* platform = "offscreen")
         return new QApplication(argc, argv);
     }();
     return *app;
-}
-
-inline bool waitUntil(const std::function<bool()>& pred, int ms = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 // A file dropped on the window from outside, at a point of deck n's half (1 left, 2 right).

@@ -1,7 +1,7 @@
-// The effects, sampler, automix, recording, view and width controls on the main window made in
-// the test process (its engine rendered by the test), run on an X server by xvfb.sh: each view
-// photographed into screens/ of the build folder, a sampler pad playing its default sample, and
-// REC writing a WAV of what the output played.
+// The effects, sampler, automix, recording, view and width controls on the main window made in the
+// test process (its engine rendered by the test), run on an X server by tests/support/xvfb.sh: each
+// view photographed into screens/ of the build folder, a sampler pad playing its default sample,
+// and REC writing a WAV of what the output played.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,9 +14,12 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <unistd.h>
 
 #include "engine/audiobase.h"
 #include "engine/carga.h"
@@ -32,13 +35,17 @@
 #include "mainwindow/logic/updatecheck.h"
 #include "snkins/quor/korvantastyle.h"
 #include "snkins/vr/tvrbitmapdial.h"
+#include "snkins/vr/tvrbitmaplist.h"
+#include "snkins/vr/vrfunctions.h"
 #include "snkins/vr/tvrquorangularmeter.h"
 #include "snkins/vs/tvsbutton.h"
 #include "snkins/quor/tquorgrid.h"
 #include "tests/engine/deck/deckrig.h"
 #include "tests/mainwindow/support/jackwindowrig.h"
+#include "tests/mainwindow/support/paintedpixels.h"
 #include "tests/mainwindow/support/windowrig.h"
 #include "tests/mainwindow/surface/tinyhttp.h"
+#include "tests/support/threadnames.h"
 #include "tests/support/toolprocess.h"
 #include "tests/support/wavreader.h"
 
@@ -294,6 +301,60 @@ QString shownElapsed(Tform1& w, int deck)
     return vu && vu->isVisibleTo(&w) ? vu->texto_elapsed() : QString();
 }
 
+// The pixels of the frame a dial shows for its position (the strip's frame, less its key
+// colour) that the screen shows otherwise: none once its repaint has reached the screen.
+int framePixelsOff(TVrBitmapDial* d)
+{
+    const QImage* strip = d->BitmapList() ? d->BitmapList()->GetBitmap(d->BitmapIndex()) : nullptr;
+    const QSize fs = d->FrameSize();
+    if (!strip || fs.isEmpty()) return -1;
+    const QImage frame =
+        strip->copy(d->FrameIndex() * fs.width(), 0, fs.width(), fs.height()).convertToFormat(QImage::Format_RGB32);
+    const QPoint at = d->mapToGlobal(QPoint((d->width() - fs.width()) / 2, (d->height() - fs.height()) / 2));
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(0, at.x(), at.y(), fs.width(), fs.height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QRgb key = VrColor(d->Color()).rgb() | 0xFF000000u;
+    int off = 0;
+    for (int y = 0; y < fs.height(); ++y)
+        for (int x = 0; x < fs.width(); ++x)
+            if (frame.pixel(x, y) != key && frame.pixel(x, y) != screen.pixel(x, y)) ++off;
+    return off;
+}
+
+// A press on the dial's centre, a drag of `dx` pixels sideways in three moves and the release,
+// through the window as the pointer would give them.
+void dragSideways(Tform1& w, QWidget* d, int dx)
+{
+    const QPoint c = d->mapTo(&w, d->rect().center());
+    QTest::mousePress(w.windowHandle(), Qt::LeftButton, Qt::NoModifier, c);
+    for (int i = 1; i <= 3; ++i) QTest::mouseMove(w.windowHandle(), c + QPoint(dx * i / 3, 0));
+    QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, Qt::NoModifier, c + QPoint(dx, 0));
+}
+
+// The columns of `area` of `img` that hold a pixel other than the area's most common colour
+// (its background): the first and the last; (-1, -1) when none.
+std::pair<int, int> inkColumns(const QImage& img, const QRect& area)
+{
+    std::map<QRgb, int> count;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) ++count[img.pixel(x, y)];
+    QRgb bg = 0;
+    int most = -1;
+    for (const auto& [c, n] : count)
+        if (n > most) most = n, bg = c;
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (img.pixel(x, y) != bg) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
 }  // namespace
 
 // Both decks loaded with beat tracks and playing on a JACK server, as the program plays them,
@@ -302,6 +363,9 @@ QString shownElapsed(Tform1& w, int deck)
 // Between pictures the decks move on: their positions, the times they show and their waveforms.
 // No picture holds a blank block in the deck surface above the browser: no rectangle of one
 // colour of 120 x 120 pixels or more in "Extended", none of 100 x 60 in the compact deck strip.
+// In each picture the needle meters' times show whole (no peak LED or other control over them),
+// the long titles end a clear gap before the tempo, and every knob in sight dragged sideways shows
+// on the screen the frame for its new position.
 TEST(DeckViewScreens, EveryViewWhileBothDecksPlay)
 {
     ApplyKorvantaStyle(windowApp("xcb"));  // as the program does at start
@@ -319,8 +383,11 @@ TEST(DeckViewScreens, EveryViewWhileBothDecksPlay)
         const QString path = rig.filePath(QStringLiteral("beats%1.wav").arg(deck));
         ASSERT_TRUE(beatTrack(path, deck == 1 ? 120 : 126, deck == 1 ? 55 : 80)) << "ffmpeg";
         sg->setCells(6, deck, path);
-        sg->setCells(3, deck, deck == 1 ? QStringLiteral("Deck A Artist") : QStringLiteral("Deck B Artist"));
-        sg->setCells(4, deck, QStringLiteral("Beats To Mix"));
+        // titles too long for the deck's header: they are cut short of the tempo
+        sg->setCells(3, deck,
+                     deck == 1 ? QStringLiteral("Deck A Artist And The Long Named Orchestra")
+                               : QStringLiteral("Deck B Artist And The Long Named Orchestra"));
+        sg->setCells(4, deck, QStringLiteral("Beats To Mix (The Long Extended Club Version)"));
     }
     carga* decks[] = {w.adj->carga1, w.adj->carga2};
     for (int deck : {1, 2}) {
@@ -339,6 +406,14 @@ TEST(DeckViewScreens, EveryViewWhileBothDecksPlay)
     ASSERT_TRUE(waitUntil([&] { return decks[0]->Getposition() > kSecond * 3 / 2 && decks[1]->Getposition() > kSecond * 3 / 2; },
                           20000))
         << "the decks do not play: " << decks[0]->Getposition() << ", " << decks[1]->Getposition();
+
+    // every thread started for the window, its output and the decks has a name of its own
+    QStringList threads;
+    const QStringList unnamed = unnamedThreads(getpid(), &threads);
+    const std::string listed = threads.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(unnamed.isEmpty()) << "threads without a name of their own: "
+                                   << unnamed.join(QLatin1Char(' ')).toStdString() << "; all: " << listed;
+    EXPECT_GE(threads.indexOf(QRegularExpression(QStringLiteral("jack-output/\\d+"))), 0) << listed;
 
     auto* combo = w.get<QComboBox>(QStringLiteral("ComboBoxEx1"));
     int64_t lastPosition[2] = {0, 0};
@@ -377,6 +452,63 @@ TEST(DeckViewScreens, EveryViewWhileBothDecksPlay)
                     EXPECT_NE(now, lastWave[d]) << "the waveform stands still";
                     lastWave[d] = now;
                 }
+            }
+            // a cut title ends a clear gap before the tempo
+            for (int deck : {1, 2}) {
+                auto* bpm = w.get<QWidget>(QStringLiteral("lbpm%1").arg(deck));
+                if (!bpm || !bpm->isVisibleTo(&w)) continue;
+                const int tempoFrom = inkColumns(shot, QRect(bpm->mapTo(&w, QPoint()), bpm->size())).first;
+                ASSERT_GE(tempoFrom, 0) << "deck " << deck << ": no tempo in sight";
+                for (const char* name : {"artist", "title"}) {
+                    auto* label = w.get<QWidget>(QStringLiteral("%1%2").arg(QLatin1String(name)).arg(deck));
+                    ASSERT_TRUE(label && label->isVisibleTo(&w)) << name << deck;
+                    const int textTo = inkColumns(shot, QRect(label->mapTo(&w, QPoint()), label->size())).second;
+                    EXPECT_GE(tempoFrom - textTo - 1, 6)
+                        << name << deck << " ends at " << textTo << ", the tempo starts at " << tempoFrom;
+                }
+            }
+            // the needle meters' times: every pixel over each time's rectangle is the meter's, the
+            // same with the peak LED there or hidden
+            for (int deck : {1, 2}) {
+                auto* vu = w.get<TVrQuorAngularMeter>(QStringLiteral("vu%1").arg(deck));
+                auto* led = w.get<QWidget>(QStringLiteral("led%1").arg(deck));
+                auto* label = w.get<QWidget>(QStringLiteral("lelapsed%1").arg(deck));
+                // the header's labels show the times while the meters are off
+                if (!vu || !led || !vu->isVisibleTo(&w) || (label && label->isVisibleTo(&w))) continue;
+                QWidget* panel = vu->parentWidget();
+                const QImage withLed = picture(panel);
+                const bool ledShown = led->isVisible();
+                led->hide();
+                const QImage without = picture(panel);
+                led->setVisible(ledShown);
+                for (const QRect& text : timeRects(*vu)) {
+                    const QRect r = text.translated(vu->mapTo(panel, QPoint()));
+                    SCOPED_TRACE(testing::Message() << "deck " << deck << ", a time at " << r.x() << "," << r.y() << " "
+                                                    << r.width() << "x" << r.height());
+                    ASSERT_TRUE(panel->rect().contains(r));
+                    int covered = 0, changed = 0;
+                    for (int y = r.top(); y <= r.bottom(); ++y)
+                        for (int x = r.left(); x <= r.right(); ++x) {
+                            covered += w.childAt(panel->mapTo(&w, QPoint(x, y))) != vu;
+                            changed += withLed.pixel(x, y) != without.pixel(x, y);
+                        }
+                    EXPECT_EQ(covered, 0) << "pixels of the time under another control";
+                    EXPECT_EQ(changed, 0) << "pixels of the time that the peak LED paints";
+                }
+            }
+            // each knob in sight, dragged sideways towards the far end of its range, shows on the
+            // screen the frame for its new position
+            for (const char* name : {"gain1", "gain2", "dry1", "wet1", "dry2", "wet2"}) {
+                auto* d = w.get<TVrBitmapDial>(QLatin1String(name));
+                ASSERT_TRUE(d) << name;
+                const QPoint centre = d->mapTo(&w, d->rect().center());
+                if (!d->isVisibleTo(&w) || w.childAt(centre) != d) continue;
+                const int before = d->Position();
+                dragSideways(w, d, 2 * before < d->MinValue() + d->MaxValue() ? 18 : -18);
+                EXPECT_NE(d->Position(), before) << name << ": the drag did not turn it";
+                waitUntil([] { return false; }, 300);
+                EXPECT_EQ(framePixelsOff(d), 0) << name << " at " << d->Position() << " (frame " << d->FrameIndex()
+                                                << "): the screen does not show its frame";
             }
             // read back as written: no blank block in the deck surface
             const QImage png = QImage(file).convertToFormat(QImage::Format_RGB32);

@@ -146,7 +146,7 @@ int amberPixels(const QImage& img)
 
 // Every dial of the built form, pressed and dragged 20 pixels (or clicked, by its Style) through
 // the window: it turns, the engine gets its value, and the press never reaches the surface's
-// window drag. One wheel notch turns it too.
+// window drag. A wheel notch leaves it where it is.
 TEST(DialsOnWindow, EveryDialTurnsByItsStyleAndNeverDragsTheWindow)
 {
     Rig rig;
@@ -194,14 +194,17 @@ TEST(DialsOnWindow, EveryDialTurnsByItsStyleAndNeverDragsTheWindow)
         EXPECT_GT(after, before) << c->name << " (" << styleName(d->Style()) << ")";
         EXPECT_NE(c->engine(f), engineBefore) << c->name << ": the engine did not get the turn";
         EXPECT_EQ(rig.windowDrags, 0) << c->name << ": the press reached the window drag";
-        // one wheel notch down: a twentieth of the range, at least one step
+        // a wheel notch either way turns nothing: neither the knob nor the engine's value
+        const double engineAfter = c->engine(f);
         QWidget* target = rig.under(centre);
         const QPointF local = target->mapFrom(&f, QPointF(centre));
-        QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(target, &wheel);
-        EXPECT_EQ(d->Position(), std::max(d->MinValue(), after - std::max(1, (d->MaxValue() - d->MinValue()) / 20)))
-            << c->name << ": the wheel";
+        for (int notch : {-120, 120}) {
+            QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(), QPoint(0, notch), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(target, &wheel);
+            EXPECT_EQ(d->Position(), after) << c->name << ": the wheel, " << notch;
+            EXPECT_EQ(c->engine(f), engineAfter) << c->name << ": the wheel, " << notch;
+        }
         for (const char* b : c->after) rig.click(b);
     }
 }

@@ -127,6 +127,49 @@ TEST(DeckSurface, EachDeckShowsItsTimesWithTheMetersOnAndOff)
     }
 }
 
+// The peak LEDs stand beside the needle meters' times: over each time's rectangle the window
+// shows the meter's own pixels, the same with the LED there or hidden, lit or not.
+TEST(DeckSurface, ThePeakLedsLeaveEachTimeWhole)
+{
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    for (int n = 1; n <= 2; ++n) {
+        ASSERT_TRUE(loadTone(rig, n, 40)) << n;
+        deck(f, n)->Play();
+        play(f, n, 1.0);
+        tick(f, n);
+    }
+    f.higp();
+    for (int n = 1; n <= 2; ++n) {
+        auto* vu = f.get<TVrQuorAngularMeter>(QStringLiteral("vu%1").arg(n));
+        auto* led = f.get<QWidget>(QStringLiteral("led%1").arg(n));
+        ASSERT_TRUE(vu && led && vu->isVisibleTo(&f) && led->isVisibleTo(&f)) << n;
+        ASSERT_FALSE(vu->texto_elapsed().isEmpty()) << n;
+        QWidget* panel = vu->parentWidget();
+        const QImage withLed = picture(panel);
+        led->hide();
+        const QImage without = picture(panel);
+        led->show();
+        for (const QRect& text : timeRects(*vu)) {
+            const QRect r = text.translated(vu->mapTo(panel, QPoint(0, 0)));
+            SCOPED_TRACE(testing::Message() << "deck " << n << ", text at " << r.x() << "," << r.y() << " " << r.width()
+                                            << "x" << r.height() << ", LED at " << led->x() << "," << led->y() << " "
+                                            << led->width() << "x" << led->height());
+            ASSERT_TRUE(panel->rect().contains(r));
+            int covered = 0, changed = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    covered += panel->childAt(x, y) != vu;
+                    changed += withLed.pixel(x, y) != without.pixel(x, y);
+                }
+            EXPECT_EQ(covered, 0) << "pixels of the text's rectangle under another control";
+            EXPECT_EQ(changed, 0) << "pixels of the text's rectangle that the LED paints";
+        }
+    }
+}
+
+// The clocks show "HH:MM" whole inside their round faces, with no hour marks and no second
+// dots: at the form's 64 x 55 even marks and dots one pixel wide would fall mostly on the digits.
 TEST(DeckSurface, TheClocksShowHoursAndMinutesWholeInsideTheirFaces)
 {
     WindowRig rig;
@@ -134,6 +177,9 @@ TEST(DeckSurface, TheClocksShowHoursAndMinutesWholeInsideTheirFaces)
     for (const char* name : {"VrLedClock1", "VrLedClock2"}) {
         auto* clock = f.get<TVrLedClock>(QLatin1String(name));
         ASSERT_TRUE(clock) << name;
+        EXPECT_EQ(clock->size(), QSize(64, 55)) << name;
+        EXPECT_FALSE(clock->HourMarks()) << name;
+        EXPECT_FALSE(clock->SecondsIndicator()) << name;
         const QDate today = QDate::currentDate();
         clock->SetTime(QDateTime(today, QTime(12, 34)));
         const QImage noon = picture(clock);
@@ -142,6 +188,7 @@ TEST(DeckSurface, TheClocksShowHoursAndMinutesWholeInsideTheirFaces)
         EXPECT_FALSE(differing(noon, morning).empty()) << name << ": 12:34 and 09:05 look alike";
         // the lit dots of both times lie whole inside the round face, and span most of it
         const QRgb face = noon.pixel(clock->width() / 2, 0);
+        QRect digits;
         for (const QImage& shot : {noon, morning}) {
             std::vector<QPoint> lit;
             for (int y = 0; y < shot.height(); ++y)
@@ -151,7 +198,20 @@ TEST(DeckSurface, TheClocksShowHoursAndMinutesWholeInsideTheirFaces)
             EXPECT_TRUE(insideRound(lit, clock, clock->parentWidget())) << name;
             EXPECT_GT(bounds(lit).width(), clock->width() / 2) << name;
             EXPECT_GE(bounds(lit).height(), 12) << name << ": digits too small to read";
+            digits |= bounds(lit);
         }
+        // the smallest marks and dots, drawn at 09:05:59 (sixty dots), fall mostly on the digits
+        clock->SetTime(QDateTime(today, QTime(9, 5, 59)));
+        const QImage plain = picture(clock);
+        clock->SetTickWidth(1);
+        clock->SetSecWidth(1);
+        clock->SetHourMarks(true);
+        clock->SetSecondsIndicator(true);
+        const std::vector<QPoint> rings = differing(plain, picture(clock));
+        ASSERT_FALSE(rings.empty()) << name;
+        const long over = std::count_if(rings.begin(), rings.end(), [&](QPoint p) { return digits.contains(p); });
+        EXPECT_GT(over * 2, long(rings.size()))
+            << name << ": " << over << " of the rings' " << rings.size() << " pixels over the digits";
     }
 }
 

@@ -132,32 +132,25 @@ TEST_F(QuorSlider, MovesAtXOrYZeroAreIgnored)
     release(&s, QPoint(100, 5));
 }
 
-TEST_F(QuorSlider, KeysMoveTheThumbTheirWay)
+// The slider takes the focus (the window watches it enter) but moves by the mouse only: the
+// arrows, Home and End leave its value and fire nothing.
+TEST_F(QuorSlider, ArrowHomeAndEndKeysLeaveTheValue)
 {
     TnSlider s;
     makeZoomSlider(s);
     s.SetPosition(3);
-    QSignalSpy changes(&s, &TnSlider::Onchange);
-    QTest::keyClick(&s, Qt::Key_Up);
-    EXPECT_EQ(s.Position(), 4);
-    QTest::keyClick(&s, Qt::Key_Down);
-    QTest::keyClick(&s, Qt::Key_Down);
-    EXPECT_EQ(s.Position(), 2);
-    QTest::keyClick(&s, Qt::Key_End);
-    EXPECT_EQ(s.Position(), 6);
-    QTest::keyClick(&s, Qt::Key_Up);  // at the top: stays, and still reports
-    EXPECT_EQ(s.Position(), 6);
-    QTest::keyClick(&s, Qt::Key_Home);
-    EXPECT_EQ(s.Position(), 0);
-    EXPECT_EQ(changes.count(), 6);
-
     TnSlider h;
     h.SetPosition(50);
-    QTest::keyClick(&h, Qt::Key_Right);
-    EXPECT_EQ(h.Position(), 51);
-    QTest::keyClick(&h, Qt::Key_Left);
-    QTest::keyClick(&h, Qt::Key_Left);
-    EXPECT_EQ(h.Position(), 49);
+    for (TnSlider* slider : {&s, &h}) {
+        EXPECT_EQ(slider->focusPolicy(), Qt::StrongFocus);
+        const int before = slider->Position();
+        QSignalSpy changes(slider, &TnSlider::Onchange);
+        for (Qt::Key k : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End}) {
+            QTest::keyClick(slider, k);
+            EXPECT_EQ(slider->Position(), before) << "key " << k;
+        }
+        EXPECT_EQ(changes.count(), 0);
+    }
 }
 
 TEST_F(QuorSlider, NoRangeOrNoSizeDrawsAndDragsNothing)

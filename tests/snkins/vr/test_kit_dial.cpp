@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "snkins/vr/tvrbitmapdial.h"
 #include "snkins/vr/tvrbitmaplist.h"
@@ -125,6 +126,25 @@ TEST(KitDial, ClicksStepByTheIncrementAndStopAtTheLimits)
     EXPECT_EQ(rig.dial.Position(), 90);
     QTest::mouseClick(&rig.dial, Qt::MiddleButton);
     EXPECT_EQ(rig.dial.Position(), 90);
+}
+
+// The wheel turns no knob, in any style, either way: the value stays and nothing fires.
+TEST(KitDial, AWheelNotchLeavesTheValue)
+{
+    DialRig rig(27);
+    for (TDialStyle style : {dsLeftRightMove, dsTopBottomMove, dsButtonClick}) {
+        rig.dial.SetStyle(style);
+        rig.dial.SetPosition(50);
+        QSignalSpy spy(&rig.dial, &TVrBitmapDial::OnChange);
+        for (QPoint turn : {QPoint(0, 120), QPoint(0, -120), QPoint(120, 0), QPoint(0, 360)}) {
+            const QPointF at(rig.dial.width() / 2.0, rig.dial.height() / 2.0);
+            QWheelEvent wheel(at, rig.dial.mapToGlobal(at), QPoint(), turn, Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&rig.dial, &wheel);
+            EXPECT_EQ(rig.dial.Position(), 50) << style << " " << turn.x() << "," << turn.y();
+        }
+        EXPECT_EQ(spy.count(), 0) << style;
+    }
 }
 
 TEST(KitDial, WithoutFramesOrListOnlyTheColourShows)

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QLabel>
+#include <QStringList>
 
 #include "snkins/colorref.h"
 #include "snkins/vs/skinerror.h"
@@ -78,6 +79,38 @@ TEST_F(SkinMask, PixelsCompareAsRgbWhateverTheirAlphaOrFormat)
     const QImage rgb888 = rows({"F..F"}).convertToFormat(QImage::Format_RGB888);
     EXPECT_EQ(ExtGenerateMask(0, 0, rgb888, kKey.rgb() | 0xFF000000u), QRegion(1, 0, 2, 1));
     EXPECT_TRUE(ExtGenerateMask(0, 0, QImage(), kKey.rgb()).isEmpty());
+}
+
+// A picture with its transparent colour cut out: the key's pixels see-through whatever their
+// alpha or the picture's format, every other pixel as it was; only the part asked for.
+TEST_F(SkinMask, KeyedImageCutsTheKeyColourOut)
+{
+    QImage argb = rows({"F.F."}).convertToFormat(QImage::Format_ARGB32);
+    argb.setPixel(2, 0, qRgba(255, 0, 255, 128));  // half see-through fuchsia is still fuchsia
+    const struct {
+        const char* what;
+        QImage image;
+        QRect src;
+        const char* shown;  // '.' shown as it was, ' ' see-through
+    } cases[] = {
+        {"the whole picture", rows({"F..F", ".FF."}), QRect(), " .. |.  ."},
+        {"a part", rows({"F..F", ".FF."}), QRect(1, 0, 2, 2), "..|  "},
+        {"any alpha", argb, QRect(), " . ."},
+        {"a 24-bit picture", rows({"FF.."}).convertToFormat(QImage::Format_RGB888), QRect(), "  .."},
+    };
+    for (const auto& c : cases) {
+        const QImage out = KeyedImage(c.image, kKey.rgb() | 0xFF000000u, c.src);
+        const QImage in = c.src.isNull() ? c.image : c.image.copy(c.src);
+        EXPECT_EQ(out.format(), QImage::Format_ARGB32_Premultiplied) << c.what;
+        ASSERT_EQ(out.size(), in.size()) << c.what;
+        const QStringList lines = QString::fromLatin1(c.shown).split(QLatin1Char('|'));
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const QRgb want = lines[y][x] == QLatin1Char(' ') ? 0 : in.pixel(x, y) | 0xFF000000u;
+                EXPECT_EQ(out.pixel(x, y), want) << c.what << " at " << x << "," << y;
+            }
+    }
+    EXPECT_TRUE(KeyedImage(QImage(), kKey.rgb()).isNull());
 }
 
 TEST_F(SkinMask, RegionDataRoundTripsThroughAStream)

@@ -1,6 +1,7 @@
-// A small HTTP server on 127.0.0.1 for the real video engine: GET and HEAD of files by name,
-// optionally paced to a number of bytes per second, so that a download lasts long enough to be
-// cancelled. Runs on the thread that made it (the test's, whose waits run its events).
+// A small HTTP server of a test's own on 127.0.0.1: GET and HEAD of files by name, optionally
+// paced to a number of bytes per second, so that a download lasts long enough to be cancelled;
+// any other name gets one canned answer (404 unless the test sets another), or, silent, none.
+// Counts the requests. Runs on the thread that made it (the test's, whose waits run its events).
 #pragma once
 
 #include <QFile>
@@ -28,6 +29,11 @@ public:
     }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
     int requests = 0;
+    QByteArray lastRequest;  // the head of the last whole request
+    // the answer to a name no file is served as
+    QByteArray status = "404 Not Found";
+    QByteArray body = "Not found";
+    bool silent = false;  // no answer at all: the connection stays open
 
 protected:
     void incomingConnection(qintptr fd) override
@@ -53,11 +59,14 @@ private:
     void answer(QTcpSocket* socket, const QByteArray& request)
     {
         ++requests;
+        lastRequest = request;
         const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
         const QByteArray method = words.value(0);
         const QString name = QString::fromUtf8(words.value(1));
         if (!files.contains(name)) {
-            socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nNot found");
+            if (silent) return;
+            socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             socket->disconnectFromHost();
             return;
         }
@@ -70,8 +79,8 @@ private:
                                 : suffix == "html" ? "text/html"
                                 : suffix == "png"  ? "image/png"
                                                    : "text/plain";
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " +
-                      QByteArray::number(file->size()) + "\r\nConnection: close\r\n\r\n");
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type +
+                      "\r\nContent-Length: " + QByteArray::number(file->size()) + "\r\nConnection: close\r\n\r\n");
         if (method == "HEAD") {
             socket->disconnectFromHost();
             return;

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# xvfb.sh XVFB_RUN SCREEN PROGRAM [ARGUMENT...]: runs PROGRAM with its arguments on a private X
+# server of SCREEN (e.g. 1280x1024) pixels with a private HOME, TMPDIR and XDG_RUNTIME_DIR, as
+# the window tests and the form preview's screen checks run.
+set -euo pipefail
+xvfb_run="$1" screen="$2"
+shift 2
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$home/tmp" "$home/run"
+chmod 700 "$home" "$home/tmp" "$home/run"
+HOME="$home" TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/run" QT_SCALE_FACTOR=1 QT_QPA_PLATFORM=xcb \
+  "$xvfb_run" -a -s "-screen 0 ${screen}x24" "$@"
