@@ -11,6 +11,7 @@
 #include "library/panelgrid.h"
 #include "library/panelprompts.h"
 #include "library/songtags.h"
+#include "library/sqliteexception.h"
 #include "library/tmsql.h"
 #include "library/tsqlitetable.h"
 
@@ -56,7 +57,18 @@ int LibraryPanelLogic::rowOf(const QString& path) const
 
 void LibraryPanelLogic::fill(const std::function<std::unique_ptr<TSQLiteTable>()>& query, bool withOrder, bool marks)
 {
-    const std::unique_ptr<TSQLiteTable> songs = sql_.paced([this] { pacer_.tick(); }, query);
+    std::unique_ptr<TSQLiteTable> songs;
+    try {
+        songs = sql_.paced([this] { pacer_.tick(); }, query);
+    } catch (const ELibraryFile& e) {
+        // the listing shows nothing; the main window tells why
+        if (!main_) throw;
+        grid_.setRows({});
+        grid_.setCurrentRow(1);
+        grid_.repaint();
+        main_->libraryDamaged(e);
+        return;
+    }
     grid_.setRows(songgridrow::listing(*songs, withOrder, &pacer_));
     grid_.setCurrentRow(1);
     if (marks) load();

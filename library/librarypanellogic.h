@@ -104,7 +104,9 @@ protected:
     virtual void afterAdding(AddKind kind, const TrackAdder::Outcome& outcome, const QString& lastDuplicate);
 
     // Fills the grid with what a songs query of sql() answers (current row 1); marks: then the
-    // deck marks. The visual step goes on while the query runs and the rows are made.
+    // deck marks. The visual step goes on while the query runs and the rows are made. A library
+    // file found damaged (ELibraryFile) leaves the grid empty and goes to the main window's
+    // libraryDamaged (without a main window it is thrown on).
     void fill(const std::function<std::unique_ptr<TSQLiteTable>()>& query, bool withOrder, bool marks);
     virtual void relist() = 0;
     // every row of file from the deck (writeDeckRows): with values BPM, time and cues; the

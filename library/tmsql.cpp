@@ -131,6 +131,7 @@ void Tmsql::open()
         sldb = std::make_unique<TSQLiteDatabase>(slDBpath);
         sldb->SetTimeout(kBusyTimeoutMs);  // another copy writing is waited for, not taken for damage
         sldb->GetTableValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        refuseDamagedPages();
     } catch (const ELibraryFile&) {
         throw;
     } catch (const ESQLiteException& e) {
@@ -143,6 +144,25 @@ void Tmsql::open()
     } catch (const ESQLiteException& e) {
         throw ELibraryFile(slDBpath, reasonOf(e), false);
     }
+}
+
+// SQLite reads a page only when a statement needs it: a damaged page of the songs table would
+// show only at the first listing that reaches it, after the start has written into the file.
+// Its quick check reads every page of every table and index now.
+void Tmsql::refuseDamagedPages()
+{
+    const QStringList found = sldb->GetTableStrings(QStringLiteral("PRAGMA quick_check(1)"));
+    if (found.value(0) == QLatin1String("ok")) return;
+    QString first = found.value(0).section(QLatin1Char('\n'), 0, 0);
+    if (first.startsWith(QLatin1String("*** "))) first = found.value(0).section(QLatin1Char('\n'), 1, 1);
+    throw ELibraryFile(slDBpath, QStringLiteral("it is damaged (%1)").arg(first.isEmpty() ? QStringLiteral("no answer") : first));
+}
+
+void Tmsql::damageFound(const ESQLiteException& e) const
+{
+    if (!e.damaged() || dynamic_cast<const ELibraryFile*>(&e)) return;
+    logError("damage", e.message());
+    throw ELibraryFile(slDBpath, reasonOf(e), false);
 }
 
 // SQLite's own words for the last failure on the file
@@ -539,12 +559,27 @@ int Tmsql::muevecancion(int nume, int nume2, double m_id, double mfileid)
 std::unique_ptr<TSQLiteTable> Tmsql::dametabla(const QString& sqlstring, const QVariantList& binds)
 {
     std::lock_guard<std::recursive_mutex> g(lock_);
-    return sldb->GetTable(sqlstring, binds);
+    try {
+        return sldb->GetTable(sqlstring, binds);
+    } catch (const ESQLiteException& e) {
+        damageFound(e);
+        throw;
+    }
 }
 
 std::unique_ptr<TSQLiteTable> Tmsql::search(int tipo, const QString& cadena)
 {
     std::lock_guard<std::recursive_mutex> g(lock_);
+    try {
+        return searchTable(tipo, cadena);
+    } catch (const ESQLiteException& e) {
+        damageFound(e);
+        throw;
+    }
+}
+
+std::unique_ptr<TSQLiteTable> Tmsql::searchTable(int tipo, const QString& cadena)
+{
     // every character compared, U+0000 too, with both sides case-folded
     const QString needle = searchfold::fold(cadena);
     const QString holds = QStringLiteral(

@@ -123,6 +123,10 @@ private:
     void open();
     void openFile();  // the set-up after the checks
     void refuseCutFile() const;
+    void refuseDamagedPages();
+    // Throws ELibraryFile (the file touched) for an error by which SQLite found the file
+    // damaged; any other error is left to the caller.
+    void damageFound(const ESQLiteException& e) const;
     QString reasonOf(const ESQLiteException& e) const;
     void startConfig();
     void insertDefaultConfig();
@@ -135,6 +139,7 @@ private:
     // runs a writer statement; an error is written to standard error and dropped
     bool tryExec(const QString& sql, const QVariantList& binds = {});
     std::unique_ptr<TSQLiteTable> search(int tipo, const QString& cadena);
+    std::unique_ptr<TSQLiteTable> searchTable(int tipo, const QString& cadena);
 
     void openSearchIndex();
 

@@ -14,7 +14,9 @@ int startWindow(const Tform1::Options& options, const std::function<int(Tform1&)
     QString reason;
     try {
         Tform1 form1(options);
-        return run(form1);
+        const int code = run(form1);
+        if (form1.startFailure().isEmpty()) return code;
+        reason = form1.startFailure();  // told once the window is gone
     } catch (const ELibraryFile& e) {
         reason = e.message();
     } catch (const SkinError& e) {

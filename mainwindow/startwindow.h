@@ -7,8 +7,10 @@
 #include "mainwindow/tform1.h"
 
 // Builds the window from `options` and hands it to `run`, whose answer is the program's exit
-// code. A start that throws (a library file that cannot be used, a skin that cannot be read)
-// is written to standard error and told in a message box that names the reason;
+// code. A start that throws (a library file that cannot be used, a skin that cannot be read),
+// or whose window ends its run with a start failure (the library found damaged by the first
+// listing after the show), is written to standard error and told in a message box that names
+// the reason;
 // `failed` runs before the box (the splash goes). The answer is then 1, once the box is closed.
 int startWindow(const Tform1::Options& options, const std::function<int(Tform1&)>& run,
                 const std::function<void()>& failed = {});
