@@ -25,8 +25,10 @@ LibraryPanelLogic::~LibraryPanelLogic() = default;
 
 void LibraryPanelLogic::load()
 {
-    for (int r = 1; r < grid_.rowCount(); ++r)
+    for (int r = 1; r < grid_.rowCount(); ++r) {
+        pacer_.tick();
         grid_.setCell(gridcol::deck, r, songgridrow::deckMarks(kind_, grid_.cell(gridcol::path, r), loada, loadb));
+    }
     grid_.repaint();
 }
 
@@ -69,7 +71,10 @@ void LibraryPanelLogic::fill(const std::function<std::unique_ptr<TSQLiteTable>()
         main_->libraryDamaged(e);
         return;
     }
-    grid_.setRows(songgridrow::listing(*songs, withOrder, &pacer_));
+    QList<QStringList> rows = songgridrow::listing(*songs, withOrder, &pacer_);
+    pacer_.tick();
+    grid_.setRows(std::move(rows));
+    pacer_.tick();
     grid_.setCurrentRow(1);
     if (marks) load();
     else grid_.repaint();
@@ -217,6 +222,8 @@ bool LibraryPanelLogic::startRun(AddKind kind, QStringList files, const QString&
     run.folder = folder;
     run.playlists = kind_ == songgridrow::Kind::Playlists;
     run.insert = inserter(kind);
+    run.insertBatch = batchInserter(kind);
+    run.step = [this] { pacer_.tick(); };
     // "File Add" and "Add from Dir" pass over the files the grid already lists
     if (kind != AddKind::Drop)
         for (int r = 1; r < grid_.rowCount(); ++r) run.skip.insert(grid_.cell(gridcol::path, r));

@@ -97,6 +97,9 @@ protected:
     enum class AddKind { Drop, Files, Folder };
     // the run's inserter and ids, fixed when it starts
     virtual std::function<double(const Ttagsong&)> inserter(AddKind kind) = 0;
+    // when it answers one, the run's files go in together through it, at the end of the run,
+    // in place of inserter
+    virtual std::function<std::vector<double>(const std::vector<Ttagsong>&)> batchInserter(AddKind) { return {}; }
     virtual bool dropsCheckDuplicates() const = 0;
     virtual void beforeDrop() {}
     // The run ended: list again (after "File Add" and "Add from Dir" the last row is

@@ -182,6 +182,10 @@ void Tmsql::openFile()
     try {
         const QString mode = sldb->GetTableString(QStringLiteral("PRAGMA journal_mode=WAL"));
         sldb->ExecSQL(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // what one write changes stays in memory until its commit: a playlist of 10,000 entries
+        // moved down one place changes about 3 MB of pages, which SQLite's default 2 MB cache
+        // would spill into the log in the middle of the statement
+        sldb->ExecSQL(QStringLiteral("PRAGMA cache_size=-16384"));
         if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
             checkpointer_ = std::make_unique<WalCheckpointer>(sldb->handle(), slDBpath);
     } catch (const ESQLiteException& e) {
@@ -487,6 +491,53 @@ double Tmsql::altadecancion(int tipo, const Ttagsong& mconfig, double r_id, doub
     } catch (const ESQLiteException& e) {
         logError("altadecancion", e.message());
         return 0;
+    }
+}
+
+std::vector<double> Tmsql::altadecancionesarriba(const std::vector<Ttagsong>& tracks, double r_id,
+                                                 const std::function<void()>& step)
+{
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    const qint64 n = qint64(tracks.size());
+    std::vector<double> ids(tracks.size(), 0);
+    if (n == 0) return ids;
+    sldb->SetProgress(step);
+    struct Clear {
+        TSQLiteDatabase& db;
+        ~Clear() { db.SetProgress({}); }
+    } clear{*sldb};
+    try {
+        WriteTransaction tx(*sldb);
+        sldb->ExecSQL(QStringLiteral("Update songs Set orden= orden + ? Where tipo = 1 and orden >= 1 and grupo = ?"),
+                      {n, r_id});
+        std::vector<qint64> gaps;  // the positions of the tracks that did not go in, highest first
+        for (qint64 k = 0; k < n; ++k) {
+            const Ttagsong& t = tracks[size_t(k)];
+            const qint64 orden = n - k;
+            const double id = nextSongId();
+            QVariantList v{id, r_id, 0.0, 0.0, t.alfichero, 1, t.Bpm, fileNamePart(t.alfichero), t.Artist, t.Title};
+            for (int i = 0; i < 12; ++i) v << 0.0;
+            for (int i = 0; i < 4; ++i) v << 10.0;
+            v << orden;
+            try {
+                WriteTransaction one(*sldb);
+                sldb->ExecSQL(kInsertSong, v);
+                if (one.commit()) ids[size_t(k)] = id;
+                else gaps.push_back(orden);
+            } catch (const ESQLiteException& e) {
+                logError("altadecancionesarriba", e.message());
+                gaps.push_back(orden);
+            }
+            if (step) step();
+        }
+        for (const qint64 gap : gaps)
+            sldb->ExecSQL(QStringLiteral("Update songs Set orden= orden - 1 Where tipo = 1 and orden > ? and grupo = ?"),
+                          {gap, r_id});
+        if (!tx.commit()) return std::vector<double>(tracks.size(), 0);
+        return ids;
+    } catch (const ESQLiteException& e) {
+        logError("altadecancionesarriba", e.message());
+        return std::vector<double>(tracks.size(), 0);
     }
 }
 
