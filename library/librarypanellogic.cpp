@@ -172,6 +172,7 @@ QString LibraryPanelLogic::notAddedText(const QStringList& files)
 
 void LibraryPanelLogic::dropFiles(const QStringList& names)
 {
+    if (addRefused()) return;
     if (adder_.running()) {
         pendingDrops_ += names;  // taken when the run going ends
         return;
@@ -200,6 +201,7 @@ void LibraryPanelLogic::dropFiles(const QStringList& names)
 bool LibraryPanelLogic::addFiles(const QStringList& files)
 {
     if (busqueda && kind_ == songgridrow::Kind::Playlists) return false;
+    if (addRefused()) return false;
     QStringList take;
     for (const QString& f : files)
         if (!QFileInfo(f).isDir()) take << ShortFileName(f);
@@ -208,7 +210,7 @@ bool LibraryPanelLogic::addFiles(const QStringList& files)
 
 bool LibraryPanelLogic::addFromDir(const QString& folder)
 {
-    if (busqueda || folder.isEmpty()) return false;
+    if (busqueda || folder.isEmpty() || addRefused()) return false;
     return startRun(AddKind::Folder, {}, folder);
 }
 

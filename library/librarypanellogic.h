@@ -92,6 +92,9 @@ public:
 
     // The text that counts and names the files a drop or a run could not add.
     static QString notAddedText(const QStringList& files);
+    // True, after one box that says why, when the panel has nowhere to add tracks to; every
+    // way of adding asks it first.
+    virtual bool addRefused() { return false; }
 
 protected:
     enum class AddKind { Drop, Files, Folder };

@@ -313,7 +313,7 @@ void SongPanel::openForm(TQuorFileForm* form)
 
 void SongPanel::bclick1()
 {
-    if (fileAddRefused()) return;
+    if (fileAddRefused() || logic().addRefused()) return;
     openForm(mfilesopen);
 }
 
@@ -325,7 +325,7 @@ void SongPanel::bclick2()
 
 void SongPanel::bclick3()
 {
-    if (logic().busqueda) return;
+    if (logic().busqueda || logic().addRefused()) return;
     openForm(mfilesdir);
 }
 

@@ -252,6 +252,67 @@ TEST_F(SongPanels, DeletingAPlaylistAsksAndTheLastOneStays)
     EXPECT_TRUE(main.mainRunning());
 }
 
+// The last group deleted (which stays allowed), the Groups panel has nowhere to file a track:
+// a drop, a row dragged in, "File Add" and "Add from Dir" are each refused with one box and
+// insert nothing, and no form opens. After a new start the library holds no entry outside a
+// group, and a new "Group" is there to add to.
+TEST_F(SongPanels, WithNoGroupLeftEveryAddIsRefusedWithOneBox)
+{
+    addEntry(*sql, 1, 1, "/m/a.mp3", "Alpha");
+    ASSERT_TRUE(sql->altadesg(row("/p/1.mp3"), 1, 1, 2, 2));
+    build();
+    QStringList shown;
+    Ttquormessage* box = ep->prompts()->messageBox();
+    QObject::connect(box, &Ttquormessage::shownWaiting, box, [&] {
+        shown << box->Label1->text();
+        box->bffd1Click();
+    });
+    ep->PopupMenu1->actions().value(2)->trigger();  // "Delete Group/Subgroup", Yes
+    ASSERT_EQ(ep->dt->topLevelItemCount(), 0);
+    ASSERT_EQ(shown.size(), 1);
+    shown.clear();
+    const qint64 before = sql->db().GetTableValue("SELECT count(*) FROM songs");
+    ASSERT_EQ(before, 1);
+
+    const QString dropped = file("in/Artist - Song.mp3");
+    const struct {
+        const char* way;
+        std::function<void()> add;
+    } ways[] = {
+        {"files dropped", [&] { dropOn(ep->sg, urls({dropped}), rowPoint(ep->sg, 1)); }},
+        {"a row dragged in", [&] { dropOn(ep->sg, SongPanel::rowMime("sg", ep3->sg->Rows(1)), rowPoint(ep->sg, 1)); }},
+        {"File Add", [&] { QTest::mouseClick(ep->B2, Qt::LeftButton); }},
+        {"Add from Dir", [&] { QTest::mouseClick(ep->B4, Qt::LeftButton); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        shown.clear();
+        w.add();
+        runUntil([&] { return !ep->logic().addingRunning(); });
+        EXPECT_EQ(shown, QStringList({GroupsLogic::noGroupText()}));
+        EXPECT_EQ(sql->db().GetTableValue("SELECT count(*) FROM songs"), before);
+        EXPECT_FALSE(ep->mfilesopen->isVisible());
+        EXPECT_FALSE(ep->mfilesdir->isVisible());
+        EXPECT_EQ(ep->sg->RowCount(), 2);
+        EXPECT_TRUE(ep->sg->Cells(gridcol::path, 1).isEmpty());
+    }
+    EXPECT_TRUE(main.mainRunning());
+
+    // a new start
+    window.reset();
+    groups.reset();
+    play.reset();
+    const QString path = sql->slDBpath;
+    sql.reset();
+    sql = std::make_unique<Tmsql>(path);
+    build();
+    EXPECT_EQ(sql->db().GetTableValue("SELECT count(*) FROM songs WHERE tipo = 0 AND (grupo NOT IN (SELECT id FROM grupos "
+                                      "WHERE tipo = 0) OR rootid NOT IN (SELECT id FROM grupos WHERE tipo = 0))"),
+              0);
+    ASSERT_EQ(ep->dt->topLevelItemCount(), 1);
+    EXPECT_EQ(ep->dt->topLevelItem(0)->text(0), "Group");
+}
+
 TEST_F(SongPanels, HeaderClicksSortTheGroupsGrid)
 {
     addEntry(*sql, 1, 1, "/m/b.mp3", "Beta");
