@@ -313,6 +313,56 @@ TEST_F(SongPanels, WithNoGroupLeftEveryAddIsRefusedWithOneBox)
     EXPECT_EQ(ep->dt->topLevelItem(0)->text(0), "Group");
 }
 
+// A right press on a tree node lists the selected node once (the context menu acts on it) and
+// neither selects nor lists the pressed one; a left press lists the pressed node once. Both
+// trees.
+TEST_F(SongPanels, ARightPressListsTheSelectedNodeOnceALeftPressThePressedOne)
+{
+    const double house = sql->altadegrupo(0, "House", true, 0);
+    addEntry(*sql, 1, 1, "/m/g.mp3", "InGroup");
+    addEntry(*sql, house, house, "/m/h.mp3", "InHouse");
+    const double friday = sql->altadegrupo(1, "Friday", true, 0);
+    ASSERT_TRUE(sql->altadesg(row("/p/current.mp3"), 1, 1, 2, 2));
+    ASSERT_TRUE(sql->altadesg(row("/p/friday.mp3"), 1, 1, friday, friday));
+    build();
+    int listings = 0;
+    sql->db().OnQuery = [&](const QString& q) {
+        if (q.contains(QLatin1String("from songs"), Qt::CaseInsensitive) && q.contains(QLatin1String("grupo"), Qt::CaseInsensitive) ==
+                                                                                 !q.contains(QLatin1String("rootid"), Qt::CaseInsensitive))
+            ++listings;
+    };
+    const struct {
+        const char* tree;
+        SongPanel* panel;
+        TquorGrid* grid;
+        QString selected, pressed;  // the files each node lists
+    } trees[] = {
+        {"Groups", ep, ep->sg, "/m/g.mp3", "/m/h.mp3"},
+        {"Playlists", ep3, ep3->sg, "/p/current.mp3", "/p/friday.mp3"},
+    };
+    for (const auto& t : trees) {
+        SCOPED_TRACE(t.tree);
+        QTreeWidgetItem* first = t.panel->dt->topLevelItem(0);
+        QTreeWidgetItem* second = t.panel->dt->topLevelItem(1);
+        ASSERT_EQ(t.panel->dt->currentItem(), first);
+        const QPoint at = t.panel->dt->visualItemRect(second).center();
+        listings = 0;
+        QTest::mousePress(t.panel->dt->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QTest::mouseRelease(t.panel->dt->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        EXPECT_EQ(listings, 1);
+        EXPECT_EQ(t.panel->dt->currentItem(), first) << "the pressed node is not selected";
+        EXPECT_EQ(column(t.grid, gridcol::path), QStringList({t.selected}));
+        listings = 0;
+        QTest::mouseClick(t.panel->dt->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_EQ(listings, 1);
+        EXPECT_EQ(t.panel->dt->currentItem(), second);
+        EXPECT_EQ(column(t.grid, gridcol::path), QStringList({t.pressed}));
+    }
+    EXPECT_EQ(ep->logic().gtext, "House") << "the pressed node's name is kept for Edit Name";
+    EXPECT_EQ(ep3->logic().mygcurrent, friday);
+    sql->db().OnQuery = nullptr;
+}
+
 TEST_F(SongPanels, HeaderClicksSortTheGroupsGrid)
 {
     addEntry(*sql, 1, 1, "/m/b.mp3", "Beta");
@@ -553,9 +603,9 @@ TEST_F(SongPanels, KeysInTheTreesNeitherListNorChangeCurrent)
 
 namespace {
 
-// A right press selects the playlist under the pointer; the menu's "Delete Playlist" then asks
-// about that one, and a playlist named CURRENT... is refused.
-TEST_F(SongPanels, TheMenuActsOnTheRightPressedPlaylist)
+// The menu acts on the selected playlist, whichever one the right press that opened it was on:
+// a playlist named CURRENT... is refused, another one is asked about and deleted.
+TEST_F(SongPanels, TheMenuActsOnTheSelectedPlaylist)
 {
     const double friday = sql->altadegrupo(1, "Friday", true, 0);
     sql->altadegrupo(1, "CURRENT MIX", true, 0);
@@ -566,17 +616,22 @@ TEST_F(SongPanels, TheMenuActsOnTheRightPressedPlaylist)
         shown << box->Label1->text();
         box->bffd1Click();
     });
+    const auto press = [this](QTreeWidgetItem* item, Qt::MouseButton button) {
+        const QPoint at = ep3->dt->visualItemRect(item).center();
+        QTest::mousePress(ep3->dt->viewport(), button, Qt::NoModifier, at);
+        QTest::mouseRelease(ep3->dt->viewport(), button, Qt::NoModifier, at);
+    };
     QTreeWidgetItem* mix = ep3->dt->topLevelItem(2);
-    QTest::mousePress(ep3->dt->viewport(), Qt::RightButton, Qt::NoModifier, ep3->dt->visualItemRect(mix).center());
-    QTest::mouseRelease(ep3->dt->viewport(), Qt::RightButton, Qt::NoModifier, ep3->dt->visualItemRect(mix).center());
+    QTreeWidgetItem* fri = ep3->dt->topLevelItem(1);
+    press(mix, Qt::LeftButton);
+    press(fri, Qt::RightButton);
     EXPECT_EQ(ep3->dt->currentItem()->text(0), "CURRENT MIX");
     ep3->PopupMenu1->actions().value(1)->trigger();
     EXPECT_EQ(shown, QStringList({"Cannot delete Current Playlist !"}));
     EXPECT_EQ(ep3->dt->topLevelItemCount(), 3);
 
-    QTreeWidgetItem* fri = ep3->dt->topLevelItem(1);
-    QTest::mousePress(ep3->dt->viewport(), Qt::RightButton, Qt::NoModifier, ep3->dt->visualItemRect(fri).center());
-    QTest::mouseRelease(ep3->dt->viewport(), Qt::RightButton, Qt::NoModifier, ep3->dt->visualItemRect(fri).center());
+    press(fri, Qt::LeftButton);
+    press(mix, Qt::RightButton);
     EXPECT_EQ(ep3->logic().myid, friday);
     shown.clear();
     ep3->PopupMenu1->actions().value(1)->trigger();
