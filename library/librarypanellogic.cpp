@@ -10,6 +10,7 @@
 #include "engine/songgridlink.h"
 #include "library/panelgrid.h"
 #include "library/panelprompts.h"
+#include "library/searchfold.h"
 #include "library/songtags.h"
 #include "library/sqliteexception.h"
 #include "library/tmsql.h"
@@ -39,7 +40,7 @@ std::optional<QString> LibraryPanelLogic::searchKey(const QString& keyText) cons
     if (code.size() != 1 || !QChar::isPrint(char32_t(code[0])) || keyText == QLatin1String("0") ||
         keyText == QLatin1String(" "))
         return std::nullopt;
-    return keyText.toUpper();
+    return searchfold::upperEach(keyText);
 }
 
 void LibraryPanelLogic::edit1focus()

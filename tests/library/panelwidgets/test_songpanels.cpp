@@ -410,6 +410,54 @@ TEST_F(SongPanels, KeysGoToTheSearchBoxAndEnterSearches)
     EXPECT_EQ(ep->Edit1->text(), "");
 }
 
+// The search box upper-cases letter by letter (ß has no one-letter capital and stays ß), so a
+// word typed in lower case finds its entries in both panels, whatever their letter case.
+TEST_F(SongPanels, TypedWordsWithAnyLettersFindTheirEntriesInBothPanels)
+{
+    const struct {
+        const char *path, *artist, *title;
+    } entries[] = {
+        {"/m/1.mp3", "Jürgen Weiß", "Straße"},
+        {"/m/2.mp3", "Los Lobos", "Señorita"},
+        {"/m/3.mp3", "Ørsted", "Wind"},
+        {"/m/4.mp3", "Other", "Strasse"},
+    };
+    for (const auto& e : entries) {
+        ASSERT_TRUE(sql->altadesg(row(e.path, e.artist, e.title), 0, 0, 1, 1));
+        ASSERT_TRUE(sql->altadesg(row(e.path, e.artist, e.title), 1, int(&e - entries) + 1, 2, 2));
+    }
+    build();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const struct {
+        QString typed, shown;
+        QStringList found;
+    } cases[] = {
+        {"straße", "STRAßE", {"/m/1.mp3"}},
+        {"weiß", "WEIß", {"/m/1.mp3"}},
+        {"jürgen", "JÜRGEN", {"/m/1.mp3"}},
+        {"SEÑORITA", "SEÑORITA", {"/m/2.mp3"}},
+        {"ørsted", "ØRSTED", {"/m/3.mp3"}},
+    };
+    for (SongPanel* panel : {static_cast<SongPanel*>(ep), static_cast<SongPanel*>(ep3)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(panel->sg->objectName().toStdString() + ": " + c.typed.toStdString());
+            panel->Edit1->setFocus();
+            // one key a letter, as a keyboard gives them (QTest's own clicks take ASCII only)
+            for (const QChar ch : c.typed) {
+                const int key = ch == QChar(0xDF) ? int(Qt::Key_ssharp) : int(ch.toUpper().unicode());
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(panel->Edit1, &press);
+                QApplication::sendEvent(panel->Edit1, &release);
+            }
+            EXPECT_EQ(panel->Edit1->text(), c.shown);
+            QTest::keyClick(panel->Edit1, Qt::Key_Return);
+            EXPECT_EQ(column(panel->sg, gridcol::path), c.found);
+        }
+    }
+}
+
 TEST_F(SongPanels, FileInfoOpensWithoutALoopAndSaves)
 {
     addEntry(*sql, 1, 1, "/m/a.mp3", "Alpha");
