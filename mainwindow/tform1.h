@@ -542,7 +542,6 @@ public:
 
 private:
     void wireEffects();
-    EffectControls& effectsOf(QObject* sender);
     // deck 1 or 2's effect controls
     EffectControls& deckEffects(int deck);
     // the samplers, with the sample files when withSamples
@@ -577,7 +576,6 @@ private:
     // automix button up and the Playlists panel's playlist tree enabled again
     void automixOff();
     void showAfterPress(const QString& button, std::function<bool()> down);
-    bool shuffle_ = false;
 
 public:
     // ================================================================== views: tform1views.cpp

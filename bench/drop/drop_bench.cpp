@@ -10,11 +10,12 @@
 // waking in the same spans: what the machine took from every thread.
 //
 // Per size: "drop ms (max)", "drop visual gap ms (max)" and "machine gap ms (max)"; the goals
-// are a drop within 1,500 ms and a visual gap at most 50 ms beyond the machine's.
+// are a drop within 1,500 ms and a visual gap at most 50 ms beyond the machine's. Beside them,
+// the most CPU time the UI thread spent between two paints of the waveform: the program's own
+// share of a gap on a machine that also takes time from busy threads.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 #include <QDir>
@@ -31,43 +32,18 @@
 #include "snkins/quor/tquorgrid.h"
 #include "tests/engine/deck/deckrig.h"
 #include "tests/library/mp3fixture.h"
+#include "tests/mainwindow/support/playingdeck.h"
 #include "tests/mainwindow/support/windowrig.h"
 #include "tests/support/jackserver.h"
 #include "tests/support/sleepergap.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using Clock = PaintClock::Clock;
 constexpr int kFiles = 400;
 constexpr int kRuns = 3;
 const int kSizes[] = {10000, 3000};
 
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-// the CPU time the calling thread has used, in ms
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// The paints of a widget, timed, with the UI thread's CPU time at each.
-class PaintClock : public QObject {
-public:
-    explicit PaintClock(QWidget* w) { w->installEventFilter(this); }
-    std::vector<Clock::time_point> paints;
-    std::vector<double> cpu;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint) {
-            paints.push_back(Clock::now());
-            cpu.push_back(threadCpuMs());
-        }
-        return false;
-    }
-};
 
 struct Library {
     double tones = 0;                       // the group that holds the tone
@@ -141,12 +117,11 @@ Drop drop(Tform1& f, PaintClock& clock, SleeperGap& sleeper, double p, const QSt
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(sg->viewport(), &enter);
 
-    clock.paints.clear();
-    clock.cpu.clear();
+    clock.clear();
     sleeper.reset();
     sleeper.begin();
     const Clock::time_point start = Clock::now();
-    const double startCpu = threadCpuMs();
+    const double startCpu = PaintClock::threadCpuMs();
     QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(sg->viewport(), &dropped);
     waitUntil([&] { return !play.addingRunning(); }, 60000);
@@ -162,12 +137,7 @@ Drop drop(Tform1& f, PaintClock& clock, SleeperGap& sleeper, double p, const QSt
         d.gapCpu = std::max(d.gapCpu, clock.cpu[i] - lastCpu);
         lastCpu = clock.cpu[i];
     }
-    Clock::time_point last = start;
-    for (Clock::time_point t : clock.paints) {
-        d.gap = std::max(d.gap, ms(last, std::min(t, end)));
-        last = t;
-        if (t > end) break;
-    }
+    d.gap = clock.longestGap(start, end, true);
     d.entries = int(f.quorsql->db().GetTableValue(QStringLiteral("SELECT count(*) FROM songs WHERE tipo = 1 AND grupo = ?"), {p}));
     return d;
 }
@@ -196,26 +166,10 @@ int main()
     if (!waitUntil([&] { return f.isVisible(); })) return 1;
 
     // deck A plays the tone, loaded from the Groups grid
-    GroupsLogic& groups = f.ep->panel()->logic();
-    groups.buildTree();
-    groups.nodeClicked(lib.tones);
-    f.ep->sg()->setRow(1);
-    f.gruposEnter();
-    f.btnload1MouseDown(&f, Qt::LeftButton, Qt::NoModifier, 1, 1);
-    if (!waitUntil([&] { return f.adj->carga1->loaded && !f.loader.loading(1); }, 30000)) {
-        std::fprintf(stderr, "deck A did not load the tone\n");
-        return 1;
-    }
-    f.btnplay1MouseDown(&f, Qt::LeftButton, Qt::NoModifier, 1, 1);
-    const int64_t from = f.adj->carga1->Getposition();
-    if (!waitUntil([&] { return f.adj->carga1->Getposition() > from + 44100; })) {
-        std::fprintf(stderr, "deck A does not play\n");
-        return 1;
-    }
-    auto* waveform = f.get<QWidget>(QStringLiteral("display1grande"));
-    QWidget* box = waveform ? waveform->findChild<QWidget*>() : nullptr;
-    if (!box || !f.ep3->sg()->isVisible()) {
-        std::fprintf(stderr, "no waveform display or no Playlists grid shown\n");
+    QWidget* box = playOnDeckA(f, lib.tones);
+    if (!box) return 1;
+    if (!f.ep3->sg()->isVisible()) {
+        std::fprintf(stderr, "no Playlists grid shown\n");
         return 1;
     }
     PaintClock clock(box);

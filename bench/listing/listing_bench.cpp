@@ -25,30 +25,17 @@
 #include "mainwindow/songpanelviews.h"
 #include "snkins/quor/tquorgrid.h"
 #include "tests/engine/deck/deckrig.h"
+#include "tests/mainwindow/support/playingdeck.h"
 #include "tests/mainwindow/support/windowrig.h"
 #include "tests/support/jackserver.h"
 #include "tests/support/sleepergap.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
+using Clock = PaintClock::Clock;
 constexpr int kTracks = 10000;
 constexpr int kRuns = 5;
 
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-// The paints of a widget, timed.
-class PaintClock : public QObject {
-public:
-    explicit PaintClock(QWidget* w) { w->installEventFilter(this); }
-    std::vector<Clock::time_point> paints;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint) paints.push_back(Clock::now());
-        return false;
-    }
-};
 
 // The library: the stored JACK output, Groups shown alone, a group of the tone and one of
 // kTracks tracks (paths that do not exist, as on an unplugged drive).
@@ -89,7 +76,7 @@ Listing list(Tform1& f, PaintClock& clock, SleeperGap& sleeper, double small, do
     GroupsLogic& groups = f.ep->panel()->logic();
     groups.nodeClicked(small);
     waitUntil([] { return false; }, 300);
-    clock.paints.clear();
+    clock.clear();
     sleeper.reset();
     sleeper.begin();
     const Clock::time_point start = Clock::now();
@@ -101,12 +88,7 @@ Listing list(Tform1& f, PaintClock& clock, SleeperGap& sleeper, double small, do
     l.listed = ms(start, end);
     l.machine = sleeper.worstMs();
 
-    Clock::time_point last = start;
-    for (Clock::time_point p : clock.paints) {
-        l.gap = std::max(l.gap, ms(last, p));
-        last = p;
-        if (p > end) break;
-    }
+    l.gap = clock.longestGap(start, end);
     return l;
 }
 
@@ -134,28 +116,8 @@ int main()
     if (!waitUntil([&] { return f.isVisible(); })) return 1;
 
     // deck A plays the tone
-    GroupsLogic& groups = f.ep->panel()->logic();
-    groups.nodeClicked(small);
-    f.ep->sg()->setRow(1);
-    f.gruposEnter();
-    f.btnload1MouseDown(&f, Qt::LeftButton, Qt::NoModifier, 1, 1);
-    if (!waitUntil([&] { return f.adj->carga1->loaded && !f.loader.loading(1); }, 30000)) {
-        std::fprintf(stderr, "deck A did not load the tone\n");
-        return 1;
-    }
-    f.btnplay1MouseDown(&f, Qt::LeftButton, Qt::NoModifier, 1, 1);
-    const int64_t from = f.adj->carga1->Getposition();
-    if (!waitUntil([&] { return f.adj->carga1->Getposition() > from + 44100; })) {
-        std::fprintf(stderr, "deck A does not play\n");
-        return 1;
-    }
-
-    auto* waveform = f.get<QWidget>(QStringLiteral("display1grande"));
-    QWidget* box = waveform ? waveform->findChild<QWidget*>() : nullptr;
-    if (!box) {
-        std::fprintf(stderr, "no waveform display\n");
-        return 1;
-    }
+    QWidget* box = playOnDeckA(f, small);
+    if (!box) return 1;
     PaintClock clock(box);
     SleeperGap sleeper;
     PanelView& view = *f.ep;

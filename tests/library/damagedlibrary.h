@@ -4,6 +4,8 @@
 // many playlist entries, the library's inserted first) and then damaged byte by byte.
 #pragma once
 
+#include <vector>
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -99,6 +101,19 @@ inline QByteArray damageEntry(QByteArray file, int n)
     const int headerSize = quint8(file[at]);
     file[at + headerSize - 1] = char(0x7F);
     return file;
+}
+
+// The two damages of a good file: one page of songs overwritten (its second leaf: library
+// entries), and the first library entry's record.
+struct Damage {
+    const char* name;
+    QByteArray bytes;
+};
+inline std::vector<Damage> damages(const Library& good)
+{
+    if (good.songLeaves.size() < 2) return {};
+    return {{"a page of songs", damagePage(good.bytes, good.songLeaves.at(1))},
+            {"a library entry", damageEntry(good.bytes, good.songLeaves.at(0))}};
 }
 
 // Through a connection of its own, as another program could: the index `name` is pointed at

@@ -178,14 +178,7 @@ TEST(LibraryOpen, DamageFoundOnlyByReadingIsRefusedAtOpen)
     QTemporaryDir dir;
     const damagedlibrary::Library good = damagedlibrary::make(dir.filePath("good.db"), 600);
     ASSERT_GE(good.songLeaves.size(), 4);
-    const struct {
-        const char* name;
-        QByteArray bytes;
-    } cases[] = {
-        {"a page of songs", damagedlibrary::damagePage(good.bytes, good.songLeaves.at(1))},
-        {"a library entry", damagedlibrary::damageEntry(good.bytes, good.songLeaves.at(0))},
-    };
-    for (const auto& c : cases) {
+    for (const damagedlibrary::Damage& c : damagedlibrary::damages(good)) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(c.bytes, good.bytes);
         const QString p = dir.filePath(QStringLiteral("korvanta %1.db").arg(c.name));

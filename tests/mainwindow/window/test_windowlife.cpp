@@ -385,14 +385,7 @@ TEST(StartWindow, ALibraryDamagedPastTheOpenIsToldInTheSameBoxAndLeftAsItIs)
     QTemporaryDir dir;
     const damagedlibrary::Library good = damagedlibrary::make(dir.filePath(QStringLiteral("good.db")), 600);
     ASSERT_GE(good.songLeaves.size(), 4);
-    const struct {
-        const char* name;
-        QByteArray bytes;
-    } cases[] = {
-        {"a page of songs", damagedlibrary::damagePage(good.bytes, good.songLeaves.at(1))},
-        {"a library entry", damagedlibrary::damageEntry(good.bytes, good.songLeaves.at(0))},
-    };
-    for (const auto& c : cases) {
+    for (const damagedlibrary::Damage& c : damagedlibrary::damages(good)) {
         for (const bool listAfterShow : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (listAfterShow ? ", listed after the show" : ", listed at once"));
             QTemporaryDir home;
