@@ -9,7 +9,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSaveFile>
-#include <QSslError>
 #include <QTimer>
 
 namespace {
@@ -69,7 +68,6 @@ QString UrlDownload::get(const QUrl& address, const QString& file, const std::at
     bool opened = false;
     qint64 got = 0;
     QString why;  // a reason of our own, found while the answer came
-    QList<QSslError> sslErrors;
     const auto fail = [&](const QString& reason) {
         if (why.isEmpty()) why = reason;
         reply->abort();
@@ -90,7 +88,6 @@ QString UrlDownload::get(const QUrl& address, const QString& file, const std::at
         if (body) body->append(bytes);
     };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
-    QObject::connect(reply.get(), &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError>& e) { sslErrors = e; });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer poll;
     poll.setInterval(kStopPollMs);
@@ -120,12 +117,9 @@ QString UrlDownload::get(const QUrl& address, const QString& file, const std::at
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::UnknownNetworkError:
         return QStringLiteral("no connection to ") + host + QStringLiteral(": ") + reply->errorString();
-    case QNetworkReply::SslHandshakeFailedError: {
-        QStringList reasons;
-        for (const QSslError& e : sslErrors) reasons << e.errorString();
-        return QStringLiteral("the secure connection to ") + host + QStringLiteral(" failed: ") +
-               (reasons.isEmpty() ? reply->errorString() : reasons.join(QStringLiteral("; ")));
-    }
+    case QNetworkReply::SslHandshakeFailedError:
+        // Qt's text names what the certificate lacked
+        return QStringLiteral("the secure connection to ") + host + QStringLiteral(" failed: ") + reply->errorString();
     case QNetworkReply::OperationCanceledError:
     case QNetworkReply::TimeoutError:
         return QStringLiteral("no answer from ") + host + QStringLiteral(" within ") +

@@ -139,7 +139,6 @@ TEST(UpdateFormDownload, FetchesIntoAFileOrSaysWhyNot)
             error = e;
             done = true;
         }));
-        EXPECT_FALSE(form.DownloadFile(c.address, file, [](const QString&) {})) << "one fetch at a time";
         const bool ended = until([&] { return done; });
         const std::string err = ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(ended);
@@ -157,7 +156,8 @@ TEST(UpdateFormDownload, FetchesIntoAFileOrSaysWhyNot)
     }
 }
 
-// A form destroyed while its download goes stops it; nothing is called afterwards.
+// One fetch at a time; a form destroyed while its download goes stops it, and nothing is
+// called afterwards.
 TEST(UpdateFormDownload, StopsWithTheForm)
 {
     kitApp();
@@ -169,6 +169,9 @@ TEST(UpdateFormDownload, StopsWithTheForm)
         TFupdate form(QUrl(), dir.path());
         ASSERT_TRUE(form.DownloadFile(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(silent.serverPort())),
                                       dir.filePath("x"), [&](const QString&) { called = true; }));
+        EXPECT_FALSE(form.DownloadFile(QUrl(QStringLiteral("http://127.0.0.1:%1/y").arg(silent.serverPort())),
+                                       dir.filePath("y"), [&](const QString&) { called = true; }))
+            << "one fetch at a time";
         until([&] { return silent.hasPendingConnections(); }, 5000);
     }
     until([] { return false; }, 200);
