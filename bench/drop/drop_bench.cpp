@@ -2,7 +2,8 @@
 // main builds it (offscreen unless a DISPLAY is set, in a private HOME) with its output on a
 // JACK dummy server of its own, deck A playing a tone, the Playlists panel shown, and 400 small
 // tagged mp3 files dropped on its grid when it lists 10,000 entries and when it lists 3,000,
-// three drops each, each onto a playlist of its own.
+// three drops each, each onto a playlist of its own. The peer: the same files dropped on an
+// empty playlist in the same run, where nothing moves down.
 //
 // A drop's time runs from the drop event to the end of its run (every file in, the playlist
 // listed again). Its visual gap is the longest time deck A's waveform went unpainted in that
@@ -10,7 +11,8 @@
 // waking in the same spans: what the machine took from every thread.
 //
 // Per size: "drop ms (max)", "drop visual gap ms (max)" and "machine gap ms (max)"; the goals
-// are a drop within 1,500 ms and a visual gap at most 50 ms beyond the machine's. Beside them,
+// are a drop within 1,500 ms and a visual gap at most 50 ms beyond the machine's; the drop's
+// ratio to the peer's is what the playlist's length costs. Beside them,
 // the most CPU time the UI thread spent between two paints of the waveform: the program's own
 // share of a gap on a machine that also takes time from busy threads.
 #include <algorithm>
@@ -41,7 +43,7 @@ namespace {
 using Clock = PaintClock::Clock;
 constexpr int kFiles = 400;
 constexpr int kRuns = 3;
-const int kSizes[] = {10000, 3000};
+const int kSizes[] = {10000, 3000, 0};  // the last one, empty, is the peer
 
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
@@ -177,6 +179,7 @@ int main()
     f.ep3->panel()->logic().buildTree();
 
     std::printf("%d files dropped on the Playlists grid, deck A playing, %d drops a size\n", kFiles, kRuns);
+    std::vector<double> tooks;
     for (size_t s = 0; s < std::size(kSizes); ++s) {
         std::vector<Drop> drops;
         for (const double p : lib.lists[s]) drops.push_back(drop(f, clock, sleeper, p, lib.files));
@@ -189,12 +192,18 @@ int main()
             machine = std::max(machine, d.machine);
             whole = whole && d.entries == kSizes[s] + kFiles;
         }
-        std::printf("onto %d entries:%s\n", kSizes[s], whole ? "" : " (files missing from the playlist)");
+        const char* missing = whole ? "" : " (files missing from the playlist)";
+        if (kSizes[s] > 0) std::printf("onto %d entries:%s\n", kSizes[s], missing);
+        else std::printf("onto an empty playlist (the peer):%s\n", missing);
         std::printf("  drop ms (max): %.1f (goal <= 1500)\n", took);
         std::printf("  drop visual gap ms (max): %.1f (goal <= 50 beyond the machine's)\n", gap);
         std::printf("  machine gap ms (max): %.1f (a bare thread sleeping 1 ms, the same spans)\n", machine);
         std::printf("  drop visual gap beyond the machine's ms: %.1f\n", std::max(0.0, gap - machine));
         std::printf("  UI thread CPU ms between two paints (max): %.1f\n", gapCpu);
+        tooks.push_back(took);
     }
+    const double peer = tooks.back();
+    for (size_t s = 0; s + 1 < tooks.size(); ++s)
+        std::printf("drop ms onto %d entries / onto an empty playlist: %.2f\n", kSizes[s], peer > 0 ? tooks[s] / peer : 0.0);
     return 0;
 }

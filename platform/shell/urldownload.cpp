@@ -1,6 +1,7 @@
 #include "platform/shell/urldownload.h"
 
 #include <memory>
+#include <mutex>
 
 #include <QEventLoop>
 #include <QMetaObject>
@@ -14,6 +15,14 @@
 namespace {
 
 constexpr int kStopPollMs = 100;  // how soon a stop is seen
+
+// a finished download's outcome on its way to the thread that asked for it
+struct Outcome {
+    std::mutex m;
+    UrlDownload::Done done;
+    QString error;
+    QByteArray body;
+};
 
 QString sizeText(qint64 bytes) { return QString::number(bytes) + QStringLiteral(" bytes"); }
 
@@ -35,13 +44,37 @@ bool UrlDownload::start(const QUrl& address, const QString& file, QObject* conte
     const qint64 limit = maxBytes;
     const int silence = silenceMs;
     const bool keep = keepBody;
-    worker_ = std::thread([this, address, file, guard, done = std::move(done), limit, silence, keep] {
+    // made here, before the worker starts, so that both threads see its lock whole
+    auto outcome = std::make_shared<Outcome>();
+    outcome->done = std::move(done);
+    worker_ = std::thread([this, address, file, guard, outcome, limit, silence, keep] {
         QByteArray body;
         const QString error = get(address, file, stop_, limit, silence, keep ? &body : nullptr);
         const bool stopped = stop_.load();
         running_.store(false);
         if (stopped || !guard) return;
-        QMetaObject::invokeMethod(guard.data(), [done, error, body] { done(error, body); }, Qt::QueuedConnection);
+        // the outcome crosses to the context's thread under a lock of ours, the queued call
+        // carrying only the pointer to it
+        {
+            const std::lock_guard<std::mutex> lock(outcome->m);
+            outcome->error = error;
+            outcome->body = std::move(body);
+        }
+        QMetaObject::invokeMethod(
+            guard.data(),
+            [outcome] {
+                Done d;
+                QString e;
+                QByteArray b;
+                {
+                    const std::lock_guard<std::mutex> lock(outcome->m);
+                    d = std::move(outcome->done);
+                    e = std::move(outcome->error);
+                    b = std::move(outcome->body);
+                }
+                d(e, b);
+            },
+            Qt::QueuedConnection);
     });
     return true;
 }
