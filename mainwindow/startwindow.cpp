@@ -8,15 +8,25 @@
 #include "snkins/dialogs/mainloophook.h"
 #include "snkins/vs/skinerror.h"
 
-int startWindow(const Tform1::Options& options, const std::function<int(Tform1&)>& run,
-                const std::function<void()>& failed)
+namespace {
+
+void tellFailure(const QString& reason, const std::function<void()>& failed)
+{
+    std::fprintf(stderr, "ostrelkorvanta: %s\n", qPrintable(reason));
+    setMainLoopHost(nullptr);  // the window is gone, whether it was half made or shut down
+    if (failed) failed();
+    // a box as large as its text (a path can be long), waited for in its own loop
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("ostrelkorvanta"), reason, QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace
+
+std::unique_ptr<Tform1> startWindow(const Tform1::Options& options, const std::function<void()>& failed)
 {
     QString reason;
     try {
-        Tform1 form1(options);
-        const int code = run(form1);
-        if (form1.startFailure().isEmpty()) return code;
-        reason = form1.startFailure();  // told once the window is gone
+        return std::make_unique<Tform1>(options);
     } catch (const ELibraryFile& e) {
         reason = e.message();
     } catch (const SkinError& e) {
@@ -24,11 +34,15 @@ int startWindow(const Tform1::Options& options, const std::function<int(Tform1&)
     } catch (const std::exception& e) {
         reason = QStringLiteral("ostrelkorvanta could not start: %1").arg(QString::fromUtf8(e.what()));
     }
-    std::fprintf(stderr, "ostrelkorvanta: %s\n", qPrintable(reason));
-    setMainLoopHost(nullptr);  // the window is gone, whether it was half made or shut down
-    if (failed) failed();
-    // a box as large as its text (a path can be long), waited for in its own loop
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("ostrelkorvanta"), reason, QMessageBox::Ok);
-    box.exec();
+    tellFailure(reason, failed);
+    return nullptr;
+}
+
+int endWindow(std::unique_ptr<Tform1> form, int code, const std::function<void()>& failed)
+{
+    const QString reason = form ? form->startFailure() : QString();
+    form.reset();
+    if (reason.isEmpty()) return code;
+    tellFailure(reason, failed);
     return 1;
 }

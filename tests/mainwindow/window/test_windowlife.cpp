@@ -307,6 +307,7 @@ namespace {
 // A start as main makes it, with the fakes: the box it ends with (its text), what it wrote to
 // standard error, its answer, and whether the splash was gone before the box.
 struct StartOutcome {
+    bool made = false;  // the window was made
     int code = 0;
     QString shown;
     std::string err;
@@ -342,7 +343,14 @@ StartOutcome startOn(const QString& profile, bool listAfterShow, const std::func
     });
     watch.start(20);
     ::testing::internal::CaptureStderr();
-    out.code = startWindow(o, run, [&] { splashGone = true; });
+    std::unique_ptr<Tform1> form = startWindow(o, [&] { splashGone = true; });
+    out.made = bool(form);
+    if (form) {
+        const int code = run(*form);
+        out.code = endWindow(std::move(form), code, [&] { splashGone = true; });
+    } else {
+        out.code = 1;
+    }
     out.err = ::testing::internal::GetCapturedStderr();
     return out;
 }
@@ -368,6 +376,7 @@ TEST(StartWindow, ADamagedLibraryIsToldInABoxAndLeftAsItIs)
     for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
     ASSERT_TRUE(damagedlibrary::write(file, noise));
     const StartOutcome s = startOn(profile, false, [](Tform1&) { ADD_FAILURE() << "the window started"; return 0; });
+    EXPECT_FALSE(s.made) << "the window was made";
     EXPECT_EQ(s.code, 1);
     EXPECT_TRUE(s.goneBeforeBox);
     EXPECT_TRUE(s.shown.contains(file)) << s.shown.toStdString();
@@ -395,6 +404,7 @@ TEST(StartWindow, ALibraryDamagedPastTheOpenIsToldInTheSameBoxAndLeftAsItIs)
             const QByteArray sum = QCryptographicHash::hash(c.bytes, QCryptographicHash::Sha256);
             const StartOutcome s =
                 startOn(profile, listAfterShow, [](Tform1&) { ADD_FAILURE() << "the window started"; return 0; });
+            EXPECT_FALSE(s.made) << "the window was made";
             EXPECT_EQ(s.code, 1);
             EXPECT_TRUE(s.goneBeforeBox);
             EXPECT_TRUE(s.shown.contains(file)) << s.shown.toStdString();
