@@ -269,7 +269,10 @@ void DriveTreeModel::FindDirs(const QString& path, Node* n)
 {
     threads::uiThreadOnly("DriveTreeModel::FindDirs");
     QDir dir(path);
-    QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    // folders only, and links to folders: no device file, FIFO or socket, nor a link to one
+    QStringList names;
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted))
+        if (f.isDir()) names << f.fileName();
     if (names.isEmpty()) return;
     std::sort(names.begin(), names.end(), captionLess);
     beginInsertRows(indexOf(n), 0, int(names.size()) - 1);

@@ -217,7 +217,7 @@ void GroupsLogic::deleteEntry()
 
 void GroupsLogic::dropRow(const QStringList& cells)
 {
-    if (busqueda) return;
+    if (busqueda || addRefused()) return;
     const QString path = cells.value(gridcol::path);
     if (!rowOf(path)) {
         double id = 0;
@@ -283,4 +283,16 @@ void GroupsLogic::beforeDrop()
         busqueda = false;
         listSelected();
     }
+}
+
+QString GroupsLogic::noGroupText()
+{
+    return QStringLiteral("There is no group to add the tracks to. Make one first with \"New Group\".");
+}
+
+bool GroupsLogic::addRefused()
+{
+    if (!tree_.top().empty()) return false;
+    warn(noGroupText());
+    return true;
 }

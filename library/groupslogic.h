@@ -49,6 +49,10 @@ public:
     // A deck's values (its record and play count) into every row of its file.
     void salvatag(const QString& file, const PRecord& deck, int veces);
 
+    // With no group left in the tree, nothing can be filed: adding is refused with noGroupText.
+    bool addRefused() override;
+    static QString noGroupText();
+
 protected:
     std::function<double(const Ttagsong&)> inserter(AddKind kind) override;
     bool dropsCheckDuplicates() const override { return true; }

@@ -10,7 +10,9 @@
 #include "engine/songgridlink.h"
 #include "library/panelgrid.h"
 #include "library/panelprompts.h"
+#include "library/searchfold.h"
 #include "library/songtags.h"
+#include "library/sqliteexception.h"
 #include "library/tmsql.h"
 #include "library/tsqlitetable.h"
 
@@ -24,8 +26,10 @@ LibraryPanelLogic::~LibraryPanelLogic() = default;
 
 void LibraryPanelLogic::load()
 {
-    for (int r = 1; r < grid_.rowCount(); ++r)
+    for (int r = 1; r < grid_.rowCount(); ++r) {
+        pacer_.tick();
         grid_.setCell(gridcol::deck, r, songgridrow::deckMarks(kind_, grid_.cell(gridcol::path, r), loada, loadb));
+    }
     grid_.repaint();
 }
 
@@ -36,7 +40,7 @@ std::optional<QString> LibraryPanelLogic::searchKey(const QString& keyText) cons
     if (code.size() != 1 || !QChar::isPrint(char32_t(code[0])) || keyText == QLatin1String("0") ||
         keyText == QLatin1String(" "))
         return std::nullopt;
-    return keyText.toUpper();
+    return searchfold::upperEach(keyText);
 }
 
 void LibraryPanelLogic::edit1focus()
@@ -56,8 +60,22 @@ int LibraryPanelLogic::rowOf(const QString& path) const
 
 void LibraryPanelLogic::fill(const std::function<std::unique_ptr<TSQLiteTable>()>& query, bool withOrder, bool marks)
 {
-    const std::unique_ptr<TSQLiteTable> songs = sql_.paced([this] { pacer_.tick(); }, query);
-    grid_.setRows(songgridrow::listing(*songs, withOrder, &pacer_));
+    std::unique_ptr<TSQLiteTable> songs;
+    try {
+        songs = sql_.paced([this] { pacer_.tick(); }, query);
+    } catch (const ELibraryFile& e) {
+        // the listing shows nothing; the main window tells why
+        if (!main_) throw;
+        grid_.setRows({});
+        grid_.setCurrentRow(1);
+        grid_.repaint();
+        main_->libraryDamaged(e);
+        return;
+    }
+    QList<QStringList> rows = songgridrow::listing(*songs, withOrder, &pacer_);
+    pacer_.tick();
+    grid_.setRows(std::move(rows));
+    pacer_.tick();
     grid_.setCurrentRow(1);
     if (marks) load();
     else grid_.repaint();
@@ -172,6 +190,7 @@ QString LibraryPanelLogic::notAddedText(const QStringList& files)
 
 void LibraryPanelLogic::dropFiles(const QStringList& names)
 {
+    if (addRefused()) return;
     if (adder_.running()) {
         pendingDrops_ += names;  // taken when the run going ends
         return;
@@ -200,6 +219,7 @@ void LibraryPanelLogic::dropFiles(const QStringList& names)
 bool LibraryPanelLogic::addFiles(const QStringList& files)
 {
     if (busqueda && kind_ == songgridrow::Kind::Playlists) return false;
+    if (addRefused()) return false;
     QStringList take;
     for (const QString& f : files)
         if (!QFileInfo(f).isDir()) take << ShortFileName(f);
@@ -208,7 +228,7 @@ bool LibraryPanelLogic::addFiles(const QStringList& files)
 
 bool LibraryPanelLogic::addFromDir(const QString& folder)
 {
-    if (busqueda || folder.isEmpty()) return false;
+    if (busqueda || folder.isEmpty() || addRefused()) return false;
     return startRun(AddKind::Folder, {}, folder);
 }
 
@@ -222,6 +242,8 @@ bool LibraryPanelLogic::startRun(AddKind kind, QStringList files, const QString&
     run.folder = folder;
     run.playlists = kind_ == songgridrow::Kind::Playlists;
     run.insert = inserter(kind);
+    run.insertBatch = batchInserter(kind);
+    run.step = [this] { pacer_.tick(); };
     // "File Add" and "Add from Dir" pass over the files the grid already lists
     if (kind != AddKind::Drop)
         for (int r = 1; r < grid_.rowCount(); ++r) run.skip.insert(grid_.cell(gridcol::path, r));

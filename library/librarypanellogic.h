@@ -92,11 +92,17 @@ public:
 
     // The text that counts and names the files a drop or a run could not add.
     static QString notAddedText(const QStringList& files);
+    // True, after one box that says why, when the panel has nowhere to add tracks to; every
+    // way of adding asks it first.
+    virtual bool addRefused() { return false; }
 
 protected:
     enum class AddKind { Drop, Files, Folder };
     // the run's inserter and ids, fixed when it starts
     virtual std::function<double(const Ttagsong&)> inserter(AddKind kind) = 0;
+    // when it answers one, the run's files go in together through it, at the end of the run,
+    // in place of inserter
+    virtual std::function<std::vector<double>(const std::vector<Ttagsong>&)> batchInserter(AddKind) { return {}; }
     virtual bool dropsCheckDuplicates() const = 0;
     virtual void beforeDrop() {}
     // The run ended: list again (after "File Add" and "Add from Dir" the last row is
@@ -104,7 +110,9 @@ protected:
     virtual void afterAdding(AddKind kind, const TrackAdder::Outcome& outcome, const QString& lastDuplicate);
 
     // Fills the grid with what a songs query of sql() answers (current row 1); marks: then the
-    // deck marks. The visual step goes on while the query runs and the rows are made.
+    // deck marks. The visual step goes on while the query runs and the rows are made. A library
+    // file found damaged (ELibraryFile) leaves the grid empty and goes to the main window's
+    // libraryDamaged (without a main window it is thrown on).
     void fill(const std::function<std::unique_ptr<TSQLiteTable>()>& query, bool withOrder, bool marks);
     virtual void relist() = 0;
     // every row of file from the deck (writeDeckRows): with values BPM, time and cues; the

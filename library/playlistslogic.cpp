@@ -366,6 +366,18 @@ std::function<double(const Ttagsong&)> PlaylistsLogic::inserter(AddKind kind)
     };
 }
 
+// A drop: each file at the top in turn, the playlist moved down once for all of them
+std::function<std::vector<double>(const std::vector<Ttagsong>&)> PlaylistsLogic::batchInserter(AddKind kind)
+{
+    if (kind != AddKind::Drop) return {};
+    const double playlist = myid;
+    Tmsql* sql = &sql_;
+    VisualPacer* pacer = &pacer_;
+    return [sql, playlist, pacer](const std::vector<Ttagsong>& tracks) {
+        return sql->altadecancionesarriba(tracks, playlist, [pacer] { pacer->tick(); });
+    };
+}
+
 void PlaylistsLogic::beforeDrop()
 {
     savedForDrop_ = mygcurrent;

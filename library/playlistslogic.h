@@ -96,6 +96,7 @@ public:
 
 protected:
     std::function<double(const Ttagsong&)> inserter(AddKind kind) override;
+    std::function<std::vector<double>(const std::vector<Ttagsong>&)> batchInserter(AddKind kind) override;
     bool dropsCheckDuplicates() const override { return false; }
     void beforeDrop() override;
     void afterAdding(AddKind kind, const TrackAdder::Outcome& outcome, const QString& lastDuplicate) override;

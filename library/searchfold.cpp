@@ -114,4 +114,11 @@ bool indexAgrees(const QString& folded)
     return true;
 }
 
+QString upperEach(const QString& s)
+{
+    QList<uint> letters = s.toUcs4();
+    for (uint& c : letters) c = QChar::toUpper(char32_t(c));  // the one-letter capital, or c itself
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(letters.constData()), letters.size());
+}
+
 }  // namespace searchfold

@@ -17,6 +17,11 @@ bool install(sqlite3* db);
 
 inline QString fold(const QString& s) { return s.toCaseFolded(); }
 
+// The search boxes' capitals, letter by letter: a letter whose capital is one letter takes it
+// (é gives É, ø gives Ø); one whose capital is more than one (ß, whose capital is "SS") stays
+// as it is, so that what the box shows still folds to what the user typed.
+QString upperEach(const QString& s);
+
 // true when the trigram index finds every row that holds `folded` (a folded text)
 bool indexAgrees(const QString& folded);
 

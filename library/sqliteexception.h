@@ -1,5 +1,5 @@
-// The one error type of the SQLite access layer: a message, nothing else; and the library
-// file's own, which says what the user can do.
+// The one error type of the SQLite access layer: a message and SQLite's result code (0 when
+// the error is the layer's own); and the library file's own, which says what the user can do.
 #pragma once
 
 #include <stdexcept>
@@ -8,12 +8,16 @@
 
 class ESQLiteException : public std::runtime_error {
 public:
-    explicit ESQLiteException(const QString& message)
-        : std::runtime_error(message.toStdString()), msg_(message) {}
+    explicit ESQLiteException(const QString& message, int code = 0)
+        : std::runtime_error(message.toStdString()), msg_(message), code_(code) {}
     const QString& message() const { return msg_; }
+    int code() const { return code_; }  // the primary result code
+    // SQLite found the file damaged: its pages (SQLITE_CORRUPT) or its header (SQLITE_NOTADB)
+    bool damaged() const { return code_ == 11 || code_ == 26; }
 
 private:
     QString msg_;
+    int code_;
 };
 
 // The library file cannot be used (damaged, cut short, not a database, not to be opened):

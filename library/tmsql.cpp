@@ -131,6 +131,7 @@ void Tmsql::open()
         sldb = std::make_unique<TSQLiteDatabase>(slDBpath);
         sldb->SetTimeout(kBusyTimeoutMs);  // another copy writing is waited for, not taken for damage
         sldb->GetTableValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        refuseDamagedPages();
     } catch (const ELibraryFile&) {
         throw;
     } catch (const ESQLiteException& e) {
@@ -143,6 +144,25 @@ void Tmsql::open()
     } catch (const ESQLiteException& e) {
         throw ELibraryFile(slDBpath, reasonOf(e), false);
     }
+}
+
+// SQLite reads a page only when a statement needs it: a damaged page of the songs table would
+// show only at the first listing that reaches it, after the start has written into the file.
+// Its quick check reads every page of every table and index now.
+void Tmsql::refuseDamagedPages()
+{
+    const QStringList found = sldb->GetTableStrings(QStringLiteral("PRAGMA quick_check(1)"));
+    if (found.value(0) == QLatin1String("ok")) return;
+    QString first = found.value(0).section(QLatin1Char('\n'), 0, 0);
+    if (first.startsWith(QLatin1String("*** "))) first = found.value(0).section(QLatin1Char('\n'), 1, 1);
+    throw ELibraryFile(slDBpath, QStringLiteral("it is damaged (%1)").arg(first.isEmpty() ? QStringLiteral("no answer") : first));
+}
+
+void Tmsql::damageFound(const ESQLiteException& e) const
+{
+    if (!e.damaged() || dynamic_cast<const ELibraryFile*>(&e)) return;
+    logError("damage", e.message());
+    throw ELibraryFile(slDBpath, reasonOf(e), false);
 }
 
 // SQLite's own words for the last failure on the file
@@ -162,6 +182,10 @@ void Tmsql::openFile()
     try {
         const QString mode = sldb->GetTableString(QStringLiteral("PRAGMA journal_mode=WAL"));
         sldb->ExecSQL(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // what one write changes stays in memory until its commit: a playlist of 10,000 entries
+        // moved down one place changes about 3 MB of pages, which SQLite's default 2 MB cache
+        // would spill into the log in the middle of the statement
+        sldb->ExecSQL(QStringLiteral("PRAGMA cache_size=-16384"));
         if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
             checkpointer_ = std::make_unique<WalCheckpointer>(sldb->handle(), slDBpath);
     } catch (const ESQLiteException& e) {
@@ -470,6 +494,53 @@ double Tmsql::altadecancion(int tipo, const Ttagsong& mconfig, double r_id, doub
     }
 }
 
+std::vector<double> Tmsql::altadecancionesarriba(const std::vector<Ttagsong>& tracks, double r_id,
+                                                 const std::function<void()>& step)
+{
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    const qint64 n = qint64(tracks.size());
+    std::vector<double> ids(tracks.size(), 0);
+    if (n == 0) return ids;
+    sldb->SetProgress(step);
+    struct Clear {
+        TSQLiteDatabase& db;
+        ~Clear() { db.SetProgress({}); }
+    } clear{*sldb};
+    try {
+        WriteTransaction tx(*sldb);
+        sldb->ExecSQL(QStringLiteral("Update songs Set orden= orden + ? Where tipo = 1 and orden >= 1 and grupo = ?"),
+                      {n, r_id});
+        std::vector<qint64> gaps;  // the positions of the tracks that did not go in, highest first
+        for (qint64 k = 0; k < n; ++k) {
+            const Ttagsong& t = tracks[size_t(k)];
+            const qint64 orden = n - k;
+            const double id = nextSongId();
+            QVariantList v{id, r_id, 0.0, 0.0, t.alfichero, 1, t.Bpm, fileNamePart(t.alfichero), t.Artist, t.Title};
+            for (int i = 0; i < 12; ++i) v << 0.0;
+            for (int i = 0; i < 4; ++i) v << 10.0;
+            v << orden;
+            try {
+                WriteTransaction one(*sldb);
+                sldb->ExecSQL(kInsertSong, v);
+                if (one.commit()) ids[size_t(k)] = id;
+                else gaps.push_back(orden);
+            } catch (const ESQLiteException& e) {
+                logError("altadecancionesarriba", e.message());
+                gaps.push_back(orden);
+            }
+            if (step) step();
+        }
+        for (const qint64 gap : gaps)
+            sldb->ExecSQL(QStringLiteral("Update songs Set orden= orden - 1 Where tipo = 1 and orden > ? and grupo = ?"),
+                          {gap, r_id});
+        if (!tx.commit()) return std::vector<double>(tracks.size(), 0);
+        return ids;
+    } catch (const ESQLiteException& e) {
+        logError("altadecancionesarriba", e.message());
+        return std::vector<double>(tracks.size(), 0);
+    }
+}
+
 void Tmsql::modificacancion(const Ttagsong& mconfig)
 {
     std::lock_guard<std::recursive_mutex> g(lock_);
@@ -539,12 +610,27 @@ int Tmsql::muevecancion(int nume, int nume2, double m_id, double mfileid)
 std::unique_ptr<TSQLiteTable> Tmsql::dametabla(const QString& sqlstring, const QVariantList& binds)
 {
     std::lock_guard<std::recursive_mutex> g(lock_);
-    return sldb->GetTable(sqlstring, binds);
+    try {
+        return sldb->GetTable(sqlstring, binds);
+    } catch (const ESQLiteException& e) {
+        damageFound(e);
+        throw;
+    }
 }
 
 std::unique_ptr<TSQLiteTable> Tmsql::search(int tipo, const QString& cadena)
 {
     std::lock_guard<std::recursive_mutex> g(lock_);
+    try {
+        return searchTable(tipo, cadena);
+    } catch (const ESQLiteException& e) {
+        damageFound(e);
+        throw;
+    }
+}
+
+std::unique_ptr<TSQLiteTable> Tmsql::searchTable(int tipo, const QString& cadena)
+{
     // every character compared, U+0000 too, with both sides case-folded
     const QString needle = searchfold::fold(cadena);
     const QString holds = QStringLiteral(

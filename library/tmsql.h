@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -59,6 +60,13 @@ public:
     // one (rolled back with a failed insert) and an orden of 0 or less appends after the
     // playlist's last stored entry. Answers the new id, 0 when the row did not go in.
     double altadecancion(int tipo, const Ttagsong& mconfig, double r_id, double m_id);
+    // Tracks dropped on playlist r_id, in drop order: the same as altadecancion at position 1
+    // for each in turn (the last one ends at 1), with the playlist's entries moved down once
+    // for all of them. Answers each track's new id, 0 for one that did not go in (the
+    // positions stay 1..n); all 0 when the transaction failed. `step` runs now and then while
+    // SQLite works and after each row (the deck displays keep moving).
+    std::vector<double> altadecancionesarriba(const std::vector<Ttagsong>& tracks, double r_id,
+                                              const std::function<void()>& step);
     void modificacancion(const Ttagsong& mconfig);
     // A playlist entry's later entries move up one from its stored position (orden is used
     // only when the row is not found); then the row with that id is deleted.
@@ -123,6 +131,10 @@ private:
     void open();
     void openFile();  // the set-up after the checks
     void refuseCutFile() const;
+    void refuseDamagedPages();
+    // Throws ELibraryFile (the file touched) for an error by which SQLite found the file
+    // damaged; any other error is left to the caller.
+    void damageFound(const ESQLiteException& e) const;
     QString reasonOf(const ESQLiteException& e) const;
     void startConfig();
     void insertDefaultConfig();
@@ -135,6 +147,7 @@ private:
     // runs a writer statement; an error is written to standard error and dropped
     bool tryExec(const QString& sql, const QVariantList& binds = {});
     std::unique_ptr<TSQLiteTable> search(int tipo, const QString& cadena);
+    std::unique_ptr<TSQLiteTable> searchTable(int tipo, const QString& cadena);
 
     void openSearchIndex();
 

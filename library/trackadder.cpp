@@ -22,16 +22,19 @@ TrackAdder::~TrackAdder()
 
 bool TrackAdder::start(Run run, Listener listener)
 {
-    if (running_ || !run.sql || !run.insert) return false;
+    if (running_ || !run.sql || (!run.insert && !run.insertBatch)) return false;
     if (worker_.joinable()) worker_.join();
     running_ = true;
     cancelled_ = false;
     counted_ = 0;
+    held_.clear();
     abort_ = false;
     outcome_ = Outcome();
     listener_ = std::move(listener);
     run_.sql = run.sql;
     run_.insert = run.insert;
+    run_.insertBatch = run.insertBatch;
+    run_.step = run.step;
     worker_ = std::thread([this, run = std::move(run)]() mutable {
         threads::setName("track-adder");
         work(std::move(run));
@@ -103,6 +106,16 @@ void TrackAdder::work(Run run)
 
 void TrackAdder::receive(std::vector<Counted> batch)
 {
+    // records that go in together wait for the end of the run
+    if (run_.insertBatch) {
+        held_.insert(held_.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+        return;
+    }
+    insert(std::move(batch));
+}
+
+void TrackAdder::insert(std::vector<Counted> batch)
+{
     // after a cancel only the files the label has counted go in
     if (cancelled_)
         batch.erase(std::remove_if(batch.begin(), batch.end(), [this](const Counted& c) { return c.index >= counted_; }),
@@ -110,10 +123,22 @@ void TrackAdder::receive(std::vector<Counted> batch)
     if (batch.empty()) return;
     run_.sql->beginBatch();
     QStringList in;
-    for (const Counted& c : batch) {
-        const Ttagsong& t = c.tags;
-        if (run_.insert(t) > 0) in << t.alfichero;
-        else outcome_.notAdded << t.alfichero;
+    if (run_.insertBatch) {
+        std::vector<Ttagsong> tags;
+        tags.reserve(batch.size());
+        for (const Counted& c : batch) tags.push_back(c.tags);
+        const std::vector<double> ids = run_.insertBatch(tags);
+        for (size_t i = 0; i < tags.size(); ++i) {
+            if (i < ids.size() && ids[i] > 0) in << tags[i].alfichero;
+            else outcome_.notAdded << tags[i].alfichero;
+        }
+    } else {
+        for (const Counted& c : batch) {
+            const Ttagsong& t = c.tags;
+            if (run_.insert(t) > 0) in << t.alfichero;
+            else outcome_.notAdded << t.alfichero;
+            if (run_.step) run_.step();
+        }
     }
     if (run_.sql->endBatch()) outcome_.added += int(in.size());
     else outcome_.notAdded += in;  // the commit failed: none of them stayed
@@ -122,6 +147,7 @@ void TrackAdder::receive(std::vector<Counted> batch)
 void TrackAdder::finish(bool aborted)
 {
     if (worker_.joinable()) worker_.join();
+    insert(std::exchange(held_, {}));
     running_ = false;
     outcome_.cancelled = cancelled_ || aborted;
     const Outcome out = outcome_;

@@ -2,7 +2,9 @@
 // and takes each file through the tag step (which reads, and may write, its tag); each
 // file's record reaches the UI thread by value through queued calls, in order. There the
 // records are inserted a batch at a time, each batch in one transaction committed before
-// the call returns, so no transaction stays open while the event loop runs. Progress
+// the call returns, so no transaction stays open while the event loop runs; the visual step
+// goes on between the records. A run that inserts its records together (a drop on a playlist,
+// which moves the whole playlist down once) holds them until its scan ends. Progress
 // advances per file; a cancel is honoured before the next file, and every file the label
 // has counted by then goes in. The run ends by naming the files that did not go in.
 //
@@ -35,6 +37,11 @@ public:
         bool playlists = false;    // the tag step of the Playlists panel
         // inserts one record inside the batch's transaction: the new id, 0 when it did not go in
         std::function<double(const Ttagsong&)> insert;
+        // when set, takes the run's records at once, when the scan has ended, in place of
+        // `insert`: their ids in order
+        std::function<std::vector<double>(const std::vector<Ttagsong>&)> insertBatch;
+        // the visual step, ticked between the records a batch inserts
+        std::function<void()> step;
     };
     struct Outcome {
         int added = 0;
@@ -70,6 +77,7 @@ private:
     };
     void work(Run run);  // the worker thread
     void receive(std::vector<Counted> batch);
+    void insert(std::vector<Counted> batch);  // in one transaction
     void finish(bool aborted);
 
     std::unique_ptr<QueuedCaller> ui_;  // lives on the UI thread; the worker's calls go to it
@@ -81,4 +89,5 @@ private:
     Run run_;  // UI-thread copy: sql and insert
     Listener listener_;
     Outcome outcome_;
+    std::vector<Counted> held_;  // the records of a run whose batches go in together, at its end
 };

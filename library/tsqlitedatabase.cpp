@@ -107,7 +107,8 @@ void TSQLiteDatabase::RaiseError(const QString& base, const QString& SQL, int co
     if (code != 0 && m) {
         throw ESQLiteException(base + QStringLiteral(".\rError [%1]: %2.\r\"%3\": %4")
                                           .arg(code)
-                                          .arg(SQLiteErrorStr(code), SQL, QString::fromUtf8(m)));
+                                          .arg(SQLiteErrorStr(code), SQL, QString::fromUtf8(m)),
+                               code & 0xff);
     }
     throw ESQLiteException(base);
 }
@@ -176,7 +177,8 @@ void TSQLiteDatabase::ExecSQL(const QString& SQL, const QVariantList& binds)
         if (code != 0 && !m.isEmpty())
             throw ESQLiteException(QStringLiteral("Error executing SQL statement.\rError [%1]: %2.\r\"%3\": %4")
                                        .arg(code)
-                                       .arg(SQLiteErrorStr(code), SQL, m));
+                                       .arg(SQLiteErrorStr(code), SQL, m),
+                                   code & 0xff);
         throw ESQLiteException(QStringLiteral("Error executing SQL statement"));
     }
     release(SQL, stmt);

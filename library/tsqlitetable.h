@@ -2,6 +2,7 @@
 // connection afterwards; only its cursor moves.
 #pragma once
 
+#include <deque>
 #include <variant>
 #include <vector>
 
@@ -54,7 +55,9 @@ private:
     using Cell = std::variant<std::monostate, qint64, double, QString, QByteArray>;
     const Cell& cell(int i) const;
 
-    std::vector<Cell> fResults;
+    // grows a block at a time: a large result is never moved whole to a larger buffer (a
+    // listing of 10,000 rows would stop the UI thread for tens of milliseconds there)
+    std::deque<Cell> fResults;
     int fRowCount = 0;
     int fColCount = 0;
     QStringList fCols;

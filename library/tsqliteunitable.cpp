@@ -47,7 +47,8 @@ bool TSQLiteUniTable::Next()
         sqlite3_reset(fStmt);
         throw ESQLiteException(QStringLiteral("Could not retrieve data.\rError [%1]: %2.\r\"%3\": %4")
                                    .arg(rc)
-                                   .arg(SQLiteErrorStr(rc), fSQL, m));
+                                   .arg(SQLiteErrorStr(rc), fSQL, m),
+                               rc & 0xff);
     }
     return false;
 }

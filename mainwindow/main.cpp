@@ -88,7 +88,8 @@ int main(int argc, char** argv)
     // than one and a half periods after the one before, over the whole run.
     if (form1)
         if (const QString stats = form1->statsLine(); !stats.isEmpty()) std::fprintf(stderr, "%s\n", qPrintable(stats));
-    form1.reset();
+    // a start the window ended itself (the library found damaged after the show) is told now
+    const int answer = endWindow(std::move(form1), code, closeSplash);
     if (splashform) closeSplash();
-    return code;
+    return answer;
 }

@@ -8,6 +8,20 @@
 #include "snkins/dialogs/mainloophook.h"
 #include "snkins/vs/skinerror.h"
 
+namespace {
+
+void tellFailure(const QString& reason, const std::function<void()>& failed)
+{
+    std::fprintf(stderr, "ostrelkorvanta: %s\n", qPrintable(reason));
+    setMainLoopHost(nullptr);  // the window is gone, whether it was half made or shut down
+    if (failed) failed();
+    // a box as large as its text (a path can be long), waited for in its own loop
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("ostrelkorvanta"), reason, QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace
+
 std::unique_ptr<Tform1> startWindow(const Tform1::Options& options, const std::function<void()>& failed)
 {
     QString reason;
@@ -20,11 +34,15 @@ std::unique_ptr<Tform1> startWindow(const Tform1::Options& options, const std::f
     } catch (const std::exception& e) {
         reason = QStringLiteral("ostrelkorvanta could not start: %1").arg(QString::fromUtf8(e.what()));
     }
-    std::fprintf(stderr, "ostrelkorvanta: %s\n", qPrintable(reason));
-    setMainLoopHost(nullptr);  // the window is gone, whether it was half made or shut down
-    if (failed) failed();
-    // a box as large as its text (a path can be long), waited for in its own loop
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("ostrelkorvanta"), reason, QMessageBox::Ok);
-    box.exec();
+    tellFailure(reason, failed);
     return nullptr;
+}
+
+int endWindow(std::unique_ptr<Tform1> form, int code, const std::function<void()>& failed)
+{
+    const QString reason = form ? form->startFailure() : QString();
+    form.reset();
+    if (reason.isEmpty()) return code;
+    tellFailure(reason, failed);
+    return 1;
 }

@@ -12,3 +12,8 @@
 // the reason; `failed` runs before the box (the splash goes). The answer is then null, once the
 // box is closed.
 std::unique_ptr<Tform1> startWindow(const Tform1::Options& options, const std::function<void()>& failed = {});
+
+// Ends the window's run, whose answer was `code`. A start the window ended itself (the library
+// found damaged by the first listing after the show) is told the same way once the window is
+// gone, `failed` first; the answer is then 1.
+int endWindow(std::unique_ptr<Tform1> form, int code, const std::function<void()>& failed = {});

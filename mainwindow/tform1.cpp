@@ -70,6 +70,7 @@ Tform1::Tform1(Options options)
     bindViews();
     wireHandlers();
     FormCreate();
+    startEnded_ = !groupsListPending_;
 }
 
 Tform1::~Tform1()

@@ -86,6 +86,7 @@ class RunStats;
 class FramePacer;
 class RecordingHost;
 class UpdateCheck;
+class ELibraryFile;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
@@ -127,6 +128,11 @@ public:
     bool mainRunning() const override;
     HintMailbox& hint() override { return Hint_; }
     QObject* owner() override { return this; }
+    // The library file is damaged: while the window starts the error is thrown on (the start
+    // fails with the box that names the file); later the user is told once per run.
+    void libraryDamaged(const ELibraryFile& e) override;
+    // The box text a start that failed after the window was made ended with (empty: none).
+    const QString& startFailure() const { return startFailure_; }
 
     // ======================================================================== core: tform1.cpp
     // The form's controls by name (null for a name the form does not hold).
@@ -305,6 +311,11 @@ private:
     // Options::listAfterShow: the Groups panel's first listing, once
     void firstGroupsListing();
     bool groupsListPending_ = false;
+    bool startEnded_ = false;         // the start's listings are done
+    bool libraryDamageTold_ = false;  // the user was told the library file is damaged
+    QString startFailure_;
+    // the start fails after the window was made: it closes, the event loop ends with 1
+    void failStart(const ELibraryFile& e);
 
 public:
     // ======================================================== activation: tform1activation.cpp
@@ -532,7 +543,6 @@ public:
 
 private:
     void wireEffects();
-    EffectControls& effectsOf(QObject* sender);
     // deck 1 or 2's effect controls
     EffectControls& deckEffects(int deck);
     // the samplers, with the sample files when withSamples
@@ -567,7 +577,6 @@ private:
     // automix button up and the Playlists panel's playlist tree enabled again
     void automixOff();
     void showAfterPress(const QString& button, std::function<bool()> down);
-    bool shuffle_ = false;
 
 public:
     // ================================================================== views: tform1views.cpp

@@ -21,6 +21,7 @@
 #include "controllers/controllerset.h"
 #include "engine/audiobase.h"
 #include "engine/carga.h"
+#include "library/sqliteexception.h"
 #include "library/tmsql.h"
 #include "mainwindow/explorerpanelview.h"
 #include "mainwindow/songpanelviews.h"
@@ -364,5 +365,9 @@ void Tform1::AppException(const std::exception& e)
 {
     std::fprintf(stderr, "ostrelkorvanta: %s\n", e.what());
     if (shutdown.begun()) std::_Exit(1);
+    if (const auto* damaged = dynamic_cast<const ELibraryFile*>(&e)) {
+        if (startEnded_) libraryDamaged(*damaged);
+        else failStart(*damaged);
+    }
     if (isMinimized()) showNormal();
 }

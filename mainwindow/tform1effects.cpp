@@ -145,13 +145,6 @@ void Tform1::wireEffects()
     onMouseDown(QStringLiteral("bsampler"), &Tform1::bsamplerMouseDown);
 }
 
-EffectControls& Tform1::effectsOf(QObject* sender)
-{
-    for (const char* n : {"dry2", "wet2", "echo2", "flange2", "wah2", "t12", "t22", "t32", "t42", "t52"})
-        if (sender && object(QLatin1String(n)) == sender) return effectsB;
-    return effectsA;
-}
-
 EffectControls& Tform1::deckEffects(int deck) { return deck == 2 ? effectsB : effectsA; }
 
 SamplerControls& Tform1::samplerSide(int, bool withSamples)

@@ -2,8 +2,10 @@
 // PanelArrangement's; here the window's events reach it.
 #include <QApplication>
 #include <QEvent>
+#include <QThread>
 
 #include "engine/visual/tvisuales.h"
+#include "library/sqliteexception.h"
 #include "mainwindow/explorerpanelview.h"
 #include "mainwindow/songpanelviews.h"
 #include "mainwindow/tform1.h"
@@ -103,4 +105,22 @@ void Tform1::focusChanged(QWidget* old, QWidget* now)
         if (!host || !now) continue;
         if (host->isAncestorOf(now) && !(old && host->isAncestorOf(old))) (this->*enter)();
     }
+}
+
+void Tform1::libraryDamaged(const ELibraryFile& e)
+{
+    if (!startEnded_) throw e;
+    if (libraryDamageTold_) return;
+    libraryDamageTold_ = true;
+    tell(e.message());
+}
+
+void Tform1::failStart(const ELibraryFile& e)
+{
+    startFailure_ = e.message();
+    startEnded_ = true;
+    closeAnswered = true;  // nothing plays yet: nothing to ask
+    close();
+    // the run ends (a caller that drives the events itself sees the window closed)
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(1);
 }

@@ -11,6 +11,7 @@
 #include "engine/carga.h"
 #include "engine/ostrelli.h"
 #include "library/shell/filedialogs.h"
+#include "library/sqliteexception.h"
 #include "library/tmsql.h"
 #include "mainwindow/explorerpanelview.h"
 #include "mainwindow/songpanelviews.h"
@@ -334,7 +335,12 @@ void Tform1::firstGroupsListing()
 {
     if (!groupsListPending_ || shutdown.begun()) return;
     groupsListPending_ = false;
-    if (groupsPanel_ && groupsPanel_->logic().tree().selected()) groupsPanel_->logic().listSelected();
+    try {
+        if (groupsPanel_ && groupsPanel_->logic().tree().selected()) groupsPanel_->logic().listSelected();
+    } catch (const ELibraryFile& e) {
+        failStart(e);
+    }
+    startEnded_ = true;
 }
 
 void Tform1::volrecChange(QObject*)

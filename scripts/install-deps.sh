@@ -12,6 +12,7 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra
   yt-dlp
   xdotool x11-utils openbox
+  openssl ca-certificates
   ${EXTRA_PACKAGES:-}
 )
 

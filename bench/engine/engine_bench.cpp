@@ -44,6 +44,7 @@ struct Services : MainServices {
     bool mainRunning() const override { return true; }
     HintMailbox& hint() override { return box; }
     QObject* owner() override { return nullptr; }
+    void libraryDamaged(const ELibraryFile&) override { std::fprintf(stderr, "the library file is damaged\n"); }
     HintMailbox box;
 };
 

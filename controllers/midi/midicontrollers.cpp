@@ -74,17 +74,13 @@ void MidiControllers::inicializamidifile(const QString& port) { inicializa(1, po
 
 void MidiControllers::inicializamidifile2(const QString& port) { inicializa(2, port); }
 
-void MidiControllers::inicializamidifile(const QString& port, const PortLists& lists) { inicializa(1, port, &lists); }
-
-void MidiControllers::inicializamidifile2(const QString& port, const PortLists& lists) { inicializa(2, port, &lists); }
-
 bool MidiControllers::noPort(const QString& port) { return port.isEmpty() || port == QLatin1String("-"); }
 
-void MidiControllers::inicializa(int n, const QString& port, const PortLists* lists)
+void MidiControllers::inicializa(int n, const QString& port)
 {
     PortLists read;
-    if (!lists && !noPort(port)) read = midi::MidiPortCatalog::inputsAndOutputs(backend_);
-    inicializa(n, choose(port, lists ? *lists : read), nullptr);
+    if (!noPort(port)) read = midi::MidiPortCatalog::inputsAndOutputs(backend_);
+    inicializa(n, choose(port, read), nullptr);
 }
 
 MidiControllers::Chosen MidiControllers::choose(const QString& port, const PortLists& lists)

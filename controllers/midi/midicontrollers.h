@@ -46,11 +46,9 @@ public:
     // is told.
     void inicializamidifile(const QString& port);
     void inicializamidifile2(const QString& port);
-    // The same over the port lists a caller has read (MidiPortCatalog::inputsAndOutputs, which
-    // opens a client of every MIDI service: the configuration reads them on its device worker).
+    // The input and output port lists (MidiPortCatalog::inputsAndOutputs, which opens a client
+    // of every MIDI service: the configuration reads them on its device worker).
     using PortLists = std::pair<std::vector<midi::ListedPort>, std::vector<midi::ListedPort>>;
-    void inicializamidifile(const QString& port, const PortLists& lists);
-    void inicializamidifile2(const QString& port, const PortLists& lists);
 
     // The same in three steps, so that the ports open away from the UI thread (a JACK port is a
     // client of the server, which takes a while to open): choose() looks the stored name up in
@@ -104,7 +102,7 @@ public:
     MidiInputRing& ring() { return ring_; }
 
 private:
-    void inicializa(int n, const QString& port, const PortLists* lists = nullptr);
+    void inicializa(int n, const QString& port);
     // opened: the ports openPorts() opened for `chosen`; nullptr opens them here
     void inicializa(int n, const Chosen& chosen, Opened* opened);
     void procesamidiin(int n, TMyMidiEvent e);

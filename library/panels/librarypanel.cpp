@@ -10,6 +10,7 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include "library/searchfold.h"
 #include "library/tid3v2.h"
 #include "snkins/quor/kitcolours.h"
 #include "snkins/quor/tquorgrid.h"
@@ -17,13 +18,13 @@
 
 namespace {
 
-// every letter typed into the box becomes a capital
+// every letter typed into the box becomes its capital, one letter for one (ß stays ß)
 class UpperCase : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override
     {
-        input = input.toUpper();
+        input = searchfold::upperEach(input);
         return Acceptable;
     }
 };
@@ -151,7 +152,7 @@ void LibraryPanelFrame::typeIntoSearch(const QString& text)
 {
     Edit1->clear();
     Edit1->setFocus();
-    Edit1->setText(text.toUpper());
+    Edit1->setText(searchfold::upperEach(text));
     Edit1->setCursorPosition(int(Edit1->text().size()));
 }
 

@@ -313,7 +313,7 @@ void SongPanel::openForm(TQuorFileForm* form)
 
 void SongPanel::bclick1()
 {
-    if (fileAddRefused()) return;
+    if (fileAddRefused() || logic().addRefused()) return;
     openForm(mfilesopen);
 }
 
@@ -325,7 +325,7 @@ void SongPanel::bclick2()
 
 void SongPanel::bclick3()
 {
-    if (logic().busqueda) return;
+    if (logic().busqueda || logic().addRefused()) return;
     openForm(mfilesdir);
 }
 
@@ -425,7 +425,10 @@ bool SongPanel::eventFilter(QObject* watched, QEvent* e)
         } else if (dt && watched == dt->viewport()) {
             auto* me = static_cast<QMouseEvent*>(e);
             if (me->button() == Qt::RightButton) {
+                // the context menu acts on the selected node: the press lists that one, and the
+                // tree neither selects nor lists the pressed node (the menu still opens)
                 if (QTreeWidgetItem* item = dt->itemAt(me->position().toPoint())) treeRightPressed(nodeId(item));
+                return true;
             }
         }
         break;

@@ -1,5 +1,7 @@
 #include "library/panels/tfupdate.h"
 
+#include <cstdio>
+
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -9,7 +11,7 @@
 #include <QPushButton>
 
 #include "library/appversion.h"
-#include "library/panels/filedownload.h"
+#include "platform/shell/urldownload.h"
 #include "snkins/quor/kitcolours.h"
 #include "snkins/vr/tvrprogressbar.h"
 
@@ -20,7 +22,7 @@ const QString kArchive = QStringLiteral("korvanta_act.zip");
 }  // namespace
 
 TFupdate::TFupdate(const QUrl& server, const QString& folder, QWidget* parent)
-    : QDialog(parent), server_(server), folder_(folder), download_(std::make_unique<FileDownload>())
+    : QDialog(parent), server_(server), folder_(folder), download_(std::make_unique<UrlDownload>())
 {
     if (!folder_.isEmpty() && !folder_.endsWith(QLatin1Char('/'))) folder_ += QLatin1Char('/');
     setWindowTitle(QStringLiteral("Korvanta Update"));
@@ -87,7 +89,10 @@ void TFupdate::Button2Click() { close(); }
 
 bool TFupdate::DownloadFile(const QUrl& address, const QString& file, std::function<void(const QString& error)> done)
 {
-    return download_->start(address, file, this, std::move(done));
+    return download_->start(address, file, this, [done = std::move(done)](const QString& error, const QByteArray&) {
+        if (!error.isEmpty()) std::fprintf(stderr, "ostrelkorvanta: update form: %s\n", qPrintable(error));
+        done(error);
+    });
 }
 
 QMessageBox* TFupdate::tell(int icon, const QString& caption, const QString& text, bool yesNo)

@@ -16,7 +16,7 @@
 #include <QPointer>
 #include <QUrl>
 
-class FileDownload;
+class UrlDownload;
 class QLabel;
 class QMessageBox;
 class QPlainTextEdit;
@@ -34,8 +34,9 @@ public:
     static bool checkit(const QString& version);
     static QString GetAppVersion();
 
-    // Fetches `address` into `file` off the UI thread; `done(error)` follows on the UI thread,
-    // with an empty error when the file was written. False while a fetch still goes.
+    // Fetches `address` (http or https) into `file` off the UI thread; `done(error)` follows on
+    // the UI thread, with an empty error when the file was written (a failure's cause also goes
+    // to standard error). False while a fetch still goes.
     bool DownloadFile(const QUrl& address, const QString& file, std::function<void(const QString& error)> done);
     // The update check against `version` (see above).
     void check(const QString& version);
@@ -67,6 +68,6 @@ private:
 
     QUrl server_;
     QString folder_;
-    std::unique_ptr<FileDownload> download_;
+    std::unique_ptr<UrlDownload> download_;
     QPointer<QMessageBox> message_;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/psoundconfig.h"
 #include "mainwindow/config/configbridgehost.h"
+#include "mainwindow/logic/panelarrangement.h"
 
 ConfigBridge::Snapshot ConfigBridge::Snapshot::of(const PSoundConfig& c) {
     Snapshot s;
@@ -47,7 +48,7 @@ void ConfigBridge::storeWindowState(PSoundConfig& c, const WindowState& w)
     c.wmode2 = jog(w.jogB);
     c.wcue1 = w.nhcue1 ? 1 : 0;
     c.wcue2 = w.nhcue2 ? 1 : 0;
-    c.wexp = (w.vex ? 1 : 0) + (w.vpl ? 3 : 0) + (w.vgr ? 5 : 0);
+    c.wexp = PanelArrangement::wexpOf(w.vex, w.vpl, w.vgr);
     c.wzoom1 = w.zoomA + 2;
     c.wzoom2 = w.zoomB + 2;
     c.dr = w.ffout;

@@ -26,14 +26,3 @@ public:
     // Starts it; the message for the user when it could not be started, else empty.
     QString launch() const;
 };
-
-// Opens an address in the web browser; the window's opener is QDesktopServices, tests give
-// their own. An empty address does nothing.
-class WebLinks {
-public:
-    std::function<bool(const QString& url)> opener;
-    QString company;  // LFX1Click, lfx2's click
-    QString product;  // the update question's Yes
-    bool open(const QString& url) const { return !url.isEmpty() && opener && opener(url); }
-    void LFX1Click() const { open(company); }
-};

@@ -83,7 +83,7 @@ public:
     // and Groups; 8 Playlists and Groups; 9 all three; other values change nothing) and back.
     static void wexpFlags(int wexp, bool& vex, bool& vpl, bool& vgr);
     void applyWexp(int wexp) { wexpFlags(wexp, vex, vpl, vgr); }
-    int wexp() const { return (vex ? 1 : 0) + (vpl ? 3 : 0) + (vgr ? 5 : 0); }
+    static int wexpOf(bool vex, bool vpl, bool vgr) { return (vex ? 1 : 0) + (vpl ? 3 : 0) + (vgr ? 5 : 0); }
 
     SongGrid* gridOf(int panel) const;
     BrowserPanel* panel(int panel) const;

@@ -1,17 +1,18 @@
-// The one-time update check at start-up (descargarAct): fetches the update version file without
-// blocking the UI thread (an asynchronous request, 5 s at most, 64 KiB at most), keeps a copy in
-// the profile folder ("verfree.txt"), and when its first line names another version asks
-// whether to download it; Yes opens the product's page. Line 1 of the file is the version, line
-// 2 its date, further lines the release notes.
+// The one-time update check at start-up (descargarAct): fetches the update version file
+// (http or https, through the platform's URL download, off the UI thread: 5 s at most without
+// a byte, 64 KiB at most) into its copy in the profile folder ("verfree.txt"), and when its
+// first line names another version asks whether to download it; Yes opens the product's page.
+// Line 1 of the file is the version, line 2 its date, further lines the release notes.
 //
 // The question waits until no modal dialog is open; at the end the browser grids get the focus
-// and the main loop is switched on, unless a dialog holds it paused. An empty address makes no
-// request; no answer, an error status, an over-long or malformed file end the check with no
-// question. The request is an HTTP/1.0 GET on a socket of the UI thread (no thread of its own):
-// http:// addresses only, a redirect or any status but 200 counts as no answer. UI thread only.
+// and the main loop is switched on, unless a dialog holds it paused. An empty address or
+// destination makes no request; a failed fetch (no connection, a secure connection that fails,
+// a status other than 200, an over-long file) or a malformed file ends the check with no
+// question, the cause of a failed fetch on standard error. UI thread only.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
@@ -21,14 +22,13 @@
 
 #include "mainwindow/logic/seam.h"
 
-class QTcpSocket;
 class QTimer;
+class UrlDownload;
 
 class UpdateCheck : public QObject {
 public:
-    static constexpr int kTimeoutMs = 5000;
-    static constexpr qint64 kMaxBytes = 64 * 1024;     // of the file
-    static constexpr qint64 kMaxHeader = 16 * 1024;    // of the status line and headers
+    static constexpr int kTimeoutMs = 5000;         // without a byte
+    static constexpr qint64 kMaxBytes = 64 * 1024;  // of the file
     static QString caption() { return QStringLiteral("New Update Available"); }
     static QString version() { return QStringLiteral("2.0.1"); }
 
@@ -60,16 +60,11 @@ public:
     bool checkeada() const { return checkeada_; }
 
 private:
-    void received();
-    void finished();
-    void fail();
+    void fetched(const QString& error, const QByteArray& file);
     void answer(const std::optional<QString>& q);
     void end(bool asked);
 
     bool checkeada_ = false;
-    QTcpSocket* socket_ = nullptr;
-    QTimer* limit_ = nullptr;
-    QByteArray reply_;  // status line, headers and body as received
-    bool over_ = false; // the check has its outcome
+    std::unique_ptr<UrlDownload> download_;
     QTimer* poll_ = nullptr;
 };

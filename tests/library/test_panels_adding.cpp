@@ -140,6 +140,36 @@ TEST_F(LibraryAdding, ThreeFilesDroppedOnPlaylistsLandLastFirst)
     EXPECT_EQ(entries(current).size(), 6);
 }
 
+// Many files dropped on a long playlist go in a batch at a time; they stand as one by one at
+// position 1 would put them: the last dropped first, the playlist's entries after them, the
+// positions 1..n. The visual step runs while they go in.
+TEST_F(LibraryAdding, ManyFilesDroppedOnALongPlaylistStandInTheOrderOfOneByOne)
+{
+    const double current = play->myid;
+    sql->beginBatch();
+    QStringList old;
+    for (int i = 1; i <= 1000; ++i) {
+        old << QStringLiteral("/m/old %1.mp3").arg(i);
+        ASSERT_TRUE(sql->altadesg(row(old.last()), 1, i, current, current));
+    }
+    sql->endBatch();
+    play->listSelected();
+    QStringList dropped;
+    for (int i = 0; i < 2 * TrackAdder::kBatch + 50; ++i) dropped << file(QStringLiteral("drop/%1.mp3").arg(i, 3, 10, QLatin1Char('0')));
+    int steps = 0;
+    play->setVisualStep([&] { ++steps; });
+    play->dropFiles(dropped);
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(outcome->added, int(dropped.size()));
+    QStringList want;
+    for (auto it = dropped.crbegin(); it != dropped.crend(); ++it) want << *it;
+    want += old;
+    EXPECT_EQ(entries(current), want);
+    EXPECT_EQ(positions(current), oneTo(int(want.size())));
+    expectGridMirrors(current);
+    EXPECT_GT(steps, 0);
+}
+
 TEST_F(LibraryAdding, ADuplicateDropOnGroupsSelectsTheRowItHas)
 {
     const QString a = tagged("a.mp3", "A", "x"), b = tagged("b.mp3", "B", "x");

@@ -5,6 +5,7 @@
 #include <set>
 #include <thread>
 
+#include "tests/library/damagedlibrary.h"
 #include "tests/library/libraryfixture.h"
 #include "library/sqliteexception.h"
 
@@ -166,6 +167,82 @@ TEST(LibraryOpen, ADamagedFileIsRefusedAndLeftAsItIs)
     // the whole file still opens
     Tmsql back(good);
     EXPECT_EQ(back.db().GetTableValue("SELECT count(*) FROM songs"), 600);
+}
+
+// Damage SQLite meets only when a statement reads the page: one page of the songs table
+// overwritten, or one library entry's record that claims more than it holds (the playlists
+// still read). The quick check at open finds both: the file is refused, named, and left as it
+// was, before anything is written.
+TEST(LibraryOpen, DamageFoundOnlyByReadingIsRefusedAtOpen)
+{
+    QTemporaryDir dir;
+    const damagedlibrary::Library good = damagedlibrary::make(dir.filePath("good.db"), 600);
+    ASSERT_GE(good.songLeaves.size(), 4);
+    for (const damagedlibrary::Damage& c : damagedlibrary::damages(good)) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.bytes, good.bytes);
+        const QString p = dir.filePath(QStringLiteral("korvanta %1.db").arg(c.name));
+        ASSERT_TRUE(damagedlibrary::write(p, c.bytes));
+        {
+            // read as it is, a copy shows what the damage does: the library's listing fails
+            // with SQLite's code 11; a playlist still lists
+            const QString copy = dir.filePath("copy.db");
+            ASSERT_TRUE(damagedlibrary::write(copy, c.bytes));
+            TSQLiteDatabase raw(copy);
+            EXPECT_EQ(raw.GetTable("SELECT * FROM songs WHERE tipo = 1 AND grupo = 2 ORDER BY orden")->GetCount(), 600);
+            try {
+                raw.GetTable("SELECT * FROM songs WHERE tipo = 0 AND rootid = 1 ORDER BY artista");
+                ADD_FAILURE() << "the library listed";
+            } catch (const ESQLiteException& e) {
+                EXPECT_EQ(e.code(), 11) << e.message().toStdString();
+                EXPECT_TRUE(e.damaged());
+            }
+        }
+        try {
+            Tmsql sql(p);
+            ADD_FAILURE() << "opened";
+        } catch (const ELibraryFile& e) {
+            EXPECT_EQ(e.path(), p);
+            EXPECT_TRUE(e.reason().contains(QLatin1String("damaged"))) << e.reason().toStdString();
+            EXPECT_TRUE(e.message().contains(p));
+            EXPECT_TRUE(e.message().contains(QLatin1String("It was left as it is.")));
+            EXPECT_TRUE(e.message().contains(QLatin1String("Restore it from a copy"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(damagedlibrary::read(p), c.bytes);
+        EXPECT_FALSE(QFile::exists(p + "-wal"));
+    }
+    Tmsql back(dir.filePath("good.db"));
+    EXPECT_EQ(back.db().GetTableValue("SELECT count(*) FROM songs"), 1200);
+}
+
+// Damage that appears while the file is open (here an index that another program pointed at a
+// table's pages) makes the queries made for a caller throw ELibraryFile, which names the file
+// and the way out; other errors stay plain ESQLiteExceptions.
+TEST(LibraryOpen, DamageMetByAQueryIsTheLibraryFiles)
+{
+    QTemporaryDir dir;
+    const QString p = dir.filePath("korvanta.db");
+    damagedlibrary::make(p, 300);
+    Tmsql sql(p);
+    const QString listing = QStringLiteral("SELECT * FROM songs WHERE tipo = 0 AND rootid = ? ORDER BY artista");
+    EXPECT_EQ(sql.dametabla(listing, {1})->GetCount(), 300);
+    ASSERT_TRUE(damagedlibrary::breakIndex(p, "songsrootartista"));
+    try {
+        sql.dametabla(listing, {1});
+        ADD_FAILURE() << "listed";
+    } catch (const ELibraryFile& e) {
+        EXPECT_EQ(e.path(), p);
+        EXPECT_TRUE(e.message().contains(QLatin1String("Restore it from a copy"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QLatin1String("It was left as it is.")));
+    }
+    try {
+        sql.dametabla(QStringLiteral("SELECT * FROM no_such_table"));
+        ADD_FAILURE() << "listed";
+    } catch (const ELibraryFile&) {
+        ADD_FAILURE() << "a plain error taken for damage";
+    } catch (const ESQLiteException& e) {
+        EXPECT_FALSE(e.damaged());
+    }
 }
 
 TEST_F(LibraryDb, GroupsSubgroupsAndPlaylists)

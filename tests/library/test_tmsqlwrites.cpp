@@ -123,6 +123,26 @@ TEST_F(LibraryDb, AFailedInsertAtAPositionLeavesThePositions)
     ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(sql->endBatch());
     EXPECT_EQ(positions(p), QList<qint64>({2, 3, 4, 1}));
+
+    // dropped tracks that go in at the top together: one refused leaves no gap, the others
+    // stand as one by one would put them
+    const QStringList before = sql->db().GetTableStrings("SELECT fichero FROM songs WHERE tipo = 1 AND grupo = ? "
+                                                         "ORDER BY orden", {p});
+    ::testing::internal::CaptureStderr();
+    int steps = 0;
+    const std::vector<double> ids = sql->altadecancionesarriba(
+        {tags("/m/a.mp3", "a", "a"), tags("/m/refused.mp3", "r", "r"), tags("/m/c.mp3", "c", "c")}, p, [&] { ++steps; });
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("refused"), std::string::npos);
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_GT(ids[0], 0);
+    EXPECT_EQ(ids[1], 0);
+    EXPECT_GT(ids[2], ids[0]);
+    EXPECT_GE(steps, 3) << "a step after each row";
+    EXPECT_EQ(sql->db().GetTableStrings("SELECT fichero FROM songs WHERE tipo = 1 AND grupo = ? ORDER BY orden", {p}),
+              QStringList({"/m/c.mp3", "/m/a.mp3"}) + before);
+    QList<qint64> stored = positions(p);
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, QList<qint64>({1, 2, 3, 4, 5, 6}));
 }
 
 TEST_F(LibraryDb, AppendedEntriesFollowTheLastStoredPosition)

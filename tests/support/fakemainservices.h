@@ -7,9 +7,11 @@
 #include <vector>
 
 #include <QObject>
+#include <QStringList>
 
 #include "engine/hintmailbox.h"
 #include "engine/mainservices.h"
+#include "library/sqliteexception.h"
 
 class FakeMainServices : public MainServices {
 public:
@@ -21,8 +23,10 @@ public:
     bool mainRunning() const override { return running_; }
     HintMailbox& hint() override { return hint_; }
     QObject* owner() override { return &owner_; }
+    void libraryDamaged(const ELibraryFile& e) override { damaged << e.message(); }
 
     std::vector<bool> calls;
+    QStringList damaged;  // the texts of libraryDamaged
 
 private:
     std::atomic<bool> running_{true};

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include "library/drivetreemodel.h"
@@ -194,6 +203,46 @@ TEST_F(ExplorerTree, NodePathsClimbToTheMountPoint)
     model.MouseDown(desk);
     EXPECT_EQ(model.nodePath(child(desk, "Stuff")), desktop + "/Stuff");
     EXPECT_EQ(model.nodePath(model.trinit()), QStringLiteral("My Computer"));
+}
+
+// The tree shows folders only: not the device files of /dev, nor a FIFO, a socket, a file or a
+// link that leads nowhere; a link to a folder is a folder.
+TEST_F(ExplorerTree, FoldersOnly)
+{
+    const QString crate = disk.folder("media/MY STICK/Crate");
+    const QString at = stick.mountPoint + "/";
+    ASSERT_EQ(mkfifo(QFile::encodeName(at + "pipe").constData(), 0600), 0);
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray sockPath = QFile::encodeName(at + "sock");
+    ASSERT_LT(size_t(sockPath.size()), sizeof(addr.sun_path));
+    std::memcpy(addr.sun_path, sockPath.constData(), size_t(sockPath.size()));
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    QFile plain(at + "track.mp3");
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    ASSERT_TRUE(QFile::link(crate, at + "linked"));
+    ASSERT_TRUE(QFile::link(at + "gone", at + "broken"));
+    model.FindDrives();
+    const QModelIndex usb = child(model.trinit(), "MY STICK");
+    model.MouseDown(usb);
+    EXPECT_EQ(captions(usb), (QStringList{"Crate", "linked"}));
+    close(sock);
+
+    const QModelIndex root = child(model.trinit(), "/");
+    model.MouseDown(root);
+    const QModelIndex dev = child(root, "dev");
+    ASSERT_TRUE(dev.isValid());
+    model.MouseDown(dev);
+    const QStringList shown = captions(dev);
+    for (const QString& c : shown) EXPECT_TRUE(QFileInfo("/dev/" + c).isDir()) << c.toStdString();
+    EXPECT_FALSE(shown.contains("null"));
+    int devices = 0;
+    for (const QFileInfo& f : QDir("/dev").entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (!f.isDir()) ++devices;
+    EXPECT_GT(devices, 0) << "/dev holds device files";
 }
 
 TEST_F(ExplorerTree, AMissingDesktopIsAnEmptyNode)

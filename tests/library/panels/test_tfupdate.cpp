@@ -19,10 +19,10 @@
 
 #include <map>
 
-#include "library/panels/filedownload.h"
 #include "library/panels/tfupdate.h"
 #include "snkins/vr/tvrprogressbar.h"
 #include "tests/snkins/quor/kitapp.h"
+#include "tests/support/cannedhttp.h"
 
 TEST(ExplorerUpdateForm, VersionAndCheck)
 {
@@ -58,45 +58,6 @@ TEST(ExplorerUpdateForm, TheFormAndItsCancel)
 
 namespace {
 
-// A server on 127.0.0.1 that answers each path with the bytes given for it (the whole answer,
-// status line and headers included) and then closes; an unknown path gets a 404.
-class CannedHttp : public QObject {
-public:
-    std::map<QByteArray, QByteArray> answers;
-    QList<QByteArray> requested;
-
-    CannedHttp()
-    {
-        server.listen(QHostAddress::LocalHost, 0);
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
-                auto* request = new QByteArray;
-                connect(s, &QObject::destroyed, [request] { delete request; });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-                connect(s, &QTcpSocket::readyRead, this, [this, s, request] {
-                    *request += s->readAll();
-                    if (!request->contains("\r\n\r\n")) return;
-                    const QByteArray path = request->split(' ').value(1);
-                    requested << path;
-                    const auto it = answers.find(path);
-                    s->write(it != answers.end() ? it->second
-                                                 : QByteArray("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
-                    s->disconnectFromHost();
-                });
-            }
-        });
-    }
-    static QByteArray ok(const QByteArray& body)
-    {
-        return "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    }
-    QUrl url(const char* path = "") const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(QLatin1String(path)));
-    }
-    QTcpServer server;
-};
-
 template <class F>
 bool until(F done, int ms = 20000)
 {
@@ -114,23 +75,30 @@ QByteArray readFile(const QString& path)
 
 }  // namespace
 
-// The download runs off the UI thread (the server answers from the UI thread's own events while
-// it goes); the outcome comes back on the UI thread. A failure leaves the file as it was.
+// The download runs off the UI thread (the servers answer from the UI thread's own events while
+// it goes), over http and over https with a certificate the system trusts; the outcome comes
+// back on the UI thread, a failure's cause also on standard error. A redirect is followed, a
+// body in chunks taken. A failure leaves the file as it was.
 TEST(UpdateFormDownload, FetchesIntoAFileOrSaysWhyNot)
 {
     kitApp();
-    CannedHttp http;
+    const CannedHttp::Identity trusted = CannedHttp::selfSigned(), unknown = CannedHttp::selfSigned();
+    ASSERT_TRUE(trusted.valid() && unknown.valid()) << "openssl made no certificate";
+    CannedHttp::trust(trusted.certificate);
+    CannedHttp http, https(trusted), stranger(unknown);
     QByteArray big(300000, 'x');
     for (int i = 0; i < big.size(); i += 97) big[i] = char('a' + i % 26);
-    http.answers["/file"] = CannedHttp::ok(big);
-    http.answers["/empty"] = CannedHttp::ok("");
-    http.answers["/moved"] = "HTTP/1.0 301 Moved Permanently\r\nLocation: /file\r\nContent-Length: 0\r\n\r\n";
-    http.answers["/short"] = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b";
-    http.answers["/chunked"] = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n";
-    http.answers["/garbage"] = "SSH-2.0-OpenSSH\r\n\r\n";
+    for (CannedHttp* server : {&http, &https, &stranger}) {
+        server->answers["/file"] = CannedHttp::ok(big);
+        server->answers["/empty"] = CannedHttp::ok("");
+        server->answers["/moved"] = "HTTP/1.0 301 Moved Permanently\r\nLocation: /file\r\nContent-Length: 0\r\n\r\n";
+        server->answers["/short"] = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b";
+        server->answers["/chunked"] = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n";
+        server->answers["/garbage"] = "SSH-2.0-OpenSSH\r\n\r\n";
+    }
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost, 0);
-    const QUrl refused(QStringLiteral("http://127.0.0.1:%1/file").arg(closed.serverPort()));
+    const QUrl refused(QStringLiteral("https://127.0.0.1:%1/file").arg(closed.serverPort()));
     closed.close();
 
     QTemporaryDir dir;
@@ -140,17 +108,20 @@ TEST(UpdateFormDownload, FetchesIntoAFileOrSaysWhyNot)
         QUrl address;
         const char* file;
         const char* error;  // a part of the reason; empty: written
+        QByteArray written;
     } cases[] = {
-        {"a file", http.url("/file"), "a.bin", ""},
-        {"an empty file", http.url("/empty"), "e.bin", ""},
-        {"not found", http.url("/none"), "b.bin", "404"},
-        {"a redirect", http.url("/moved"), "b.bin", "301"},
-        {"cut short", http.url("/short"), "b.bin", "cut short"},
-        {"in chunks", http.url("/chunked"), "b.bin", "chunks"},
-        {"not HTTP", http.url("/garbage"), "b.bin", "not HTTP"},
-        {"refused", refused, "b.bin", "no connection"},
-        {"not http://", QUrl("https://127.0.0.1/file"), "b.bin", "only http://"},
-        {"a folder that is not there", http.url("/file"), "no/such/folder/b.bin", "cannot write"},
+        {"a file", http.url("/file"), "a.bin", "", big},
+        {"a file over https", https.url("/file"), "s.bin", "", big},
+        {"an empty file", http.url("/empty"), "e.bin", "", ""},
+        {"a redirect", https.url("/moved"), "m.bin", "", big},
+        {"in chunks", http.url("/chunked"), "c.bin", "", "abc"},
+        {"not found", https.url("/none"), "b.bin", "404", {}},
+        {"cut short", http.url("/short"), "b.bin", "cut short", {}},
+        {"not HTTP", http.url("/garbage"), "b.bin", "could not be read", {}},
+        {"refused", refused, "b.bin", "no connection", {}},
+        {"an unknown certificate", stranger.url("/file"), "b.bin", "secure connection", {}},
+        {"neither http:// nor https://", QUrl("ftp://127.0.0.1/file"), "b.bin", "only http:// and https://", {}},
+        {"a folder that is not there", http.url("/file"), "no/such/folder/b.bin", "cannot write", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,18 +133,22 @@ TEST(UpdateFormDownload, FetchesIntoAFileOrSaysWhyNot)
         }
         bool done = false;
         QString error;
+        ::testing::internal::CaptureStderr();
         ASSERT_TRUE(form.DownloadFile(c.address, file, [&](const QString& e) {
             EXPECT_EQ(QThread::currentThread(), qApp->thread());
             error = e;
             done = true;
         }));
-        EXPECT_FALSE(form.DownloadFile(c.address, file, [](const QString&) {})) << "one fetch at a time";
-        ASSERT_TRUE(until([&] { return done; }));
+        const bool ended = until([&] { return done; });
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ended);
         if (*c.error == 0) {
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-            EXPECT_EQ(readFile(file), c.address.path() == "/file" ? big : QByteArray());
+            EXPECT_EQ(readFile(file), c.written);
+            EXPECT_EQ(err.find("update form"), std::string::npos) << err;
         } else {
             EXPECT_TRUE(error.contains(QLatin1String(c.error))) << error.toStdString();
+            EXPECT_NE(err.find(error.toStdString()), std::string::npos) << "the cause on stderr: " << err;
             if (QFileInfo(file).dir().exists()) {
                 EXPECT_EQ(readFile(file), "before");
             }
@@ -181,7 +156,8 @@ TEST(UpdateFormDownload, FetchesIntoAFileOrSaysWhyNot)
     }
 }
 
-// A form destroyed while its download goes stops it; nothing is called afterwards.
+// One fetch at a time; a form destroyed while its download goes stops it, and nothing is
+// called afterwards.
 TEST(UpdateFormDownload, StopsWithTheForm)
 {
     kitApp();
@@ -193,6 +169,9 @@ TEST(UpdateFormDownload, StopsWithTheForm)
         TFupdate form(QUrl(), dir.path());
         ASSERT_TRUE(form.DownloadFile(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(silent.serverPort())),
                                       dir.filePath("x"), [&](const QString&) { called = true; }));
+        EXPECT_FALSE(form.DownloadFile(QUrl(QStringLiteral("http://127.0.0.1:%1/y").arg(silent.serverPort())),
+                                       dir.filePath("y"), [&](const QString&) { called = true; }))
+            << "one fetch at a time";
         until([&] { return silent.hasPendingConnections(); }, 5000);
     }
     until([] { return false; }, 200);
@@ -267,5 +246,60 @@ TEST(UpdateFormCheck, ComparesVersionsAndSavesTheArchive)
         ASSERT_TRUE(until([&] { return box(form) && box(form)->isVisible(); }));
         EXPECT_EQ(box(form)->text(), "Esta comprobación solo se puede hacer\nen ordenadores conectados a Internet.\n"
                                      "Su equipo no tiene esta conexión\n- Proceso Cancelado -");
+    }
+}
+
+// The check over https (a certificate the system trusts) asks as over http; a server that
+// refuses, one whose certificate is unknown and one without the version file each give the one
+// no-connection message, and standard error names the cause.
+TEST(UpdateFormCheck, OverHttpsAndWhenTheFetchFails)
+{
+    kitApp();
+    const CannedHttp::Identity trusted = CannedHttp::selfSigned(), unknown = CannedHttp::selfSigned();
+    ASSERT_TRUE(trusted.valid() && unknown.valid()) << "openssl made no certificate";
+    CannedHttp::trust(trusted.certificate);
+    CannedHttp https(trusted), stranger(unknown), empty(trusted);
+    for (CannedHttp* s : {&https, &stranger}) s->answers["/updates/korvanta.txt"] = CannedHttp::ok("9.9.9\n2030-01-01\n");
+    quint16 closedPort = 0;
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        closedPort = closed.serverPort();
+    }
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/profile/");
+    const auto box = [](TFupdate& f) { return f.openMessage(); };
+    {
+        TFupdate form(https.url(), folder);
+        form.check(QStringLiteral("2.0.1"));
+        ASSERT_TRUE(until([&] { return box(form) && box(form)->isVisible(); }));
+        EXPECT_EQ(box(form)->windowTitle(), "Descargar actualización KORVANTA");
+        EXPECT_TRUE(box(form)->text().contains("9.9.9 de 2030-01-01"));
+        box(form)->button(QMessageBox::No)->click();
+    }
+    const struct {
+        const char* name;
+        QUrl server;
+        const char* cause;
+    } cases[] = {
+        {"refused", QUrl(QStringLiteral("https://127.0.0.1:%1").arg(closedPort)), "no connection"},
+        {"an unknown certificate", stranger.url(), "secure connection"},
+        {"no version file", empty.url(), "404"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFupdate form(c.server, folder);
+        int ended = 0;
+        QObject::connect(&form, &TFupdate::checkEnded, &form, [&ended] { ++ended; });
+        ::testing::internal::CaptureStderr();
+        form.check(QStringLiteral("2.0.1"));
+        const bool shown = until([&] { return box(form) && box(form)->isVisible(); });
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(box(form)->text(), "Esta comprobación solo se puede hacer\nen ordenadores conectados a Internet.\n"
+                                     "Su equipo no tiene esta conexión\n- Proceso Cancelado -");
+        EXPECT_EQ(ended, 1);
+        EXPECT_NE(err.find(c.cause), std::string::npos) << err;
+        EXPECT_NE(err.find("update form"), std::string::npos) << err;
     }
 }

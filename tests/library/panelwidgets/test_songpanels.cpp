@@ -252,6 +252,117 @@ TEST_F(SongPanels, DeletingAPlaylistAsksAndTheLastOneStays)
     EXPECT_TRUE(main.mainRunning());
 }
 
+// The last group deleted (which stays allowed), the Groups panel has nowhere to file a track:
+// a drop, a row dragged in, "File Add" and "Add from Dir" are each refused with one box and
+// insert nothing, and no form opens. After a new start the library holds no entry outside a
+// group, and a new "Group" is there to add to.
+TEST_F(SongPanels, WithNoGroupLeftEveryAddIsRefusedWithOneBox)
+{
+    addEntry(*sql, 1, 1, "/m/a.mp3", "Alpha");
+    ASSERT_TRUE(sql->altadesg(row("/p/1.mp3"), 1, 1, 2, 2));
+    build();
+    QStringList shown;
+    Ttquormessage* box = ep->prompts()->messageBox();
+    QObject::connect(box, &Ttquormessage::shownWaiting, box, [&] {
+        shown << box->Label1->text();
+        box->bffd1Click();
+    });
+    ep->PopupMenu1->actions().value(2)->trigger();  // "Delete Group/Subgroup", Yes
+    ASSERT_EQ(ep->dt->topLevelItemCount(), 0);
+    ASSERT_EQ(shown.size(), 1);
+    shown.clear();
+    const qint64 before = sql->db().GetTableValue("SELECT count(*) FROM songs");
+    ASSERT_EQ(before, 1);
+
+    const QString dropped = file("in/Artist - Song.mp3");
+    const struct {
+        const char* way;
+        std::function<void()> add;
+    } ways[] = {
+        {"files dropped", [&] { dropOn(ep->sg, urls({dropped}), rowPoint(ep->sg, 1)); }},
+        {"a row dragged in", [&] { dropOn(ep->sg, SongPanel::rowMime("sg", ep3->sg->Rows(1)), rowPoint(ep->sg, 1)); }},
+        {"File Add", [&] { QTest::mouseClick(ep->B2, Qt::LeftButton); }},
+        {"Add from Dir", [&] { QTest::mouseClick(ep->B4, Qt::LeftButton); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        shown.clear();
+        w.add();
+        runUntil([&] { return !ep->logic().addingRunning(); });
+        EXPECT_EQ(shown, QStringList({GroupsLogic::noGroupText()}));
+        EXPECT_EQ(sql->db().GetTableValue("SELECT count(*) FROM songs"), before);
+        EXPECT_FALSE(ep->mfilesopen->isVisible());
+        EXPECT_FALSE(ep->mfilesdir->isVisible());
+        EXPECT_EQ(ep->sg->RowCount(), 2);
+        EXPECT_TRUE(ep->sg->Cells(gridcol::path, 1).isEmpty());
+    }
+    EXPECT_TRUE(main.mainRunning());
+
+    // a new start
+    window.reset();
+    groups.reset();
+    play.reset();
+    const QString path = sql->slDBpath;
+    sql.reset();
+    sql = std::make_unique<Tmsql>(path);
+    build();
+    EXPECT_EQ(sql->db().GetTableValue("SELECT count(*) FROM songs WHERE tipo = 0 AND (grupo NOT IN (SELECT id FROM grupos "
+                                      "WHERE tipo = 0) OR rootid NOT IN (SELECT id FROM grupos WHERE tipo = 0))"),
+              0);
+    ASSERT_EQ(ep->dt->topLevelItemCount(), 1);
+    EXPECT_EQ(ep->dt->topLevelItem(0)->text(0), "Group");
+}
+
+// A right press on a tree node lists the selected node once (the context menu acts on it) and
+// neither selects nor lists the pressed one; a left press lists the pressed node once. Both
+// trees.
+TEST_F(SongPanels, ARightPressListsTheSelectedNodeOnceALeftPressThePressedOne)
+{
+    const double house = sql->altadegrupo(0, "House", true, 0);
+    addEntry(*sql, 1, 1, "/m/g.mp3", "InGroup");
+    addEntry(*sql, house, house, "/m/h.mp3", "InHouse");
+    const double friday = sql->altadegrupo(1, "Friday", true, 0);
+    ASSERT_TRUE(sql->altadesg(row("/p/current.mp3"), 1, 1, 2, 2));
+    ASSERT_TRUE(sql->altadesg(row("/p/friday.mp3"), 1, 1, friday, friday));
+    build();
+    int listings = 0;
+    sql->db().OnQuery = [&](const QString& q) {
+        if (q.contains(QLatin1String("from songs"), Qt::CaseInsensitive) && q.contains(QLatin1String("grupo"), Qt::CaseInsensitive) ==
+                                                                                 !q.contains(QLatin1String("rootid"), Qt::CaseInsensitive))
+            ++listings;
+    };
+    const struct {
+        const char* tree;
+        SongPanel* panel;
+        TquorGrid* grid;
+        QString selected, pressed;  // the files each node lists
+    } trees[] = {
+        {"Groups", ep, ep->sg, "/m/g.mp3", "/m/h.mp3"},
+        {"Playlists", ep3, ep3->sg, "/p/current.mp3", "/p/friday.mp3"},
+    };
+    for (const auto& t : trees) {
+        SCOPED_TRACE(t.tree);
+        QTreeWidgetItem* first = t.panel->dt->topLevelItem(0);
+        QTreeWidgetItem* second = t.panel->dt->topLevelItem(1);
+        ASSERT_EQ(t.panel->dt->currentItem(), first);
+        const QPoint at = t.panel->dt->visualItemRect(second).center();
+        listings = 0;
+        QTest::mousePress(t.panel->dt->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QTest::mouseRelease(t.panel->dt->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        EXPECT_EQ(listings, 1);
+        EXPECT_EQ(t.panel->dt->currentItem(), first) << "the pressed node is not selected";
+        EXPECT_EQ(column(t.grid, gridcol::path), QStringList({t.selected}));
+        listings = 0;
+        QTest::mouseClick(t.panel->dt->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_EQ(listings, 1);
+        EXPECT_EQ(t.panel->dt->currentItem(), second);
+        EXPECT_EQ(column(t.grid, gridcol::path), QStringList({t.pressed}));
+    }
+    EXPECT_EQ(ep->logic().gtext, "House") << "the pressed node's name is kept for Edit Name";
+    EXPECT_EQ(ep3->logic().mygcurrent, friday);
+    sql->db().OnQuery = nullptr;
+}
+
 TEST_F(SongPanels, HeaderClicksSortTheGroupsGrid)
 {
     addEntry(*sql, 1, 1, "/m/b.mp3", "Beta");
@@ -297,6 +408,54 @@ TEST_F(SongPanels, KeysGoToTheSearchBoxAndEnterSearches)
     ep->sg->setFocus();
     QTest::keyClick(ep->sg, Qt::Key_A);
     EXPECT_EQ(ep->Edit1->text(), "");
+}
+
+// The search box upper-cases letter by letter (ß has no one-letter capital and stays ß), so a
+// word typed in lower case finds its entries in both panels, whatever their letter case.
+TEST_F(SongPanels, TypedWordsWithAnyLettersFindTheirEntriesInBothPanels)
+{
+    const struct {
+        const char *path, *artist, *title;
+    } entries[] = {
+        {"/m/1.mp3", "Jürgen Weiß", "Straße"},
+        {"/m/2.mp3", "Los Lobos", "Señorita"},
+        {"/m/3.mp3", "Ørsted", "Wind"},
+        {"/m/4.mp3", "Other", "Strasse"},
+    };
+    for (const auto& e : entries) {
+        ASSERT_TRUE(sql->altadesg(row(e.path, e.artist, e.title), 0, 0, 1, 1));
+        ASSERT_TRUE(sql->altadesg(row(e.path, e.artist, e.title), 1, int(&e - entries) + 1, 2, 2));
+    }
+    build();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const struct {
+        QString typed, shown;
+        QStringList found;
+    } cases[] = {
+        {"straße", "STRAßE", {"/m/1.mp3"}},
+        {"weiß", "WEIß", {"/m/1.mp3"}},
+        {"jürgen", "JÜRGEN", {"/m/1.mp3"}},
+        {"SEÑORITA", "SEÑORITA", {"/m/2.mp3"}},
+        {"ørsted", "ØRSTED", {"/m/3.mp3"}},
+    };
+    for (SongPanel* panel : {static_cast<SongPanel*>(ep), static_cast<SongPanel*>(ep3)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(panel->sg->objectName().toStdString() + ": " + c.typed.toStdString());
+            panel->Edit1->setFocus();
+            // one key a letter, as a keyboard gives them (QTest's own clicks take ASCII only)
+            for (const QChar ch : c.typed) {
+                const int key = ch == QChar(0xDF) ? int(Qt::Key_ssharp) : int(ch.toUpper().unicode());
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(panel->Edit1, &press);
+                QApplication::sendEvent(panel->Edit1, &release);
+            }
+            EXPECT_EQ(panel->Edit1->text(), c.shown);
+            QTest::keyClick(panel->Edit1, Qt::Key_Return);
+            EXPECT_EQ(column(panel->sg, gridcol::path), c.found);
+        }
+    }
 }
 
 TEST_F(SongPanels, FileInfoOpensWithoutALoopAndSaves)
@@ -492,9 +651,9 @@ TEST_F(SongPanels, KeysInTheTreesNeitherListNorChangeCurrent)
 
 namespace {
 
-// A right press selects the playlist under the pointer; the menu's "Delete Playlist" then asks
-// about that one, and a playlist named CURRENT... is refused.
-TEST_F(SongPanels, TheMenuActsOnTheRightPressedPlaylist)
+// The menu acts on the selected playlist, whichever one the right press that opened it was on:
+// a playlist named CURRENT... is refused, another one is asked about and deleted.
+TEST_F(SongPanels, TheMenuActsOnTheSelectedPlaylist)
 {
     const double friday = sql->altadegrupo(1, "Friday", true, 0);
     sql->altadegrupo(1, "CURRENT MIX", true, 0);
@@ -505,17 +664,22 @@ TEST_F(SongPanels, TheMenuActsOnTheRightPressedPlaylist)
         shown << box->Label1->text();
         box->bffd1Click();
     });
+    const auto press = [this](QTreeWidgetItem* item, Qt::MouseButton button) {
+        const QPoint at = ep3->dt->visualItemRect(item).center();
+        QTest::mousePress(ep3->dt->viewport(), button, Qt::NoModifier, at);
+        QTest::mouseRelease(ep3->dt->viewport(), button, Qt::NoModifier, at);
+    };
     QTreeWidgetItem* mix = ep3->dt->topLevelItem(2);
-    QTest::mousePress(ep3->dt->viewport(), Qt::RightButton, Qt::NoModifier, ep3->dt->visualItemRect(mix).center());
-    QTest::mouseRelease(ep3->dt->viewport(), Qt::RightButton, Qt::NoModifier, ep3->dt->visualItemRect(mix).center());
+    QTreeWidgetItem* fri = ep3->dt->topLevelItem(1);
+    press(mix, Qt::LeftButton);
+    press(fri, Qt::RightButton);
     EXPECT_EQ(ep3->dt->currentItem()->text(0), "CURRENT MIX");
     ep3->PopupMenu1->actions().value(1)->trigger();
     EXPECT_EQ(shown, QStringList({"Cannot delete Current Playlist !"}));
     EXPECT_EQ(ep3->dt->topLevelItemCount(), 3);
 
-    QTreeWidgetItem* fri = ep3->dt->topLevelItem(1);
-    QTest::mousePress(ep3->dt->viewport(), Qt::RightButton, Qt::NoModifier, ep3->dt->visualItemRect(fri).center());
-    QTest::mouseRelease(ep3->dt->viewport(), Qt::RightButton, Qt::NoModifier, ep3->dt->visualItemRect(fri).center());
+    press(fri, Qt::LeftButton);
+    press(mix, Qt::RightButton);
     EXPECT_EQ(ep3->logic().myid, friday);
     shown.clear();
     ep3->PopupMenu1->actions().value(1)->trigger();

@@ -130,7 +130,7 @@ TEST(PanelArrangement, TheStoredLayoutNamesThePanels)
         b.arrange.applyWexp(c.wexp);
         EXPECT_EQ(b.shown(), c.shown);
         if (c.wexp != 2 && c.wexp != 7 && c.wexp != 42) {
-            EXPECT_EQ(b.arrange.wexp(), c.wexp == 0 ? 1 : c.wexp);
+            EXPECT_EQ(PanelArrangement::wexpOf(b.arrange.vex, b.arrange.vpl, b.arrange.vgr), c.wexp == 0 ? 1 : c.wexp);
         }
     }
 }

@@ -44,7 +44,7 @@
 #include "tests/mainwindow/support/jackwindowrig.h"
 #include "tests/mainwindow/support/paintedpixels.h"
 #include "tests/mainwindow/support/windowrig.h"
-#include "tests/mainwindow/surface/tinyhttp.h"
+#include "tests/support/cannedhttp.h"
 #include "tests/support/threadnames.h"
 #include "tests/support/toolprocess.h"
 #include "tests/support/wavreader.h"
@@ -765,15 +765,15 @@ TEST(UpdateOnWindow, TheFirstTickAsksOnceAndYesOpensTheProductPage)
 {
     WindowRig rig;
     Tform1& w = *rig.form;
-    TinyHttp http;  // after the application object, whose event loop serves it
-    http.body = "2.5.0\n2026-12-10\nNew samples\n";
+    CannedHttp http;  // after the application object, whose event loop serves it
+    http.fallback = CannedHttp::ok("2.5.0\n2026-12-10\nNew samples\n");
     w.show();
     QStringList opened;
     w.urlOpener = [&](const QString& u) {
         opened << u;
         return true;
     };
-    w.updateCheck->address = http.url();
+    w.updateCheck->address = http.url("/updates/verkorvanta.txt");
     w.updateCheck->productUrl = QUrl(QStringLiteral("http://127.0.0.1:9/product"));
     w.adj->soundcfg->micout = 1;
     w.mmain(false);

@@ -1,4 +1,4 @@
-// The update check against an HTTP server of the test's own on 127.0.0.1, the downloader's
+// The update check against HTTP and HTTPS servers of the test's own on 127.0.0.1, the downloader's
 // launch through a recording launcher, and the default samples' first-run copy.
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "mainwindow/logic/defaultsamples.h"
 #include "mainwindow/logic/downloaderlaunch.h"
 #include "mainwindow/logic/updatecheck.h"
-#include "tests/mainwindow/surface/tinyhttp.h"
+#include "tests/support/cannedhttp.h"
 
 namespace {
 
@@ -80,11 +80,12 @@ TEST(UpdateCheck, MalformedFilesAskNothing)
 
 TEST(UpdateCheck, AsksOverHttpAndYesOpensTheProductPage)
 {
-    TinyHttp http;
-    http.body = "2.2.0\n2026-11-30\nNotes line\n";
+    CannedHttp http;
+    const QByteArray file = "2.2.0\n2026-11-30\nNotes line\n";
+    http.answers["/updates/verkorvanta.txt"] = CannedHttp::ok(file);
     CheckRig r;
     r.yes = true;
-    r.check.address = http.url();
+    r.check.address = http.url("/updates/verkorvanta.txt");
     r.check.descargarAct();
     EXPECT_FALSE(r.finished);  // nothing waits in the call
     ASSERT_TRUE(until([&] { return r.finished; }));
@@ -93,7 +94,7 @@ TEST(UpdateCheck, AsksOverHttpAndYesOpensTheProductPage)
     EXPECT_TRUE(http.lastRequest.startsWith("GET /updates/verkorvanta.txt "));
     QFile copy(r.check.destination);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), http.body);
+    EXPECT_EQ(copy.readAll(), file);
     EXPECT_EQ(r.mainLoopOn, 1);
     EXPECT_EQ(r.focus, 1);
     // once per run
@@ -104,109 +105,129 @@ TEST(UpdateCheck, AsksOverHttpAndYesOpensTheProductPage)
 
 TEST(UpdateCheck, NoOpensNothingAndTheSameVersionAsksNothing)
 {
-    TinyHttp http;
-    http.body = "2.3\nd\n";
+    CannedHttp http;
+    http.fallback = CannedHttp::ok("2.3\nd\n");
     CheckRig r;
-    r.check.address = http.url();
+    r.check.address = http.url("/updates/verkorvanta.txt");
     r.check.descargarAct();
     ASSERT_TRUE(until([&] { return r.finished; }));
     EXPECT_EQ(r.questions.size(), 1);
     EXPECT_TRUE(r.opened.isEmpty());
 
-    TinyHttp same;
-    same.body = "2.0.1\nd\n";
+    CannedHttp same;
+    same.fallback = CannedHttp::ok("2.0.1\nd\n");
     CheckRig s;
-    s.check.address = same.url();
+    s.check.address = same.url("/updates/verkorvanta.txt");
     s.check.descargarAct();
     ASSERT_TRUE(until([&] { return s.finished; }));
     EXPECT_TRUE(s.questions.isEmpty());
     EXPECT_EQ(s.mainLoopOn, 1);
 }
 
-TEST(UpdateCheck, FailurePathsAskNothing)
+// The check over https with a certificate the system trusts asks as over http; a server that
+// refuses, one whose certificate is unknown, a 404, a redirect to nowhere, a file of one line,
+// one too long and a server that never answers each end the check with no question, the main
+// loop on, and standard error names the cause of a failed fetch.
+TEST(UpdateCheck, OverHttpsAndWhenTheFetchFails)
 {
+    const CannedHttp::Identity trusted = CannedHttp::selfSigned(), unknown = CannedHttp::selfSigned();
+    ASSERT_TRUE(trusted.valid() && unknown.valid()) << "openssl made no certificate";
+    CannedHttp::trust(trusted.certificate);
+    {
+        CannedHttp https(trusted);
+        https.fallback = CannedHttp::ok("2.4\nd\n");
+        CheckRig r;
+        r.check.address = https.url("/updates/verkorvanta.txt");
+        r.check.descargarAct();
+        ASSERT_TRUE(until([&] { return r.finished; }));
+        EXPECT_EQ(r.questions, QStringList({"Version 2.4       Date: d\n\nDo you want to download ? "}));
+        EXPECT_TRUE(https.lastRequest.startsWith("GET /updates/verkorvanta.txt "));
+    }
+    quint16 closedPort = 0;
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost, 0);
+        closedPort = closed.serverPort();
+    }
     struct Case {
         const char* what;
-        QByteArray status, body;
-        bool silent;
-    } cases[] = {
-        {"not found", "404 Not Found", "2.2\nd\n", false},
-        {"moved", "301 Moved Permanently", "2.2\nd\n", false},
-        {"one line", "200 OK", "2.2\n", false},
-        {"too long", "200 OK", "2.2\nd\n" + QByteArray(UpdateCheck::kMaxBytes, 'x'), false},
-        {"no answer", "200 OK", "", true},
+        std::function<std::unique_ptr<CannedHttp>()> server;  // null: nobody listens
+        QByteArray answer;
+        const char* cause;  // on stderr; empty: the file came and says nothing
+    };
+    const Case cases[] = {
+        {"refused", nullptr, {}, "no connection"},
+        {"an unknown certificate", [&] { return std::make_unique<CannedHttp>(unknown); }, CannedHttp::ok("2.2\nd\n"),
+         "secure connection"},
+        {"not found", [&] { return std::make_unique<CannedHttp>(trusted); }, CannedHttp::ok("2.2\nd\n", "404 Not Found"),
+         "404"},
+        {"moved to nowhere", [] { return std::make_unique<CannedHttp>(); },
+         "HTTP/1.1 301 Moved Permanently\r\nLocation: /gone\r\nContent-Length: 0\r\n\r\n", "404"},
+        {"one line", [] { return std::make_unique<CannedHttp>(); }, CannedHttp::ok("2.2\n"), ""},
+        {"too long", [] { return std::make_unique<CannedHttp>(); },
+         CannedHttp::ok("2.2\nd\n" + QByteArray(UpdateCheck::kMaxBytes, 'x')), "larger than"},
+        {"no answer", [] {
+             auto s = std::make_unique<CannedHttp>();
+             s->silent = true;
+             return s;
+         },
+         {}, "no answer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TinyHttp http;
-        http.status = c.status;
-        http.body = c.body;
-        http.silent = c.silent;
+        std::unique_ptr<CannedHttp> server = c.server ? c.server() : nullptr;
+        if (server) server->answers["/updates/verkorvanta.txt"] = c.answer;
         CheckRig r;
-        r.check.address = http.url();
+        r.check.address = server ? server->url("/updates/verkorvanta.txt")
+                                 : QUrl(QStringLiteral("https://127.0.0.1:%1/updates/verkorvanta.txt").arg(closedPort));
+        ::testing::internal::CaptureStderr();
         r.check.descargarAct();
-        ASSERT_TRUE(until([&] { return r.finished; }, UpdateCheck::kTimeoutMs + 5000));
+        const bool ended = until([&] { return r.finished; }, UpdateCheck::kTimeoutMs + 5000);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ended);
         EXPECT_TRUE(r.questions.isEmpty());
         EXPECT_EQ(r.mainLoopOn, 1);
+        if (*c.cause) {
+            EXPECT_NE(err.find(c.cause), std::string::npos) << err;
+            EXPECT_NE(err.find("update check"), std::string::npos) << err;
+            EXPECT_FALSE(QFile::exists(r.check.destination)) << "no copy of a failed fetch";
+        } else {
+            EXPECT_EQ(err.find("update check"), std::string::npos) << err;
+        }
     }
-    // nobody listening
-    quint16 port = 0;
-    {
-        QTcpServer s;
-        s.listen(QHostAddress::LocalHost, 0);
-        port = s.serverPort();
-    }
-    CheckRig r;
-    r.check.address = QUrl(QStringLiteral("http://127.0.0.1:%1/updates/verkorvanta.txt").arg(port));
-    r.check.descargarAct();
-    ASSERT_TRUE(until([&] { return r.finished; }));
-    EXPECT_TRUE(r.questions.isEmpty());
 }
 
 TEST(UpdateCheck, NoRequestForAnEmptyAddress)
 {
-    TinyHttp http;
+    CannedHttp http;
     CheckRig r;
     r.check.descargarAct();
     EXPECT_TRUE(r.finished);
     EXPECT_TRUE(r.questions.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(http.requests, 0);
-    // nor does an empty product address open anything
-    WebLinks links;
-    QStringList opened;
-    links.opener = [&](const QString& u) {
-        opened << u;
-        return true;
-    };
-    links.LFX1Click();
-    EXPECT_FALSE(links.open(QString()));
-    EXPECT_TRUE(opened.isEmpty());
-    links.company = QStringLiteral("http://127.0.0.1:9/company");
-    links.LFX1Click();
-    EXPECT_EQ(opened, QStringList({"http://127.0.0.1:9/company"}));
 }
 
 TEST(UpdateCheck, WaitsForTheOpenDialogAndLeavesThePausedLoopAlone)
 {
     // failure path while a dialog is open: no question, no main loop switched on
     {
-        TinyHttp http;
-        http.status = "500 Internal Server Error";
+        CannedHttp http;
+        http.fallback = CannedHttp::ok("", "500 Internal Server Error");
         CheckRig r;
         r.modal = true;
-        r.check.address = http.url();
+        r.check.address = http.url("/updates/verkorvanta.txt");
         r.check.descargarAct();
         ASSERT_TRUE(until([&] { return r.finished; }));
         EXPECT_EQ(r.mainLoopOn, 0);
         EXPECT_TRUE(r.questions.isEmpty());
     }
     // a question waits until the dialog closes
-    TinyHttp http;
-    http.body = "2.4\nd\n";
+    CannedHttp http;
+    http.fallback = CannedHttp::ok("2.4\nd\n");
     CheckRig r;
     r.modal = true;
-    r.check.address = http.url();
+    r.check.address = http.url("/updates/verkorvanta.txt");
     r.check.descargarAct();
     ASSERT_TRUE(until([&] { return http.requests == 1; }));
     until([&] { return r.finished; }, 500);

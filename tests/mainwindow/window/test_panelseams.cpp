@@ -20,6 +20,7 @@
 #include "engine/carga.h"
 #include "engine/microsf.h"
 #include "engine/precord.h"
+#include "engine/visual/tvisuales.h"
 #include "library/tmsql.h"
 #include "library/ttagsong.h"
 #include "mainwindow/explorerpanelview.h"
@@ -311,12 +312,14 @@ TEST(PanelSeams, CueWhileAutomixStartsEndsTheStart)
 }
 
 // A listing holds the UI thread: the visual step it gives paints the deck displays meanwhile.
+// The steps are counted (the window's own step, wrapped), so the test judges on any machine: a
+// listing runs the step from its start on, and every step paints, the displays' frame always
+// due (a step draws a deck only when its display frame is due).
 TEST(PanelSeams, AListingPaintsTheDeckDisplaysWhileItRuns)
 {
     Rig rig;
     Tform1& f = rig.f();
     QStringList files = rig.tones(QStringLiteral("list"), {QStringLiteral("On Deck A")}, 3);
-    // enough rows that the listing outlasts several display frames
     for (int i = 0; i < 3000; ++i) files << QStringLiteral("/nowhere/%1.mp3").arg(i);
     const double g = rig.groupOf(files);
     TquorGrid* groups = f.ep->sg();
@@ -337,16 +340,30 @@ TEST(PanelSeams, AListingPaintsTheDeckDisplaysWhileItRuns)
         }
     } paints;
     waveform->installEventFilter(&paints);
+    int steps = 0, painted = 0;  // the listing's steps, and those that painted deck A's waveform
+    bool listing = false;
+    f.ep->setVisualStep([&] {
+        const int before = paints.count;
+        f.listingStep();
+        if (!listing) return;
+        ++steps;
+        if (paints.count > before) ++painted;
+    });
+    const double refresh = 1e9 / double(f.visual->frameNs());
+    f.visual->setRefreshRate(1e6);
     waitUntil([] { return false; }, 50);  // the step's last run lies behind
     paints.count = 0;
-    QElapsedTimer listing;
-    listing.start();
+    QElapsedTimer clock;
+    clock.start();
+    listing = true;
     f.ep->panel()->logic().nodeClicked(g);  // no event is handled until it returns
-    const qint64 took = listing.elapsed();
+    listing = false;
+    const qint64 took = clock.elapsed();
     ASSERT_EQ(groups->RowCount(), 3002);
-    // the deck displays paint once a display frame: a listing of more than two frames paints
-    if (took > 40) EXPECT_GT(paints.count, 0) << "deck A's waveform was not painted during a listing of " << took << " ms";
-    else std::printf("the listing took %lld ms, too short to need a paint\n", static_cast<long long>(took));
+    f.visual->setRefreshRate(refresh);
+    EXPECT_GE(steps, 1) << "the listing did not run the visual step";
+    EXPECT_EQ(painted, steps) << "steps that did not paint deck A's waveform";
+    std::printf("a listing of %lld ms ran %d visual steps\n", static_cast<long long>(took), steps);
 }
 
 // After start a shown grid has the focus: Down moves its row and leaves the deck view alone.

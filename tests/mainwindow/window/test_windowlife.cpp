@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include "engine/audiobase.h"
 #include "engine/carga.h"
 #include "engine/deckmessagebox.h"
+#include "library/groupslogic.h"
+#include "library/songgridrow.h"
 #include "library/tmsql.h"
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/logic/positionview.h"
@@ -31,6 +34,7 @@
 #include "snkins/vr/tvrquorangularmeter.h"
 #include "snkins/vs/tvsbutton.h"
 #include "tests/engine/deck/deckrig.h"
+#include "tests/library/damagedlibrary.h"
 #include "tests/mainwindow/support/decktone.h"
 #include "tests/mainwindow/support/windowrig.h"
 
@@ -298,22 +302,20 @@ TEST(CloseQueryWindow, ACloseWhileALoadRunsWaitsForItAndShowsNoBox)
         EXPECT_FALSE(qobject_cast<Ttquormessage*>(w) && w->isVisible()) << "a box was shown";
 }
 
-// A library file that is no database stops the start: the program's box names the file and
-// the reason (the splash gone first), no window is made, and the file is left as it was.
-TEST(StartWindow, ADamagedLibraryIsToldInABoxAndLeftAsItIs)
+namespace {
+
+// A start as main makes it, with the fakes: the box it ends with (its text), what it wrote to
+// standard error, its answer, and whether the splash was gone before the box.
+struct StartOutcome {
+    bool made = false;  // the window was made
+    int code = 0;
+    QString shown;
+    std::string err;
+    bool goneBeforeBox = false;
+};
+
+StartOutcome startOn(const QString& profile, bool listAfterShow, const std::function<int(Tform1&)>& run)
 {
-    app();
-    QTemporaryDir dir;
-    const QString profile = dir.filePath(QStringLiteral("Documents/OSTREL_KORVANTA/"));
-    ASSERT_TRUE(QDir().mkpath(profile));
-    const QString file = profile + QStringLiteral("korvanta.db");
-    QByteArray noise(64 * 1024, Qt::Uninitialized);
-    for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(noise);
-    }
     FakeSplash splash;
     midi::FakeMidiBackend midi;
     hid::FakeHidBackend hid;
@@ -325,29 +327,148 @@ TEST(StartWindow, ADamagedLibraryIsToldInABoxAndLeftAsItIs)
     o.hid = &hid;
     o.sleep = &sleep;
     o.offlineEngine = true;
+    o.listAfterShow = listAfterShow;
     o.tell = [](const QString& t) { ADD_FAILURE() << "told: " << t.toStdString(); };
 
-    QString shown;
-    bool splashGone = false, goneBeforeBox = false;
+    StartOutcome out;
+    bool splashGone = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && shown.isEmpty()) {
-                shown = box->text();
-                goneBeforeBox = splashGone;
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && out.shown.isEmpty()) {
+                out.shown = box->text();
+                out.goneBeforeBox = splashGone;
                 box->button(QMessageBox::Ok)->click();
             }
     });
     watch.start(20);
     ::testing::internal::CaptureStderr();
-    const std::unique_ptr<Tform1> started = startWindow(o, [&] { splashGone = true; });
+    std::unique_ptr<Tform1> form = startWindow(o, [&] { splashGone = true; });
+    out.made = bool(form);
+    if (form) {
+        const int code = run(*form);
+        out.code = endWindow(std::move(form), code, [&] { splashGone = true; });
+    } else {
+        out.code = 1;
+    }
+    out.err = ::testing::internal::GetCapturedStderr();
+    return out;
+}
+
+QString profileIn(const QTemporaryDir& dir)
+{
+    const QString profile = dir.filePath(QStringLiteral("Documents/OSTREL_KORVANTA/"));
+    EXPECT_TRUE(QDir().mkpath(profile));
+    return profile;
+}
+
+}  // namespace
+
+// A library file that is no database stops the start: the program's box names the file and
+// the reason (the splash gone first), the answer is 1, and the file is left as it was.
+TEST(StartWindow, ADamagedLibraryIsToldInABoxAndLeftAsItIs)
+{
+    app();
+    QTemporaryDir dir;
+    const QString profile = profileIn(dir);
+    const QString file = profile + QStringLiteral("korvanta.db");
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+    ASSERT_TRUE(damagedlibrary::write(file, noise));
+    const StartOutcome s = startOn(profile, false, [](Tform1&) { ADD_FAILURE() << "the window started"; return 0; });
+    EXPECT_FALSE(s.made) << "the window was made";
+    EXPECT_EQ(s.code, 1);
+    EXPECT_TRUE(s.goneBeforeBox);
+    EXPECT_TRUE(s.shown.contains(file)) << s.shown.toStdString();
+    EXPECT_TRUE(s.shown.contains(QLatin1String("file is not a database"))) << s.shown.toStdString();
+    EXPECT_NE(s.err.find("file is not a database"), std::string::npos);
+    EXPECT_EQ(damagedlibrary::read(file), noise);
+}
+
+// Damage SQLite would meet only at a listing (a page of the songs table; one library entry,
+// the playlists whole) gets the same box at the start, naming korvanta.db and the way out;
+// the file keeps every byte.
+TEST(StartWindow, ALibraryDamagedPastTheOpenIsToldInTheSameBoxAndLeftAsItIs)
+{
+    app();
+    QTemporaryDir dir;
+    const damagedlibrary::Library good = damagedlibrary::make(dir.filePath(QStringLiteral("good.db")), 600);
+    ASSERT_GE(good.songLeaves.size(), 4);
+    for (const damagedlibrary::Damage& c : damagedlibrary::damages(good)) {
+        for (const bool listAfterShow : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (listAfterShow ? ", listed after the show" : ", listed at once"));
+            QTemporaryDir home;
+            const QString profile = profileIn(home);
+            const QString file = profile + QStringLiteral("korvanta.db");
+            ASSERT_TRUE(damagedlibrary::write(file, c.bytes));
+            const QByteArray sum = QCryptographicHash::hash(c.bytes, QCryptographicHash::Sha256);
+            const StartOutcome s =
+                startOn(profile, listAfterShow, [](Tform1&) { ADD_FAILURE() << "the window started"; return 0; });
+            EXPECT_FALSE(s.made) << "the window was made";
+            EXPECT_EQ(s.code, 1);
+            EXPECT_TRUE(s.goneBeforeBox);
+            EXPECT_TRUE(s.shown.contains(file)) << s.shown.toStdString();
+            EXPECT_TRUE(s.shown.contains(QLatin1String("korvanta.db")));
+            EXPECT_TRUE(s.shown.contains(QLatin1String("Restore it from a copy, or move it away to start with an empty library")))
+                << s.shown.toStdString();
+            EXPECT_NE(s.err.find("damaged"), std::string::npos) << s.err;
+            EXPECT_EQ(QCryptographicHash::hash(damagedlibrary::read(file), QCryptographicHash::Sha256), sum);
+        }
+    }
+}
+
+// Damage that shows only at the first listing after the show (here an index another program
+// broke while the window was being made) ends the start the same way: the window closes, the
+// box names the file and the way out, the answer is 1.
+TEST(StartWindow, DamageMetByTheFirstListingEndsTheStartWithTheBox)
+{
+    app();
+    QTemporaryDir dir;
+    const QString profile = profileIn(dir);
+    const QString file = profile + QStringLiteral("korvanta.db");
+    damagedlibrary::make(file, 300);
+    bool closed = false;
+    const StartOutcome s = startOn(profile, true, [&](Tform1& f) {
+        EXPECT_TRUE(damagedlibrary::breakIndex(file, "songsrootartista"));
+        waitUntil([&] { return !f.startFailure().isEmpty() && !f.isVisible(); }, 20000);
+        closed = !f.isVisible();
+        return 0;
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(s.code, 1);
+    EXPECT_TRUE(s.shown.contains(file)) << s.shown.toStdString() << s.err;
+    EXPECT_TRUE(s.shown.contains(QLatin1String("Restore it from a copy"))) << s.shown.toStdString();
+    EXPECT_NE(s.err.find("malformed"), std::string::npos) << s.err;
+}
+
+// Damage met by a listing once the window runs is told once per run, in the box that names the
+// file and the way out; the grid shows nothing; the program goes on.
+TEST(StartWindow, DamageMetLaterIsToldOncePerRun)
+{
+    Rig rig;
+    Tform1& f = *rig.form;
+    const QString file = rig.profile + QStringLiteral("korvanta.db");
+    const double g = f.quorsql->altadegrupo(0, QStringLiteral("Big"), true, 0);
+    for (int i = 0; i < 50; ++i) {
+        Ttagsong t;
+        t.alfichero = QStringLiteral("/m/%1.mp3").arg(i);
+        t.Artist = QStringLiteral("A %1").arg(i);
+        f.quorsql->altadecancion(0, t, g, g);
+    }
+    GroupsLogic& groups = f.ep->panel()->logic();
+    groups.buildTree();
+    groups.nodeClicked(g);
+    ASSERT_EQ(f.ep->sg()->RowCount(), 51);
+    ASSERT_TRUE(damagedlibrary::breakIndex(file, "songsrootartista"));
+    ::testing::internal::CaptureStderr();
+    groups.nodeClicked(g);
+    groups.nodeClicked(1);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(started) << "the window started";
-    EXPECT_TRUE(goneBeforeBox);
-    EXPECT_TRUE(shown.contains(file)) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QLatin1String("file is not a database"))) << shown.toStdString();
-    EXPECT_NE(err.find("file is not a database"), std::string::npos);
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), noise);
+    ASSERT_EQ(rig.told.size(), 1) << rig.told.join(" | ").toStdString();
+    EXPECT_TRUE(rig.told.at(0).contains(file)) << rig.told.at(0).toStdString();
+    EXPECT_TRUE(rig.told.at(0).contains(QLatin1String("Restore it from a copy")));
+    EXPECT_EQ(f.ep->sg()->RowCount(), 2);
+    EXPECT_TRUE(f.ep->sg()->Cells(gridcol::path, 1).isEmpty());
+    EXPECT_NE(err.find("malformed"), std::string::npos) << err;
+    EXPECT_FALSE(f.shutdown.begun());
 }
