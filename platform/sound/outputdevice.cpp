@@ -27,7 +27,60 @@ std::int64_t nowNs(clockid_t clock)
     return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+// The callbacks' own late periods, the last kOwnLateKept of them: each slot is written whole
+// before the count moves past it.
+struct OwnLateSlot {
+    std::atomic<std::int64_t> fromNs{0}, toNs{0};
+    std::atomic<bool> wait{false};
+};
+OwnLateSlot ownLate[kOwnLateKept];
+std::atomic<std::uint64_t> ownLateCount{0};
+
+void noteOwnLate(std::int64_t fromNs, std::int64_t toNs, bool wait)
+{
+    const std::uint64_t n = ownLateCount.load(std::memory_order_relaxed);
+    OwnLateSlot& s = ownLate[n % kOwnLateKept];
+    s.fromNs.store(fromNs, std::memory_order_relaxed);
+    s.toNs.store(toNs, std::memory_order_relaxed);
+    s.wait.store(wait, std::memory_order_relaxed);
+    ownLateCount.store(n + 1, std::memory_order_release);
+}
+
+// the stall tests inject: every stallEveryNs, one callback spins stallNs first
+std::atomic<std::int64_t> stallNs{0}, stallEveryNs{0}, nextStallNs{0};
+
+void stallIfAsked(std::int64_t now)
+{
+    const std::int64_t stall = stallNs.load(std::memory_order_relaxed);
+    if (stall <= 0) return;
+    std::int64_t due = nextStallNs.load(std::memory_order_relaxed);
+    if (now < due) return;
+    if (!nextStallNs.compare_exchange_strong(due, now + stallEveryNs.load(std::memory_order_relaxed)))
+        return;
+    while (nowNs(CLOCK_MONOTONIC) - now < stall) {
+    }
+}
+
 }  // namespace
+
+std::vector<OwnLate> ownLatePeriods()
+{
+    const std::uint64_t n = ownLateCount.load(std::memory_order_acquire);
+    std::vector<OwnLate> out;
+    for (std::uint64_t i = n > kOwnLateKept ? n - kOwnLateKept : 0; i < n; ++i) {
+        const OwnLateSlot& s = ownLate[i % kOwnLateKept];
+        out.push_back({s.fromNs.load(std::memory_order_relaxed), s.toNs.load(std::memory_order_relaxed),
+                       s.wait.load(std::memory_order_relaxed)});
+    }
+    return out;
+}
+
+void stallCallbacksForTests(int ms, int everyMs)
+{
+    stallEveryNs.store(std::int64_t(std::max(everyMs, 0)) * 1000000);
+    nextStallNs.store(nowNs(CLOCK_MONOTONIC) + std::int64_t(std::max(everyMs, 0)) * 1000000);
+    stallNs.store(std::int64_t(std::max(ms, 0)) * 1000000);
+}
 
 int OutputDevice::addRoute(Handle stream, int streamChannels, int first, Mode mode, bool paused)
 {
@@ -73,20 +126,29 @@ void OutputDevice::stats(DeviceStats& out) const
 void OutputDevice::render(float* out, int frames)
 {
     const std::int64_t wall0 = nowNs(CLOCK_MONOTONIC), cpu0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
+    stallIfAsked(wall0);
     const bool wasRealTime = renderingInRealTime;
     renderingInRealTime = true;
+    const std::int64_t enter0 = nowNs(CLOCK_MONOTONIC);
     Graph::instance().enterRender();
+    const std::int64_t entered = nowNs(CLOCK_MONOTONIC);
     mix(out, frames);
     Graph::instance().leaveRender();
     renderingInRealTime = wasRealTime;
-    const std::int64_t wall = nowNs(CLOCK_MONOTONIC) - wall0, cpu = nowNs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
+    const std::int64_t end = nowNs(CLOCK_MONOTONIC);
+    const std::int64_t wall = end - wall0, cpu = nowNs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
     callbacks_.fetch_add(1, std::memory_order_relaxed);
     frames_.fetch_add(std::uint64_t(frames), std::memory_order_relaxed);
     cpuNs_.fetch_add(std::uint64_t(cpu), std::memory_order_relaxed);
     wallNs_.fetch_add(std::uint64_t(wall), std::memory_order_relaxed);
     const double period = double(frames) * 1e9 / rate_;
     if (double(wall) > period) late_.fetch_add(1, std::memory_order_relaxed);
-    if (double(cpu) > period) lateCpu_.fetch_add(1, std::memory_order_relaxed);
+    if (double(cpu) > period) {
+        lateCpu_.fetch_add(1, std::memory_order_relaxed);
+        noteOwnLate(wall0, end, false);
+    } else if (double(entered - enter0) > period / 2) {
+        noteOwnLate(enter0, entered, true);
+    }
 }
 
 void OutputDevice::idle()

@@ -457,6 +457,21 @@ struct JackLateness {
 };
 JackLateness jackLateness();
 
+// The late periods that are this process's own, the last kOwnLateKept since it started: each
+// device callback whose own work (its thread's CPU time) took longer than its period, and each
+// wait of more than half a period to enter the render domain (another of our audio threads was
+// in it). CLOCK_MONOTONIC nanoseconds. A callback that was late only because the machine took
+// its CPU away is not among them.
+struct OwnLate {
+    std::int64_t fromNs = 0, toNs = 0;
+    bool wait = false;  // a wait to enter the render domain; else an overrun
+};
+constexpr int kOwnLateKept = 1024;
+std::vector<OwnLate> ownLatePeriods();
+// For tests: from `everyMs` on, one device callback in every `everyMs` spins `ms` before it
+// renders, as a callback whose work runs long; 0 ms switches it off.
+void stallCallbacksForTests(int ms, int everyMs);
+
 // ---------------------------------------------------------------------------------------------
 // Effects (fx files). Each is a Processor on the stream's chain; priority orders them.
 // channel -1 means all channels.
