@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <sched.h>
+
 namespace sound {
 
 namespace {
@@ -32,17 +34,20 @@ std::int64_t nowNs(clockid_t clock)
 struct OwnLateSlot {
     std::atomic<std::int64_t> fromNs{0}, toNs{0};
     std::atomic<bool> wait{false};
+    std::atomic<int> cpuFrom{-1}, cpuTo{-1};
 };
 OwnLateSlot ownLate[kOwnLateKept];
 std::atomic<std::uint64_t> ownLateCount{0};
 
-void noteOwnLate(std::int64_t fromNs, std::int64_t toNs, bool wait)
+void noteOwnLate(std::int64_t fromNs, std::int64_t toNs, bool wait, int cpuFrom, int cpuTo)
 {
     const std::uint64_t n = ownLateCount.load(std::memory_order_relaxed);
     OwnLateSlot& s = ownLate[n % kOwnLateKept];
     s.fromNs.store(fromNs, std::memory_order_relaxed);
     s.toNs.store(toNs, std::memory_order_relaxed);
     s.wait.store(wait, std::memory_order_relaxed);
+    s.cpuFrom.store(cpuFrom, std::memory_order_relaxed);
+    s.cpuTo.store(cpuTo, std::memory_order_relaxed);
     ownLateCount.store(n + 1, std::memory_order_release);
 }
 
@@ -70,7 +75,8 @@ std::vector<OwnLate> ownLatePeriods()
     for (std::uint64_t i = n > kOwnLateKept ? n - kOwnLateKept : 0; i < n; ++i) {
         const OwnLateSlot& s = ownLate[i % kOwnLateKept];
         out.push_back({s.fromNs.load(std::memory_order_relaxed), s.toNs.load(std::memory_order_relaxed),
-                       s.wait.load(std::memory_order_relaxed)});
+                       s.wait.load(std::memory_order_relaxed), s.cpuFrom.load(std::memory_order_relaxed),
+                       s.cpuTo.load(std::memory_order_relaxed)});
     }
     return out;
 }
@@ -126,12 +132,15 @@ void OutputDevice::stats(DeviceStats& out) const
 void OutputDevice::render(float* out, int frames)
 {
     const std::int64_t wall0 = nowNs(CLOCK_MONOTONIC), cpu0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
+    const int cpuFrom = sched_getcpu();
     stallIfAsked(wall0);
     const bool wasRealTime = renderingInRealTime;
     renderingInRealTime = true;
     const std::int64_t enter0 = nowNs(CLOCK_MONOTONIC);
     Graph::instance().enterRender();
     const std::int64_t entered = nowNs(CLOCK_MONOTONIC);
+    const std::int64_t holderCpu = Graph::instance().lastSectionCpuNs();
+    const int holderCpuId = Graph::instance().lastSectionCpuId();
     mix(out, frames);
     Graph::instance().leaveRender();
     renderingInRealTime = wasRealTime;
@@ -145,9 +154,10 @@ void OutputDevice::render(float* out, int frames)
     if (double(wall) > period) late_.fetch_add(1, std::memory_order_relaxed);
     if (double(cpu) > period) {
         lateCpu_.fetch_add(1, std::memory_order_relaxed);
-        noteOwnLate(wall0, end, false);
-    } else if (double(entered - enter0) > period / 2) {
-        noteOwnLate(enter0, entered, true);
+        noteOwnLate(wall0, end, false, cpuFrom, sched_getcpu());
+    } else if (double(entered - enter0) > period / 2 && double(holderCpu) > period / 2) {
+        // the audio thread inside before us worked that long there: not a preemption of it
+        noteOwnLate(enter0, entered, true, holderCpuId, holderCpuId);
     }
 }
 

@@ -69,6 +69,14 @@ public:
             if (to > aliveMs) out.push_back({std::max(from, aliveMs), to});
             return out;
         }
+        // the sleeper of `cpu` woke late in a span that touches [from, to)
+        bool cpuLate(int cpu, double from, double to) const
+        {
+            const std::string kind = "cpu" + std::to_string(cpu);
+            for (const auto& [k, span] : events)
+                if (k == kind && span.to >= from && span.from <= to) return true;
+            return false;
+        }
         std::vector<std::pair<std::string, MsSpan>> events;
     };
 

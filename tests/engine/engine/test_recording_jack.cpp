@@ -20,6 +20,7 @@
 #include "tests/support/jackserver.h"
 #include "tests/support/machinegauge.h"
 #include "tests/support/periodjudge.h"
+#include "tests/support/probejudge.h"
 #include "platform/sound/sound.h"
 #include "tests/support/wavreader.h"
 
@@ -32,7 +33,6 @@ constexpr size_t kCapture = size_t(kRate) * 40;
 constexpr double kTakeSeconds = 3;
 constexpr size_t kPeriod = 256;  // the server's
 constexpr int64_t kGapNews = 8192;  // how long after a glitch its gap may be marked
-constexpr int64_t kGaugePad = kRate / 20;  // the gauge's and the capture's clocks read apart
 
 // A tone whose level wobbles slowly, never to silence: no two of its periods are alike.
 QString wobble(Rig& rig, const QString& name, double hz, double wobbleHz)
@@ -108,28 +108,6 @@ Match match(const std::vector<float>& take, const std::vector<float>& capture, c
     return m;
 }
 
-// What the capture went through, in its frames: the cycles it missed and its late callbacks,
-// the gauge's late spans and the sound layer's own late periods.
-periodjudge::Evidence evidence(const JackProbe& probe, const MachineGauge& gauge, size_t captured)
-{
-    periodjudge::Evidence e;
-    const periodjudge::Clock clock = probe.clock();
-    const std::vector<size_t> gaps = probe.gaps(), late = probe.late();
-    for (size_t g : gaps) e.lost.push_back({int64_t(g) - kGapNews, int64_t(g) + int64_t(kPeriod)});
-    for (size_t l : late) e.lost.push_back({int64_t(l) - 2 * int64_t(kPeriod), int64_t(l) + 2 * int64_t(kPeriod)});
-    e.programLate = int(gaps.size() + late.size());
-    const double from = clock.msAt(0), to = clock.msAt(int64_t(captured));
-    const MachineGauge::Log log = gauge.read();
-    for (const MachineGauge::MsSpan& s : log.lateOrUnknown(from, to))
-        e.gauge.push_back({clock.frameAt(s.from) - kGaugePad, clock.frameAt(s.to) + kGaugePad});
-    e.gaugeLate = log.latePeriods(from, to);
-    for (const sound::OwnLate& o : sound::ownLatePeriods()) {
-        const double a = double(o.fromNs) / 1e6, b = double(o.toNs) / 1e6;
-        if (b >= from && a <= to) e.own.push_back({clock.frameAt(a) - int64_t(kPeriod), clock.frameAt(b) + int64_t(kPeriod)});
-    }
-    return e;
-}
-
 // One attempt: three takes in a row while both decks play, each stopped once the master has
 // played 3 s, then each take against the master. `spoil` may change a take's left channel
 // before it is compared.
@@ -166,7 +144,7 @@ Attempt threeTakes(Rig& rig, JackProbe& probe, const MachineGauge& gauge,
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const size_t captured = probe.frames();
     const std::vector<size_t> gaps = probe.gaps();
-    const periodjudge::Evidence ev = evidence(probe, gauge, captured);
+    const periodjudge::Evidence ev = periodjudge::probeEvidence(probe, gauge, captured, int64_t(kPeriod), kGapNews);
     const std::vector<float> master(probe.channel(0).begin(), probe.channel(0).begin() + std::ptrdiff_t(captured));
 
     Attempt a;
