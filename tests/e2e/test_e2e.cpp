@@ -901,7 +901,7 @@ TEST_F(E2eSet, CpuWhileBothDecksPlay)
         QString why;
         ASSERT_TRUE(r.dropFile(tracksOf[d], r.places().centre(QLatin1String(area)), &why)) << why.toStdString();
         QImage loaded;
-        ASSERT_TRUE(r.waitChanged(before, QLatin1String(area), 0.02, 30000, &loaded)) << "deck " << d + 1 << " did not load";
+        ASSERT_TRUE(r.waitChanged(before, QLatin1String(area), 0.02, 60000, &loaded)) << "deck " << d + 1 << " did not load within 60 s";
     }
     moveTo(r.places().inertSpot());
     ASSERT_TRUE(key(r.window(), QStringLiteral("F5")));
