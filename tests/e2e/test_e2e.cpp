@@ -381,8 +381,12 @@ struct SetState {
     // echo): 1, or more when the part ran again because the machine gauge was late in it
     std::map<std::string, int> runs;
     double retrySpent = 0;  // seconds the parts ran again
+    std::vector<QString> takes;  // the recording of each take (the first's copied aside when there is a second)
 };
 SetState* state = nullptr;
+
+// A part's marks: the first run's as they are, the k-th run's with " k" after them.
+std::string runMark(const std::string& name, int run) { return run <= 1 ? name : name + " " + std::to_string(run); }
 
 LibraryPlaces& libraryPlaces();
 
@@ -402,11 +406,12 @@ void mark(const std::string& name)
 // REC pressed by the map's key F12 and the "Recording" dialog accepted with its first folder (the
 // home folder) and name ("Recording"): state->recording names the file. The library's dialog
 // is clicked at its places; the window's own plain dialog is driven by keys from its folder
-// tree (Tab to the name, Tab to Accept, space). False when no dialog came.
-bool startRecording(Session& r)
+// tree (Tab to the name, Tab to Accept, space). False when no dialog came. `run` above 1: a
+// take made again (its marks with " run" after them).
+bool startRecording(Session& r, int run = 1)
 {
     const QString file = r.home() + QStringLiteral("/Recording.wav");
-    mark("rec key");
+    mark(runMark("rec key", run));
     if (!key(r.window(), QStringLiteral("F12"))) return false;
     const QString dialog = waitWindow(r.program().pid(), QStringLiteral("^Recording$"), 10000);
     if (dialog.isEmpty()) {
@@ -415,7 +420,7 @@ bool startRecording(Session& r)
     }
     const QRect g = settledGeometry(dialog);
     r.shot(QStringLiteral("04-recording-dialog"));
-    mark("rec accept");
+    mark(runMark("rec accept", run));
     if (mentioned("mainwindow", "TTquorsavedialog2")) {
         const QRect accept = libraryPlaces().recordingControl(QStringLiteral("bffd1")).translated(g.topLeft());
         click(accept.center());
@@ -423,7 +428,7 @@ bool startRecording(Session& r)
         for (const char* k : {"Tab", "Tab", "space"}) key(dialog, QLatin1String(k));
     }
     answerYes(r.program().pid(), 2000);  // a file left by an earlier run is replaced
-    mark("rec answered");
+    mark(runMark("rec answered", run));
     if (!waitWindowGone(r.program().pid(), QStringLiteral("^Recording$"), 10000)) {
         ADD_FAILURE() << "step 'REC': the \"Recording\" dialog was still open 10 s after Accept";
         return false;
@@ -950,9 +955,6 @@ TEST_F(E2eSet, CpuWhileBothDecksPlay)
 // suite's other judges at their bounds, ./test.sh stays within its time on two cores.
 double retryBound() { return periodjudge::retrySeconds(120); }
 
-// A part's marks: the first run's as they are, the k-th run's with " k" after them.
-std::string runMark(const std::string& name, int run) { return run <= 1 ? name : name + " " + std::to_string(run); }
-
 // Everything that is not clear by the rule, as the judges' skipped spans.
 Spans notClear(const periodjudge::Evidence& e)
 {
@@ -1239,6 +1241,7 @@ TEST_F(E2eSet, Step4_Mix)
         ASSERT_TRUE(key(w, QStringLiteral("F12")));
         m("rec end");
         state->recorded = true;
+        state->takes.push_back(state->recording);
     }
     state->mixed = true;
 }
@@ -1247,6 +1250,8 @@ TEST_F(E2eSet, Step4_Mix)
 // tracks with three changes: a playlist of its own ("New Playlist" in the Playlists tree's
 // menu), filled by "Add from Dir"; its first two entries on the stopped decks, the crossfader
 // in the middle, then the automix button of the automix section.
+void recordAgainWhileLate(Session& r);
+
 TEST_F(E2eSet, Step5_RecordAndAutomix)
 {
     E2E_NEEDS(state->mixed, "Step4 mix");
@@ -1327,6 +1332,8 @@ TEST_F(E2eSet, Step5_RecordAndAutomix)
     // automix shows the Playlists panel alone
     p.readPanels(r.shot(QStringLiteral("05-automix-end")));
     state->automixed = true;
+    // the recording of the mix made again while the machine was late in too much of it
+    recordAgainWhileLate(r);
 }
 
 // 6. The skin's close control while a deck plays; the question answered; exit code 0 and the
@@ -1519,116 +1526,176 @@ TEST_F(E2eSet, CheckOutput)
     if (!readings.skips.empty()) GTEST_SKIP() << readings.text();
 }
 
-// The recorded WAV against what the master carried: every 1 s window, aligned on its own, at
-// a correlation of 0.99 or more. The take began between the click on Accept and the dialog's
-// answer, and ended at the second REC; the lag between the two only shrinks, by a period for
-// each cycle the capture missed (an xrun). Windows touching an xrun, or a stall of the server
-// long enough to empty the recorder's cushion had it run on another clock, are not judged.
+// A take of the recording against what the master carried: every 1 s window, aligned on its
+// own. The take began between the click on Accept and the dialog's answer, and ended at the
+// second REC; the lag between the two only shrinks, by a period for each cycle the capture
+// missed (an xrun). Only windows the capture saw on time while the machine gauge was on time
+// are compared; the half second after a press of PLAY is not (a starting deck fades into the
+// master over 128 frames, the recording takes the deck before that fade).
+struct TakeReading {
+    bool read = false;
+    std::string why;  // when not read
+    periodjudge::Tally tally;
+    std::vector<WindowMatch> windows;
+    int64_t from = 0, samples = 0, accepted = 0, answered = 0;
+    LagRange lags;
+};
+
+TakeReading readTake(Session& r, int run, const periodjudge::Evidence& ev)
+{
+    TakeReading t;
+    const testsupport::Wav wav = testsupport::readWav(state->takes.at(size_t(run - 1)));
+    if (wav.rate != kRate || wav.channels != 2 || wav.bits != 16) {
+        t.why = "take " + std::to_string(run) + " is not 16-bit stereo at " + std::to_string(kRate) + " Hz (" +
+                std::to_string(wav.bits) + "-bit, " + std::to_string(wav.channels) + " channels, " + std::to_string(wav.rate) +
+                " Hz)";
+        return t;
+    }
+    std::vector<float> rec(wav.samples.size() / 2);
+    for (size_t i = 0; i < rec.size(); ++i) rec[i] = (wav.samples[2 * i] + wav.samples[2 * i + 1]) / 65536.0f;
+    t.samples = int64_t(rec.size());
+    const auto mark = [&](const char* name, const char* otherwise) {
+        const std::string a = runMark(name, run), b = runMark(otherwise, run);
+        return state->marks.count(a) ? state->marks.at(a) : state->marks.at(b);
+    };
+    t.accepted = mark("rec accept", "rec start");
+    t.answered = mark("rec answered", "rec start");
+    const int64_t ended = state->marks.at(runMark("rec end", run));
+    // the master from a little before the take
+    t.from = std::max<int64_t>(0, t.accepted - kRate);
+    const std::vector<float> all = r.captured(t.from);
+    const std::vector<float> master = mixOf(channelOf(all, 4, 0), channelOf(all, 4, 1));
+    Spans skip;
+    int64_t missed = 0;
+    for (const Span& x : r.xrunSpans()) missed += x.to > t.accepted && x.from < ended;
+    for (const Span& x : notClear(ev)) skip.push_back({x.from - t.from, x.to - t.from});
+    for (const char* play : {"A play", "B play"})
+        if (const auto it = state->marks.find(play); it != state->marks.end() && it->second > t.accepted && it->second < ended)
+            skip.push_back({it->second - t.from, it->second - t.from + kRate / 2});
+    const int64_t atEnd = ended - t.from - t.samples;
+    t.lags.start = t.accepted - t.from;
+    t.lags.lo = std::min(t.lags.start, atEnd) - kRate - missed * 256;
+    t.lags.hi = std::max(t.answered - t.from, atEnd) + kRate;
+    t.windows = windowCorrelation(rec, master, kRate, 1.0, t.lags, skip);
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    for (const WindowMatch& w : t.windows) {
+        // the window's stretch of the capture
+        const int64_t at = t.from + int64_t(std::llround(w.atS * kRate)) + w.lag;
+        lo = std::min(lo, at);
+        hi = std::max(hi, at + kRate);
+        const periodjudge::Seen seen = periodjudge::see(at, at + kRate, ev);
+        // a silent window or a fade is no window of the rule
+        if (w.skipped) {
+            if (seen != periodjudge::Seen::clear) t.tally.count(seen);
+            continue;
+        }
+        t.tally.count(periodjudge::Seen::clear);
+    }
+    if (!t.windows.empty()) {
+        const periodjudge::Tally reach = r.tallyOf(ev, {{lo, hi}});
+        t.tally.programLate = reach.programLate;
+        t.tally.gaugeLate = reach.gaugeLate;
+    }
+    t.read = true;
+    return t;
+}
+
+constexpr int kTakeWindows = 10;  // clear windows a take needs to be judged
+
+// After the set's recording: while too few of its windows were clear of the machine's late
+// periods, and the set's bound allows, another take of 25 s (the first one is kept aside).
+void recordAgainWhileLate(Session& r)
+{
+    if (state->takes.empty()) return;
+    for (int run = 1;; ++run) {
+        const TakeReading t = readTake(r, run, r.evidence());
+        std::printf("e2e recording, take %d: %s\n", run, t.tally.figures().c_str());
+        if (!t.read || t.tally.clear >= kTakeWindows || t.tally.lostOnTime > 0 || t.tally.own > 0) return;
+        if (state->retrySpent + 45 > retryBound()) return;
+        const auto began = std::chrono::steady_clock::now();
+        r.note(QStringLiteral("run again: recording"));
+        // the take so far is kept aside: the next one takes its name
+        const QString aside = r.artifacts() + QStringLiteral("/recording-take%1.wav").arg(run);
+        QFile::remove(aside);
+        if (!QFile::copy(state->takes.back(), aside)) return;
+        state->takes.back() = aside;
+        if (!startRecording(r, run + 1)) return;
+        pause(25000);
+        if (!key(r.window(), QStringLiteral("F12"))) return;
+        mark(runMark("rec end", run + 1));
+        state->takes.push_back(state->recording);
+        state->retrySpent += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    }
+}
+
+// The recorded WAV against what the master carried: each take's windows at a correlation of
+// 0.99 or more, read by the machine gauge's rule.
 TEST_F(E2eSet, CheckRecording)
 {
     E2E_NEEDS(state->recorded, "Step5 recording");
     Session& r = run();
     r.finish();
-    const testsupport::Wav wav = testsupport::readWav(state->recording);
-    ASSERT_EQ(wav.rate, kRate);
-    ASSERT_EQ(wav.channels, 2);
-    ASSERT_EQ(wav.bits, 16);
+    for (const QString& take : state->takes) {
+        const testsupport::Wav wav = testsupport::readWav(take);
+        ASSERT_EQ(wav.rate, kRate) << take.toStdString();
+        ASSERT_EQ(wav.channels, 2) << take.toStdString();
+        ASSERT_EQ(wav.bits, 16) << take.toStdString();
+    }
     // under the thread sanitizer the program runs several times slower and its JACK client
     // stalls for whole seconds: the window-by-window match is a timing check there
     if (kTsan) GTEST_SKIP() << "thread sanitizer build: the recording's window-by-window match is skipped";
-    std::vector<float> rec(wav.samples.size() / 2);
-    for (size_t i = 0; i < rec.size(); ++i) rec[i] = (wav.samples[2 * i] + wav.samples[2 * i + 1]) / 65536.0f;
-    const auto mark = [](const char* name, const char* otherwise) {
-        return state->marks.count(name) ? state->marks.at(name) : state->marks.at(otherwise);
-    };
-    const int64_t accepted = mark("rec accept", "rec start"), answered = mark("rec answered", "rec start");
-    const int64_t ended = state->marks.at("rec end");
-    // the master from a little before the take
-    const int64_t from = std::max<int64_t>(0, accepted - kRate);
-    const std::vector<float> all = r.captured(from);
-    const std::vector<float> master = mixOf(channelOf(all, 4, 0), channelOf(all, 4, 1));
-    // the windows are read by the machine gauge's rule: only those the capture saw on time while
-    // the gauge was on time are judged
     const periodjudge::Evidence ev = r.evidence();
-    Spans skip;
-    int64_t missed = 0;
-    for (const Span& x : r.xrunSpans()) missed += x.to > accepted && x.from < ended;
-    for (const Span& x : notClear(ev)) skip.push_back({x.from - from, x.to - from});
-    // A deck that starts fades into the master over its first 128 frames; the recording takes
-    // the deck before that fade. The half second after each press of PLAY is not compared.
-    Spans fades;
-    for (const char* play : {"A play", "B play"})
-        if (const auto it = state->marks.find(play); it != state->marks.end() && it->second > accepted && it->second < ended)
-            fades.push_back({it->second - from, it->second - from + kRate / 2});
-    skip.insert(skip.end(), fades.begin(), fades.end());
-    const int64_t atEnd = ended - from - int64_t(rec.size());
-    LagRange lags;
-    lags.start = accepted - from;
-    lags.lo = std::min(lags.start, atEnd) - kRate - missed * 256;
-    lags.hi = std::max(answered - from, atEnd) + kRate;
-    int judged = 0, below = 0, skipped = 0;
-    periodjudge::Tally tally;
-    std::vector<Span> clearWindows;
-    const std::vector<WindowMatch> windows = windowCorrelation(rec, master, kRate, 1.0, lags, skip);
-    for (const WindowMatch& w : windows) {
-        // the window's stretch of the capture
-        const int64_t at = from + int64_t(std::llround(w.atS * kRate)) + w.lag;
-        const periodjudge::Seen seen = periodjudge::see(at, at + kRate, ev);
-        if (w.skipped) {
-            ++skipped;
-            // silent, or a fade: not a window of the rule
-            if (seen != periodjudge::Seen::clear) tally.count(seen);
-            continue;
-        }
-        tally.count(periodjudge::Seen::clear);
-        clearWindows.push_back({at, at + kRate});
-    }
-    {
-        int64_t lo = INT64_MAX, hi = INT64_MIN;
-        for (const WindowMatch& w : windows) {
-            lo = std::min<int64_t>(lo, from + int64_t(w.atS * kRate) + w.lag);
-            hi = std::max<int64_t>(hi, from + int64_t(w.atS * kRate) + w.lag + kRate);
-        }
-        if (!windows.empty()) {
-            const periodjudge::Tally reach = r.tallyOf(ev, {{lo, hi}});
-            tally.programLate = reach.programLate;
-            tally.gaugeLate = reach.gaugeLate;
-        }
+    periodjudge::Tally all;
+    all.attempts = 0;
+    std::vector<std::pair<int, TakeReading>> judged;
+    for (int run = 1; run <= int(state->takes.size()); ++run) {
+        TakeReading t = readTake(r, run, ev);
+        ASSERT_TRUE(t.read) << t.why;
+        t.tally.attempts = 1;
+        all.add(t.tally);
+        if (t.tally.clear >= kTakeWindows) judged.emplace_back(run, std::move(t));
     }
     Readings readings;
-    if (!readings.judge(tally, tally.clear >= 10, "the recording's windows")) {
+    if (!readings.judge(all, !judged.empty(), "the recording's windows")) {
         if (!readings.skips.empty()) GTEST_SKIP() << readings.text();
         return;
     }
-    for (const WindowMatch& w : windows) {
-        if (w.skipped) continue;
-        ++judged;
-        below += w.corr < 0.99 || w.jumped;
-        EXPECT_GE(w.corr, 0.99) << "the recording at " << w.atS << " s (lag " << w.lag << " frames)";
-        EXPECT_FALSE(w.jumped) << "the recording at " << w.atS << " s matches the master only at lag " << w.lag
-                               << ", away from the lag of the window before";
-    }
-    EXPECT_GE(judged, 10) << "windows of the recording judged";
-    std::printf("e2e recording: %.2f s, begun between capture seconds %.2f and %.2f; lags searched %.2f to %.2f s\n",
-                double(rec.size()) / kRate, double(accepted) / kRate, double(answered) / kRate,
-                double(lags.lo) / kRate, double(lags.hi) / kRate);
-    std::printf("e2e recording windows judged: %d, below 0.99: %d (skipped: silent, a fade or not clear by the rule: %d)\n",
-                judged, below, skipped);
-    // a recording that falls out of line is kept beside the capture, with its windows' matches
-    // (lags in frames of the capture from `from`)
-    if (below > 0) {
-        QFile::copy(state->recording, r.artifacts() + QStringLiteral("/recording.wav"));
-        QFile f(r.artifacts() + QStringLiteral("/recording-windows.txt"));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Text)) {
-            f.write(QByteArray("# capture frame of lag 0: ") + QByteArray::number(qint64(from)) + "\n# s lag corr\n");
-            for (const WindowMatch& w : windows)
-                f.write(QStringLiteral("%1 %2 %3%4%5\n")
-                            .arg(w.atS)
-                            .arg(w.lag)
-                            .arg(w.corr, 0, 'f', 4)
-                            .arg(w.skipped ? QStringLiteral(" skipped") : QString())
-                            .arg(w.jumped ? QStringLiteral(" jumped") : QString())
-                            .toUtf8());
+    for (const auto& [run, t] : judged) {
+        int count = 0, below = 0, skipped = 0;
+        for (const WindowMatch& w : t.windows) {
+            if (w.skipped) {
+                ++skipped;
+                continue;
+            }
+            ++count;
+            below += w.corr < 0.99 || w.jumped;
+            EXPECT_GE(w.corr, 0.99) << "take " << run << " at " << w.atS << " s (lag " << w.lag << " frames)";
+            EXPECT_FALSE(w.jumped) << "take " << run << " at " << w.atS << " s matches the master only at lag " << w.lag
+                                   << ", away from the lag of the window before";
+        }
+        std::printf("e2e recording, take %d: %.2f s, begun between capture seconds %.2f and %.2f; lags searched %.2f to "
+                    "%.2f s\n",
+                    run, double(t.samples) / kRate, double(t.accepted) / kRate, double(t.answered) / kRate,
+                    double(t.lags.lo) / kRate, double(t.lags.hi) / kRate);
+        std::printf("e2e recording windows judged, take %d: %d, below 0.99: %d (skipped: silent, a fade or not clear by "
+                    "the rule: %d)\n",
+                    run, count, below, skipped);
+        // a take that falls out of line is kept beside the capture, with its windows' matches
+        // (lags in frames of the capture from `from`)
+        if (below > 0) {
+            QFile::copy(state->takes.at(size_t(run - 1)), r.artifacts() + QStringLiteral("/recording-%1.wav").arg(run));
+            QFile f(r.artifacts() + QStringLiteral("/recording-windows-%1.txt").arg(run));
+            if (f.open(QIODevice::WriteOnly | QIODevice::Text)) {
+                f.write(QByteArray("# capture frame of lag 0: ") + QByteArray::number(qint64(t.from)) + "\n# s lag corr\n");
+                for (const WindowMatch& w : t.windows)
+                    f.write(QStringLiteral("%1 %2 %3%4%5\n")
+                                .arg(w.atS)
+                                .arg(w.lag)
+                                .arg(w.corr, 0, 'f', 4)
+                                .arg(w.skipped ? QStringLiteral(" skipped") : QString())
+                                .arg(w.jumped ? QStringLiteral(" jumped") : QString())
+                                .toUtf8());
+            }
         }
     }
 }
@@ -1797,14 +1864,23 @@ TEST_F(E2eSet, Speed)
             std::vector<int> cpus;
             for (int i : {6, 7})
                 if (m.captured(i).toInt() >= 0) cpus.push_back(m.captured(i).toInt());
+            // the UI thread's CPU time is the program's unless the gauge's sleepers on its CPUs were
+            // late meanwhile (the host took those CPUs: the thread's CPU time ran on); its time in a
+            // run queue and the host's steal are the machine's; the time it was blocked (waiting for
+            // the X server, say) is the machine's where the gauge was late anywhere meanwhile
             const double gaps = gauge.cpuLateMs(cpus, from, from + late);
-            const double machine = std::min(late, std::max(wait + steal, gaps)), own = late - machine;
+            const double uiCpu = std::max(0.0, m.captured(3).toDouble());
+            const double blocked = std::max(0.0, late - uiCpu - wait - steal);
+            const double anyGaps = gauge.lateMs(from, from + late);
+            const double machine = std::min(late, std::max(wait + steal, gaps) + std::min(blocked, anyGaps));
+            const double own = late - machine;
             std::string step = "before the set";
             for (const auto& [ms, name] : state->steps)
                 if (ms <= from) step = name;
             std::printf("e2e ui stall %.1f ms in %s: the machine's share %.1f ms (run-queue wait %.1f, steal %.1f, gauge "
-                        "gaps %.1f), the program's %.1f ms (ui cpu %s ms), in: %s\n",
-                        late, step.c_str(), machine, wait, steal, gaps, own, qPrintable(m.captured(3)), qPrintable(m.captured(8)));
+                        "gaps %.1f on the UI thread's CPUs, %.1f anywhere while it was blocked %.1f), the program's %.1f ms "
+                        "(ui cpu %.1f ms), in: %s\n",
+                        late, step.c_str(), machine, wait, steal, gaps, anyGaps, blocked, own, uiCpu, qPrintable(m.captured(8)));
             if (own > 50) {
                 ++over;
                 longest = std::max(longest, own);
