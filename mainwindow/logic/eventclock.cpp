@@ -24,10 +24,10 @@ double threadCpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-QString describe(QObject* receiver, int type)
+QString describe(QObject* receiver, const char* className, int type)
 {
-    QString name = receiver ? receiver->objectName() : QStringLiteral("(deleted)");
-    if (name.isEmpty()) name = QString::fromLatin1(receiver->metaObject()->className());
+    QString name = receiver ? receiver->objectName() : QString::fromLatin1(className) + QStringLiteral(" (deleted)");
+    if (name.isEmpty()) name = QString::fromLatin1(className);
     const char* key = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
     return name + QLatin1Char(' ') + (key ? QString::fromLatin1(key) : QString::number(type));
 }
@@ -46,6 +46,7 @@ EventClock::Scope::Scope(EventClock* clock, QObject* receiver, QEvent* event)
         return;
     }
     receiver_ = receiver;
+    className_ = receiver ? receiver->metaObject()->className() : "";
     type_ = event ? int(event->type()) : 0;
     fromMs_ = monotonicMs();
     cpuMs_ = threadCpuMs();
@@ -59,7 +60,7 @@ EventClock::Scope::~Scope()
     const double ms = monotonicMs() - fromMs_;
     if (ms < kKeptMs) return;
     // the receiver may be gone (an event that deleted it)
-    clock_->add({fromMs_, ms, threadCpuMs() - cpuMs_, depth, describe(receiver_.data(), type_)});
+    clock_->add({fromMs_, ms, threadCpuMs() - cpuMs_, depth, describe(receiver_.data(), className_, type_)});
 }
 
 void EventClock::add(const Event& e)

@@ -34,6 +34,7 @@ public:
     private:
         EventClock* clock_;
         QPointer<QObject> receiver_;
+        const char* className_ = "";
         int type_ = 0;
         double fromMs_ = 0, cpuMs_ = 0;
     };

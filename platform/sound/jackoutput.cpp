@@ -108,6 +108,9 @@ void JackOutput::close()
         jack_deactivate(client_);
         jack_client_close(client_);
     }
+    // no callback runs any more (deactivated, or its server gone): the last ones' reads happen
+    // before what follows
+    (void)cycles_.load(std::memory_order_acquire);
     endCallbacks();
     client_ = nullptr;
     ports_.clear();
@@ -135,6 +138,7 @@ int JackOutput::process(unsigned frames, void* self)
         const float* in = d->mix_.data() + c;
         for (unsigned i = 0; i < frames; ++i, in += chans) out[i] = *in;
     }
+    d->cycles_.fetch_add(1, std::memory_order_release);
     return 0;
 }
 

@@ -882,16 +882,63 @@ struct MachineLoad {
     }
 };
 
+// The program's CPU use from now to print(): as a whole and per thread (its name and id), with
+// the instructions each thread ran where the kernel lets us count them (perf events), beside
+// the machine's load and steal meanwhile.
+class CpuMeasure {
+public:
+    explicit CpuMeasure(pid_t pid)
+        : pid_(pid), startAll_(cpuTicks(QStringLiteral("/proc/%1/stat").arg(pid)).second), startThreads_(threadTicks(pid)),
+          instructions_(pid), machine_(MachineLoad::now()), t0_(std::chrono::steady_clock::now())
+    {
+    }
+    void print(const char* what) const
+    {
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+        const auto endAll = cpuTicks(QStringLiteral("/proc/%1/stat").arg(pid_)).second;
+        const auto endThreads = threadTicks(pid_);
+        const std::map<QString, long long> ran = instructions_.read();
+        const MachineLoad after = MachineLoad::now();
+        const double tick = double(sysconf(_SC_CLK_TCK));
+        std::printf("e2e cpu %s: %.1f %% of one core over %.0f s (goal: 12 %% or less on a quiet machine)\n", what,
+                    100.0 * double(endAll - startAll_) / tick / wall, wall);
+        std::printf("e2e machine meanwhile: load %.2f, busy %.1f %% of its %d CPUs, steal %.2f %%\n", after.load1,
+                    after.busyPercent(machine_), after.cpus, after.stealPercent(machine_));
+        if (!instructions_.why().isEmpty())
+            std::printf("e2e instructions per thread: not counted (%s)\n", qPrintable(instructions_.why()));
+        std::vector<std::pair<double, QString>> rows;
+        for (const auto& [tid, end] : endThreads) {
+            const auto at = startThreads_.find(tid);
+            const long long from = at == startThreads_.end() ? 0 : at->second.second;
+            QString name = end.first + QLatin1Char('/') + tid;
+            if (const auto n = ran.find(tid); n != ran.end())
+                name += QStringLiteral(", %1 M instructions/s").arg(double(n->second) / 1e6 / wall, 0, 'f', 1);
+            rows.emplace_back(100.0 * double(end.second - from) / tick / wall, name);
+        }
+        std::sort(rows.rbegin(), rows.rend());
+        for (const auto& [share, name] : rows)
+            if (share >= 0.05) std::printf("  %5.1f %%  %s\n", share, qPrintable(name));
+    }
+
+private:
+    pid_t pid_;
+    long long startAll_;
+    std::map<QString, std::pair<QString, long long>> startThreads_;
+    InstructionCounters instructions_;
+    MachineLoad machine_;
+    std::chrono::steady_clock::time_point t0_;
+};
+
 }  // namespace
 
-// A measurement, not a check: two long tracks are dropped on the decks, both play for
-// OSTREL_E2E_CPU_SECONDS (20 by default) in the waveform view, and the program's CPU use is
-// printed as a whole and per thread, with the instructions each thread ran where the kernel
-// lets us count them (perf events), beside the machine's load and steal meanwhile.
+// A measurement, not a check, run by hand (the set leaves it out; the mix prints the same
+// figures over its 34 s of both decks): with OSTREL_E2E_CPU_SECONDS=N set, two long tracks
+// are dropped on the decks, both play for N seconds in the waveform view, and the program's CPU
+// use and stalls are printed as a whole and per thread. Skipped otherwise.
 TEST_F(E2eSet, CpuWhileBothDecksPlay)
 {
-    const int seconds = qEnvironmentVariableIsSet("OSTREL_E2E_CPU_SECONDS") ? qEnvironmentVariableIntValue("OSTREL_E2E_CPU_SECONDS") : 20;
-    if (seconds <= 0) GTEST_SKIP() << "OSTREL_E2E_CPU_SECONDS is 0";
+    const int seconds = qEnvironmentVariableIntValue("OSTREL_E2E_CPU_SECONDS");
+    if (seconds <= 0) GTEST_SKIP() << "set OSTREL_E2E_CPU_SECONDS to measure";
     E2E_NEEDS(state->configured && state->keyboardOn, "Step1 configuration and keyboard");
     Session& r = run();
     QString tracksOf[2];
@@ -905,46 +952,20 @@ TEST_F(E2eSet, CpuWhileBothDecksPlay)
         const QImage before = r.shot(QStringLiteral("cpu-before-%1").arg(d + 1));
         QString why;
         ASSERT_TRUE(r.dropFile(tracksOf[d], r.places().centre(QLatin1String(area)), &why)) << why.toStdString();
+        // the waveform of a groove like the one before may hardly change: the title does
         QImage loaded;
-        ASSERT_TRUE(r.waitChanged(before, QLatin1String(area), 0.02, 60000, &loaded)) << "deck " << d + 1 << " did not load within 60 s";
+        ASSERT_TRUE(r.waitChanged(before, QStringLiteral("title%1").arg(d + 1), 0.05, 60000, &loaded))
+            << "deck " << d + 1 << "'s title did not change within 60 s";
     }
     moveTo(r.places().inertSpot());
     ASSERT_TRUE(key(r.window(), QStringLiteral("F5")));
     ASSERT_TRUE(key(r.window(), QStringLiteral("F6")));
     pause(3000);
     r.shot(QStringLiteral("cpu-playing"));
-    const pid_t pid = r.program().pid();
-    const auto startAll = cpuTicks(QStringLiteral("/proc/%1/stat").arg(pid)).second;
-    const auto startThreads = threadTicks(pid);
-    InstructionCounters instructions(pid);
-    const MachineLoad machineBefore = MachineLoad::now();
-    const auto t0 = std::chrono::steady_clock::now();
+    CpuMeasure cpu(r.program().pid());
     pause(seconds * 1000);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const auto endAll = cpuTicks(QStringLiteral("/proc/%1/stat").arg(pid)).second;
-    const auto endThreads = threadTicks(pid);
-    const std::map<QString, long long> ran = instructions.read();
-    const MachineLoad machineAfter = MachineLoad::now();
+    cpu.print("while both decks play");
     r.shot(QStringLiteral("cpu-played"));
-    const double tick = double(sysconf(_SC_CLK_TCK));
-    std::printf("e2e cpu while both decks play: %.1f %% of one core over %.0f s (goal: 12 %% or less on a quiet machine)\n",
-                100.0 * double(endAll - startAll) / tick / wall, wall);
-    std::printf("e2e machine meanwhile: load %.2f, busy %.1f %% of its %d CPUs, steal %.2f %%\n", machineAfter.load1,
-                machineAfter.busyPercent(machineBefore), machineAfter.cpus, machineAfter.stealPercent(machineBefore));
-    if (!instructions.why().isEmpty())
-        std::printf("e2e instructions per thread: not counted (%s)\n", qPrintable(instructions.why()));
-    std::vector<std::pair<double, QString>> rows;
-    for (const auto& [tid, end] : endThreads) {
-        const auto at = startThreads.find(tid);
-        const long long from = at == startThreads.end() ? 0 : at->second.second;
-        QString name = end.first + QLatin1Char('/') + tid;
-        if (const auto n = ran.find(tid); n != ran.end())
-            name += QStringLiteral(", %1 M instructions/s").arg(double(n->second) / 1e6 / wall, 0, 'f', 1);
-        rows.emplace_back(100.0 * double(end.second - from) / tick / wall, name);
-    }
-    std::sort(rows.rbegin(), rows.rend());
-    for (const auto& [share, name] : rows)
-        if (share >= 0.05) std::printf("  %5.1f %%  %s\n", share, qPrintable(name));
     ASSERT_TRUE(key(r.window(), QStringLiteral("F5")));
     ASSERT_TRUE(key(r.window(), QStringLiteral("F6")));
 }
@@ -978,8 +999,7 @@ struct PartWindows {
     int needed = 0;
 };
 
-PartWindows partWindows(const std::string& part, int run, const std::vector<float>* lowMaster = nullptr,
-                        const std::vector<float>* highMaster = nullptr)
+PartWindows partWindows(const std::string& part, int run, const std::vector<float>* highMaster = nullptr)
 {
     const auto at = [&](const char* name) { return state->marks.at(runMark(name, run)); };
     PartWindows p;
@@ -1008,14 +1028,10 @@ PartWindows partWindows(const std::string& part, int run, const std::vector<floa
         }
         p.needed = 3;
     } else if (part == "drift") {
-        // A's onsets while both play, over 30 s
-        const int64_t from = at("drift start"), to = from + 30 * kRate;
-        std::vector<Span> w;
-        if (lowMaster && to <= int64_t(lowMaster->size()))
-            for (double t : onsets(*lowMaster, kRate, -40, 0.2))
-                if (t * kRate >= from && t * kRate < to) w.push_back({int64_t(t * kRate) - 441, int64_t(t * kRate) + 441});
-        p.groups.push_back(w);
-        p.needed = 10;
+        // half seconds of the 30 s both play; a third of them clear gives the drift its pairs
+        const int64_t from = at("drift start");
+        p.groups.push_back(windowsIn(from, from + 30 * kRate, kRate / 2, kRate / 2));
+        p.needed = 20;
     }
     return p;
 }
@@ -1040,15 +1056,11 @@ std::pair<periodjudge::Tally, bool> partTally(Session& r, const periodjudge::Evi
     return {sum, enough};
 }
 
-// The master's bands of the capture so far, for the parts whose windows are onsets.
-struct Bands {
-    std::vector<float> low, high;
-};
-Bands masterBands(Session& r)
+// The master's high band of the capture so far, for the parts whose windows are onsets.
+std::vector<float> masterHighBand(Session& r)
 {
     const std::vector<float> all = r.captured();
-    const std::vector<float> master = mixOf(channelOf(all, 4, 0), channelOf(all, 4, 1));
-    return {band(master, false), band(master, true)};
+    return band(mixOf(channelOf(all, 4, 0), channelOf(all, 4, 1)), true);
 }
 
 // A part of the mix just played (run 1): while the machine gauge was late in too many of its
@@ -1058,8 +1070,8 @@ void runAgainWhileLate(Session& r, const std::string& part, const std::function<
     state->runs[part] = 1;
     for (int run = 1;; ++run) {
         pause(300);  // the capture and the gauge write their logs every 10 and 100 ms
-        const Bands b = masterBands(r);
-        const auto [t, enough] = partTally(r, r.evidence(), partWindows(part, run, &b.low, &b.high));
+        const std::vector<float> high = masterHighBand(r);
+        const auto [t, enough] = partTally(r, r.evidence(), partWindows(part, run, &high));
         std::printf("e2e %s, run %d: %s\n", part.c_str(), run, t.figures().c_str());
         // enough clear, or a loss while the gauge was on time: the judge has what it needs
         if (enough || t.lostOnTime > 0 || t.own > 0) return;
@@ -1133,7 +1145,11 @@ TEST_F(E2eSet, Step4_Mix)
     m("B play");
     ASSERT_TRUE(waitBand(r, true, true, -40, 5000)) << "step 'play B': deck B not heard in the cue within 5 s";
     r.shot(QStringLiteral("04-both-playing"));
-    pause(34000);
+    {
+        const CpuMeasure cpu(r.program().pid());
+        pause(34000);
+        cpu.print("while both decks play");
+    }
     m("both end");
     // the drift is read over 30 s from two seconds after B started; while the machine gauge was
     // late in too much of it, both play on for another 30 s to read
@@ -1423,7 +1439,7 @@ TEST_F(E2eSet, CheckOutput)
         sum.attempts = 0;
         std::vector<int> judged;
         for (int run = 1; run <= runsOf(part); ++run) {
-            auto [t, enough] = partTally(r, ev, partWindows(part, run, &lowMaster, &highMaster));
+            auto [t, enough] = partTally(r, ev, partWindows(part, run, &highMaster));
             t.attempts = 1;
             sum.add(t);
             if (enough) judged.push_back(run);

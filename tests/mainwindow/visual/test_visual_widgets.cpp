@@ -509,7 +509,9 @@ TEST(VisualWidgets, TheMetersAndTheirLedsPaintAtMostOnceADisplayFrame)
             for (PRecord* d : {&s.deckA, &s.deckB}) d->tiempopcm = d->tiempopcm + int64_t(2048 * (1000 / hz) / 11.6);
             s.clock.advanceMs(1000 / hz);
             s.v.muevelo();
-            // the frame's own span of real time, the event loop running
+            // the frame is painted, then the rest of its span of real time goes by with the event
+            // loop running (a late frame on a busy machine is still painted on its own)
+            QCoreApplication::processEvents();
             while (real.elapsed() < qint64((i + 1) * 1000 / hz)) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
         QCoreApplication::processEvents();
