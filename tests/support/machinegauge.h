@@ -25,7 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+#include "tests/support/toolprocess.h"
 
 class MachineGauge {
 public:
@@ -149,14 +149,7 @@ public:
     // Ends it (SIGTERM, then SIGKILL after 5 s); its log stays.
     void stop()
     {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(50000);
-        if (waitpid(pid_, &status, WNOHANG) == 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-        }
+        testsupport::endChild(pid_);
         pid_ = -1;
     }
     bool running() const { return pid_ > 0; }

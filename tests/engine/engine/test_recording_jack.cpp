@@ -228,6 +228,20 @@ struct Bench {
 // a quarter of the half seconds of an attempt's three takes
 constexpr int kNeeded = 8;
 
+// Three takes, run again while too few of their half seconds were clear of the machine's late
+// periods (within the bound); the worst correlation of a clear half second goes to *worst.
+periodjudge::Ruling judgedTakes(Bench& s, const std::function<void(std::vector<float>&)>& spoil, const std::string& what,
+                                double* worst, periodjudge::Tally* all)
+{
+    return periodjudge::runJudged(
+        [&] {
+            const Attempt a = threeTakes(*s.rig, *s.probe, s.gauge, spoil);
+            *worst = std::min(*worst, a.worst);
+            return a.tally;
+        },
+        kNeeded, periodjudge::retrySeconds(60), what, all);
+}
+
 }  // namespace
 
 TEST(RecordingOnJack, ThreeTakesInARowEachHoldWhatTheMasterPlayed)
@@ -237,13 +251,7 @@ TEST(RecordingOnJack, ThreeTakesInARowEachHoldWhatTheMasterPlayed)
     // the takes run again while too few half seconds were clear of the machine's late periods
     double worst = 1;
     periodjudge::Tally all;
-    const periodjudge::Ruling r = periodjudge::runJudged(
-        [&] {
-            const Attempt a = threeTakes(*s.rig, *s.probe, s.gauge);
-            worst = std::min(worst, a.worst);
-            return a.tally;
-        },
-        kNeeded, periodjudge::retrySeconds(60), "the takes against the master", &all);
+    const periodjudge::Ruling r = judgedTakes(s, {}, "the takes against the master", &worst, &all);
     if (r.verdict == periodjudge::Verdict::fail) FAIL() << r.why;
     if (r.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << r.why;
     EXPECT_GE(worst, 0.99) << "the worst correlation of a clear half second; " << all.figures();
@@ -280,13 +288,7 @@ TEST(RecordingOnJack, AWrongRecordingFailsOnACleanCapture)
     };
     double worst = 1;
     periodjudge::Tally all;
-    const periodjudge::Ruling r = periodjudge::runJudged(
-        [&] {
-            const Attempt a = threeTakes(*s.rig, *s.probe, s.gauge, spoil);
-            worst = std::min(worst, a.worst);
-            return a.tally;
-        },
-        kNeeded, periodjudge::retrySeconds(60), "the spoilt takes against the master", &all);
+    const periodjudge::Ruling r = judgedTakes(s, spoil, "the spoilt takes against the master", &worst, &all);
     if (r.verdict == periodjudge::Verdict::fail) FAIL() << r.why;
     if (r.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << r.why;
     EXPECT_LT(worst, 0.99) << "a recording with holes in it matched the master; " << all.figures();
