@@ -1388,6 +1388,15 @@ int pushQueued(Handle h)
     return p->queued();
 }
 
+int pushFill(Handle h)
+{
+    Entry e;
+    auto* p = findPush(h);
+    if (!p) return -1;
+    ok();
+    return p->fill();
+}
+
 bool pushReady(Handle h)
 {
     Entry e;

@@ -53,6 +53,9 @@ private:
     // (acquire): what the callbacks read of this object is ordered before its release and free.
     // libjack waits for its process thread with futexes of its own, which a sanitizer cannot see.
     std::atomic<std::uint64_t> cycles_{0};
+    // the process thread's: the frame time the next cycle begins at, if it runs next
+    std::uint32_t nextFrameTime_ = 0;
+    bool frameTimeKnown_ = false;
 };
 
 }  // namespace sound

@@ -1,5 +1,6 @@
 #include "platform/sound/outputdevice.h"
 #include "platform/sound/graph.h"
+#include "platform/sound/nosoundclock.h"
 #include "platform/sound/realtime.h"
 
 #include <algorithm>
@@ -119,6 +120,8 @@ void OutputDevice::stats(DeviceStats& out) const
     out.callbacks = callbacks_.load();
     out.lateCallbacks = late_.load();
     out.lateCpuCallbacks = lateCpu_.load();
+    out.renderWaits = waits_.load();
+    out.longestRenderWait = double(longestWaitNs_.load()) / 1e9;
     out.frames = frames_.load();
     out.cpuSeconds = double(cpuNs_.load()) / 1e9;
     out.busySeconds = double(wallNs_.load()) / 1e9;
@@ -129,6 +132,24 @@ void OutputDevice::stats(DeviceStats& out) const
     out.lost = lost();
 }
 
+// Inside the render domain for one callback. A wait there is for another device's callback
+// (never for a control thread, nor for the no-sound clock while a device hosts it).
+std::int64_t OutputDevice::enter()
+{
+    const std::int64_t w = Graph::instance().enterRender();
+    if (w > 0) {
+        waits_.fetch_add(1, std::memory_order_relaxed);
+        if (w > longestWaitNs_.load(std::memory_order_relaxed)) longestWaitNs_.store(w, std::memory_order_relaxed);
+    }
+    return w;
+}
+
+void OutputDevice::leave(int frames)
+{
+    NoSoundClock::instance().host(this, frames, rate_);
+    Graph::instance().leaveRender();
+}
+
 void OutputDevice::render(float* out, int frames)
 {
     const std::int64_t wall0 = nowNs(CLOCK_MONOTONIC), cpu0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
@@ -136,16 +157,18 @@ void OutputDevice::render(float* out, int frames)
     stallIfAsked(wall0);
     const bool wasRealTime = renderingInRealTime;
     renderingInRealTime = true;
+    RenderTrace::begin();
     const std::int64_t enter0 = nowNs(CLOCK_MONOTONIC);
-    Graph::instance().enterRender();
+    const std::int64_t waited = enter();
     const std::int64_t entered = nowNs(CLOCK_MONOTONIC);
     const std::int64_t holderCpu = Graph::instance().lastSectionCpuNs();
     const int holderCpuId = Graph::instance().lastSectionCpuId();
     mix(out, frames);
-    Graph::instance().leaveRender();
+    leave(frames);
     renderingInRealTime = wasRealTime;
     const std::int64_t end = nowNs(CLOCK_MONOTONIC);
     const std::int64_t wall = end - wall0, cpu = nowNs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
+    RenderTrace::end(cpu, wall, std::int64_t(double(frames) * 1e9 / rate_), waited);
     callbacks_.fetch_add(1, std::memory_order_relaxed);
     frames_.fetch_add(std::uint64_t(frames), std::memory_order_relaxed);
     cpuNs_.fetch_add(std::uint64_t(cpu), std::memory_order_relaxed);
@@ -161,12 +184,12 @@ void OutputDevice::render(float* out, int frames)
     }
 }
 
-void OutputDevice::idle()
+void OutputDevice::idle(int frames)
 {
     const bool wasRealTime = renderingInRealTime;
     renderingInRealTime = true;
-    Graph::instance().enterRender();
-    Graph::instance().leaveRender();
+    enter();
+    leave(frames);
     renderingInRealTime = wasRealTime;
 }
 
@@ -177,7 +200,10 @@ void OutputDevice::beginCallbacks()
 
 void OutputDevice::endCallbacks()
 {
-    if (callingBack_.exchange(false)) Graph::instance().endRendering();
+    if (callingBack_.exchange(false)) {
+        NoSoundClock::instance().unhost(this);
+        Graph::instance().endRendering();
+    }
 }
 
 void OutputDevice::mix(float* out, int frames)

@@ -100,10 +100,12 @@ void freeAll();
 // Decoders (FFmpeg): mp3, mp2, mp1, wav, ogg, wma, flac, aiff, aac, mp4/m4a, and whatever
 // else FFmpeg reads, held as 16-bit stereo at the file's rate. A file opens with its exact
 // length read without decoding (MPEG frame headers; the container's own statements for the
-// others) and is decoded by a background thread: MPEG audio and PCM the part ahead of the
-// reader first, other codecs in order from the start. Real-time readers (device callbacks,
-// the no-sound clock) get silence for frames not decoded yet and never touch the file;
-// getData and other readers wait for them. A packet that fails to decode plays as silence of
+// others) and is decoded by a background thread, the part from the reader's position on
+// first (formats whose container tells where each packet belongs: MPEG audio, PCM, FLAC,
+// Ogg, MP4), the rest in order from the start. Real-time readers (device callbacks, the
+// no-sound clock) never touch the file: at frames not decoded yet they get silence and the
+// stream's position stays where it is until the frames are there, so that a seek sounds from
+// its target; getData and other readers wait for them. A packet that fails to decode plays as silence of
 // its length; the length never changes after open. Files whose length cannot be read that
 // way (chained Ogg streams, WMA with the bit reservoir, ...) are decoded whole at open.
 // Encoder delay and padding are trimmed where the container states them; otherwise the
@@ -332,6 +334,11 @@ int pushData(Handle push, const void* data, int bytes);
 int pushFloat(Handle push, const float* frames, int frameCount);  // stereo float
 int pushQueued(Handle push);  // frames waiting
 bool pushReady(Handle push);  // holds enough for the consumer to start (or it has started)
+// Before its producer resumes after a pause (nothing was pushed for a while: the deck was taken
+// out of its output mixer): its next push first tops the ring up with silence to the
+// consumer's cushion, so that what comes next lags the producer as much as before, the pause
+// kept as silence. Frames queued now, -1 on error.
+int pushFill(Handle push);
 // setPosition(push, 0) empties the ring.
 
 // ---------------------------------------------------------------------------------------------
@@ -433,10 +440,16 @@ void setDeviceHooks(DeviceHooks hooks);
 // What an initialised device's callback did since it was initialised: callbacks whose own
 // work ran past their period, our callback time, and whether the device went away under us
 // (a JACK server that stopped, a PCM that failed). false for a device not initialised.
+// The no-sound device: `callbacks` and `frames` count the periods its clock's own thread
+// rendered (it entered the render domain for them), `hostedPeriods` the device callbacks
+// that pulled its streams instead.
 struct DeviceStats {
     std::uint64_t callbacks = 0;
     std::uint64_t lateCallbacks = 0;     // by wall time, waits and preemption included
     std::uint64_t lateCpuCallbacks = 0;  // by the callback thread's CPU time alone
+    std::uint64_t renderWaits = 0;       // callbacks that found another audio thread rendering
+    double longestRenderWait = 0;        // seconds, the longest of those waits
+    std::uint64_t hostedPeriods = 0;
     std::uint64_t frames = 0;
     double cpuSeconds = 0;   // thread CPU time spent in our callback
     double busySeconds = 0;  // wall time spent in our callback
@@ -456,6 +469,10 @@ struct JackLateness {
     std::uint64_t lateStarts = 0;
 };
 JackLateness jackLateness();
+// The cycles (by the server's frame time at their start) whose sound a JACK client of ours did
+// not deliver in time, the latest 4096: cycles the server ran without it, and cycles whose
+// callback ended after the cycle's own end. What the server played then was not ours.
+std::vector<std::uint32_t> jackMissedCycles();
 
 // The late periods that are this process's own, the last kOwnLateKept since it started: each
 // device callback whose own work (its thread's CPU time) took longer than its period, and each

@@ -1,5 +1,5 @@
-// What a JackProbe's capture went through, for the rule of periodjudge.h: the cycles it missed
-// and its late callbacks, the machine gauge's late spans and this process's own late periods
+// What a JackProbe's capture went through, for the rule of periodjudge.h: the cycles it missed,
+// those whose sound this process's JACK outputs did not deliver in time, and its late callbacks, the machine gauge's late spans and this process's own late periods
 // (the sound layer's), all in frames of the capture.
 #pragma once
 
@@ -21,7 +21,7 @@ inline Evidence probeEvidence(const JackProbe& probe, const MachineGauge& gauge,
     Evidence e;
     const Clock clock = probe.clock();
     const int64_t pad = probe.rate() / 20;
-    const std::vector<size_t> gaps = probe.gaps(), late = probe.late();
+    const std::vector<size_t> gaps = probe.gaps(sound::jackMissedCycles()), late = probe.late();
     for (size_t g : gaps) e.lost.push_back({int64_t(g) - gapNews, int64_t(g) + period});
     for (size_t l : late) e.lost.push_back({int64_t(l) - 2 * period, int64_t(l) + 2 * period});
     e.programLate = int(gaps.size() + late.size());

@@ -1,11 +1,15 @@
-// Recording while the mix plays on JACK: a JACK dummy server of our own, master and deck A's
-// cue on one device (routing mode 3), the recorder on the no-sound clock. Three takes in a row
-// each hold the time they ran of the mix, sound for sound what reached the master ports. The
-// sound is judged by the machine gauge's rule (tests/support/periodjudge.h), which the last two
+// Recording while the mix plays on JACK: a JACK dummy server of our own (real-time where the
+// machine allows it), master and deck A's cue on one device (routing mode 3), the recorder
+// pulled in that device's callback at the server's rate. Three takes in a row each hold the
+// time they ran of the mix, sound for sound what reached the master ports, at 44.1, 48 and
+// 96 kHz; a minute's take at 48 kHz with 128-frame periods, deck A under key lock and deck B
+// loading and seeking meanwhile, keeps the callback from ever waiting. What reached the ports
+// is judged by the machine gauge's rule (tests/support/periodjudge.h), which the judge's own
 // tests try: a stall of the program's own fails, a spoilt recording fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,18 +32,15 @@ using namespace enginerig;
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr size_t kCapture = size_t(kRate) * 40;
-constexpr double kTakeSeconds = 3;
-constexpr size_t kPeriod = 256;  // the server's
-constexpr int64_t kGapNews = 8192;  // how long after a glitch its gap may be marked
+constexpr int kFileRate = 44100;
+constexpr int64_t kGapNews = 8192;  // how long after a glitch its gap may be marked (frames)
 
 // A tone whose level wobbles slowly, never to silence: no two of its periods are alike.
-QString wobble(Rig& rig, const QString& name, double hz, double wobbleHz)
+QString wobble(Rig& rig, const QString& name, double hz, double wobbleHz, double seconds = 60)
 {
     const QString path = rig.dir.filePath(name);
-    deckrig::writeWav(path, kRate, int64_t(60 * kRate), [&](int64_t i, int16_t& l, int16_t& r) {
-        const double t = double(i) / kRate;
+    deckrig::writeWav(path, kFileRate, int64_t(seconds * kFileRate), [&](int64_t i, int16_t& l, int16_t& r) {
+        const double t = double(i) / kFileRate;
         l = r = int16_t(std::lround(12000 * (0.7 + 0.3 * std::sin(2 * M_PI * wobbleHz * t)) *
                                     std::sin(2 * M_PI * hz * t)));
     });
@@ -67,29 +68,39 @@ struct Take {
     size_t from = 0, fromAfter = 0, to = 0, toAfter = 0;
 };
 
-// The take against the master ports, half a second at a time (a quarter second apart), each
-// aligned on its own. Each half second is read by the machine gauge's rule (periodjudge.h):
-// only those the capture saw on time while the gauge was on time are judged (the worst
-// correlation); one with the program's own overruns, or lost while the gauge was on time,
-// is the program's.
+// The take against a capture, half a second at a time (a quarter second apart), each aligned on
+// its own. Each half second is read by the machine gauge's rule (periodjudge.h): only those the
+// capture saw on time while the gauge was on time are judged (the worst correlation); one with
+// the program's own overruns, or lost while the gauge was on time, is the program's. Without
+// evidence (a tap inside the program, which sees every frame rendered) every half second is
+// judged. One that holds the tenth of a second after a press of PLAY (`plays`, in frames of the
+// capture) is not looked at: the master fades a starting deck in over 128 frames, the
+// recording takes the deck before that fade. Take and capture run on one clock: past the first
+// half second the lag is looked for near the last one, and farther only near a loss.
 struct Match {
     double worst = 1;
     periodjudge::Tally tally;
 };
 
 Match match(const std::vector<float>& take, const std::vector<float>& capture, const periodjudge::Evidence& ev,
-            int64_t near)
+            int64_t near, int rate, const std::vector<size_t>& plays = {})
 {
     Match m;
     m.tally.attempts = 0;
-    const size_t w = size_t(kRate) / 2;
+    const size_t w = size_t(rate) / 2;
     std::vector<size_t> windows;
     for (size_t at = 0; at + w <= take.size(); at += w / 2) windows.push_back(at);
     if (take.size() > w) windows.push_back(take.size() - w);
     int64_t lag = near;
+    const auto within = [](const std::vector<size_t>& marks, int64_t from, int64_t to) {
+        return std::any_of(marks.begin(), marks.end(), [&](size_t g) { return int64_t(g) > from && int64_t(g) < to; });
+    };
+    int shown = 0;
     for (size_t i = 0; i < windows.size(); ++i) {
         const size_t at = windows[i];
-        const int64_t reach = i == 0 ? kRate / 2 : 2048;
+        const int64_t from0 = int64_t(at) + lag;
+        const bool lossBefore = i > 0 && periodjudge::touches(ev.lost, from0 - int64_t(w), from0 + int64_t(w));
+        const int64_t reach = i == 0 ? rate / 2 : lossBefore ? 4096 : 64;
         double best = -2;
         int64_t found = lag;
         for (int64_t l = lag - reach; l <= lag + reach; ++l) {
@@ -101,12 +112,86 @@ Match match(const std::vector<float>& take, const std::vector<float>& capture, c
         }
         lag = found;
         const int64_t from = int64_t(at) + lag, to = from + int64_t(w);
+        if (within(plays, from - rate / 10, to)) continue;
         const periodjudge::Seen seen = periodjudge::see(from, to, ev);
         m.tally.count(seen);
-        if (seen == periodjudge::Seen::clear) m.worst = std::min(m.worst, best);
+        if (seen != periodjudge::Seen::clear) continue;
+        if (best < 0.99 && shown++ < 5)
+            std::printf("  half second at %.2f s of the take: correlation %.4f at lag %lld\n", double(at) / rate, best,
+                        static_cast<long long>(lag));
+        m.worst = std::min(m.worst, best);
     }
     return m;
 }
+
+std::vector<float> leftOf(const testsupport::Wav& w)
+{
+    const size_t frames = w.samples.size() / 2;
+    std::vector<float> left(frames);
+    for (size_t i = 0; i < frames; ++i) left[i] = float(w.samples[2 * i]) / 32768.0f;
+    return left;
+}
+
+// the longest run of frames with nothing on either side
+size_t longestSilence(const testsupport::Wav& w)
+{
+    size_t run = 0, longest = 0;
+    for (size_t i = 0; i < w.samples.size() / 2; ++i) {
+        const bool quiet = std::abs(w.samples[2 * i]) <= 16 && std::abs(w.samples[2 * i + 1]) <= 16;
+        run = quiet ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+
+// The master and deck A's cue on the server's ports (routing mode 3), both decks playing a
+// wobbling tone each, the gauge beside it at the server's rate and period.
+struct Bench {
+    int rate = 44100, period = 256;
+    MachineGauge gauge;
+    std::unique_ptr<JackServer> server;
+    std::unique_ptr<JackProbe> probe;
+    std::unique_ptr<Rig> rig;
+    std::string why;
+
+    Bench(int r, int p) : rate(r), period(p) {}
+    bool start(double captureSeconds = 40)
+    {
+        if (!gauge.start(QDir::temp().filePath(QStringLiteral("ostrel-gauge-%1.log").arg(getpid())).toStdString(), &why,
+                         rate, period))
+            return false;
+        server = std::make_unique<JackServer>(rate, period);
+        if (!server->startWhenFree()) return (why = "the JACK server did not start"), false;
+        std::printf("server at %d Hz, %d frames, %s\n", rate, period, server->realTime() ? "real-time" : "not real-time");
+        probe = JackProbe::open("devA", 4, size_t(double(rate) * captureSeconds));
+        if (!probe) return (why = "the capture client did not open"), false;
+        return true;
+    }
+    // the engine on the server, deck A's cue and the master on devA
+    bool openEngine(bool keyLock = false)
+    {
+        rig = std::make_unique<Rig>(false, keyLock);
+        audiobase& e = *rig->engine;
+        if (!listed(e, {"devA"})) return (why = "devA is not listed"), false;
+        useJack(e, 3, "devA", "devA", 0, 1);
+        if (!e.initasio()) return (why = "the JACK outputs did not open"), false;
+        return true;
+    }
+    bool playBoth()
+    {
+        if (!rig->load(1, wobble(*rig, "a.wav", kToneA, 0.7)) || !rig->load(2, wobble(*rig, "b.wav", kToneB, 1.3)))
+            return (why = "the decks did not load"), false;
+        rig->deck(1).Play();
+        rig->deck(2).Play();
+        return true;
+    }
+    bool startPlaying() { return start() && openEngine() && playBoth(); }
+    ~Bench()
+    {
+        if (rig) rig->engine->desinit();
+    }
+};
 
 // One attempt: three takes in a row while both decks play, each stopped once the master has
 // played 3 s, then each take against the master. `spoil` may change a take's left channel
@@ -116,22 +201,25 @@ struct Attempt {
     double worst = 1;
 };
 
-Attempt threeTakes(Rig& rig, JackProbe& probe, const MachineGauge& gauge,
-                   const std::function<void(std::vector<float>&)>& spoil = {})
+Attempt threeTakes(Bench& s, const std::function<void(std::vector<float>&)>& spoil = {})
 {
-    audiobase& e = *rig.engine;
+    constexpr double kTakeSeconds = 3;
+    const int rate = s.rate;
+    JackProbe& probe = *s.probe;
+    audiobase& e = *s.rig->engine;
     probe.restart();
-    while (probe.frames() < size_t(kRate / 2)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (probe.frames() < size_t(rate / 2)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     std::vector<Take> takes;
     for (int k = 0; k < 3; ++k) {
         Take t;
-        t.file = rig.dir.filePath(QStringLiteral("take%1.wav").arg(k));
+        t.file = s.rig->dir.filePath(QStringLiteral("take%1.wav").arg(k));
         t.from = probe.frames();
         e.graba(t.file, 1);
         t.fromAfter = probe.frames();
         EXPECT_TRUE(e.grabando);
-        while (probe.frames() < t.from + size_t(kTakeSeconds * kRate))
+        // stopped once the master has played 3 s
+        while (probe.frames() < t.from + size_t(kTakeSeconds * rate))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         t.to = probe.frames();
         e.graba(QString(), 0);
@@ -143,38 +231,29 @@ Attempt threeTakes(Rig& rig, JackProbe& probe, const MachineGauge& gauge,
     // the gauge writes its log every 100 ms
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const size_t captured = probe.frames();
-    const std::vector<size_t> gaps = probe.gaps();
-    const periodjudge::Evidence ev = periodjudge::probeEvidence(probe, gauge, captured, int64_t(kPeriod), kGapNews);
+    const std::vector<size_t> gaps = probe.gaps(sound::jackMissedCycles());
+    const periodjudge::Evidence ev = periodjudge::probeEvidence(probe, s.gauge, captured, int64_t(s.period), kGapNews);
     const std::vector<float> master(probe.channel(0).begin(), probe.channel(0).begin() + std::ptrdiff_t(captured));
 
     Attempt a;
     for (size_t k = 0; k < takes.size(); ++k) {
         const Take& t = takes[k];
-        testsupport::Wav w = testsupport::readWav(t.file);
+        const testsupport::Wav w = testsupport::readWav(t.file);
         EXPECT_EQ(w.channels, 2) << "take " << k;
-        EXPECT_EQ(w.rate, kRate) << "take " << k;
-        if (w.channels != 2 || w.rate != kRate) continue;
+        EXPECT_EQ(w.rate, rate) << "take " << k;
+        if (w.channels != 2 || w.rate != rate) continue;
         const size_t frames = w.samples.size() / 2;
         // what the master played meanwhile; a cycle the server ran without the capture may or
         // may not have been one of ours, so each widens the bound by its length
         const auto missed = std::count_if(gaps.begin(), gaps.end(), [&](size_t g) { return g > t.from && g <= t.toAfter; });
-        const double seconds = double(frames) / kRate;
+        const double seconds = double(frames) / rate;
         // played at least while both calls were done, at most from the first's call to the second's end
-        const double playedLeast = double(t.to - t.fromAfter) / kRate, playedMost = double(t.toAfter - t.from) / kRate;
-        const double bound = 0.020 + double(missed) * double(kPeriod) / kRate;
-
-        // the longest run of frames with nothing on either side
-        size_t run = 0, longest = 0;
-        for (size_t i = 0; i < frames; ++i) {
-            const bool quiet = std::abs(w.samples[2 * i]) <= 16 && std::abs(w.samples[2 * i + 1]) <= 16;
-            run = quiet ? run + 1 : 0;
-            longest = std::max(longest, run);
-        }
-
-        std::vector<float> left(frames);
-        for (size_t i = 0; i < frames; ++i) left[i] = float(w.samples[2 * i]) / 32768.0f;
+        const double playedLeast = double(t.to - t.fromAfter) / rate, playedMost = double(t.toAfter - t.from) / rate;
+        const double bound = 0.020 + double(missed) * double(s.period) / rate;
+        const size_t longest = longestSilence(w);
+        std::vector<float> left = leftOf(w);
         if (spoil) spoil(left);
-        const Match m = match(left, master, ev, int64_t(t.from));
+        const Match m = match(left, master, ev, int64_t(t.from), rate);
         std::printf("take %zu: %.4f s recorded, %.4f to %.4f s played between start and stop; correlation %.4f at "
                     "worst over %d clear half seconds of %d; longest silent run %zu frames; %lld cycles the capture "
                     "missed\n",
@@ -182,48 +261,15 @@ Attempt threeTakes(Rig& rig, JackProbe& probe, const MachineGauge& gauge,
                     static_cast<long long>(missed));
         EXPECT_GE(seconds, playedLeast - bound) << "take " << k;
         EXPECT_LE(seconds, playedMost + bound) << "take " << k;
+        EXPECT_LT(longest, size_t(64 * rate / kFileRate)) << "take " << k;
         a.tally.add(m.tally);
         a.worst = std::min(a.worst, m.worst);
-        EXPECT_LT(longest, 64u) << "take " << k;
     }
     a.tally.attempts = 1;
     a.tally.programLate = ev.programLate;
     a.tally.gaugeLate = ev.gaugeLate;
     return a;
 }
-
-// The master and deck A's cue on the server's ports (routing mode 3), both decks playing a
-// wobbling tone each, the gauge beside it.
-struct Bench {
-    MachineGauge gauge;
-    JackServer server;
-    std::unique_ptr<JackProbe> probe;
-    std::unique_ptr<Rig> rig;
-    std::string why;
-
-    bool start()
-    {
-        if (!gauge.start(QDir::temp().filePath(QStringLiteral("ostrel-gauge-%1.log").arg(getpid())).toStdString(), &why))
-            return false;
-        if (!server.startWhenFree()) return (why = "the JACK server did not start"), false;
-        probe = JackProbe::open("devA", 4, kCapture);
-        if (!probe) return (why = "the capture client did not open"), false;
-        rig = std::make_unique<Rig>(false);
-        audiobase& e = *rig->engine;
-        if (!listed(e, {"devA"})) return (why = "devA is not listed"), false;
-        useJack(e, 3, "devA", "devA", 0, 1);
-        if (!e.initasio()) return (why = "the JACK outputs did not open"), false;
-        if (!rig->load(1, wobble(*rig, "a.wav", kToneA, 0.7)) || !rig->load(2, wobble(*rig, "b.wav", kToneB, 1.3)))
-            return (why = "the decks did not load"), false;
-        rig->deck(1).Play();
-        rig->deck(2).Play();
-        return true;
-    }
-    ~Bench()
-    {
-        if (rig) rig->engine->desinit();
-    }
-};
 
 // a quarter of the half seconds of an attempt's three takes
 constexpr int kNeeded = 8;
@@ -235,7 +281,7 @@ periodjudge::Ruling judgedTakes(Bench& s, const std::function<void(std::vector<f
 {
     return periodjudge::runJudged(
         [&] {
-            const Attempt a = threeTakes(*s.rig, *s.probe, s.gauge, spoil);
+            const Attempt a = threeTakes(s, spoil);
             *worst = std::min(*worst, a.worst);
             return a.tally;
         },
@@ -244,28 +290,34 @@ periodjudge::Ruling judgedTakes(Bench& s, const std::function<void(std::vector<f
 
 }  // namespace
 
-TEST(RecordingOnJack, ThreeTakesInARowEachHoldWhatTheMasterPlayed)
+class RecordingOnJack : public ::testing::TestWithParam<int> {};
+
+TEST_P(RecordingOnJack, ThreeTakesInARowEachHoldWhatTheMasterPlayed)
 {
-    Bench s;
-    ASSERT_TRUE(s.start()) << s.why;
+    Bench s(GetParam(), 256);
+    ASSERT_TRUE(s.startPlaying()) << s.why;
     // the takes run again while too few half seconds were clear of the machine's late periods
     double worst = 1;
     periodjudge::Tally all;
     const periodjudge::Ruling r = judgedTakes(s, {}, "the takes against the master", &worst, &all);
     if (r.verdict == periodjudge::Verdict::fail) FAIL() << r.why;
     if (r.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << r.why;
-    EXPECT_GE(worst, 0.99) << "the worst correlation of a clear half second; " << all.figures();
+    EXPECT_GE(worst, 0.99) << "the worst correlation of a clear half second at " << GetParam() << " Hz; "
+                           << all.figures();
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, RecordingOnJack, ::testing::Values(44100, 48000, 96000),
+                         [](const auto& info) { return std::to_string(info.param); });
 
 // The rule on a stall of the program's own: one callback in every two seconds spins 50 ms
 // (the sound layer's test seam). Its half seconds are the program's, whatever the machine
 // did meanwhile: the judge fails, it does not skip.
-TEST(RecordingOnJack, TheProgramsOwnStallFailsTheJudgeNotSkips)
+TEST(RecordingOnJackJudge, TheProgramsOwnStallFailsTheJudgeNotSkips)
 {
-    Bench s;
-    ASSERT_TRUE(s.start()) << s.why;
+    Bench s(44100, 256);
+    ASSERT_TRUE(s.startPlaying()) << s.why;
     sound::stallCallbacksForTests(50, 2000);
-    const Attempt a = threeTakes(*s.rig, *s.probe, s.gauge);
+    const Attempt a = threeTakes(s);
     sound::stallCallbacksForTests(0, 0);
     const periodjudge::Ruling r = periodjudge::rule(a.tally, kNeeded, true, "the takes against the master");
     std::printf("with the stalls: %s\n", a.tally.figures().c_str());
@@ -275,12 +327,12 @@ TEST(RecordingOnJack, TheProgramsOwnStallFailsTheJudgeNotSkips)
 
 // A recording that lost sound (5 ms gone every 0.7 s, as a recorder that drops a block), on
 // a capture the gauge vouches for: the judge finds it.
-TEST(RecordingOnJack, AWrongRecordingFailsOnACleanCapture)
+TEST(RecordingOnJackJudge, AWrongRecordingFailsOnACleanCapture)
 {
-    Bench s;
-    ASSERT_TRUE(s.start()) << s.why;
+    Bench s(44100, 256);
+    ASSERT_TRUE(s.startPlaying()) << s.why;
     const auto spoil = [](std::vector<float>& x) {
-        const size_t period = size_t(kRate) * 7 / 10, hole = size_t(kRate) / 200;
+        const size_t period = size_t(kFileRate) * 7 / 10, hole = size_t(kFileRate) / 200;
         for (size_t at = period; at + hole <= x.size(); at += period) {
             std::copy(x.begin() + std::ptrdiff_t(at + hole), x.end(), x.begin() + std::ptrdiff_t(at));
             x.resize(x.size() - hole);
@@ -292,4 +344,132 @@ TEST(RecordingOnJack, AWrongRecordingFailsOnACleanCapture)
     if (r.verdict == periodjudge::Verdict::fail) FAIL() << r.why;
     if (r.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << r.why;
     EXPECT_LT(worst, 0.99) << "a recording with holes in it matched the master; " << all.figures();
+}
+
+// A minute's take at 48 kHz in 128-frame periods while deck A plays under key lock, 2 % fast,
+// and deck B loads, plays and seeks again and again: the JACK callback never waits to render
+// (no other audio thread renders: the recorder is pulled in that callback, the no-sound clock
+// never runs) and the file says 48,000 Hz. The take holds the mix: against what the master
+// mixer rendered (a tap on it, which sees every frame rendered whatever the machine does), and
+// against what reached the master ports by the machine gauge's rule.
+TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbackWait)
+{
+    constexpr int kRate = 48000, kPeriod = 128;
+    constexpr double kTakeSeconds = 60;
+    Bench s(kRate, kPeriod);
+    ASSERT_TRUE(s.start(kTakeSeconds + 10)) << s.why;
+    ASSERT_TRUE(s.openEngine(true)) << s.why;
+    Rig& rig = *s.rig;
+    JackProbe* probe = s.probe.get();
+    audiobase& e = *rig.engine;
+    const sound::DeviceRef dev{sound::DeviceApi::Jack, e.soundcfg->asnum[0]}, none{sound::DeviceApi::NoSound, 0};
+    // what the master mixer renders, its left side, from the callback (no allocation there)
+    static std::vector<float> rendered(size_t(kRate) * size_t(kTakeSeconds + 20));
+    static std::atomic<size_t> renderedFrames{0};
+    ASSERT_NE(sound::setDsp(e.Master,
+                            [](sound::Handle, sound::Handle, float* f, int k) {
+                                size_t n = renderedFrames.load(std::memory_order_relaxed);
+                                for (int i = 0; i < k && n < rendered.size(); ++i) rendered[n++] = f[2 * i];
+                                renderedFrames.store(n, std::memory_order_release);
+                            },
+                            0),
+              0u);
+    ASSERT_TRUE(rig.load(1, wobble(rig, "a.wav", kToneA, 0.7, 90)));
+    carga& a = rig.deck(1);
+    a.SetDmcSlider(-int(std::lround(a.freq * 1.02)));
+    a.setkeylock(true);
+    a.Play();
+    // deck B restarts mid-take: its recording bus starts again at the cushion to the frame, not
+    // to the fraction of one, so its tones stay low enough for a frame not to count
+    const QStringList bs{wobble(rig, "b1.wav", 330, 1.3), wobble(rig, "b2.wav", 440, 0.9),
+                         wobble(rig, "b3.wav", 620, 2.1)};
+    probe->restart();
+    while (probe->frames() < size_t(kRate / 2)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    const QString file = rig.dir.filePath(QStringLiteral("minute.wav"));
+    sound::DeviceStats dev0, dev1, clock0, clock1;
+    ASSERT_TRUE(sound::getDeviceStats(dev, dev0));
+    ASSERT_TRUE(sound::getDeviceStats(none, clock0));
+    Take t;
+    t.file = file;
+    t.from = probe->frames();
+    const size_t renderedFrom = renderedFrames.load();
+    e.graba(file, 1);
+    t.fromAfter = probe->frames();
+    const size_t renderedAfterStart = renderedFrames.load();
+    ASSERT_TRUE(e.grabando);
+    int cycles = 0;
+    carga& b = rig.deck(2);
+    std::vector<size_t> plays, playsRendered;  // where deck B was started, in the capture and the render
+    while (probe->frames() < t.from + size_t(kTakeSeconds * kRate)) {
+        ASSERT_TRUE(rig.load(2, bs[cycles % bs.size()]));
+        plays.push_back(probe->frames());
+        playsRendered.push_back(renderedFrames.load() - renderedFrom);
+        b.Play();
+        for (int k = 1; k <= 3 && probe->frames() < t.from + size_t(kTakeSeconds * kRate); ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            b.SetPosition(int64_t(double(b.basseqfx->length) * k / 4) & ~int64_t(3));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        b.Unload();
+        ++cycles;
+    }
+    t.to = probe->frames();
+    const size_t renderedBeforeStop = renderedFrames.load();
+    e.graba(QString(), 0);
+    t.toAfter = probe->frames();
+    const size_t renderedAfterStop = renderedFrames.load();
+    ASSERT_TRUE(sound::getDeviceStats(dev, dev1));
+    ASSERT_TRUE(sound::getDeviceStats(none, clock1));
+    // the gauge writes its log every 100 ms
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const size_t captured = probe->frames();
+    const std::vector<size_t> gaps = probe->gaps(sound::jackMissedCycles());
+    const periodjudge::Evidence ev = periodjudge::probeEvidence(*probe, s.gauge, captured, kPeriod, kGapNews);
+    e.desinit();
+
+    const testsupport::Wav w = testsupport::readWav(file);
+    ASSERT_EQ(w.channels, 2);
+    EXPECT_EQ(w.rate, kRate);
+    const std::vector<float> take = leftOf(w);
+    const double seconds = double(take.size()) / kRate;
+    const std::uint64_t waits = dev1.renderWaits - dev0.renderWaits, clock = clock1.callbacks - clock0.callbacks;
+    const std::uint64_t devFrames = dev1.frames - dev0.frames;
+    std::printf("%.2f s recorded in %d load cycles of deck B; %llu callbacks, %llu waited to render (longest wait of "
+                "the device's life %.3f ms), %llu late; no-sound clock periods %llu\n",
+                seconds, cycles, (unsigned long long)(dev1.callbacks - dev0.callbacks), (unsigned long long)waits,
+                dev1.longestRenderWait * 1e3, (unsigned long long)(dev1.lateCallbacks - dev0.lateCallbacks),
+                (unsigned long long)clock);
+    std::printf("frames: the device rendered %llu, the tap took %zu (from the call to start to the stop's end); "
+                "the take holds %zu, the tap took %zu to %zu while it ran\n",
+                (unsigned long long)devFrames, renderedAfterStop - renderedFrom, take.size(),
+                renderedBeforeStop - renderedAfterStart, renderedAfterStop - renderedFrom);
+    EXPECT_EQ(waits, 0u);
+    EXPECT_EQ(clock, 0u);
+    EXPECT_GE(seconds, double(t.to - t.fromAfter) / kRate - 0.05);
+    // the take's length against what the master rendered meanwhile, to the period
+    EXPECT_GE(take.size() + size_t(kPeriod), renderedBeforeStop - renderedAfterStart);
+    EXPECT_LE(take.size(), renderedAfterStop - renderedFrom + size_t(kPeriod));
+
+    // against the render: every half second but those after a start of deck B
+    const std::vector<float> master(rendered.begin() + std::ptrdiff_t(renderedFrom),
+                                    rendered.begin() + std::ptrdiff_t(renderedFrames.load()));
+    const Match inside = match(take, master, {}, 0, kRate, playsRendered);
+    std::printf("against the master mixer's render: correlation %.4f at worst over %d of %d half seconds\n",
+                inside.worst, inside.tally.clear, inside.tally.windows);
+    EXPECT_GE(inside.tally.clear * 4, inside.tally.windows);  // about half the half seconds hold a press of PLAY
+    EXPECT_GE(inside.worst, 0.99);
+
+    // against the master ports, by the rule: a take is a minute, it is not made again
+    const std::vector<float> ports(probe->channel(0).begin(), probe->channel(0).begin() + std::ptrdiff_t(captured));
+    Match m = match(take, ports, ev, int64_t(t.from), kRate, plays);
+    m.tally.attempts = 1;
+    m.tally.programLate = ev.programLate;
+    m.tally.gaugeLate = ev.gaugeLate;
+    std::printf("against the master ports: correlation %.4f at worst; %s (%zu gaps in the capture)\n", m.worst,
+                m.tally.figures().c_str(), gaps.size());
+    const periodjudge::Ruling r = periodjudge::rule(m.tally, inside.tally.windows / 4, false, "the take at the ports");
+    if (r.verdict == periodjudge::Verdict::fail) FAIL() << r.why;
+    if (r.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << r.why;
+    EXPECT_GE(m.worst, 0.99) << m.tally.figures();
 }
