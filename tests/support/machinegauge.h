@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -41,6 +42,7 @@ public:
         std::vector<MsSpan> late;  // every late event, merged where they overlap, in order
         int jackLate = 0, xruns = 0, sleeperLate = 0;
         long long stealStart = -1, stealNow = -1;  // clock ticks
+        std::vector<std::pair<double, long long>> steals;  // each alive line's time and steal so far
 
         // late events of the bare client (late callbacks, xruns) that end in [from, to)
         int latePeriods(double from, double to) const
@@ -68,6 +70,22 @@ public:
                 if (s.to + padMs > from && s.from - padMs < to) out.push_back({s.from - padMs, s.to + padMs});
             if (to > aliveMs) out.push_back({std::max(from, aliveMs), to});
             return out;
+        }
+        // The host took CPU time from the machine (steal) between the alive lines around
+        // [from, to); true where the log does not speak for it. A thread's CPU time runs on
+        // only while it runs, or while the host has taken its CPU away: an overrun of a
+        // callback's CPU time is the program's unless the host stole meanwhile.
+        bool stealRose(double from, double to) const
+        {
+            long long before = -1, after = -1;
+            for (const auto& [ms, steal] : steals) {
+                if (ms <= from) before = steal;
+                if (ms >= to) {
+                    after = steal;
+                    break;
+                }
+            }
+            return before < 0 || after < 0 || after > before;
         }
         // the sleeper of `cpu` woke late in a span that touches [from, to)
         bool cpuLate(int cpu, double from, double to) const
@@ -188,6 +206,7 @@ public:
                 s >> ms >> steal;
                 if (s.fail()) continue;
                 l.aliveMs = ms;
+                l.steals.emplace_back(ms, steal);
                 if (l.stealStart < 0) l.stealStart = steal;
                 l.stealNow = steal;
             }

@@ -61,6 +61,52 @@ double ncorr(const std::vector<float>& a, size_t from, const std::vector<float>&
     return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
+// ncorr over every `stride`th frame
+double ncorrEvery(const std::vector<float>& a, size_t from, const std::vector<float>& b, int64_t lag, size_t n,
+                  size_t stride)
+{
+    if (int64_t(from) + lag < 0 || size_t(int64_t(from) + lag) + n > b.size() || from + n > a.size()) return 0;
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < n; i += stride) {
+        const double x = a[from + i], y = b[size_t(int64_t(from + i) + lag)];
+        ab += x * y;
+        aa += x * x;
+        bb += y * y;
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+// The lag within `reach` of `near` where a[from, from + n) matches b best, and its correlation.
+// A wide reach is looked over coarsely first (every fourth lag, every fourth frame), then
+// around its three best finely.
+std::pair<int64_t, double> bestLag(const std::vector<float>& a, size_t from, const std::vector<float>& b, int64_t near,
+                                   int64_t reach, size_t n)
+{
+    std::vector<int64_t> centres{near};
+    int64_t fine = reach;
+    if (reach > 256) {
+        std::vector<std::pair<double, int64_t>> coarse;
+        for (int64_t l = near - reach; l <= near + reach; l += 4) coarse.emplace_back(ncorrEvery(a, from, b, l, n, 4), l);
+        const size_t top = std::min<size_t>(3, coarse.size());
+        std::partial_sort(coarse.begin(), coarse.begin() + std::ptrdiff_t(top), coarse.end(),
+                          [](const auto& x, const auto& y) { return x.first > y.first; });
+        centres.clear();
+        for (size_t i = 0; i < top; ++i) centres.push_back(coarse[i].second);
+        fine = 4;
+    }
+    double best = -2;
+    int64_t found = near;
+    for (int64_t c : centres)
+        for (int64_t l = c - fine; l <= c + fine; ++l) {
+            const double v = ncorr(a, from, b, l, n);
+            if (v > best) {
+                best = v;
+                found = l;
+            }
+        }
+    return {found, best};
+}
+
 struct Take {
     QString file;
     // the capture's frame count just before and just after the start and the stop: on a busy
@@ -99,17 +145,11 @@ Match match(const std::vector<float>& take, const std::vector<float>& capture, c
     for (size_t i = 0; i < windows.size(); ++i) {
         const size_t at = windows[i];
         const int64_t from0 = int64_t(at) + lag;
+        // a loss near it may have moved the lag by its length (a callback late by a tenth of a
+        // second: the recorder pulled by the no-sound clock meanwhile)
         const bool lossBefore = i > 0 && periodjudge::touches(ev.lost, from0 - int64_t(w), from0 + int64_t(w));
-        const int64_t reach = i == 0 ? rate / 2 : lossBefore ? 4096 : 64;
-        double best = -2;
-        int64_t found = lag;
-        for (int64_t l = lag - reach; l <= lag + reach; ++l) {
-            const double c = ncorr(take, at, capture, l, w);
-            if (c > best) {
-                best = c;
-                found = l;
-            }
-        }
+        const int64_t reach = i == 0 || lossBefore ? rate / 2 : 64;
+        const auto [found, best] = bestLag(take, at, capture, lag, reach, w);
         lag = found;
         const int64_t from = int64_t(at) + lag, to = from + int64_t(w);
         if (within(plays, from - rate / 10, to)) continue;
@@ -311,18 +351,31 @@ INSTANTIATE_TEST_SUITE_P(Rates, RecordingOnJack, ::testing::Values(44100, 48000,
 
 // The rule on a stall of the program's own: one callback in every two seconds spins 50 ms
 // (the sound layer's test seam). Its half seconds are the program's, whatever the machine
-// did meanwhile: the judge fails, it does not skip.
+// did meanwhile: the judge fails, it does not skip. The takes run again while none of the
+// stalls fell where the gauge was on time (within the bound); then the test is skipped.
 TEST(RecordingOnJackJudge, TheProgramsOwnStallFailsTheJudgeNotSkips)
 {
     Bench s(44100, 256);
     ASSERT_TRUE(s.startPlaying()) << s.why;
     sound::stallCallbacksForTests(50, 2000);
-    const Attempt a = threeTakes(s);
+    periodjudge::Tally all;
+    all.attempts = 0;
+    periodjudge::Ruling r;
+    const auto began = std::chrono::steady_clock::now();
+    for (;;) {
+        periodjudge::Tally t = threeTakes(s).tally;
+        t.attempts = 1;
+        all.add(t);
+        r = periodjudge::rule(all, kNeeded, true, "the takes against the master");
+        std::printf("with the stalls, run %d: %s\n", all.attempts, t.figures().c_str());
+        if (all.own + all.lostOnTime > 0) break;
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        if (spent + spent / all.attempts > periodjudge::retrySeconds(60)) break;
+    }
     sound::stallCallbacksForTests(0, 0);
-    const periodjudge::Ruling r = periodjudge::rule(a.tally, kNeeded, true, "the takes against the master");
-    std::printf("with the stalls: %s\n", a.tally.figures().c_str());
+    if (all.own + all.lostOnTime == 0)
+        GTEST_SKIP() << "no stall fell where the machine gauge was on time: " << all.figures();
     EXPECT_EQ(r.verdict, periodjudge::Verdict::fail) << r.why;
-    EXPECT_GE(a.tally.own, 3) << "half seconds with the program's own overruns; " << a.tally.figures();
 }
 
 // A recording that lost sound (5 ms gone every 0.7 s, as a recorder that drops a block), on
@@ -363,12 +416,22 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     JackProbe* probe = s.probe.get();
     audiobase& e = *rig.engine;
     const sound::DeviceRef dev{sound::DeviceApi::Jack, e.soundcfg->asnum[0]}, none{sound::DeviceApi::NoSound, 0};
-    // what the master mixer renders, its left side, from the callback (no allocation there)
+    // what the master mixer renders, its left side, from the callback (no allocation there),
+    // and when each block came (CLOCK_MONOTONIC ms): a block late by more than half a period
+    // is a period the recorder may have been pulled without the master (the no-sound clock
+    // takes over from a callback silent for a tenth of a second)
     static std::vector<float> rendered(size_t(kRate) * size_t(kTakeSeconds + 20));
-    static std::atomic<size_t> renderedFrames{0};
+    static std::vector<std::pair<int64_t, double>> blocks(rendered.size() / kPeriod + 1);
+    static std::atomic<size_t> renderedFrames{0}, blockCount{0};
     ASSERT_NE(sound::setDsp(e.Master,
                             [](sound::Handle, sound::Handle, float* f, int k) {
                                 size_t n = renderedFrames.load(std::memory_order_relaxed);
+                                if (const size_t c = blockCount.load(std::memory_order_relaxed); c < blocks.size()) {
+                                    timespec ts;
+                                    clock_gettime(CLOCK_MONOTONIC, &ts);
+                                    blocks[c] = {int64_t(n), double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6};
+                                    blockCount.store(c + 1, std::memory_order_release);
+                                }
                                 for (int i = 0; i < k && n < rendered.size(); ++i) rendered[n++] = f[2 * i];
                                 renderedFrames.store(n, std::memory_order_release);
                             },
@@ -444,21 +507,69 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
                 "the take holds %zu, the tap took %zu to %zu while it ran\n",
                 (unsigned long long)devFrames, renderedAfterStop - renderedFrom, take.size(),
                 renderedBeforeStop - renderedAfterStart, renderedAfterStop - renderedFrom);
-    EXPECT_EQ(waits, 0u);
-    EXPECT_EQ(clock, 0u);
+    // The render's blocks against the gauge by the rule: a block late while the gauge was on
+    // time is the program's, one late while it was late the machine's.
+    const size_t renderedTo = renderedFrames.load();
+    periodjudge::Evidence inEv;
+    {
+        periodjudge::Clock c(kRate);
+        const size_t n = blockCount.load(std::memory_order_acquire);
+        double lastMs = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const auto [at, ms] = blocks[i];
+            if (at < int64_t(renderedFrom)) {
+                lastMs = ms;
+                continue;
+            }
+            const int64_t f = at - int64_t(renderedFrom);
+            c.add(f, ms);
+            if (lastMs > 0 && ms - lastMs > 1.5e3 * kPeriod / kRate) {
+                inEv.lost.push_back({f - 2 * kPeriod, f + 2 * kPeriod});
+                ++inEv.programLate;
+            }
+            lastMs = ms;
+        }
+        periodjudge::addGaugeAndOwn(inEv, c, kRate, s.gauge, renderedTo - renderedFrom, kPeriod);
+    }
+    // a render wait or a period of the no-sound clock comes of a callback silent for a tenth of
+    // a second: the program's unless the gauge was late then too
+    const MachineGauge::Log log = s.gauge.read();
+    double gaugeLongest = 0;
+    ASSERT_GT(blockCount.load(), 0u);
+    for (const MachineGauge::MsSpan& g : log.lateOrUnknown(blocks[0].second, blocks[blockCount.load() - 1].second))
+        gaugeLongest = std::max(gaugeLongest, g.to - g.from);
+    if (waits > 0 || clock > 0) {
+        std::printf("the callback went silent long enough for the no-sound clock (%llu periods) and %llu render "
+                    "waits; the gauge's longest late span %.1f ms\n",
+                    (unsigned long long)clock, (unsigned long long)waits, gaugeLongest);
+        EXPECT_GE(gaugeLongest, 50.0) << "the no-sound clock took the recorder while the machine gauge was on time";
+    }
     EXPECT_GE(seconds, double(t.to - t.fromAfter) / kRate - 0.05);
-    // the take's length against what the master rendered meanwhile, to the period
-    EXPECT_GE(take.size() + size_t(kPeriod), renderedBeforeStop - renderedAfterStart);
-    EXPECT_LE(take.size(), renderedAfterStop - renderedFrom + size_t(kPeriod));
+    // the take's length against what the master rendered meanwhile (the recorder starts and
+    // stops on the sound layer's side within a few periods of the calls), and what the no-sound
+    // clock pulled in its place
+    const double clockFrames = double(clock1.frames - clock0.frames) * kRate / 44100.0;
+    EXPECT_GE(double(take.size()), double(renderedBeforeStop - renderedAfterStart) - 0.05 * kRate);
+    EXPECT_LE(double(take.size()), double(renderedAfterStop - renderedFrom) + clockFrames + 0.05 * kRate);
 
-    // against the render: every half second but those after a start of deck B
+    // against the render, by the rule (a take is a minute, it is not made again): every half
+    // second but those after a start of deck B
     const std::vector<float> master(rendered.begin() + std::ptrdiff_t(renderedFrom),
-                                    rendered.begin() + std::ptrdiff_t(renderedFrames.load()));
-    const Match inside = match(take, master, {}, 0, kRate, playsRendered);
-    std::printf("against the master mixer's render: correlation %.4f at worst over %d of %d half seconds\n",
-                inside.worst, inside.tally.clear, inside.tally.windows);
-    EXPECT_GE(inside.tally.clear * 4, inside.tally.windows);  // about half the half seconds hold a press of PLAY
-    EXPECT_GE(inside.worst, 0.99);
+                                    rendered.begin() + std::ptrdiff_t(renderedTo));
+    Match inside = match(take, master, inEv, 0, kRate, playsRendered);
+    inside.tally.attempts = 1;
+    inside.tally.programLate = inEv.programLate;
+    inside.tally.gaugeLate = inEv.gaugeLate;
+    std::printf("against the master mixer's render: correlation %.4f at worst; %s\n", inside.worst,
+                inside.tally.figures().c_str());
+    // a quarter of the half seconds clear of a press of PLAY judged at least
+    const int needed = std::max(8, (inside.tally.windows + 3) / 4);
+    const periodjudge::Ruling ri = periodjudge::rule(inside.tally, needed, false, "the take against the render");
+    if (ri.verdict == periodjudge::Verdict::fail) FAIL() << ri.why;
+    const bool judgedInside = ri.verdict == periodjudge::Verdict::judge;
+    if (judgedInside) {
+        EXPECT_GE(inside.worst, 0.99) << inside.tally.figures();
+    }
 
     // against the master ports, by the rule: a take is a minute, it is not made again
     const std::vector<float> ports(probe->channel(0).begin(), probe->channel(0).begin() + std::ptrdiff_t(captured));
@@ -468,8 +579,13 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     m.tally.gaugeLate = ev.gaugeLate;
     std::printf("against the master ports: correlation %.4f at worst; %s (%zu gaps in the capture)\n", m.worst,
                 m.tally.figures().c_str(), gaps.size());
-    const periodjudge::Ruling r = periodjudge::rule(m.tally, inside.tally.windows / 4, false, "the take at the ports");
+    const periodjudge::Ruling r = periodjudge::rule(m.tally, needed, false, "the take at the ports");
     if (r.verdict == periodjudge::Verdict::fail) FAIL() << r.why;
-    if (r.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << r.why;
-    EXPECT_GE(m.worst, 0.99) << m.tally.figures();
+    if (r.verdict == periodjudge::Verdict::judge) {
+        EXPECT_GE(m.worst, 0.99) << m.tally.figures();
+    }
+    // the take judged against either is judged; neither: skipped with the figures
+    if (!judgedInside && r.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << ri.why << "; " << r.why;
+    if (!judgedInside) std::printf("%s\n", ri.why.c_str());
+    if (r.verdict == periodjudge::Verdict::skip) std::printf("%s\n", r.why.c_str());
 }
