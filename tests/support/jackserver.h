@@ -76,7 +76,7 @@ private:
         if (lock < 0) lock = open("/tmp/ostrel-jackd-start.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (lock >= 0) flock(lock, LOCK_EX);
         if (clearStale) clearStaleShm();
-        bool up = launch(std::getenv("I52_NORT") == nullptr);
+        bool up = launch(true);
         if (up && !realTime_) {
             std::fprintf(stderr, "JACK test server %s runs without real-time scheduling: the machine refused it\n",
                          name_.c_str());
