@@ -31,4 +31,11 @@ cd "$dir"
 # OSTREL_E2E=0 leaves them out (their judges and the dialog run stay).
 skip=()
 if [ "${OSTREL_E2E:-1}" = 0 ]; then skip=(-E '^(e2e|e2e_alsa)$'); fi
-ctest --output-on-failure --timeout 900 -j "$jobs" "${skip[@]}" "$@"
+# the tests a judge of audio periods skipped for the machine say so, with their figures: the
+# run ends with how many were skipped and why
+out="$(mktemp)"
+trap 'rm -f "$out"' EXIT
+rc=0
+ctest --output-on-failure --timeout 900 -j "$jobs" "${skip[@]}" "$@" 2>&1 | tee "$out" || rc=$?
+../scripts/skipped-tests.sh "$out" Testing/Temporary/LastTest.log
+exit "$rc"

@@ -1,5 +1,7 @@
 #include "mainwindow/ostrelapplication.h"
 
+#include "mainwindow/logic/eventclock.h"
+
 #include <cstdio>
 #include <stdexcept>
 
@@ -9,6 +11,8 @@ OstrelApplication* OstrelApplication::instance() { return dynamic_cast<OstrelApp
 
 bool OstrelApplication::notify(QObject* receiver, QEvent* event)
 {
+    // with OSTREL_STATS the UI thread's events are timed for the stalls' account
+    const EventClock::Scope timed(EventClock::active(), receiver, event);
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {

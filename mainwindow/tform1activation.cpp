@@ -260,7 +260,8 @@ QString Tform1::statsLine() const
     const sound::JackLateness jack = sound::jackLateness();
     // the figures, then the longest stalls on a line of their own
     return RunStats::line(runStats->ui(), runStats->cpuPercent(), jack.xruns, jack.lateStarts) + QLatin1Char('\n') +
-           RunStats::stallsLine(runStats->ui());
+           RunStats::stallsLine(runStats->ui()) + QLatin1Char('\n') + RunStats::ownLateLine(sound::ownLatePeriods()) +
+           (runStats->stalls().empty() ? QString() : QLatin1Char('\n') + RunStats::stallLines(runStats->stalls()));
 }
 
 // The work area changed (WMSettingChange): the window's top at the work area's, the layout

@@ -11,6 +11,9 @@ public:
     virtual ~NeedleMeter() = default;
     // A peak above the needle's position throws it up at once.
     virtual void SetPico(int value) = 0;
+    // One display frame of the visual step: the needle falls for `ms` at its own pace, then
+    // `value` is the peak, in one move, so the meter paints once a frame.
+    virtual void FrameStep(double ms, int value) = 0;
     virtual double Position() const = 0;
     virtual void SetPosition(double value) = 0;
     virtual bool Enabled() const = 0;

@@ -299,7 +299,11 @@ void TVisuales::meters(Deck& d, bool moved)
     if (d.left) d.left->SetPico(left);
     if (d.right) d.right->SetPico(right);
     if (d.vu) {
-        d.vu->SetPico((left + right) / 2);
+        // the needle's fall and its peak in one move a frame: one paint of the meter and its LED
+        int64_t& last = lastMeterNs_[d.n == 1 ? 0 : 1];
+        const double ms = last > 0 ? std::clamp(double(d.now - last) / 1e6, 0.0, 100.0) : 0.0;
+        last = d.now;
+        d.vu->FrameStep(ms, (left + right) / 2);
         if (d.led) d.led->SetActive(d.vu->Position() > 28000);
     }
     if (d.n == 1) levl = levr = 0;

@@ -163,6 +163,7 @@ private:
 
     void restartFrames();
     int64_t refreshFrameNs_ = 1000000000 / 60;
+    int64_t lastMeterNs_[2] = {0, 0};  // the clock at each deck's last meter frame
     const FrameClock& clock_;
     Cadence frame_{refreshFrameNs_};
     int nextStepMs_ = 0;

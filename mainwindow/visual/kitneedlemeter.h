@@ -16,6 +16,10 @@ public:
     {
         if (m_) m_->SetPico(value);
     }
+    void FrameStep(double ms, int value) override
+    {
+        if (m_) m_->FrameStep(ms, value);
+    }
     double Position() const override { return m_ ? m_->Position() : 0; }
     void SetPosition(double value) override
     {

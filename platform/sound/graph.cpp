@@ -18,6 +18,7 @@ namespace {
 
 thread_local int holds = 0;
 thread_local int tlRenderNesting = 0;  // this thread's sections inside the render domain
+thread_local std::int64_t tlSectionCpu0 = 0;  // this thread's CPU time when its section began
 thread_local std::int64_t holdStartCpu = 0, holdStartWall = 0;
 thread_local bool holdTimed = false;  // the outermost hold began while timing was on
 thread_local const void* holdSite = nullptr;
@@ -355,6 +356,7 @@ std::int64_t Graph::enterRender()
         t->audioWait(0);
     }
     renderSeq_.fetch_add(1, std::memory_order_seq_cst);
+    tlSectionCpu0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
     applyIncoming();
     return waited;
 }
@@ -399,6 +401,8 @@ void Graph::leaveRender()
     const std::uint64_t n = sectionRetiredCount_;
     sectionRetired_ = nullptr;
     sectionRetiredCount_ = 0;
+    lastSectionCpuNs_.store(nowNs(CLOCK_THREAD_CPUTIME_ID) - tlSectionCpu0, std::memory_order_relaxed);
+    lastSectionCpuId_.store(sched_getcpu(), std::memory_order_relaxed);
     renderSeq_.fetch_add(1, std::memory_order_seq_cst);
     renderHeld_.store(false, std::memory_order_release);
     if (r)

@@ -174,6 +174,10 @@ public:
     void leaveRender();
     static bool inRender();
     static int renderNesting();                 // this thread's sections inside it
+    // The last section that ended: the CPU time its thread spent inside it and the CPU it
+    // left on. Read by the audio thread that waited for it, right after it entered.
+    std::int64_t lastSectionCpuNs() const { return lastSectionCpuNs_.load(std::memory_order_relaxed); }
+    int lastSectionCpuId() const { return lastSectionCpuId_.load(std::memory_order_relaxed); }
     // Destroys r on the reaper thread once this render section is over (render domain).
     void retire(Retired* r);
     // Hands o to the control threads with `flags` (render domain).
@@ -237,6 +241,8 @@ private:
     // the render domain: one audio thread at a time
     std::atomic<bool> renderHeld_{false};
     std::atomic<std::uint64_t> renderSeq_{0};  // odd while an audio thread is inside
+    std::atomic<std::int64_t> lastSectionCpuNs_{0};
+    std::atomic<int> lastSectionCpuId_{-1};
     Retired* sectionRetired_ = nullptr;        // render domain
     std::uint64_t sectionRetiredCount_ = 0;
     Object* sectionMail_ = nullptr;            // render domain

@@ -134,6 +134,9 @@ void JackOutput::close()
         jack_deactivate(client_);
         jack_client_close(client_);
     }
+    // no callback runs any more (deactivated, or its server gone): the last ones' reads happen
+    // before what follows
+    (void)cycles_.load(std::memory_order_acquire);
     endCallbacks();
     client_ = nullptr;
     ports_.clear();
@@ -179,6 +182,7 @@ int JackOutput::process(unsigned frames, void* self)
     }
     // done after the cycle's end: the server may have played this cycle without our sound
     if (cycleEnd != 0 && jack_get_time() > cycleEnd) missed(frameTime);
+    d->cycles_.fetch_add(1, std::memory_order_release);
     return 0;
 }
 

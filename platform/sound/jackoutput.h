@@ -49,6 +49,10 @@ private:
     std::vector<float> mix_;  // interleaved, resized only while process() cannot run
     std::atomic<bool> running_{false}, gone_{false};
     std::atomic<std::int64_t> lastStartNs_{0};  // CLOCK_MONOTONIC; 0 before the first callback
+    // Counted at the end of each callback (release) and read once no callback can come any more
+    // (acquire): what the callbacks read of this object is ordered before its release and free.
+    // libjack waits for its process thread with futexes of its own, which a sanitizer cannot see.
+    std::atomic<std::uint64_t> cycles_{0};
     // the process thread's: the frame time the next cycle begins at, if it runs next
     std::uint32_t nextFrameTime_ = 0;
     bool frameTimeKnown_ = false;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <sched.h>
+
 namespace sound {
 
 namespace {
@@ -28,7 +30,64 @@ std::int64_t nowNs(clockid_t clock)
     return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+// The callbacks' own late periods, the last kOwnLateKept of them: each slot is written whole
+// before the count moves past it.
+struct OwnLateSlot {
+    std::atomic<std::int64_t> fromNs{0}, toNs{0};
+    std::atomic<bool> wait{false};
+    std::atomic<int> cpuFrom{-1}, cpuTo{-1};
+};
+OwnLateSlot ownLate[kOwnLateKept];
+std::atomic<std::uint64_t> ownLateCount{0};
+
+void noteOwnLate(std::int64_t fromNs, std::int64_t toNs, bool wait, int cpuFrom, int cpuTo)
+{
+    const std::uint64_t n = ownLateCount.load(std::memory_order_relaxed);
+    OwnLateSlot& s = ownLate[n % kOwnLateKept];
+    s.fromNs.store(fromNs, std::memory_order_relaxed);
+    s.toNs.store(toNs, std::memory_order_relaxed);
+    s.wait.store(wait, std::memory_order_relaxed);
+    s.cpuFrom.store(cpuFrom, std::memory_order_relaxed);
+    s.cpuTo.store(cpuTo, std::memory_order_relaxed);
+    ownLateCount.store(n + 1, std::memory_order_release);
+}
+
+// the stall tests inject: every stallEveryNs, one callback spins stallNs first
+std::atomic<std::int64_t> stallNs{0}, stallEveryNs{0}, nextStallNs{0};
+
+void stallIfAsked(std::int64_t now)
+{
+    const std::int64_t stall = stallNs.load(std::memory_order_relaxed);
+    if (stall <= 0) return;
+    std::int64_t due = nextStallNs.load(std::memory_order_relaxed);
+    if (now < due) return;
+    if (!nextStallNs.compare_exchange_strong(due, now + stallEveryNs.load(std::memory_order_relaxed)))
+        return;
+    while (nowNs(CLOCK_MONOTONIC) - now < stall) {
+    }
+}
+
 }  // namespace
+
+std::vector<OwnLate> ownLatePeriods()
+{
+    const std::uint64_t n = ownLateCount.load(std::memory_order_acquire);
+    std::vector<OwnLate> out;
+    for (std::uint64_t i = n > kOwnLateKept ? n - kOwnLateKept : 0; i < n; ++i) {
+        const OwnLateSlot& s = ownLate[i % kOwnLateKept];
+        out.push_back({s.fromNs.load(std::memory_order_relaxed), s.toNs.load(std::memory_order_relaxed),
+                       s.wait.load(std::memory_order_relaxed), s.cpuFrom.load(std::memory_order_relaxed),
+                       s.cpuTo.load(std::memory_order_relaxed)});
+    }
+    return out;
+}
+
+void stallCallbacksForTests(int ms, int everyMs)
+{
+    stallEveryNs.store(std::int64_t(std::max(everyMs, 0)) * 1000000);
+    nextStallNs.store(nowNs(CLOCK_MONOTONIC) + std::int64_t(std::max(everyMs, 0)) * 1000000);
+    stallNs.store(std::int64_t(std::max(ms, 0)) * 1000000);
+}
 
 int OutputDevice::addRoute(Handle stream, int streamChannels, int first, Mode mode, bool paused)
 {
@@ -94,14 +153,21 @@ void OutputDevice::leave(int frames)
 void OutputDevice::render(float* out, int frames)
 {
     const std::int64_t wall0 = nowNs(CLOCK_MONOTONIC), cpu0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
+    const int cpuFrom = sched_getcpu();
+    stallIfAsked(wall0);
     const bool wasRealTime = renderingInRealTime;
     renderingInRealTime = true;
     RenderTrace::begin();
+    const std::int64_t enter0 = nowNs(CLOCK_MONOTONIC);
     const std::int64_t waited = enter();
+    const std::int64_t entered = nowNs(CLOCK_MONOTONIC);
+    const std::int64_t holderCpu = Graph::instance().lastSectionCpuNs();
+    const int holderCpuId = Graph::instance().lastSectionCpuId();
     mix(out, frames);
     leave(frames);
     renderingInRealTime = wasRealTime;
-    const std::int64_t wall = nowNs(CLOCK_MONOTONIC) - wall0, cpu = nowNs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
+    const std::int64_t end = nowNs(CLOCK_MONOTONIC);
+    const std::int64_t wall = end - wall0, cpu = nowNs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
     RenderTrace::end(cpu, wall, std::int64_t(double(frames) * 1e9 / rate_), waited);
     callbacks_.fetch_add(1, std::memory_order_relaxed);
     frames_.fetch_add(std::uint64_t(frames), std::memory_order_relaxed);
@@ -109,7 +175,13 @@ void OutputDevice::render(float* out, int frames)
     wallNs_.fetch_add(std::uint64_t(wall), std::memory_order_relaxed);
     const double period = double(frames) * 1e9 / rate_;
     if (double(wall) > period) late_.fetch_add(1, std::memory_order_relaxed);
-    if (double(cpu) > period) lateCpu_.fetch_add(1, std::memory_order_relaxed);
+    if (double(cpu) > period) {
+        lateCpu_.fetch_add(1, std::memory_order_relaxed);
+        noteOwnLate(wall0, end, false, cpuFrom, sched_getcpu());
+    } else if (double(entered - enter0) > period / 2 && double(holderCpu) > period / 2) {
+        // the audio thread inside before us worked that long there: not a preemption of it
+        noteOwnLate(enter0, entered, true, holderCpuId, holderCpuId);
+    }
 }
 
 void OutputDevice::idle(int frames)

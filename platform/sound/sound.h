@@ -474,6 +474,24 @@ JackLateness jackLateness();
 // callback ended after the cycle's own end. What the server played then was not ours.
 std::vector<std::uint32_t> jackMissedCycles();
 
+// The late periods that are this process's own, the last kOwnLateKept since it started: each
+// device callback whose own work (its thread's CPU time) took longer than its period, and each
+// wait of more than half a period to enter the render domain while another of our audio
+// threads worked in it (its CPU time there over half a period). CLOCK_MONOTONIC nanoseconds. A
+// callback that was late because another process had its CPU is not among them; one whose
+// virtual CPU the host took away may be (its thread's CPU time runs on meanwhile): cpuFrom and
+// cpuTo name the CPUs the work ran on, so that a gauge on those CPUs can tell.
+struct OwnLate {
+    std::int64_t fromNs = 0, toNs = 0;
+    bool wait = false;  // a wait to enter the render domain; else an overrun
+    int cpuFrom = -1, cpuTo = -1;
+};
+constexpr int kOwnLateKept = 1024;
+std::vector<OwnLate> ownLatePeriods();
+// For tests: from `everyMs` on, one device callback in every `everyMs` spins `ms` before it
+// renders, as a callback whose work runs long; 0 ms switches it off.
+void stallCallbacksForTests(int ms, int everyMs);
+
 // ---------------------------------------------------------------------------------------------
 // Effects (fx files). Each is a Processor on the stream's chain; priority orders them.
 // channel -1 means all channels.

@@ -76,6 +76,18 @@ void TVrQuorAngularMeter::SetPico(int Value)
     }
 }
 
+void TVrQuorAngularMeter::FrameStep(double ms, int Value)
+{
+    FLastFrame.start();
+    newpico = Value;
+    double p = std::max(FPosition - 500.0 * std::max(ms, 0.0) / 25.0, 0.0);
+    if (Value > p) {
+        p = Value;
+        fcaida = 1;
+    }
+    if (p != FPosition) SetPosition(p);
+}
+
 void TVrQuorAngularMeter::settimerenabled(bool Value)
 {
     ttimerena = Value;
@@ -87,6 +99,8 @@ void TVrQuorAngularMeter::settimerenabled(bool Value)
 
 void TVrQuorAngularMeter::OnChangeTimer()
 {
+    // the frames give the fall while they come
+    if (FLastFrame.isValid() && FLastFrame.elapsed() < 2 * FChangeTimer.interval()) return;
     if (FPosition != 0) SetPosition(std::max(FPosition - 500, 0.0));
 }
 

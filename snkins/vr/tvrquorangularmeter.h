@@ -3,13 +3,17 @@
 // ("|" breaks a line), a mode text and the remaining and elapsed time texts.
 //
 // Peaks come in through SetPico: a higher peak throws the needle up at once; while the fall
-// timer runs (timer_enabled) the needle drops by 500 every 25 ms. The scale is drawn once into
-// an image and rebuilt only when something on it changes; a needle move repaints from it.
+// timer runs (timer_enabled) the needle drops by 500 every 25 ms. A caller that steps once a
+// display frame (the visual step) gives the fall and the peak together through FrameStep: one
+// move, one paint a frame, and the fall timer keeps still while frames come. The scale is
+// drawn once into an image and rebuilt only when something on it changes; a needle move
+// repaints from it.
 //
 // Angles are degrees clockwise from straight up; the scale starts at Angle + 180 and sweeps
 // AngleOffset degrees.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QTimer>
@@ -34,6 +38,9 @@ public:
 
     // The peak input: a value above Position moves the needle there at once.
     void SetPico(int Value);
+    // A display frame: the fall for `ms` at the timer's pace, then the peak `Value`, as one
+    // move of the needle. The fall timer skips its steps until frames stop for two of them.
+    void FrameStep(double ms, int Value);
     int pico() const { return newpico; }
     bool timer_enabled() const { return ttimerena; }
     void settimerenabled(bool Value);
@@ -207,4 +214,5 @@ private:
     QImage FHub;         // the needle's hub and centre dot, drawn once for their colours and widths
     QList<int> FHubKey;  // what FHub was drawn for
     QTimer FChangeTimer;
+    QElapsedTimer FLastFrame;  // since the last FrameStep
 };

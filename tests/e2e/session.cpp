@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <algorithm>
@@ -85,6 +86,11 @@ Session::~Session()
 
 bool Session::startJackClients()
 {
+    std::string why;
+    if (!gauge_.start((artifacts_ + QStringLiteral("/gauge.log")).toStdString(), &why)) {
+        error_ = QString::fromStdString(why);
+        return false;
+    }
     server_ = std::make_unique<JackServer>();
     if (!server_->start()) {
         error_ = QStringLiteral("the JACK dummy server did not start");
@@ -272,6 +278,85 @@ Spans Session::stallSpans(double minMs) const
     return s;
 }
 
+periodjudge::Clock Session::captureClock() const
+{
+    periodjudge::Clock c(kRate);
+    QFile f(artifacts_ + QStringLiteral("/capture.f32.clock"));
+    if (!f.open(QIODevice::ReadOnly)) return c;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> v = line.simplified().split(' ');  // frame, ms
+        bool ok = false, okMs = false;
+        const qint64 at = v.value(0).toLongLong(&ok);
+        const double ms = v.value(1).toDouble(&okMs);
+        if (ok && okMs) c.add(at, ms);
+    }
+    return c;
+}
+
+periodjudge::Evidence Session::evidence() const
+{
+    periodjudge::Evidence e;
+    const periodjudge::Clock clock = captureClock();
+    const int64_t heard = framesHeard();
+    for (const Span& x : xrunSpans()) e.lost.push_back({x.from, x.to});
+    // every callback that began more than one and a half periods after the one before
+    QFile late(artifacts_ + QStringLiteral("/capture.f32.late"));
+    if (late.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : late.readAll().split('\n')) {
+            const QList<QByteArray> v = line.simplified().split(' ');  // frame, ms, gap ms
+            bool ok = false;
+            const qint64 at = v.value(0).toLongLong(&ok);
+            if (!ok) continue;
+            const qint64 reach = qint64(v.value(2).toDouble() * kRate / 1000) + 512;
+            e.lost.push_back({at - reach, at + reach});
+        }
+    e.programLate = int(e.lost.size());
+    const double from = clock.msAt(0), to = clock.msAt(heard);
+    const MachineGauge::Log log = gauge_.read();
+    const int64_t pad = kRate / 20;
+    for (const MachineGauge::MsSpan& g : log.lateOrUnknown(from, to))
+        e.gauge.push_back({clock.frameAt(g.from) - pad, clock.frameAt(g.to) + pad});
+    e.gaugeLate = log.latePeriods(from, to);
+    // the program's own, as it printed them at exit:
+    //   ostrelkorvanta own late periods: FROM-TO KIND CPU/CPU, ... (ms; KIND o overrun, w wait)
+    const QRegularExpressionMatch own =
+        QRegularExpression(QStringLiteral(R"(^ostrelkorvanta own late periods: (.*)$)"), QRegularExpression::MultilineOption)
+            .match(stderrText());
+    if (own.hasMatch()) {
+        auto each = QRegularExpression(QStringLiteral(R"(([\d.]+)-([\d.]+) [ow] (-?\d+)/(-?\d+))")).globalMatch(own.captured(1));
+        while (each.hasNext()) {
+            const QRegularExpressionMatch m = each.next();
+            const double a = m.captured(1).toDouble(), b = m.captured(2).toDouble();
+            const int cpuFrom = m.captured(3).toInt(), cpuTo = m.captured(4).toInt();
+            if (b < from || a > to) continue;
+            const periodjudge::Span span{clock.frameAt(a) - 512, clock.frameAt(b) + 512};
+            // the machine's where the host stole that CPU meanwhile (see probejudge.h)
+            if (((cpuFrom >= 0 && log.cpuLate(cpuFrom, a, b)) || (cpuTo >= 0 && log.cpuLate(cpuTo, a, b))) &&
+                log.stealRose(a, b))
+                e.gauge.push_back(span);
+            else
+                e.own.push_back(span);
+        }
+    }
+    return e;
+}
+
+periodjudge::Tally Session::tallyOf(const periodjudge::Evidence& e, const std::vector<Span>& windows) const
+{
+    periodjudge::Tally t;
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    for (const Span& w : windows) {
+        t.count(periodjudge::see(w.from, w.to, e));
+        lo = std::min(lo, w.from);
+        hi = std::max(hi, w.to);
+    }
+    // the late periods in the windows' reach
+    for (const periodjudge::Span& l : e.lost) t.programLate += l.to > lo && l.from < hi;
+    const periodjudge::Clock clock = captureClock();
+    t.gaugeLate = gauge_.read().latePeriods(clock.msAt(lo), clock.msAt(hi));
+    return t;
+}
+
 void Session::finish()
 {
     if (finished_) return;
@@ -292,6 +377,7 @@ void Session::finish()
             QFile::copy(db + QLatin1String(ext), databaseCopy() + QLatin1String(ext));
         }
     if (server_) server_->stop();
+    gauge_.stop();
 }
 
 QString Session::stderrText() const

@@ -15,6 +15,8 @@
 #include "tests/e2e/child.h"
 #include "tests/e2e/desk.h"
 #include "tests/e2e/soundchecks.h"
+#include "tests/support/machinegauge.h"
+#include "tests/support/periodjudge.h"
 
 class JackServer;
 class AlsaFilePcms;
@@ -86,6 +88,18 @@ public:
     // before, each as the frames that the stall's time holds on either side of where it fell
     Spans stallSpans(double minMs) const;
 
+    // The machine gauge beside the JACK server (started with the clients; its log is
+    // artifacts/gauge.log) and the capture's frames against the monotonic clock.
+    const MachineGauge& gauge() const { return gauge_; }
+    periodjudge::Clock captureClock() const;
+    // What the capture went through, in its frames, for the judges' rule (periodjudge.h): the
+    // periods it lost (xruns, late callbacks), the gauge's late spans and, once the program
+    // has printed them at exit, the program's own late periods (an overrun on a CPU whose
+    // sleeper was late too counts as the gauge's).
+    periodjudge::Evidence evidence() const;
+    // the figures of the judges' skips and failures over [from, to) of the capture
+    periodjudge::Tally tallyOf(const periodjudge::Evidence& e, const std::vector<Span>& windows) const;
+
     // Ends the program if it still runs (by its pid), then the clients; keeps the database and
     // the program's standard error in the artifacts.
     void finish();
@@ -98,6 +112,7 @@ private:
     std::unique_ptr<JackServer> server_;
     std::unique_ptr<AlsaFilePcms> alsa_;
     std::unique_ptr<Child> capture_, bare_, midi_;
+    MachineGauge gauge_;
     Child program_;
     std::unique_ptr<Places> places_;
     std::vector<std::pair<double, QString>> notes_;

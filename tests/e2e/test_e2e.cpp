@@ -27,6 +27,8 @@
 #include <set>
 #include <thread>
 
+#include <linux/perf_event.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "library/tmsql.h"
@@ -376,8 +378,16 @@ struct SetState {
     std::unique_ptr<LibraryPlaces> library;
     // when each step of the set began (the monotonic clock's ms) and its name
     std::vector<std::pair<double, std::string>> steps;
+    // the runs of each part of the mix its judge needs clean periods for (drift, loop, kill,
+    // echo): 1, or more when the part ran again because the machine gauge was late in it
+    std::map<std::string, int> runs;
+    double retrySpent = 0;  // seconds the parts ran again
+    std::vector<QString> takes;  // the recording of each take (the first's copied aside when there is a second)
 };
 SetState* state = nullptr;
+
+// A part's marks: the first run's as they are, the k-th run's with " k" after them.
+std::string runMark(const std::string& name, int run) { return run <= 1 ? name : name + " " + std::to_string(run); }
 
 LibraryPlaces& libraryPlaces();
 
@@ -397,11 +407,12 @@ void mark(const std::string& name)
 // REC pressed by the map's key F12 and the "Recording" dialog accepted with its first folder (the
 // home folder) and name ("Recording"): state->recording names the file. The library's dialog
 // is clicked at its places; the window's own plain dialog is driven by keys from its folder
-// tree (Tab to the name, Tab to Accept, space). False when no dialog came.
-bool startRecording(Session& r)
+// tree (Tab to the name, Tab to Accept, space). False when no dialog came. `run` above 1: a
+// take made again (its marks with " run" after them).
+bool startRecording(Session& r, int run = 1)
 {
     const QString file = r.home() + QStringLiteral("/Recording.wav");
-    mark("rec key");
+    mark(runMark("rec key", run));
     if (!key(r.window(), QStringLiteral("F12"))) return false;
     const QString dialog = waitWindow(r.program().pid(), QStringLiteral("^Recording$"), 10000);
     if (dialog.isEmpty()) {
@@ -410,7 +421,7 @@ bool startRecording(Session& r)
     }
     const QRect g = settledGeometry(dialog);
     r.shot(QStringLiteral("04-recording-dialog"));
-    mark("rec accept");
+    mark(runMark("rec accept", run));
     if (mentioned("mainwindow", "TTquorsavedialog2")) {
         const QRect accept = libraryPlaces().recordingControl(QStringLiteral("bffd1")).translated(g.topLeft());
         click(accept.center());
@@ -418,7 +429,7 @@ bool startRecording(Session& r)
         for (const char* k : {"Tab", "Tab", "space"}) key(dialog, QLatin1String(k));
     }
     answerYes(r.program().pid(), 2000);  // a file left by an earlier run is replaced
-    mark("rec answered");
+    mark(runMark("rec answered", run));
     if (!waitWindowGone(r.program().pid(), QStringLiteral("^Recording$"), 10000)) {
         ADD_FAILURE() << "step 'REC': the \"Recording\" dialog was still open 10 s after Accept";
         return false;
@@ -796,11 +807,135 @@ std::map<QString, std::pair<QString, long long>> threadTicks(pid_t pid)
     return all;
 }
 
+// The instructions each thread of a process runs in user space, counted by perf events where
+// the kernel allows it (perf_event_paranoid, a virtual machine without counters).
+class InstructionCounters {
+public:
+    explicit InstructionCounters(pid_t pid)
+    {
+        const QString task = QStringLiteral("/proc/%1/task").arg(pid);
+        for (const QString& tid : QDir(task).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            perf_event_attr a{};
+            a.type = PERF_TYPE_HARDWARE;
+            a.size = sizeof a;
+            a.config = PERF_COUNT_HW_INSTRUCTIONS;
+            a.exclude_kernel = 1;
+            a.exclude_hv = 1;
+            const int fd = int(syscall(SYS_perf_event_open, &a, tid.toInt(), -1, -1, 0));
+            if (fd < 0) {
+                why_ = QStringLiteral("perf_event_open: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+                continue;
+            }
+            fds_[tid] = fd;
+        }
+        if (!fds_.empty()) why_.clear();
+    }
+    ~InstructionCounters()
+    {
+        for (const auto& [tid, fd] : fds_) close(fd);
+    }
+    std::map<QString, long long> read() const
+    {
+        std::map<QString, long long> out;
+        for (const auto& [tid, fd] : fds_) {
+            long long v = 0;
+            if (::read(fd, &v, sizeof v) == ssize_t(sizeof v)) out[tid] = v;
+        }
+        return out;
+    }
+    const QString& why() const { return why_; }
+
+private:
+    std::map<QString, int> fds_;
+    QString why_;
+};
+
+// The machine's load average, its CPUs' busy and steal time (clock ticks of /proc/stat).
+struct MachineLoad {
+    double load1 = 0;
+    long long busy = 0, all = 0, steal = 0;
+    int cpus = 0;
+    static MachineLoad now()
+    {
+        MachineLoad m;
+        m.cpus = int(sysconf(_SC_NPROCESSORS_ONLN));
+        QFile avg(QStringLiteral("/proc/loadavg"));
+        if (avg.open(QIODevice::ReadOnly)) m.load1 = avg.readAll().split(' ').value(0).toDouble();
+        QFile stat(QStringLiteral("/proc/stat"));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> v = stat.readLine().simplified().split(' ');  // cpu user nice system idle iowait irq softirq steal
+            for (int i = 1; i < v.size() && i <= 8; ++i) {
+                const long long x = v[i].toLongLong();
+                m.all += x;
+                if (i != 4 && i != 5) m.busy += x;
+                if (i == 8) m.steal = x;
+            }
+        }
+        return m;
+    }
+    double busyPercent(const MachineLoad& before) const
+    {
+        return all > before.all ? 100.0 * double(busy - before.busy) / double(all - before.all) : 0;
+    }
+    double stealPercent(const MachineLoad& before) const
+    {
+        return all > before.all ? 100.0 * double(steal - before.steal) / double(all - before.all) : 0;
+    }
+};
+
+// The program's CPU use from now to print(): as a whole and per thread (its name and id), with
+// the instructions each thread ran where the kernel lets us count them (perf events), beside
+// the machine's load and steal meanwhile.
+class CpuMeasure {
+public:
+    explicit CpuMeasure(pid_t pid)
+        : pid_(pid), startAll_(cpuTicks(QStringLiteral("/proc/%1/stat").arg(pid)).second), startThreads_(threadTicks(pid)),
+          instructions_(pid), machine_(MachineLoad::now()), t0_(std::chrono::steady_clock::now())
+    {
+    }
+    void print(const char* what) const
+    {
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+        const auto endAll = cpuTicks(QStringLiteral("/proc/%1/stat").arg(pid_)).second;
+        const auto endThreads = threadTicks(pid_);
+        const std::map<QString, long long> ran = instructions_.read();
+        const MachineLoad after = MachineLoad::now();
+        const double tick = double(sysconf(_SC_CLK_TCK));
+        std::printf("e2e cpu %s: %.1f %% of one core over %.0f s (goal: 12 %% or less on a quiet machine)\n", what,
+                    100.0 * double(endAll - startAll_) / tick / wall, wall);
+        std::printf("e2e machine meanwhile: load %.2f, busy %.1f %% of its %d CPUs, steal %.2f %%\n", after.load1,
+                    after.busyPercent(machine_), after.cpus, after.stealPercent(machine_));
+        if (!instructions_.why().isEmpty())
+            std::printf("e2e instructions per thread: not counted (%s)\n", qPrintable(instructions_.why()));
+        std::vector<std::pair<double, QString>> rows;
+        for (const auto& [tid, end] : endThreads) {
+            const auto at = startThreads_.find(tid);
+            const long long from = at == startThreads_.end() ? 0 : at->second.second;
+            QString name = end.first + QLatin1Char('/') + tid;
+            if (const auto n = ran.find(tid); n != ran.end())
+                name += QStringLiteral(", %1 M instructions/s").arg(double(n->second) / 1e6 / wall, 0, 'f', 1);
+            rows.emplace_back(100.0 * double(end.second - from) / tick / wall, name);
+        }
+        std::sort(rows.rbegin(), rows.rend());
+        for (const auto& [share, name] : rows)
+            if (share >= 0.05) std::printf("  %5.1f %%  %s\n", share, qPrintable(name));
+    }
+
+private:
+    pid_t pid_;
+    long long startAll_;
+    std::map<QString, std::pair<QString, long long>> startThreads_;
+    InstructionCounters instructions_;
+    MachineLoad machine_;
+    std::chrono::steady_clock::time_point t0_;
+};
+
 }  // namespace
 
-// A measurement, not a check: with OSTREL_E2E_CPU_SECONDS=N set, two long tracks are dropped on
-// the decks, both play for N seconds in the waveform view, and the program's CPU use is printed
-// as a whole and per thread. Skipped otherwise.
+// A measurement, not a check, run by hand (the set leaves it out; the mix prints the same
+// figures over its 34 s of both decks): with OSTREL_E2E_CPU_SECONDS=N set, two long tracks
+// are dropped on the decks, both play for N seconds in the waveform view, and the program's CPU
+// use and stalls are printed as a whole and per thread. Skipped otherwise.
 TEST_F(E2eSet, CpuWhileBothDecksPlay)
 {
     const int seconds = qEnvironmentVariableIntValue("OSTREL_E2E_CPU_SECONDS");
@@ -818,38 +953,164 @@ TEST_F(E2eSet, CpuWhileBothDecksPlay)
         const QImage before = r.shot(QStringLiteral("cpu-before-%1").arg(d + 1));
         QString why;
         ASSERT_TRUE(r.dropFile(tracksOf[d], r.places().centre(QLatin1String(area)), &why)) << why.toStdString();
+        // the waveform of a groove like the one before may hardly change: the title does
         QImage loaded;
-        ASSERT_TRUE(r.waitChanged(before, QLatin1String(area), 0.02, 30000, &loaded)) << "deck " << d + 1 << " did not load";
+        ASSERT_TRUE(r.waitChanged(before, QStringLiteral("title%1").arg(d + 1), 0.05, 60000, &loaded))
+            << "deck " << d + 1 << "'s title did not change within 60 s";
     }
     moveTo(r.places().inertSpot());
     ASSERT_TRUE(key(r.window(), QStringLiteral("F5")));
     ASSERT_TRUE(key(r.window(), QStringLiteral("F6")));
     pause(3000);
     r.shot(QStringLiteral("cpu-playing"));
-    const pid_t pid = r.program().pid();
-    const auto startAll = cpuTicks(QStringLiteral("/proc/%1/stat").arg(pid)).second;
-    const auto startThreads = threadTicks(pid);
-    const auto t0 = std::chrono::steady_clock::now();
+    CpuMeasure cpu(r.program().pid());
     pause(seconds * 1000);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const auto endAll = cpuTicks(QStringLiteral("/proc/%1/stat").arg(pid)).second;
-    const auto endThreads = threadTicks(pid);
+    cpu.print("while both decks play");
     r.shot(QStringLiteral("cpu-played"));
-    const double tick = double(sysconf(_SC_CLK_TCK));
-    std::printf("e2e cpu while both decks play: %.1f %% of one core over %.0f s\n",
-                100.0 * double(endAll - startAll) / tick / wall, wall);
-    std::vector<std::pair<double, QString>> rows;
-    for (const auto& [tid, end] : endThreads) {
-        const auto at = startThreads.find(tid);
-        const long long from = at == startThreads.end() ? 0 : at->second.second;
-        rows.emplace_back(100.0 * double(end.second - from) / tick / wall, end.first + QLatin1Char('/') + tid);
-    }
-    std::sort(rows.rbegin(), rows.rend());
-    for (const auto& [share, name] : rows)
-        if (share >= 0.05) std::printf("  %5.1f %%  %s\n", share, qPrintable(name));
     ASSERT_TRUE(key(r.window(), QStringLiteral("F5")));
     ASSERT_TRUE(key(r.window(), QStringLiteral("F6")));
 }
+
+// ---- The judges of the mix and the machine gauge's rule (tests/support/periodjudge.h)
+
+// How long the set may run parts of the mix again (OSTREL_JUDGE_RETRY_SECONDS): with the
+// suite's other judges at their bounds, ./test.sh stays within its time on two cores.
+double retryBound() { return periodjudge::retrySeconds(120); }
+
+// Everything that is not clear by the rule, as the judges' skipped spans.
+Spans notClear(const periodjudge::Evidence& e)
+{
+    Spans out;
+    for (const periodjudge::Spans* v : {&e.lost, &e.gauge, &e.own})
+        for (const periodjudge::Span& x : *v) out.push_back({x.from, x.to});
+    return out;
+}
+
+// Windows of `len` frames every `hop` in [from, to).
+std::vector<Span> windowsIn(int64_t from, int64_t to, int64_t len, int64_t hop)
+{
+    std::vector<Span> w;
+    for (int64_t at = from; at + len <= to; at += hop) w.push_back({at, at + len});
+    return w;
+}
+
+// The windows each judge of the mix reads in run `run` of its part, and how many must be clear.
+struct PartWindows {
+    std::vector<std::vector<Span>> groups;  // each group needs `needed` clear windows
+    int needed = 0;
+};
+
+PartWindows partWindows(const std::string& part, int run, const std::vector<float>* highMaster = nullptr)
+{
+    const auto at = [&](const char* name) { return state->marks.at(runMark(name, run)); };
+    PartWindows p;
+    if (part == "loop") {
+        // ten passes of the 4-beat loop from a second after it was set
+        const double bpm = tracks().m4a.at(0).groove.bpm;
+        const int64_t len = int64_t(std::llround(4 * 60.0 / bpm * kRate)), from = at("loop start") + kRate;
+        p.groups.push_back(windowsIn(from, from + 10 * len, len, len));
+        p.needed = 3;
+    } else if (part == "kill") {
+        // the spectrum's windows: 8192 frames, each half over the last, in each span
+        p.groups.push_back(windowsIn(at("kill on") + kRate / 2, at("kill off") - kRate / 4, 8192, 4096));
+        p.groups.push_back(windowsIn(at("kill off") + kRate / 2, at("kill end") - kRate / 4, 8192, 4096));
+        p.needed = 4;
+    } else if (part == "echo") {
+        // each of B's onsets with its tail, on and off
+        for (const auto& [a, b, skip] : {std::tuple{"echo on", "echo off", kRate / 2}, std::tuple{"echo off", "echo end", kRate}}) {
+            std::vector<Span> w;
+            const int64_t from = at(a) + skip, to = at(b);
+            if (highMaster && to <= int64_t(highMaster->size())) {
+                const std::vector<float> x(highMaster->begin() + from, highMaster->begin() + to);
+                for (double t : onsets(x, kRate, -40, 0.2))
+                    w.push_back({from + int64_t(t * kRate) - kRate / 20, from + int64_t(t * kRate) + kRate / 4});
+            }
+            p.groups.push_back(w);
+        }
+        p.needed = 3;
+    } else if (part == "drift") {
+        // half seconds of the 30 s both play; a third of them clear gives the drift its pairs
+        const int64_t from = at("drift start");
+        p.groups.push_back(windowsIn(from, from + 30 * kRate, kRate / 2, kRate / 2));
+        p.needed = 20;
+    }
+    return p;
+}
+
+// The rule over a part's run: its tally, summed over the groups, and whether every group had
+// enough clear windows.
+std::pair<periodjudge::Tally, bool> partTally(Session& r, const periodjudge::Evidence& e, const PartWindows& p)
+{
+    periodjudge::Tally sum;
+    bool enough = true;
+    for (const std::vector<Span>& g : p.groups) {
+        const periodjudge::Tally t = r.tallyOf(e, g);
+        enough = enough && t.clear >= p.needed;
+        sum.windows += t.windows;
+        sum.clear += t.clear;
+        sum.machine += t.machine;
+        sum.lostOnTime += t.lostOnTime;
+        sum.own += t.own;
+        sum.programLate += t.programLate;
+        sum.gaugeLate += t.gaugeLate;
+    }
+    return {sum, enough};
+}
+
+// The master's high band of the capture so far, for the parts whose windows are onsets.
+std::vector<float> masterHighBand(Session& r)
+{
+    const std::vector<float> all = r.captured();
+    return band(mixOf(channelOf(all, 4, 0), channelOf(all, 4, 1)), true);
+}
+
+// A part of the mix just played (run 1): while the machine gauge was late in too many of its
+// windows, and the set's bound allows, `again(k)` plays it again as run k (its marks with " k").
+void runAgainWhileLate(Session& r, const std::string& part, const std::function<void(int)>& again)
+{
+    state->runs[part] = 1;
+    for (int run = 1;; ++run) {
+        pause(300);  // the capture and the gauge write their logs every 10 and 100 ms
+        const std::vector<float> high = masterHighBand(r);
+        const auto [t, enough] = partTally(r, r.evidence(), partWindows(part, run, &high));
+        std::printf("e2e %s, run %d: %s\n", part.c_str(), run, t.figures().c_str());
+        // enough clear, or a loss while the gauge was on time: the judge has what it needs
+        if (enough || t.lostOnTime > 0 || t.own > 0) return;
+        const auto began = std::chrono::steady_clock::now();
+        const double each = 40;  // the longest part (the drift's 30 s) and a margin
+        if (state->retrySpent + each > retryBound()) return;
+        r.note(QStringLiteral("run again: ") + QString::fromStdString(part));
+        again(run + 1);
+        state->runs[part] = run + 1;
+        state->retrySpent += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    }
+}
+
+// A judge's reading of its windows, summed over the runs of its part: a failure is added at
+// once; a skip is kept for the end of the test, so that the other judges still run.
+struct Readings {
+    std::vector<std::string> skips;
+    // whether the judge judges
+    bool judge(const periodjudge::Tally& t, bool enough, const std::string& what)
+    {
+        std::printf("e2e judge %s: %s\n", what.c_str(), t.figures().c_str());
+        if (t.own > 0 || t.lostOnTime > 0) {
+            ADD_FAILURE() << periodjudge::rule(t, 0, false, what).why;
+            return false;
+        }
+        if (!enough) {
+            skips.push_back(what + ": too few windows clear of the machine's late periods: " + t.figures());
+            return false;
+        }
+        return true;
+    }
+    std::string text() const
+    {
+        std::string x;
+        for (const std::string& s : skips) x += (x.empty() ? "" : "; ") + s;
+        return x;
+    }
+};
 
 // 4. The mix: A plays; B synchronised and started on the beat through the headphone cue; the
 // crossfader from A to B by MIDI; a hot cue and a 4-beat loop on B; the kill and the echo on
@@ -894,8 +1155,19 @@ TEST_F(E2eSet, Step4_Mix)
         EXPECT_TRUE(unnamed.isEmpty()) << "step 'play B': threads without a name of their own: "
                                        << unnamed.join(QLatin1Char(' ')).toStdString();
     }
-    pause(34000);
+    {
+        const CpuMeasure cpu(r.program().pid());
+        pause(34000);
+        cpu.print("while both decks play");
+    }
     m("both end");
+    // the drift is read over 30 s from two seconds after B started; while the machine gauge was
+    // late in too much of it, both play on for another 30 s to read
+    state->marks["drift start"] = state->marks.at("B play") + 2 * kRate;
+    runAgainWhileLate(r, "drift", [&](int k) {
+        mark(runMark("drift start", k));
+        pause(31000);
+    });
 
     // the crossfader from A to B by MIDI
     m("xfade start");
@@ -919,6 +1191,14 @@ TEST_F(E2eSet, Step4_Mix)
     // (reloop, lit while looping) leaves it
     click(p.centre(QStringLiteral("loop2reloop")));
     pause(2000);
+    runAgainWhileLate(r, "loop", [&](int k) {
+        click(p.centre(QStringLiteral("l5")));
+        mark(runMark("loop start", k));
+        pause(24000);
+        mark(runMark("loop end", k));
+        click(p.centre(QStringLiteral("loop2reloop")));
+        pause(2000);
+    });
 
     // the kill of B's mid band on and off (key F11)
     m("kill on");
@@ -928,6 +1208,15 @@ TEST_F(E2eSet, Step4_Mix)
     ASSERT_TRUE(key(w, QStringLiteral("F11")));
     pause(4000);
     m("kill end");
+    runAgainWhileLate(r, "kill", [&](int k) {
+        mark(runMark("kill on", k));
+        key(w, QStringLiteral("F11"));
+        pause(4000);
+        mark(runMark("kill off", k));
+        key(w, QStringLiteral("F11"));
+        pause(4000);
+        mark(runMark("kill end", k));
+    });
 
     // The wide window (the set's screen is wider than 1280) keeps the mixer in the centre and
     // shows the effects and sampler sections whole in the strip right of the decks: they are
@@ -947,6 +1236,15 @@ TEST_F(E2eSet, Step4_Mix)
     click(p.centre(QStringLiteral("echo2")));
     pause(5000);
     m("echo end");
+    runAgainWhileLate(r, "echo", [&](int k) {
+        mark(runMark("echo on", k));
+        click(p.centre(QStringLiteral("echo2")));
+        pause(5000);
+        mark(runMark("echo off", k));
+        click(p.centre(QStringLiteral("echo2")));
+        pause(5000);
+        mark(runMark("echo end", k));
+    });
 
     // pad 1 of B's sampler fires its default sample
     const QImage beforePad = r.shot(QStringLiteral("04-sampler"));
@@ -969,6 +1267,7 @@ TEST_F(E2eSet, Step4_Mix)
         ASSERT_TRUE(key(w, QStringLiteral("F12")));
         m("rec end");
         state->recorded = true;
+        state->takes.push_back(state->recording);
     }
     state->mixed = true;
 }
@@ -977,6 +1276,8 @@ TEST_F(E2eSet, Step4_Mix)
 // tracks with three changes: a playlist of its own ("New Playlist" in the Playlists tree's
 // menu), filled by "Add from Dir"; its first two entries on the stopped decks, the crossfader
 // in the middle, then the automix button of the automix section.
+void recordAgainWhileLate(Session& r);
+
 TEST_F(E2eSet, Step5_RecordAndAutomix)
 {
     E2E_NEEDS(state->mixed, "Step4 mix");
@@ -1057,6 +1358,8 @@ TEST_F(E2eSet, Step5_RecordAndAutomix)
     // automix shows the Playlists panel alone
     p.readPanels(r.shot(QStringLiteral("05-automix-end")));
     state->automixed = true;
+    // the recording of the mix made again while the machine was late in too much of it
+    recordAgainWhileLate(r);
 }
 
 // 6. The skin's close control while a deck plays; the question answered; exit code 0 and the
@@ -1107,7 +1410,6 @@ TEST_F(E2eSet, CheckOutput)
     const std::vector<float> all = r.captured();
     const std::vector<float> master = mixOf(channelOf(all, 4, 0), channelOf(all, 4, 1));
     const std::vector<float> cue = mixOf(channelOf(all, 4, 2), channelOf(all, 4, 3));
-    const Spans xruns = r.xrunSpans();
     const std::vector<float> lowMaster = band(master, false), highMaster = band(master, true);
 
     // A, then both, then B on the master
@@ -1131,159 +1433,295 @@ TEST_F(E2eSet, CheckOutput)
         EXPECT_EQ(presenceSequence(la, hb, kRate, loudest - 8, 2), "A AB B")
             << "what the master carried, second by second (low/high band dB:" << levels << ")";
     }
+    // The judges below read only windows the capture saw on time while the machine gauge was on
+    // time too; those lost while the gauge was on time, or holding the program's own overruns,
+    // fail; too few clear windows in every run of a part: the test is skipped with the figures.
+    const periodjudge::Evidence ev = r.evidence();
+    const Spans skipped = notClear(ev);
+    Readings readings;
+    const auto runsOf = [](const char* part) {
+        const auto it = state->runs.find(part);
+        return it == state->runs.end() ? 1 : it->second;
+    };
+    // each part's tally over all its runs, and the runs with enough clear windows
+    const auto read = [&](const char* part) {
+        periodjudge::Tally sum;
+        sum.attempts = 0;
+        std::vector<int> judged;
+        for (int run = 1; run <= runsOf(part); ++run) {
+            auto [t, enough] = partTally(r, ev, partWindows(part, run, &highMaster));
+            t.attempts = 1;
+            sum.add(t);
+            if (enough) judged.push_back(run);
+        }
+        return std::pair{sum, judged};
+    };
+
     // the kill lowers its band by at least 20 dB, read at the band's centre: the EQ's bands are
     // peaks 2.5 octaves wide that take their full depth at the centre only (measured here: the
     // mid kill's 25 dB reads as 23 to 25 between 900 and 1100 Hz; the treble kill's 20 dB as 10
     // over everything above 8 kHz, where B's hats lie). Each span from half a second after its
     // press, which the window may take a moment to act on.
     {
-        const auto mid = [&](int64_t from, int64_t to) {
-            return spectrumBandDb(master, kRate, from + kRate / 2, to - kRate / 4, 900, 1100, xruns);
-        };
-        const double on = mid(at("kill on"), at("kill off")), off = mid(at("kill off"), at("kill end"));
-        std::printf("e2e kill of B's mid band: %.1f dB (%.1f killed, %.1f open)\n", off - on, on, off);
-        if (!std::isnan(on) && !std::isnan(off)) {
-            EXPECT_GE(off - on, 20) << "the kill of B's mid band";
-        }
+        const auto [t, judged] = read("kill");
+        if (readings.judge(t, !judged.empty(), "the kill of B's mid band"))
+            for (int run : judged) {
+                const auto mid = [&](const char* a, const char* b) {
+                    return spectrumBandDb(master, kRate, at(runMark(a, run).c_str()) + kRate / 2,
+                                          at(runMark(b, run).c_str()) - kRate / 4, 900, 1100, skipped);
+                };
+                const double on = mid("kill on", "kill off"), off = mid("kill off", "kill end");
+                std::printf("e2e kill of B's mid band, run %d: %.1f dB (%.1f killed, %.1f open)\n", run, off - on, on, off);
+                EXPECT_GE(off - on, 20) << "the kill of B's mid band, run " << run;
+            }
     }
     // the echo adds energy after each onset: a quarter beat on (about 0.125 s), in the tail of
-    // each of B's kicks; onsets near an xrun are left out
+    // each of B's kicks; only onsets clear by the rule count
     {
-        const auto tail = [&](int64_t from, int64_t to) {
-            const std::vector<float> x(highMaster.begin() + from, highMaster.begin() + to);
-            std::vector<double> o = onsets(x, kRate, -40, 0.2);
-            std::erase_if(o, [&](double t) {
-                const int64_t at = from + int64_t(t * kRate);
-                return touches(xruns, at - kRate / 20, at + kRate / 4);
-            });
-            return std::pair{tailEnergy(x, kRate, o, 0.1, 0.2), o.size()};
-        };
-        const auto [on, nOn] = tail(at("echo on") + kRate / 2, at("echo off"));
-        const auto [off, nOff] = tail(at("echo off") + kRate, at("echo end"));
-        std::printf("e2e echo tail: %.2f on, %.2f off (onsets judged: %zu, %zu)\n", on, off, nOn, nOff);
-        if (nOn >= 3 && nOff >= 3) {
-            EXPECT_GT(on, 1.2 * off) << "the echo's tail";
-        }
+        const auto [t, judged] = read("echo");
+        if (readings.judge(t, !judged.empty(), "the echo's tail"))
+            for (int run : judged) {
+                const auto tail = [&](int64_t from, int64_t to) {
+                    const std::vector<float> x(highMaster.begin() + from, highMaster.begin() + to);
+                    std::vector<double> o = onsets(x, kRate, -40, 0.2);
+                    std::erase_if(o, [&](double t) {
+                        const int64_t at = from + int64_t(t * kRate);
+                        return touches(skipped, at - kRate / 20, at + kRate / 4);
+                    });
+                    return std::pair{tailEnergy(x, kRate, o, 0.1, 0.2), o.size()};
+                };
+                const auto [on, nOn] = tail(at(runMark("echo on", run).c_str()) + kRate / 2, at(runMark("echo off", run).c_str()));
+                const auto [off, nOff] = tail(at(runMark("echo off", run).c_str()) + kRate, at(runMark("echo end", run).c_str()));
+                std::printf("e2e echo tail, run %d: %.2f on, %.2f off (onsets judged: %zu, %zu)\n", run, on, off, nOn, nOff);
+                EXPECT_GT(on, 1.2 * off) << "the echo's tail, run " << run;
+            }
     }
-    if (kSanitized) GTEST_SKIP() << "sanitizer build: the drift and loop interval checks are skipped";
+    if (kSanitized) {
+        if (!readings.skips.empty()) GTEST_SKIP() << readings.text();
+        GTEST_SKIP() << "sanitizer build: the drift and loop interval checks are skipped";
+    }
 
     // while both play: A on the master, B in the cue; the offset drifts by at most 5 ms over 30 s
     {
-        const int64_t from = at("B play") + 2 * kRate, to = from + 30 * kRate;
-        auto clean = [&](std::vector<double> o) {
-            std::erase_if(o, [&](double t) { return touches(xruns, int64_t(t * kRate) - 441, int64_t(t * kRate) + 441); });
-            return o;
-        };
-        const std::vector<double> oa = clean(onsets(lowMaster, kRate, -40, 0.2));
-        const std::vector<double> ob = clean(onsets(band(cue, true), kRate, -40, 0.2));
-        // B started on A's beat by hand: each A onset is paired with B's nearest, up to a
-        // little under half a beat away
-        const Drift d = onsetDrift(oa, ob, double(from) / kRate, double(to) / kRate, 0.45 * 60.0 / a.groove.bpm);
-        const auto inSpan = [&](const std::vector<double>& o) {
-            return std::count_if(o.begin(), o.end(), [&](double t) { return t * kRate >= from && t * kRate < to; });
-        };
-        // onsets near an xrun are left out; of those that stay, most beats of the one with fewer
-        // find their partner
-        const auto na = inSpan(oa), nb = inSpan(ob);
-        EXPECT_GE(d.pairs, std::max<double>(10, 0.8 * double(std::min(na, nb))))
-            << "beats of A and B paired while both played (onsets in the span clear of xruns: A " << na << ", B " << nb
-            << ")";
-        EXPECT_LE(std::fabs(d.driftMs), 5.0) << "A-B onset offset " << d.offsetMs << " ms, drift " << d.driftMs
-                                             << " ms, spread " << d.spreadMs << " ms";
+        const auto [t, judged] = read("drift");
+        if (readings.judge(t, !judged.empty(), "the drift between A and B"))
+            for (int run : judged) {
+                const int64_t from = at(runMark("drift start", run).c_str()), to = from + 30 * kRate;
+                auto clean = [&](std::vector<double> o) {
+                    std::erase_if(o, [&](double t) { return touches(skipped, int64_t(t * kRate) - 441, int64_t(t * kRate) + 441); });
+                    return o;
+                };
+                const std::vector<double> oa = clean(onsets(lowMaster, kRate, -40, 0.2));
+                const std::vector<double> ob = clean(onsets(band(cue, true), kRate, -40, 0.2));
+                // B started on A's beat by hand: each A onset is paired with B's nearest, up to a
+                // little under half a beat away
+                const Drift d = onsetDrift(oa, ob, double(from) / kRate, double(to) / kRate, 0.45 * 60.0 / a.groove.bpm);
+                const auto inSpan = [&](const std::vector<double>& o) {
+                    return std::count_if(o.begin(), o.end(), [&](double t) { return t * kRate >= from && t * kRate < to; });
+                };
+                // of the onsets clear by the rule, most beats of the one with fewer find their partner
+                const auto na = inSpan(oa), nb = inSpan(ob);
+                EXPECT_GE(d.pairs, std::max<double>(10, 0.8 * double(std::min(na, nb))))
+                    << "beats of A and B paired while both played, run " << run << " (clear onsets in the span: A " << na
+                    << ", B " << nb << ")";
+                EXPECT_LE(std::fabs(d.driftMs), 5.0) << "A-B onset offset " << d.offsetMs << " ms, drift " << d.driftMs
+                                                     << " ms, spread " << d.spreadMs << " ms, run " << run;
+            }
     }
-    // ten passes of B's 4-beat loop, equal to within 2 frames; a pass across an xrun is left out
+    // ten passes of B's 4-beat loop, equal to within 2 frames; only passes clear by the rule
     {
-        const int64_t from = at("loop start") + kRate;
-        const int64_t len = int64_t(std::llround(4 * 60.0 / a.groove.bpm * kRate));  // B follows A's tempo
-        const std::optional<std::vector<int64_t>> l = loopPassLengths(master, from, len, 10, xruns);
-        ASSERT_TRUE(l.has_value()) << "the loop's passes were not found";
-        std::printf("e2e loop passes judged: %zu of 10\n", l->size());
-        if (l->size() >= 3) {
-            const auto [lo, hi] = std::minmax_element(l->begin(), l->end());
-            EXPECT_LE(*hi - *lo, 2) << "loop pass lengths " << *lo << " to " << *hi;
+        const auto [t, judged] = read("loop");
+        if (readings.judge(t, !judged.empty(), "the loop's passes")) {
+            std::vector<int64_t> all;
+            for (int run : judged) {
+                const int64_t from = at(runMark("loop start", run).c_str()) + kRate;
+                const int64_t len = int64_t(std::llround(4 * 60.0 / a.groove.bpm * kRate));  // B follows A's tempo
+                const std::optional<std::vector<int64_t>> l = loopPassLengths(master, from, len, 10, skipped);
+                EXPECT_TRUE(l.has_value()) << "the loop's passes were not found, run " << run;
+                if (!l) continue;
+                std::printf("e2e loop passes judged, run %d: %zu of 10\n", run, l->size());
+                all.insert(all.end(), l->begin(), l->end());
+            }
+            EXPECT_GE(all.size(), 3u) << "loop passes judged";
+            if (!all.empty()) {
+                const auto [lo, hi] = std::minmax_element(all.begin(), all.end());
+                EXPECT_LE(*hi - *lo, 2) << "loop pass lengths " << *lo << " to " << *hi;
+            }
         }
+    }
+    if (!readings.skips.empty()) GTEST_SKIP() << readings.text();
+}
+
+// A take of the recording against what the master carried: every 1 s window, aligned on its
+// own. The take began between the click on Accept and the dialog's answer, and ended at the
+// second REC; the lag between the two only shrinks, by a period for each cycle the capture
+// missed (an xrun). Only windows the capture saw on time while the machine gauge was on time
+// are compared; the half second after a press of PLAY is not (a starting deck fades into the
+// master over 128 frames, the recording takes the deck before that fade).
+struct TakeReading {
+    bool read = false;
+    std::string why;  // when not read
+    periodjudge::Tally tally;
+    std::vector<WindowMatch> windows;
+    int64_t from = 0, samples = 0, accepted = 0, answered = 0;
+    LagRange lags;
+};
+
+TakeReading readTake(Session& r, int run, const periodjudge::Evidence& ev)
+{
+    TakeReading t;
+    const testsupport::Wav wav = testsupport::readWav(state->takes.at(size_t(run - 1)));
+    if (wav.rate != kRate || wav.channels != 2 || wav.bits != 16) {
+        t.why = "take " + std::to_string(run) + " is not 16-bit stereo at " + std::to_string(kRate) + " Hz (" +
+                std::to_string(wav.bits) + "-bit, " + std::to_string(wav.channels) + " channels, " + std::to_string(wav.rate) +
+                " Hz)";
+        return t;
+    }
+    std::vector<float> rec(wav.samples.size() / 2);
+    for (size_t i = 0; i < rec.size(); ++i) rec[i] = (wav.samples[2 * i] + wav.samples[2 * i + 1]) / 65536.0f;
+    t.samples = int64_t(rec.size());
+    const auto mark = [&](const char* name, const char* otherwise) {
+        const std::string a = runMark(name, run), b = runMark(otherwise, run);
+        return state->marks.count(a) ? state->marks.at(a) : state->marks.at(b);
+    };
+    t.accepted = mark("rec accept", "rec start");
+    t.answered = mark("rec answered", "rec start");
+    const int64_t ended = state->marks.at(runMark("rec end", run));
+    // the master from a little before the take
+    t.from = std::max<int64_t>(0, t.accepted - kRate);
+    const std::vector<float> all = r.captured(t.from);
+    const std::vector<float> master = mixOf(channelOf(all, 4, 0), channelOf(all, 4, 1));
+    Spans skip;
+    int64_t missed = 0;
+    for (const Span& x : r.xrunSpans()) missed += x.to > t.accepted && x.from < ended;
+    for (const Span& x : notClear(ev)) skip.push_back({x.from - t.from, x.to - t.from});
+    for (const char* play : {"A play", "B play"})
+        if (const auto it = state->marks.find(play); it != state->marks.end() && it->second > t.accepted && it->second < ended)
+            skip.push_back({it->second - t.from, it->second - t.from + kRate / 2});
+    const int64_t atEnd = ended - t.from - t.samples;
+    t.lags.start = t.accepted - t.from;
+    t.lags.lo = std::min(t.lags.start, atEnd) - kRate - missed * 256;
+    t.lags.hi = std::max(t.answered - t.from, atEnd) + kRate;
+    t.windows = windowCorrelation(rec, master, kRate, 1.0, t.lags, skip);
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    for (const WindowMatch& w : t.windows) {
+        // the window's stretch of the capture
+        const int64_t at = t.from + int64_t(std::llround(w.atS * kRate)) + w.lag;
+        lo = std::min(lo, at);
+        hi = std::max(hi, at + kRate);
+        const periodjudge::Seen seen = periodjudge::see(at, at + kRate, ev);
+        // a silent window or a fade is no window of the rule
+        if (w.skipped) {
+            if (seen != periodjudge::Seen::clear) t.tally.count(seen);
+            continue;
+        }
+        t.tally.count(periodjudge::Seen::clear);
+    }
+    if (!t.windows.empty()) {
+        const periodjudge::Tally reach = r.tallyOf(ev, {{lo, hi}});
+        t.tally.programLate = reach.programLate;
+        t.tally.gaugeLate = reach.gaugeLate;
+    }
+    t.read = true;
+    return t;
+}
+
+constexpr int kTakeWindows = 10;  // clear windows a take needs to be judged
+
+// After the set's recording: while too few of its windows were clear of the machine's late
+// periods, and the set's bound allows, another take of 25 s (the first one is kept aside).
+void recordAgainWhileLate(Session& r)
+{
+    if (state->takes.empty()) return;
+    for (int run = 1;; ++run) {
+        const TakeReading t = readTake(r, run, r.evidence());
+        std::printf("e2e recording, take %d: %s\n", run, t.tally.figures().c_str());
+        if (!t.read || t.tally.clear >= kTakeWindows || t.tally.lostOnTime > 0 || t.tally.own > 0) return;
+        if (state->retrySpent + 45 > retryBound()) return;
+        const auto began = std::chrono::steady_clock::now();
+        r.note(QStringLiteral("run again: recording"));
+        // the take so far is kept aside: the next one takes its name
+        const QString aside = r.artifacts() + QStringLiteral("/recording-take%1.wav").arg(run);
+        QFile::remove(aside);
+        if (!QFile::copy(state->takes.back(), aside)) return;
+        state->takes.back() = aside;
+        if (!startRecording(r, run + 1)) return;
+        pause(25000);
+        if (!key(r.window(), QStringLiteral("F12"))) return;
+        mark(runMark("rec end", run + 1));
+        state->takes.push_back(state->recording);
+        state->retrySpent += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     }
 }
 
-// The recorded WAV against what the master carried: every 1 s window, aligned on its own, at
-// a correlation of 0.99 or more. The take began between the click on Accept and the dialog's
-// answer, and ended at the second REC; the lag between the two only shrinks, by a period for
-// each cycle the capture missed (an xrun). Windows touching an xrun, or a stall of the server
-// long enough to empty the recorder's cushion had it run on another clock, are not judged.
+// The recorded WAV against what the master carried: each take's windows at a correlation of
+// 0.99 or more, read by the machine gauge's rule.
 TEST_F(E2eSet, CheckRecording)
 {
     E2E_NEEDS(state->recorded, "Step5 recording");
     Session& r = run();
     r.finish();
-    const testsupport::Wav wav = testsupport::readWav(state->recording);
-    ASSERT_EQ(wav.rate, kRate);
-    ASSERT_EQ(wav.channels, 2);
-    ASSERT_EQ(wav.bits, 16);
+    for (const QString& take : state->takes) {
+        const testsupport::Wav wav = testsupport::readWav(take);
+        ASSERT_EQ(wav.rate, kRate) << take.toStdString();
+        ASSERT_EQ(wav.channels, 2) << take.toStdString();
+        ASSERT_EQ(wav.bits, 16) << take.toStdString();
+    }
     // under the thread sanitizer the program runs several times slower and its JACK client
     // stalls for whole seconds: the window-by-window match is a timing check there
     if (kTsan) GTEST_SKIP() << "thread sanitizer build: the recording's window-by-window match is skipped";
-    std::vector<float> rec(wav.samples.size() / 2);
-    for (size_t i = 0; i < rec.size(); ++i) rec[i] = (wav.samples[2 * i] + wav.samples[2 * i + 1]) / 65536.0f;
-    const auto mark = [](const char* name, const char* otherwise) {
-        return state->marks.count(name) ? state->marks.at(name) : state->marks.at(otherwise);
-    };
-    const int64_t accepted = mark("rec accept", "rec start"), answered = mark("rec answered", "rec start");
-    const int64_t ended = state->marks.at("rec end");
-    // the master from a little before the take
-    const int64_t from = std::max<int64_t>(0, accepted - kRate);
-    const std::vector<float> all = r.captured(from);
-    const std::vector<float> master = mixOf(channelOf(all, 4, 0), channelOf(all, 4, 1));
-    Spans skip;
-    int64_t missed = 0;
-    for (const Span& x : r.xrunSpans()) {
-        skip.push_back({x.from - from, x.to - from});
-        missed += x.to > accepted && x.from < ended;
+    const periodjudge::Evidence ev = r.evidence();
+    periodjudge::Tally all;
+    all.attempts = 0;
+    std::vector<std::pair<int, TakeReading>> judged;
+    for (int run = 1; run <= int(state->takes.size()); ++run) {
+        TakeReading t = readTake(r, run, ev);
+        ASSERT_TRUE(t.read) << t.why;
+        t.tally.attempts = 1;
+        all.add(t.tally);
+        if (t.tally.clear >= kTakeWindows) judged.emplace_back(run, std::move(t));
     }
-    for (const Span& x : r.stallSpans(50)) skip.push_back({x.from - from, x.to - from});
-    // A deck that starts fades into the master over its first 128 frames; the recording takes
-    // the deck before that fade. The half second after each press of PLAY is not compared.
-    for (const char* play : {"A play", "B play"})
-        if (const auto it = state->marks.find(play); it != state->marks.end() && it->second > accepted && it->second < ended)
-            skip.push_back({it->second - from, it->second - from + kRate / 2});
-    const int64_t atEnd = ended - from - int64_t(rec.size());
-    LagRange lags;
-    lags.start = accepted - from;
-    lags.lo = std::min(lags.start, atEnd) - kRate - missed * 256;
-    lags.hi = std::max(answered - from, atEnd) + kRate;
-    int judged = 0, below = 0, skipped = 0;
-    const std::vector<WindowMatch> windows = windowCorrelation(rec, master, kRate, 1.0, lags, skip);
-    for (const WindowMatch& w : windows) {
-        if (w.skipped) {
-            ++skipped;
-            continue;
+    Readings readings;
+    if (!readings.judge(all, !judged.empty(), "the recording's windows")) {
+        if (!readings.skips.empty()) GTEST_SKIP() << readings.text();
+        return;
+    }
+    for (const auto& [run, t] : judged) {
+        int count = 0, below = 0, skipped = 0;
+        for (const WindowMatch& w : t.windows) {
+            if (w.skipped) {
+                ++skipped;
+                continue;
+            }
+            ++count;
+            below += w.corr < 0.99 || w.jumped;
+            EXPECT_GE(w.corr, 0.99) << "take " << run << " at " << w.atS << " s (lag " << w.lag << " frames)";
+            EXPECT_FALSE(w.jumped) << "take " << run << " at " << w.atS << " s matches the master only at lag " << w.lag
+                                   << ", away from the lag of the window before";
         }
-        ++judged;
-        below += w.corr < 0.99 || w.jumped;
-        EXPECT_GE(w.corr, 0.99) << "the recording at " << w.atS << " s (lag " << w.lag << " frames)";
-        EXPECT_FALSE(w.jumped) << "the recording at " << w.atS << " s matches the master only at lag " << w.lag
-                               << ", away from the lag of the window before";
-    }
-    EXPECT_GE(judged, 10) << "windows of the recording judged";
-    std::printf("e2e recording: %.2f s, begun between capture seconds %.2f and %.2f; lags searched %.2f to %.2f s\n",
-                double(rec.size()) / kRate, double(accepted) / kRate, double(answered) / kRate,
-                double(lags.lo) / kRate, double(lags.hi) / kRate);
-    std::printf("e2e recording windows judged: %d, below 0.99: %d (skipped, silent or near an xrun: %d)\n", judged,
-                below, skipped);
-    // a recording that falls out of line is kept beside the capture, with its windows' matches
-    // (lags in frames of the capture from `from`)
-    if (below > 0) {
-        QFile::copy(state->recording, r.artifacts() + QStringLiteral("/recording.wav"));
-        QFile f(r.artifacts() + QStringLiteral("/recording-windows.txt"));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Text)) {
-            f.write(QByteArray("# capture frame of lag 0: ") + QByteArray::number(qint64(from)) + "\n# s lag corr\n");
-            for (const WindowMatch& w : windows)
-                f.write(QStringLiteral("%1 %2 %3%4%5\n")
-                            .arg(w.atS)
-                            .arg(w.lag)
-                            .arg(w.corr, 0, 'f', 4)
-                            .arg(w.skipped ? QStringLiteral(" skipped") : QString())
-                            .arg(w.jumped ? QStringLiteral(" jumped") : QString())
-                            .toUtf8());
+        std::printf("e2e recording, take %d: %.2f s, begun between capture seconds %.2f and %.2f; lags searched %.2f to "
+                    "%.2f s\n",
+                    run, double(t.samples) / kRate, double(t.accepted) / kRate, double(t.answered) / kRate,
+                    double(t.lags.lo) / kRate, double(t.lags.hi) / kRate);
+        std::printf("e2e recording windows judged, take %d: %d, below 0.99: %d (skipped: silent, a fade or not clear by "
+                    "the rule: %d)\n",
+                    run, count, below, skipped);
+        // a take that falls out of line is kept beside the capture, with its windows' matches
+        // (lags in frames of the capture from `from`)
+        if (below > 0) {
+            QFile::copy(state->takes.at(size_t(run - 1)), r.artifacts() + QStringLiteral("/recording-%1.wav").arg(run));
+            QFile f(r.artifacts() + QStringLiteral("/recording-windows-%1.txt").arg(run));
+            if (f.open(QIODevice::WriteOnly | QIODevice::Text)) {
+                f.write(QByteArray("# capture frame of lag 0: ") + QByteArray::number(qint64(t.from)) + "\n# s lag corr\n");
+                for (const WindowMatch& w : t.windows)
+                    f.write(QStringLiteral("%1 %2 %3%4%5\n")
+                                .arg(w.atS)
+                                .arg(w.lag)
+                                .arg(w.corr, 0, 'f', 4)
+                                .arg(w.skipped ? QStringLiteral(" skipped") : QString())
+                                .arg(w.jumped ? QStringLiteral(" jumped") : QString())
+                                .toUtf8());
+            }
         }
     }
 }
@@ -1299,18 +1737,20 @@ TEST_F(E2eSet, CheckAutomix)
     const std::vector<float> all = r.captured(from);
     std::vector<float> master = mixOf(channelOf(all, 4, 0), channelOf(all, 4, 1));
     master.resize(size_t(std::min<int64_t>(int64_t(master.size()), to - from)));
+    // the seconds are read by the machine gauge's rule: only those the capture saw on time while
+    // the gauge was on time are judged; on a machine so loaded that most seconds were late,
+    // there is too little left to tell the tracks apart
+    const periodjudge::Evidence ev = r.evidence();
     Spans xruns;
-    for (const Span& x : r.xrunSpans()) xruns.push_back({x.from - from, x.to - from});
+    for (const Span& x : notClear(ev)) xruns.push_back({x.from - from, x.to - from});
+    const periodjudge::Tally tally = r.tallyOf(ev, windowsIn(from, from + int64_t(master.size()), kRate, kRate));
+    Readings readings;
+    if (!readings.judge(tally, tally.clear >= tally.windows / 2, "the automix's seconds")) {
+        if (!readings.skips.empty()) GTEST_SKIP() << readings.text();
+        return;
+    }
     const double gap = longestSilenceS(master, kRate, 0, int64_t(master.size()), -60, xruns);
     EXPECT_LE(gap, 4.0) << "the longest silence while automix walked the playlist";
-    // the tracks are told apart second by second, each second clear of late periods: on a
-    // machine so loaded that most seconds hold one, there is too little left to judge
-    int clear = 0, seconds = 0;
-    for (int64_t at = 0; at + kRate <= int64_t(master.size()); at += kRate, ++seconds)
-        clear += !touches(xruns, at, at + kRate);
-    std::printf("e2e automix seconds clear of late periods: %d of %d\n", clear, seconds);
-    if (clear < seconds / 2)
-        GTEST_SKIP() << "too few seconds clear of late periods to tell the tracks apart: " << clear << " of " << seconds;
     // the entries low, high, low, high; each pair of one register told apart by its tempo
     // (a deck's speed may stand off zero after the mix: the ratio between two entries of one
     // deck holds all the same)
@@ -1430,6 +1870,49 @@ TEST_F(E2eSet, Speed)
             std::printf("e2e stall %d: %s ms in %s, %.1f s after \"%s\"\n", n, qPrintable(s.captured(1)), step.c_str(),
                         since / 1000, qPrintable(doing.isEmpty() ? QStringLiteral("the start") : doing));
         }
+    }
+    // Each stall of the UI thread over 50 ms, with what ran in it and the machine's share of it:
+    // the UI thread's wait in a run queue and the host's steal (the program's line), or the time
+    // the gauge's sleepers on the UI thread's CPUs were late, whichever is more.
+    //   ostrelkorvanta stall: L ms from F, ui cpu C ms, run-queue wait W ms, steal S ms, cpus A/B, in: EVENTS
+    {
+        const MachineGauge::Log gauge = r.gauge().read();
+        auto each = QRegularExpression(QStringLiteral(R"(^ostrelkorvanta stall: ([\d.]+) ms from ([\d.]+), ui cpu (-?[\d.]+) ms, )"
+                                                      R"(run-queue wait (-?[\d.]+) ms, steal (-?[\d.]+) ms, cpus (-?\d+)/(-?\d+), in: (.*)$)"),
+                                       QRegularExpression::MultilineOption)
+                        .globalMatch(r.stderrText());
+        int over = 0;
+        double longest = 0;
+        while (each.hasNext()) {
+            const QRegularExpressionMatch m = each.next();
+            const double late = m.captured(1).toDouble(), from = m.captured(2).toDouble();
+            const double wait = std::max(0.0, m.captured(4).toDouble()), steal = std::max(0.0, m.captured(5).toDouble());
+            std::vector<int> cpus;
+            for (int i : {6, 7})
+                if (m.captured(i).toInt() >= 0) cpus.push_back(m.captured(i).toInt());
+            // the UI thread's CPU time is the program's unless the gauge's sleepers on its CPUs were
+            // late meanwhile (the host took those CPUs: the thread's CPU time ran on); its time in a
+            // run queue and the host's steal are the machine's; the time it was blocked (waiting for
+            // the X server, say) is the machine's where the gauge was late anywhere meanwhile
+            const double gaps = gauge.cpuLateMs(cpus, from, from + late);
+            const double uiCpu = std::max(0.0, m.captured(3).toDouble());
+            const double blocked = std::max(0.0, late - uiCpu - wait - steal);
+            const double anyGaps = gauge.lateMs(from, from + late);
+            const double machine = std::min(late, std::max(wait + steal, gaps) + std::min(blocked, anyGaps));
+            const double own = late - machine;
+            std::string step = "before the set";
+            for (const auto& [ms, name] : state->steps)
+                if (ms <= from) step = name;
+            std::printf("e2e ui stall %.1f ms in %s: the machine's share %.1f ms (run-queue wait %.1f, steal %.1f, gauge "
+                        "gaps %.1f on the UI thread's CPUs, %.1f anywhere while it was blocked %.1f), the program's %.1f ms "
+                        "(ui cpu %.1f ms), in: %s\n",
+                        late, step.c_str(), machine, wait, steal, gaps, anyGaps, blocked, own, uiCpu, qPrintable(m.captured(8)));
+            if (own > 50) {
+                ++over;
+                longest = std::max(longest, own);
+            }
+        }
+        std::printf("e2e ui stalls over 50 ms after the machine's share: %d (longest %.1f ms)\n", over, longest);
     }
     std::printf("e2e goals (printed, not asserted): ui stall <= 50 ms, late periods <= the bare peer's\n");
 }

@@ -1,7 +1,9 @@
 // A JACK client with input ports that records what reaches them, counting in samples:
 // connect() wires it to another client's output ports, frames() tells how much came in.
 // Cycles the server ran without it (an overloaded server skips clients) and cycles after an
-// xrun (stale sound possible) are gaps in what it took: gaps() tells where.
+// xrun (stale sound possible) are gaps in what it took: gaps() tells where. Callbacks that
+// began more than one and a half periods after the one before are late(); clock() holds when
+// (CLOCK_MONOTONIC) each callback began, for the machine gauge's judge (periodjudge.h).
 #pragma once
 
 #include <jack/jack.h>
@@ -14,12 +16,16 @@
 #include <string>
 #include <vector>
 
+#include <ctime>
 #include <unistd.h>
+
+#include "tests/support/periodjudge.h"
 
 class JackProbe {
 public:
     JackProbe(const std::string& name, int ports, size_t capacityFrames)
         : capacity_(capacityFrames), data_(ports, std::vector<float>(capacityFrames)),
+          anchorFrame_(capacityFrames / 16 + 1), anchorMs_(capacityFrames / 16 + 1),
           cycles_(capacityFrames / 16 + 16)
     {
         client_ = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
@@ -97,6 +103,21 @@ public:
             for (size_t at = v.back() + 128, end = frames(); at < end; at += 128) v.push_back(at);
         return v;
     }
+    // where (in frames taken) the late callbacks began, since the last restart
+    std::vector<size_t> late() const
+    {
+        const size_t n = std::min(lateCount_.load(), lateAt_.size());
+        return std::vector<size_t>(lateAt_.begin(), lateAt_.begin() + std::ptrdiff_t(n));
+    }
+    size_t lateCount() const { return lateCount_.load(); }
+    // frames taken against the monotonic clock, since the last restart
+    periodjudge::Clock clock() const
+    {
+        periodjudge::Clock c(rate());
+        const size_t n = std::min(anchorCount_.load(std::memory_order_acquire), anchorFrame_.size());
+        for (size_t i = 0; i < n; ++i) c.add(int64_t(anchorFrame_[i]), anchorMs_[i]);
+        return c;
+    }
 
 private:
     static int process(jack_nframes_t n, void* self)
@@ -105,10 +126,26 @@ private:
         const bool fresh = p->restart_.load();
         size_t at = fresh ? 0 : p->frames_.load();
         const jack_nframes_t now = jack_last_frame_time(p->client_);
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        const double ms = double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
         if (fresh) {
             p->gapCount_.store(0);
+            p->lateCount_.store(0);
+            p->anchorCount_.store(0);
         } else if (now != p->last_ + n) {
             p->markGap(at);
+        }
+        if (!fresh && p->lastMs_ > 0 && ms - p->lastMs_ > 1.5e3 * n / jack_get_sample_rate(p->client_)) {
+            const size_t l = p->lateCount_.load();
+            if (l < p->lateAt_.size()) p->lateAt_[l] = at;
+            p->lateCount_.store(l + 1);
+        }
+        p->lastMs_ = ms;
+        if (const size_t a = p->anchorCount_.load(); a < p->anchorFrame_.size() && at < p->capacity_) {
+            p->anchorFrame_[a] = at;
+            p->anchorMs_[a] = ms;
+            p->anchorCount_.store(a + 1, std::memory_order_release);
         }
         p->last_ = now;
         if (p->xruns_.exchange(0) > 0) p->markGap(at);
@@ -148,6 +185,12 @@ private:
     jack_nframes_t last_ = 0;  // the frame time of the last cycle taken
     std::array<size_t, 16384> gapAt_{};
     std::atomic<size_t> gapCount_{0};
+    std::array<size_t, 1024> lateAt_{};
+    std::atomic<size_t> lateCount_{0};
+    double lastMs_ = 0;
+    std::vector<size_t> anchorFrame_;
+    std::vector<double> anchorMs_;
+    std::atomic<size_t> anchorCount_{0};
     std::atomic<int> xruns_{0};
     struct Cycle {
         jack_nframes_t frameTime = 0;

@@ -94,4 +94,18 @@ inline int runTool(const QString& program, const QStringList& args, QByteArray* 
     return WEXITSTATUS(status);
 }
 
+// Ends a child of ours by its process id: SIGTERM, then SIGKILL when it has not ended within
+// about 5 s; reaped either way.
+inline void endChild(pid_t pid)
+{
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(50000);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+}
+
 }  // namespace testsupport

@@ -8,7 +8,9 @@
 //       the server reported an xrun go to FILE.xruns, one a line with the CLOCK_MONOTONIC time
 //       in ms ("FRAME MS"), as they happen; each callback that began late (a stall of the
 //       server) goes to FILE.late as "FRAME MS GAPMS": the frames heard before it, when it
-//       began, and how long after the one before.
+//       began, and how long after the one before. FILE.clock gets "FRAME MS" every 64
+//       callbacks: the frames heard before a callback and when it began, so that times of the
+//       monotonic clock (the machine gauge's, the program's) can be found in the capture.
 //   e2e_jackcapture --name N --bare
 //       Only counts its own callbacks: the peer a program's late callbacks are compared with.
 //
@@ -46,6 +48,7 @@ struct Capture {
     };
     jack_ringbuffer_t* xrunRing = nullptr;
     jack_ringbuffer_t* lateRing = nullptr;
+    jack_ringbuffer_t* clockRing = nullptr;
 
     static void post(jack_ringbuffer_t* ring, const Event& e)
     {
@@ -68,7 +71,7 @@ struct Capture {
             c->late.fetch_add(1);
             post(c->lateRing, {c->frames.load(), t, t - last});
         }
-        c->callbacks.fetch_add(1);
+        if (c->callbacks.fetch_add(1) % 64 == 0) post(c->clockRing, {c->frames.load(), t, 0});
         if (c->ports.empty()) return 0;
         const size_t channels = c->ports.size();
         const float* in[16];
@@ -145,6 +148,7 @@ int main(int argc, char** argv)
     FILE* file = nullptr;
     FILE* xrunFile = nullptr;
     FILE* lateFile = nullptr;
+    FILE* clockFile = nullptr;
     if (!bare) {
         for (int p = 0; p < nports; ++p)
             c.ports.push_back(jack_port_register(c.client, ("in_" + std::to_string(p + 1)).c_str(),
@@ -152,10 +156,12 @@ int main(int argc, char** argv)
         c.ring = jack_ringbuffer_create(size_t(jack_get_sample_rate(c.client)) * 4 * sizeof(float) * size_t(nports));
         c.xrunRing = jack_ringbuffer_create(16384);
         c.lateRing = jack_ringbuffer_create(16384);
+        c.clockRing = jack_ringbuffer_create(16384);
         file = std::fopen(out.c_str(), "wb");
         xrunFile = std::fopen((out + ".xruns").c_str(), "w");
         lateFile = std::fopen((out + ".late").c_str(), "w");
-        if (!file || !xrunFile || !lateFile) {
+        clockFile = std::fopen((out + ".clock").c_str(), "w");
+        if (!file || !xrunFile || !lateFile || !clockFile) {
             std::fprintf(stderr, "e2e_jackcapture: cannot write %s\n", out.c_str());
             return 1;
         }
@@ -188,6 +194,11 @@ int main(int argc, char** argv)
                          double(e.gapNs) / 1e6);
             std::fflush(lateFile);
         }
+        while (jack_ringbuffer_read_space(c.clockRing) >= sizeof e) {
+            jack_ringbuffer_read(c.clockRing, reinterpret_cast<char*>(&e), sizeof e);
+            std::fprintf(clockFile, "%llu %.3f\n", (unsigned long long)e.frame, double(e.ns) / 1e6);
+            std::fflush(clockFile);
+        }
     };
     while (!quit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -200,6 +211,7 @@ int main(int argc, char** argv)
     if (file) std::fclose(file);
     if (xrunFile) std::fclose(xrunFile);
     if (lateFile) std::fclose(lateFile);
+    if (clockFile) std::fclose(clockFile);
     std::printf("callbacks: %llu, late: %llu, xruns: %llu, lost frames: %llu\n", (unsigned long long)c.callbacks.load(),
                 (unsigned long long)c.late.load(), (unsigned long long)c.xruns.load(), (unsigned long long)c.lost.load());
     return 0;

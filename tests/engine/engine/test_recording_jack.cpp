@@ -3,7 +3,9 @@
 // pulled in that device's callback at the server's rate. Three takes in a row each hold the
 // time they ran of the mix, sound for sound what reached the master ports, at 44.1, 48 and
 // 96 kHz; a minute's take at 48 kHz with 128-frame periods, deck A under key lock and deck B
-// loading and seeking meanwhile, keeps the callback from ever waiting.
+// loading and seeking meanwhile, keeps the callback from ever waiting. What reached the ports
+// is judged by the machine gauge's rule (tests/support/periodjudge.h), which the judge's own
+// tests try: a stall of the program's own fails, a spoilt recording fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,11 +14,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
+
+#include <QDir>
 
 #include "tests/engine/engine/enginerig.h"
 #include "tests/support/jackprobe.h"
 #include "tests/support/jackserver.h"
+#include "tests/support/machinegauge.h"
+#include "tests/support/periodjudge.h"
+#include "tests/support/probejudge.h"
+#include "platform/sound/sound.h"
 #include "tests/support/wavreader.h"
 
 using namespace enginerig;
@@ -52,6 +61,52 @@ double ncorr(const std::vector<float>& a, size_t from, const std::vector<float>&
     return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
+// ncorr over every `stride`th frame
+double ncorrEvery(const std::vector<float>& a, size_t from, const std::vector<float>& b, int64_t lag, size_t n,
+                  size_t stride)
+{
+    if (int64_t(from) + lag < 0 || size_t(int64_t(from) + lag) + n > b.size() || from + n > a.size()) return 0;
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < n; i += stride) {
+        const double x = a[from + i], y = b[size_t(int64_t(from + i) + lag)];
+        ab += x * y;
+        aa += x * x;
+        bb += y * y;
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+// The lag within `reach` of `near` where a[from, from + n) matches b best, and its correlation.
+// A wide reach is looked over coarsely first (every fourth lag, every fourth frame), then
+// around its three best finely.
+std::pair<int64_t, double> bestLag(const std::vector<float>& a, size_t from, const std::vector<float>& b, int64_t near,
+                                   int64_t reach, size_t n)
+{
+    std::vector<int64_t> centres{near};
+    int64_t fine = reach;
+    if (reach > 256) {
+        std::vector<std::pair<double, int64_t>> coarse;
+        for (int64_t l = near - reach; l <= near + reach; l += 4) coarse.emplace_back(ncorrEvery(a, from, b, l, n, 4), l);
+        const size_t top = std::min<size_t>(3, coarse.size());
+        std::partial_sort(coarse.begin(), coarse.begin() + std::ptrdiff_t(top), coarse.end(),
+                          [](const auto& x, const auto& y) { return x.first > y.first; });
+        centres.clear();
+        for (size_t i = 0; i < top; ++i) centres.push_back(coarse[i].second);
+        fine = 4;
+    }
+    double best = -2;
+    int64_t found = near;
+    for (int64_t c : centres)
+        for (int64_t l = c - fine; l <= c + fine; ++l) {
+            const double v = ncorr(a, from, b, l, n);
+            if (v > best) {
+                best = v;
+                found = l;
+            }
+        }
+    return {found, best};
+}
+
 struct Take {
     QString file;
     // the capture's frame count just before and just after the start and the stop: on a busy
@@ -59,56 +114,52 @@ struct Take {
     size_t from = 0, fromAfter = 0, to = 0, toAfter = 0;
 };
 
-// The take against the master ports, half a second at a time (a quarter second apart), each
-// aligned on its own: the worst correlation. A half second whose match lies near a gap of the
-// capture is not judged: a cycle the capture missed, a cycle whose sound the program did not
-// deliver in time (the server ran it late: what the master ports carried then was not ours),
-// or the first cycle after the server told of an xrun (that news comes on a thread of its own,
-// some cycles after the glitch). Nor is one that holds the tenth of a second after a press of
-// PLAY (`plays`, in frames of the capture): the master fades a starting deck in over 128
-// frames, the recording takes the deck before that fade. Take and master run on one clock: past the first half
-// second the lag is looked for near the last one, and farther only after a gap.
+// The take against a capture, half a second at a time (a quarter second apart), each aligned on
+// its own. Each half second is read by the machine gauge's rule (periodjudge.h): only those the
+// capture saw on time while the gauge was on time are judged (the worst correlation); one with
+// the program's own overruns, or lost while the gauge was on time, is the program's. Without
+// evidence (a tap inside the program, which sees every frame rendered) every half second is
+// judged. One that holds the tenth of a second after a press of PLAY (`plays`, in frames of the
+// capture) is not looked at: the master fades a starting deck in over 128 frames, the
+// recording takes the deck before that fade. Take and capture run on one clock: past the first
+// half second the lag is looked for near the last one, and farther only near a loss.
 struct Match {
     double worst = 1;
-    int judged = 0, windows = 0;
+    periodjudge::Tally tally;
 };
 
-Match match(const std::vector<float>& take, const std::vector<float>& capture, const std::vector<size_t>& gaps,
+Match match(const std::vector<float>& take, const std::vector<float>& capture, const periodjudge::Evidence& ev,
             int64_t near, int rate, const std::vector<size_t>& plays = {})
 {
     Match m;
+    m.tally.attempts = 0;
     const size_t w = size_t(rate) / 2;
     std::vector<size_t> windows;
     for (size_t at = 0; at + w <= take.size(); at += w / 2) windows.push_back(at);
     if (take.size() > w) windows.push_back(take.size() - w);
-    m.windows = int(windows.size());
     int64_t lag = near;
-    auto within = [](const std::vector<size_t>& marks, int64_t from, int64_t to) {
+    const auto within = [](const std::vector<size_t>& marks, int64_t from, int64_t to) {
         return std::any_of(marks.begin(), marks.end(), [&](size_t g) { return int64_t(g) > from && int64_t(g) < to; });
     };
     int shown = 0;
     for (size_t i = 0; i < windows.size(); ++i) {
         const size_t at = windows[i];
         const int64_t from0 = int64_t(at) + lag;
-        const bool gapBefore = i > 0 && within(gaps, from0 - int64_t(w), from0 + int64_t(w) + kGapNews);
-        const int64_t reach = i == 0 ? rate / 2 : gapBefore ? 4096 : 64;
-        double best = -2;
-        int64_t found = lag;
-        for (int64_t l = lag - reach; l <= lag + reach; ++l) {
-            const double c = ncorr(take, at, capture, l, w);
-            if (c > best) {
-                best = c;
-                found = l;
-            }
-        }
+        // a loss near it may have moved the lag by its length (a callback late by a tenth of a
+        // second: the recorder pulled by the no-sound clock meanwhile)
+        const bool lossBefore = i > 0 && periodjudge::touches(ev.lost, from0 - int64_t(w), from0 + int64_t(w));
+        const int64_t reach = i == 0 || lossBefore ? rate / 2 : 64;
+        const auto [found, best] = bestLag(take, at, capture, lag, reach, w);
         lag = found;
         const int64_t from = int64_t(at) + lag, to = from + int64_t(w);
-        if (within(gaps, from, to + kGapNews) || within(plays, from - rate / 10, to)) continue;
+        if (within(plays, from - rate / 10, to)) continue;
+        const periodjudge::Seen seen = periodjudge::see(from, to, ev);
+        m.tally.count(seen);
+        if (seen != periodjudge::Seen::clear) continue;
         if (best < 0.99 && shown++ < 5)
             std::printf("  half second at %.2f s of the take: correlation %.4f at lag %lld\n", double(at) / rate, best,
                         static_cast<long long>(lag));
         m.worst = std::min(m.worst, best);
-        ++m.judged;
     }
     return m;
 }
@@ -133,63 +184,104 @@ size_t longestSilence(const testsupport::Wav& w)
     return longest;
 }
 
-}  // namespace
 
-class RecordingOnJack : public ::testing::TestWithParam<int> {};
+// The master and deck A's cue on the server's ports (routing mode 3), both decks playing a
+// wobbling tone each, the gauge beside it at the server's rate and period.
+struct Bench {
+    int rate = 44100, period = 256;
+    MachineGauge gauge;
+    std::unique_ptr<JackServer> server;
+    std::unique_ptr<JackProbe> probe;
+    std::unique_ptr<Rig> rig;
+    std::string why;
 
-TEST_P(RecordingOnJack, ThreeTakesInARowEachHoldWhatTheMasterPlayed)
+    Bench(int r, int p) : rate(r), period(p) {}
+    bool start(double captureSeconds = 40)
+    {
+        if (!gauge.start(QDir::temp().filePath(QStringLiteral("ostrel-gauge-%1.log").arg(getpid())).toStdString(), &why,
+                         rate, period))
+            return false;
+        server = std::make_unique<JackServer>(rate, period);
+        if (!server->startWhenFree()) return (why = "the JACK server did not start"), false;
+        std::printf("server at %d Hz, %d frames, %s\n", rate, period, server->realTime() ? "real-time" : "not real-time");
+        probe = JackProbe::open("devA", 4, size_t(double(rate) * captureSeconds));
+        if (!probe) return (why = "the capture client did not open"), false;
+        return true;
+    }
+    // the engine on the server, deck A's cue and the master on devA
+    bool openEngine(bool keyLock = false)
+    {
+        rig = std::make_unique<Rig>(false, keyLock);
+        audiobase& e = *rig->engine;
+        if (!listed(e, {"devA"})) return (why = "devA is not listed"), false;
+        useJack(e, 3, "devA", "devA", 0, 1);
+        if (!e.initasio()) return (why = "the JACK outputs did not open"), false;
+        return true;
+    }
+    bool playBoth()
+    {
+        if (!rig->load(1, wobble(*rig, "a.wav", kToneA, 0.7)) || !rig->load(2, wobble(*rig, "b.wav", kToneB, 1.3)))
+            return (why = "the decks did not load"), false;
+        rig->deck(1).Play();
+        rig->deck(2).Play();
+        return true;
+    }
+    bool startPlaying() { return start() && openEngine() && playBoth(); }
+    ~Bench()
+    {
+        if (rig) rig->engine->desinit();
+    }
+};
+
+// One attempt: three takes in a row while both decks play, each stopped once the master has
+// played 3 s, then each take against the master. `spoil` may change a take's left channel
+// before it is compared.
+struct Attempt {
+    periodjudge::Tally tally;
+    double worst = 1;
+};
+
+Attempt threeTakes(Bench& s, const std::function<void(std::vector<float>&)>& spoil = {})
 {
-    const int rate = GetParam();
-    constexpr size_t kPeriod = 256;  // the server's
     constexpr double kTakeSeconds = 3;
-    JackServer server(rate, int(kPeriod));
-    ASSERT_TRUE(server.startWhenFree());
-    std::printf("server at %d Hz, %s\n", rate, server.realTime() ? "real-time" : "not real-time");
-    auto probe = JackProbe::open("devA", 4, size_t(rate) * 40);
-    ASSERT_TRUE(probe);
-
-    Rig rig(false);
-    audiobase& e = *rig.engine;
-    ASSERT_TRUE(listed(e, {"devA"}));
-    useJack(e, 3, "devA", "devA", 0, 1);
-    ASSERT_TRUE(e.initasio());
-    ASSERT_TRUE(rig.load(1, wobble(rig, "a.wav", kToneA, 0.7)));
-    ASSERT_TRUE(rig.load(2, wobble(rig, "b.wav", kToneB, 1.3)));
-    rig.deck(1).Play();
-    rig.deck(2).Play();
-    probe->restart();
-    while (probe->frames() < size_t(rate / 2)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int rate = s.rate;
+    JackProbe& probe = *s.probe;
+    audiobase& e = *s.rig->engine;
+    probe.restart();
+    while (probe.frames() < size_t(rate / 2)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     std::vector<Take> takes;
     for (int k = 0; k < 3; ++k) {
         Take t;
-        t.file = rig.dir.filePath(QStringLiteral("take%1.wav").arg(k));
-        t.from = probe->frames();
+        t.file = s.rig->dir.filePath(QStringLiteral("take%1.wav").arg(k));
+        t.from = probe.frames();
         e.graba(t.file, 1);
-        t.fromAfter = probe->frames();
-        ASSERT_TRUE(e.grabando);
+        t.fromAfter = probe.frames();
+        EXPECT_TRUE(e.grabando);
         // stopped once the master has played 3 s
-        while (probe->frames() < t.from + size_t(kTakeSeconds * rate))
+        while (probe.frames() < t.from + size_t(kTakeSeconds * rate))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        t.to = probe->frames();
+        t.to = probe.frames();
         e.graba(QString(), 0);
-        t.toAfter = probe->frames();
+        t.toAfter = probe.frames();
         EXPECT_FALSE(e.grabando);
         takes.push_back(t);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
+    // the gauge writes its log every 100 ms
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const size_t captured = probe->frames();
-    const std::vector<size_t> gaps = probe->gaps(sound::jackMissedCycles());
-    e.desinit();
-    const std::vector<float> master(probe->channel(0).begin(), probe->channel(0).begin() + std::ptrdiff_t(captured));
+    const size_t captured = probe.frames();
+    const std::vector<size_t> gaps = probe.gaps(sound::jackMissedCycles());
+    const periodjudge::Evidence ev = periodjudge::probeEvidence(probe, s.gauge, captured, int64_t(s.period), kGapNews);
+    const std::vector<float> master(probe.channel(0).begin(), probe.channel(0).begin() + std::ptrdiff_t(captured));
 
-    int judgedTakes = 0;
+    Attempt a;
     for (size_t k = 0; k < takes.size(); ++k) {
         const Take& t = takes[k];
         const testsupport::Wav w = testsupport::readWav(t.file);
-        ASSERT_EQ(w.channels, 2) << "take " << k;
-        ASSERT_EQ(w.rate, rate) << "take " << k;
+        EXPECT_EQ(w.channels, 2) << "take " << k;
+        EXPECT_EQ(w.rate, rate) << "take " << k;
+        if (w.channels != 2 || w.rate != rate) continue;
         const size_t frames = w.samples.size() / 2;
         // what the master played meanwhile; a cycle the server ran without the capture may or
         // may not have been one of ours, so each widens the bound by its length
@@ -197,54 +289,149 @@ TEST_P(RecordingOnJack, ThreeTakesInARowEachHoldWhatTheMasterPlayed)
         const double seconds = double(frames) / rate;
         // played at least while both calls were done, at most from the first's call to the second's end
         const double playedLeast = double(t.to - t.fromAfter) / rate, playedMost = double(t.toAfter - t.from) / rate;
-        const double bound = 0.020 + double(missed) * double(kPeriod) / rate;
+        const double bound = 0.020 + double(missed) * double(s.period) / rate;
         const size_t longest = longestSilence(w);
-        const Match m = match(leftOf(w), master, gaps, int64_t(t.from), rate);
+        std::vector<float> left = leftOf(w);
+        if (spoil) spoil(left);
+        const Match m = match(left, master, ev, int64_t(t.from), rate);
         std::printf("take %zu: %.4f s recorded, %.4f to %.4f s played between start and stop; correlation %.4f at "
-                    "worst over %d half seconds; longest silent run %zu frames; %lld cycles the capture missed\n",
-                    k, seconds, playedLeast, playedMost, m.worst, m.judged, longest, static_cast<long long>(missed));
+                    "worst over %d clear half seconds of %d; longest silent run %zu frames; %lld cycles the capture "
+                    "missed\n",
+                    k, seconds, playedLeast, playedMost, m.worst, m.tally.clear, m.tally.windows, longest,
+                    static_cast<long long>(missed));
         EXPECT_GE(seconds, playedLeast - bound) << "take " << k;
         EXPECT_LE(seconds, playedMost + bound) << "take " << k;
         EXPECT_LT(longest, size_t(64 * rate / kFileRate)) << "take " << k;
-        // a capture that missed more than a tenth of the take's cycles is the machine's: not judged
-        if (double(missed) * double(kPeriod) > 0.1 * kTakeSeconds * rate || m.judged < 1) continue;
-        ++judgedTakes;
-        EXPECT_GE(m.worst, 0.99) << "take " << k;
+        a.tally.add(m.tally);
+        a.worst = std::min(a.worst, m.worst);
     }
-    if (judgedTakes == 0) GTEST_SKIP() << "the capture missed too much of every take to judge one at " << rate << " Hz";
+    a.tally.attempts = 1;
+    a.tally.programLate = ev.programLate;
+    a.tally.gaugeLate = ev.gaugeLate;
+    return a;
+}
+
+// a quarter of the half seconds of an attempt's three takes
+constexpr int kNeeded = 8;
+
+// Three takes, run again while too few of their half seconds were clear of the machine's late
+// periods (within the bound); the worst correlation of a clear half second goes to *worst.
+periodjudge::Ruling judgedTakes(Bench& s, const std::function<void(std::vector<float>&)>& spoil, const std::string& what,
+                                double* worst, periodjudge::Tally* all)
+{
+    return periodjudge::runJudged(
+        [&] {
+            const Attempt a = threeTakes(s, spoil);
+            *worst = std::min(*worst, a.worst);
+            return a.tally;
+        },
+        kNeeded, periodjudge::retrySeconds(60), what, all);
+}
+
+}  // namespace
+
+class RecordingOnJack : public ::testing::TestWithParam<int> {};
+
+TEST_P(RecordingOnJack, ThreeTakesInARowEachHoldWhatTheMasterPlayed)
+{
+    Bench s(GetParam(), 256);
+    ASSERT_TRUE(s.startPlaying()) << s.why;
+    // the takes run again while too few half seconds were clear of the machine's late periods
+    double worst = 1;
+    periodjudge::Tally all;
+    const periodjudge::Ruling r = judgedTakes(s, {}, "the takes against the master", &worst, &all);
+    if (r.verdict == periodjudge::Verdict::fail) FAIL() << r.why;
+    if (r.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << r.why;
+    EXPECT_GE(worst, 0.99) << "the worst correlation of a clear half second at " << GetParam() << " Hz; "
+                           << all.figures();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, RecordingOnJack, ::testing::Values(44100, 48000, 96000),
                          [](const auto& info) { return std::to_string(info.param); });
 
+// The rule on a stall of the program's own: one callback in every two seconds spins 50 ms
+// (the sound layer's test seam). Its half seconds are the program's, whatever the machine
+// did meanwhile: the judge fails, it does not skip. The takes run again while none of the
+// stalls fell where the gauge was on time (within the bound); then the test is skipped.
+TEST(RecordingOnJackJudge, TheProgramsOwnStallFailsTheJudgeNotSkips)
+{
+    Bench s(44100, 256);
+    ASSERT_TRUE(s.startPlaying()) << s.why;
+    sound::stallCallbacksForTests(50, 2000);
+    periodjudge::Tally all;
+    all.attempts = 0;
+    periodjudge::Ruling r;
+    const auto began = std::chrono::steady_clock::now();
+    for (;;) {
+        periodjudge::Tally t = threeTakes(s).tally;
+        t.attempts = 1;
+        all.add(t);
+        r = periodjudge::rule(all, kNeeded, true, "the takes against the master");
+        std::printf("with the stalls, run %d: %s\n", all.attempts, t.figures().c_str());
+        if (all.own + all.lostOnTime > 0) break;
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        if (spent + spent / all.attempts > periodjudge::retrySeconds(60)) break;
+    }
+    sound::stallCallbacksForTests(0, 0);
+    if (all.own + all.lostOnTime == 0)
+        GTEST_SKIP() << "no stall fell where the machine gauge was on time: " << all.figures();
+    EXPECT_EQ(r.verdict, periodjudge::Verdict::fail) << r.why;
+}
+
+// A recording that lost sound (5 ms gone every 0.7 s, as a recorder that drops a block), on
+// a capture the gauge vouches for: the judge finds it.
+TEST(RecordingOnJackJudge, AWrongRecordingFailsOnACleanCapture)
+{
+    Bench s(44100, 256);
+    ASSERT_TRUE(s.startPlaying()) << s.why;
+    const auto spoil = [](std::vector<float>& x) {
+        const size_t period = size_t(kFileRate) * 7 / 10, hole = size_t(kFileRate) / 200;
+        for (size_t at = period; at + hole <= x.size(); at += period) {
+            std::copy(x.begin() + std::ptrdiff_t(at + hole), x.end(), x.begin() + std::ptrdiff_t(at));
+            x.resize(x.size() - hole);
+        }
+    };
+    double worst = 1;
+    periodjudge::Tally all;
+    const periodjudge::Ruling r = judgedTakes(s, spoil, "the spoilt takes against the master", &worst, &all);
+    if (r.verdict == periodjudge::Verdict::fail) FAIL() << r.why;
+    if (r.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << r.why;
+    EXPECT_LT(worst, 0.99) << "a recording with holes in it matched the master; " << all.figures();
+}
+
 // A minute's take at 48 kHz in 128-frame periods while deck A plays under key lock, 2 % fast,
 // and deck B loads, plays and seeks again and again: the JACK callback never waits to render
 // (no other audio thread renders: the recorder is pulled in that callback, the no-sound clock
 // never runs) and the file says 48,000 Hz. The take holds the mix: against what the master
-// mixer rendered (a tap on it, whatever the machine does), and against what reached the master
-// ports over every half second the capture saw on time.
+// mixer rendered (a tap on it, which sees every frame rendered whatever the machine does), and
+// against what reached the master ports by the machine gauge's rule.
 TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbackWait)
 {
     constexpr int kRate = 48000, kPeriod = 128;
     constexpr double kTakeSeconds = 60;
-    JackServer server(kRate, kPeriod);
-    ASSERT_TRUE(server.startWhenFree());
-    std::printf("server at %d Hz, %d frames, %s\n", kRate, kPeriod, server.realTime() ? "real-time" : "not real-time");
-    auto probe = JackProbe::open("devA", 4, size_t(kRate) * size_t(kTakeSeconds + 10));
-    ASSERT_TRUE(probe);
-
-    Rig rig(false, true);
+    Bench s(kRate, kPeriod);
+    ASSERT_TRUE(s.start(kTakeSeconds + 10)) << s.why;
+    ASSERT_TRUE(s.openEngine(true)) << s.why;
+    Rig& rig = *s.rig;
+    JackProbe* probe = s.probe.get();
     audiobase& e = *rig.engine;
-    ASSERT_TRUE(listed(e, {"devA"}));
-    useJack(e, 3, "devA", "devA", 0, 1);
-    ASSERT_TRUE(e.initasio());
     const sound::DeviceRef dev{sound::DeviceApi::Jack, e.soundcfg->asnum[0]}, none{sound::DeviceApi::NoSound, 0};
-    // what the master mixer renders, its left side, from the callback (no allocation there)
+    // what the master mixer renders, its left side, from the callback (no allocation there),
+    // and when each block came (CLOCK_MONOTONIC ms): a block late by more than half a period
+    // is a period the recorder may have been pulled without the master (the no-sound clock
+    // takes over from a callback silent for a tenth of a second)
     static std::vector<float> rendered(size_t(kRate) * size_t(kTakeSeconds + 20));
-    static std::atomic<size_t> renderedFrames{0};
+    static std::vector<std::pair<int64_t, double>> blocks(rendered.size() / kPeriod + 1);
+    static std::atomic<size_t> renderedFrames{0}, blockCount{0};
     ASSERT_NE(sound::setDsp(e.Master,
                             [](sound::Handle, sound::Handle, float* f, int k) {
                                 size_t n = renderedFrames.load(std::memory_order_relaxed);
+                                if (const size_t c = blockCount.load(std::memory_order_relaxed); c < blocks.size()) {
+                                    timespec ts;
+                                    clock_gettime(CLOCK_MONOTONIC, &ts);
+                                    blocks[c] = {int64_t(n), double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6};
+                                    blockCount.store(c + 1, std::memory_order_release);
+                                }
                                 for (int i = 0; i < k && n < rendered.size(); ++i) rendered[n++] = f[2 * i];
                                 renderedFrames.store(n, std::memory_order_release);
                             },
@@ -272,6 +459,7 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     const size_t renderedFrom = renderedFrames.load();
     e.graba(file, 1);
     t.fromAfter = probe->frames();
+    const size_t renderedAfterStart = renderedFrames.load();
     ASSERT_TRUE(e.grabando);
     int cycles = 0;
     carga& b = rig.deck(2);
@@ -290,13 +478,17 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
         ++cycles;
     }
     t.to = probe->frames();
+    const size_t renderedBeforeStop = renderedFrames.load();
     e.graba(QString(), 0);
     t.toAfter = probe->frames();
+    const size_t renderedAfterStop = renderedFrames.load();
     ASSERT_TRUE(sound::getDeviceStats(dev, dev1));
     ASSERT_TRUE(sound::getDeviceStats(none, clock1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // the gauge writes its log every 100 ms
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const size_t captured = probe->frames();
     const std::vector<size_t> gaps = probe->gaps(sound::jackMissedCycles());
+    const periodjudge::Evidence ev = periodjudge::probeEvidence(*probe, s.gauge, captured, kPeriod, kGapNews);
     e.desinit();
 
     const testsupport::Wav w = testsupport::readWav(file);
@@ -305,32 +497,95 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     const std::vector<float> take = leftOf(w);
     const double seconds = double(take.size()) / kRate;
     const std::uint64_t waits = dev1.renderWaits - dev0.renderWaits, clock = clock1.callbacks - clock0.callbacks;
+    const std::uint64_t devFrames = dev1.frames - dev0.frames;
     std::printf("%.2f s recorded in %d load cycles of deck B; %llu callbacks, %llu waited to render (longest wait of "
                 "the device's life %.3f ms), %llu late; no-sound clock periods %llu\n",
                 seconds, cycles, (unsigned long long)(dev1.callbacks - dev0.callbacks), (unsigned long long)waits,
                 dev1.longestRenderWait * 1e3, (unsigned long long)(dev1.lateCallbacks - dev0.lateCallbacks),
                 (unsigned long long)clock);
-    EXPECT_EQ(waits, 0u);
-    EXPECT_EQ(clock, 0u);
+    std::printf("frames: the device rendered %llu, the tap took %zu (from the call to start to the stop's end); "
+                "the take holds %zu, the tap took %zu to %zu while it ran\n",
+                (unsigned long long)devFrames, renderedAfterStop - renderedFrom, take.size(),
+                renderedBeforeStop - renderedAfterStart, renderedAfterStop - renderedFrom);
+    // The render's blocks against the gauge by the rule: a block late while the gauge was on
+    // time is the program's, one late while it was late the machine's.
+    const size_t renderedTo = renderedFrames.load();
+    periodjudge::Evidence inEv;
+    {
+        periodjudge::Clock c(kRate);
+        const size_t n = blockCount.load(std::memory_order_acquire);
+        double lastMs = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const auto [at, ms] = blocks[i];
+            if (at < int64_t(renderedFrom)) {
+                lastMs = ms;
+                continue;
+            }
+            const int64_t f = at - int64_t(renderedFrom);
+            c.add(f, ms);
+            if (lastMs > 0 && ms - lastMs > 1.5e3 * kPeriod / kRate) {
+                inEv.lost.push_back({f - 2 * kPeriod, f + 2 * kPeriod});
+                ++inEv.programLate;
+            }
+            lastMs = ms;
+        }
+        periodjudge::addGaugeAndOwn(inEv, c, kRate, s.gauge, renderedTo - renderedFrom, kPeriod);
+    }
+    // a render wait or a period of the no-sound clock comes of a callback silent for a tenth of
+    // a second: the program's unless the gauge was late then too
+    const MachineGauge::Log log = s.gauge.read();
+    double gaugeLongest = 0;
+    ASSERT_GT(blockCount.load(), 0u);
+    for (const MachineGauge::MsSpan& g : log.lateOrUnknown(blocks[0].second, blocks[blockCount.load() - 1].second))
+        gaugeLongest = std::max(gaugeLongest, g.to - g.from);
+    if (waits > 0 || clock > 0) {
+        std::printf("the callback went silent long enough for the no-sound clock (%llu periods) and %llu render "
+                    "waits; the gauge's longest late span %.1f ms\n",
+                    (unsigned long long)clock, (unsigned long long)waits, gaugeLongest);
+        EXPECT_GE(gaugeLongest, 50.0) << "the no-sound clock took the recorder while the machine gauge was on time";
+    }
     EXPECT_GE(seconds, double(t.to - t.fromAfter) / kRate - 0.05);
+    // the take's length against what the master rendered meanwhile (the recorder starts and
+    // stops on the sound layer's side within a few periods of the calls), and what the no-sound
+    // clock pulled in its place
+    const double clockFrames = double(clock1.frames - clock0.frames) * kRate / 44100.0;
+    EXPECT_GE(double(take.size()), double(renderedBeforeStop - renderedAfterStart) - 0.05 * kRate);
+    EXPECT_LE(double(take.size()), double(renderedAfterStop - renderedFrom) + clockFrames + 0.05 * kRate);
 
-    // against the render: every half second but those after a start of deck B
+    // against the render, by the rule (a take is a minute, it is not made again): every half
+    // second but those after a start of deck B
     const std::vector<float> master(rendered.begin() + std::ptrdiff_t(renderedFrom),
-                                    rendered.begin() + std::ptrdiff_t(renderedFrames.load()));
-    const Match inside = match(take, master, {}, 0, kRate, playsRendered);
-    std::printf("against the master mixer's render: correlation %.4f at worst over %d of %d half seconds\n",
-                inside.worst, inside.judged, inside.windows);
-    EXPECT_GE(inside.judged * 4, inside.windows);  // about half the half seconds hold a press of PLAY
-    EXPECT_GE(inside.worst, 0.99);
+                                    rendered.begin() + std::ptrdiff_t(renderedTo));
+    Match inside = match(take, master, inEv, 0, kRate, playsRendered);
+    inside.tally.attempts = 1;
+    inside.tally.programLate = inEv.programLate;
+    inside.tally.gaugeLate = inEv.gaugeLate;
+    std::printf("against the master mixer's render: correlation %.4f at worst; %s\n", inside.worst,
+                inside.tally.figures().c_str());
+    // a quarter of the half seconds clear of a press of PLAY judged at least
+    const int needed = std::max(8, (inside.tally.windows + 3) / 4);
+    const periodjudge::Ruling ri = periodjudge::rule(inside.tally, needed, false, "the take against the render");
+    if (ri.verdict == periodjudge::Verdict::fail) FAIL() << ri.why;
+    const bool judgedInside = ri.verdict == periodjudge::Verdict::judge;
+    if (judgedInside) {
+        EXPECT_GE(inside.worst, 0.99) << inside.tally.figures();
+    }
 
-    // against the master ports, where the capture saw them on time
+    // against the master ports, by the rule: a take is a minute, it is not made again
     const std::vector<float> ports(probe->channel(0).begin(), probe->channel(0).begin() + std::ptrdiff_t(captured));
-    const Match m = match(take, ports, gaps, int64_t(t.from), kRate, plays);
-    std::printf("against the master ports: correlation %.4f at worst over %d of %d half seconds seen on time (%zu "
-                "gaps in the capture)\n",
-                m.worst, m.judged, m.windows, gaps.size());
-    if (m.judged * 2 < m.windows)
-        GTEST_SKIP() << "the capture missed too much to judge the take at the ports: " << m.judged << " of "
-                     << m.windows << " half seconds seen on time, " << gaps.size() << " gaps";
-    EXPECT_GE(m.worst, 0.99);
+    Match m = match(take, ports, ev, int64_t(t.from), kRate, plays);
+    m.tally.attempts = 1;
+    m.tally.programLate = ev.programLate;
+    m.tally.gaugeLate = ev.gaugeLate;
+    std::printf("against the master ports: correlation %.4f at worst; %s (%zu gaps in the capture)\n", m.worst,
+                m.tally.figures().c_str(), gaps.size());
+    const periodjudge::Ruling r = periodjudge::rule(m.tally, needed, false, "the take at the ports");
+    if (r.verdict == periodjudge::Verdict::fail) FAIL() << r.why;
+    if (r.verdict == periodjudge::Verdict::judge) {
+        EXPECT_GE(m.worst, 0.99) << m.tally.figures();
+    }
+    // the take judged against either is judged; neither: skipped with the figures
+    if (!judgedInside && r.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << ri.why << "; " << r.why;
+    if (!judgedInside) std::printf("%s\n", ri.why.c_str());
+    if (r.verdict == periodjudge::Verdict::skip) std::printf("%s\n", r.why.c_str());
 }

@@ -1,7 +1,8 @@
 // The six routing modes on JACK ("ASIO" driver mode): a JACK dummy server of our own with
 // two capture clients of four input ports each, listed as two JACK devices. Deck A plays
 // one tone, deck B another, the cue of deck A is on; which port of which device carries
-// which tone is checked against the routing table.
+// which tone is checked against the routing table. What is compared is judged by the machine
+// gauge's rule (tests/support/periodjudge.h).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +15,8 @@
 #include "tests/engine/engine/enginerig.h"
 #include "tests/support/jackprobe.h"
 #include "tests/support/jackserver.h"
+#include "tests/support/machinegauge.h"
+#include "tests/support/probejudge.h"
 
 using namespace enginerig;
 
@@ -30,6 +33,51 @@ bool capture(JackProbe& a, JackProbe& b, size_t frames)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return a.frames() >= frames && b.frames() >= frames;
 }
+
+// The machine gauge beside the test's server.
+struct Gauge {
+    MachineGauge gauge;
+    std::string why;
+    bool start()
+    {
+        return gauge.start("/tmp/ostrel-gauge-routing-" + std::to_string(getpid()) + ".log", &why);
+    }
+};
+
+// Takes `frames` frames on both probes, taken again while the machine gauge was late in what
+// is compared (from `from` on), within the bound. The ruling: judge, skip (the machine was
+// late every time) or fail (a period lost while the gauge was on time, or an overrun of ours).
+periodjudge::Ruling judgedCapture(JackProbe& a, JackProbe& b, size_t frames, size_t from, const MachineGauge& gauge)
+{
+    return periodjudge::runJudged(
+        [&] {
+            periodjudge::Tally t;
+            if (!capture(a, b, frames)) {
+                t.count(periodjudge::Seen::machine);
+                return t;
+            }
+            // the gauge writes its log every 100 ms
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            // one window: both probes' stretch, the worse reading of the two
+            periodjudge::Seen worst = periodjudge::Seen::clear;
+            for (JackProbe* p : {&a, &b}) {
+                const periodjudge::Evidence e = periodjudge::probeEvidence(*p, gauge, frames, 256);
+                worst = std::max(worst, periodjudge::see(int64_t(from), int64_t(frames), e));
+                t.programLate += e.programLate;
+                t.gaugeLate = e.gaugeLate;
+            }
+            t.count(worst);
+            return t;
+        },
+        1, periodjudge::retrySeconds(20), "the devices' capture", nullptr);
+}
+
+#define JUDGED_CAPTURE(a, b, frames, from, gauge)                                        \
+    do {                                                                                 \
+        const periodjudge::Ruling r_ = judgedCapture(a, b, frames, from, gauge);        \
+        if (r_.verdict == periodjudge::Verdict::fail) FAIL() << r_.why;                 \
+        if (r_.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << r_.why;           \
+    } while (0)
 
 // The tones of port p of a probe: bit 1 deck A, bit 2 deck B.
 int probeTones(const JackProbe& probe, int port, size_t from, size_t count)
@@ -51,6 +99,8 @@ class RoutingModesJack : public ::testing::TestWithParam<Case> {};
 TEST_P(RoutingModesJack, TonesLandWhereTheModeRoutesThem)
 {
     const Case c = GetParam();
+    Gauge g;
+    ASSERT_TRUE(g.start()) << g.why;
     JackServer server;
     ASSERT_TRUE(server.startWhenFree());
     auto devAp = JackProbe::open("devA", 4, kCapture), devBp = JackProbe::open("devB", 4, kCapture);
@@ -70,7 +120,7 @@ TEST_P(RoutingModesJack, TonesLandWhereTheModeRoutesThem)
     e.setheadphones(true, 1);
     e.setheadphones(false, 2);
 
-    ASSERT_TRUE(capture(devA, devB, 16384));
+    JUDGED_CAPTURE(devA, devB, 16384, 8192, g.gauge);
     for (int p = 0; p < 4; ++p) {
         EXPECT_EQ(probeTones(devA, p, 8192, 8192), c.devA[size_t(p)]) << "mode " << c.mode << " devA port " << p;
         EXPECT_EQ(probeTones(devB, p, 8192, 8192), c.devB[size_t(p)]) << "mode " << c.mode << " devB port " << p;
@@ -100,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
 // bring them back with each deck in its state.
 TEST(RoutingModesJack, StopRebuildAndPlayOnJack)
 {
+    Gauge g;
+    ASSERT_TRUE(g.start()) << g.why;
     JackServer server;
     ASSERT_TRUE(server.startWhenFree());
     auto devAp = JackProbe::open("devA", 4, kCapture), devBp = JackProbe::open("devB", 4, kCapture);
@@ -124,7 +176,7 @@ TEST(RoutingModesJack, StopRebuildAndPlayOnJack)
     ASSERT_TRUE(e.playcargas());
     EXPECT_EQ(rig.deck(1).basseqfx->Fstatus, sPlay);
     EXPECT_EQ(rig.deck(2).basseqfx->Fstatus, sPause);
-    ASSERT_TRUE(capture(devA, devB, 16384));
+    JUDGED_CAPTURE(devA, devB, 16384, 8192, g.gauge);
     EXPECT_EQ(probeTones(devA, 0, 8192, 8192), 1);  // the master: deck A alone, deck B paused
     EXPECT_EQ(probeTones(devA, 2, 8192, 8192), 1);  // deck A's cue
     e.desinit();

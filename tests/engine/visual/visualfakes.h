@@ -79,6 +79,11 @@ struct FakeMeter : NeedleMeter {
         picos.push_back(v);
         if (v > position) position = v;
     }
+    void FrameStep(double ms, int v) override
+    {
+        frameMs.push_back(ms);
+        SetPico(v);
+    }
     double Position() const override { return position; }
     void SetPosition(double v) override { position = v; }
     bool Enabled() const override { return enabled; }
@@ -89,6 +94,7 @@ struct FakeMeter : NeedleMeter {
     }
     void SetRemainColor(TColor c) override { remainColor = c; }
     std::vector<int> picos;
+    std::vector<double> frameMs;
     double position = 0;
     bool enabled = true;
     QString word;

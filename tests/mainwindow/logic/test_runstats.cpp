@@ -105,6 +105,52 @@ TEST(RunStats, AStalledEventLoopIsMeasuredUntilStop)
     EXPECT_EQ(stats.ui().longestMs(), seen);
 }
 
+// A stall of 50 ms or more is kept with the UI thread's own CPU time in it, its wait in a run
+// queue, and the events that ran in it: the longest the loop dispatched and the longest sent from
+// inside one. A timed event names its receiver (its class when it has no name) and its type.
+TEST(RunStats, EachStallWithTheUiThreadsTimeAndTheEventsInIt)
+{
+    loadrig::app();
+    RunStats stats;
+    stats.start();
+    EXPECT_EQ(EventClock::active(), &stats.events());
+    QEventLoop loop;
+    QTimer busy;
+    busy.setObjectName(QStringLiteral("Timer2"));
+    busy.setSingleShot(true);
+    QObject::connect(&busy, &QTimer::timeout, [&] {
+        // the application object times what it dispatches; here the test does
+        QEvent paint(QEvent::Paint);
+        const EventClock::Scope outer(EventClock::active(), &busy, &paint);
+        timespec a{}, b{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        do clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        while ((b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6 < 80);
+    });
+    busy.start(30);
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
+    stats.stop();
+    ASSERT_FALSE(stats.stalls().empty());
+    const RunStats::Stall& s = stats.stalls().front();
+    EXPECT_GE(s.lateMs, 80.0 - RunStats::kIntervalMs);
+    EXPECT_GE(s.uiCpuMs, 70.0) << "the UI thread's CPU time in the stall (schedstat)";
+    EXPECT_GE(s.runQueueMs, 0.0);
+    EXPECT_NE(s.events.indexOf(QStringLiteral("Timer2 Paint")), -1) << s.events.toStdString();
+    const QString line = RunStats::stallLines(stats.stalls());
+    EXPECT_TRUE(line.startsWith(QStringLiteral("ostrelkorvanta stall: "))) << line.toStdString();
+    EXPECT_NE(line.indexOf(QStringLiteral(", in: Timer2 Paint ")), -1) << line.toStdString();
+
+    // the longest outer event and the longest inner one that overlap a span
+    EventClock c;
+    c.add({100, 30, 20, 0, QStringLiteral("form1 UpdateRequest")});
+    c.add({105, 20, 18, 1, QStringLiteral("vu1 Paint")});
+    c.add({110, 5, 5, 1, QStringLiteral("vu2 Paint")});
+    c.add({300, 90, 80, 0, QStringLiteral("Timer2 Timer")});
+    EXPECT_EQ(c.during(90, 140), QStringLiteral("form1 UpdateRequest 30.0 ms (cpu 20.0 ms) > vu1 Paint 20.0 ms (cpu 18.0 ms)"));
+    EXPECT_EQ(c.during(200, 250), QStringLiteral("-"));
+}
+
 // The process's CPU time over the wall time from start() to stop(): none before start(); a
 // busy thread's work counts; what the program does after stop() does not.
 TEST(RunStats, CpuUseFromStartToStop)

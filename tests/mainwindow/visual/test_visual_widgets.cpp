@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
@@ -23,6 +25,7 @@
 #include "mainwindow/visual/visualpicture.h"
 #include "snkins/colorref.h"
 #include "snkins/vr/tvrled.h"
+#include "snkins/vr/tvrquorangularmeter.h"
 #include "tests/engine/deck/deckrig.h"
 #include "tests/engine/visual/visualrig.h"
 
@@ -445,4 +448,79 @@ int main(int argc, char** argv)
     const int rc = RUN_ALL_TESTS();
     QDir(QString::fromUtf8(runtime)).removeRecursively();
     return rc;
+}
+
+// Both decks playing, the visual step on a fake clock at the display's refresh, the needle
+// meters with their fall timers running (as the window starts them) and their peak LEDs: each
+// meter paints once a display frame, never more, and so does each LED. The frames are spaced
+// in real time too, so that the meters' own timers get their turns between them.
+TEST(VisualWidgets, TheMetersAndTheirLedsPaintAtMostOnceADisplayFrame)
+{
+    struct Paints : QObject {
+        std::map<QObject*, int> count;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) ++count[o];
+            return false;
+        }
+    };
+    for (const double hz : {60.0, 75.0}) {
+        QWidget window;
+        window.resize(400, 150);
+        TVrQuorAngularMeter meterA(&window), meterB(&window);
+        TVrLed ledA(&window), ledB(&window);
+        int x = 0;
+        for (TVrQuorAngularMeter* m : {&meterA, &meterB}) {
+            m->setGeometry(x, 10, 150, 130);
+            m->SetMaxValue(38000);
+            m->settimerenabled(true);
+            x += 200;
+        }
+        ledA.setGeometry(160, 14, 12, 12);
+        ledB.setGeometry(360, 14, 12, 12);
+        TVrCompass compassA(&window), compassB(&window);
+        compassA.setGeometry(175, 60, 20, 20);
+        compassB.setGeometry(375, 60, 20, 20);
+        KitNeedleMeter vuA(&meterA), vuB(&meterB);
+        KitPeakLamp lampA(&ledA), lampB(&ledB);
+        KitPlatter platterA(&compassA), platterB(&compassB);
+        Scene s;
+        s.v.xdispa = &platterA;
+        s.v.xdispb = &platterB;
+        s.v.vu1 = &vuA;
+        s.v.vu2 = &vuB;
+        s.v.led1 = &lampA;
+        s.v.led2 = &lampB;
+        s.v.setRefreshRate(hz);
+        s.load(s.deckA, 64.0);
+        s.load(s.deckB, 30.0);
+        s.deckA.Fstatus = sPlay;
+        s.deckB.Fstatus = sPlay;
+        s.v.init(&s.deckA, &s.deckB);
+        s.v.suspender();
+        window.show();
+        Paints paints;
+        for (QObject* o : std::initializer_list<QObject*>{&meterA, &meterB, &ledA, &ledB}) o->installEventFilter(&paints);
+        const int seconds = 2;
+        QElapsedTimer real;
+        real.start();
+        for (int i = 0; i < int(seconds * hz); ++i) {
+            // the tracks move on as they play: a peak point in a little over 11 ms
+            for (PRecord* d : {&s.deckA, &s.deckB}) d->tiempopcm = d->tiempopcm + int64_t(2048 * (1000 / hz) / 11.6);
+            s.clock.advanceMs(1000 / hz);
+            s.v.muevelo();
+            // the frame is painted, then the rest of its span of real time goes by with the event
+            // loop running (a late frame on a busy machine is still painted on its own)
+            QCoreApplication::processEvents();
+            while (real.elapsed() < qint64((i + 1) * 1000 / hz)) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        QCoreApplication::processEvents();
+        for (auto [o, name] : {std::pair<QObject*, const char*>{&meterA, "deck A's meter"}, {&meterB, "deck B's meter"}}) {
+            const double perSecond = double(paints.count[o]) / seconds;
+            EXPECT_LE(perSecond, hz) << name << " at " << hz << " Hz";
+            EXPECT_GE(perSecond, hz - 5) << name << " at " << hz << " Hz";
+        }
+        for (auto [o, name] : {std::pair<QObject*, const char*>{&ledA, "deck A's LED"}, {&ledB, "deck B's LED"}})
+            EXPECT_LE(double(paints.count[o]) / seconds, hz) << name << " at " << hz << " Hz";
+    }
 }

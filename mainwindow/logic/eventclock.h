@@ -1,0 +1,58 @@
+// With OSTREL_STATS: how long the events the UI thread dispatched took, wall and CPU time, so
+// that a stall of the UI thread can name what ran in it. The application object times each
+// event through a Scope; events of 10 ms or more are kept, the last kKept of them. Events of
+// other threads are not timed. Times are monotonic milliseconds (std::chrono::steady_clock).
+#pragma once
+
+#include <atomic>
+#include <deque>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QEvent;
+
+class EventClock {
+public:
+    static constexpr double kKeptMs = 10;
+    static constexpr int kKept = 512;
+
+    struct Event {
+        double fromMs = 0, ms = 0, cpuMs = 0;
+        int depth = 0;  // 0: dispatched by the event loop; deeper: sent from inside another
+        QString what;   // the receiver's name (its class without one) and the event's type
+    };
+
+    class Scope {
+    public:
+        Scope(EventClock* clock, QObject* receiver, QEvent* event);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        EventClock* clock_;
+        QPointer<QObject> receiver_;
+        const char* className_ = "";
+        int type_ = 0;
+        double fromMs_ = 0, cpuMs_ = 0;
+    };
+
+    // The events that overlap [fromMs, toMs): the longest dispatched by the loop and the longest
+    // sent from inside one, as "NAME TYPE W ms (cpu C ms)", joined by " > "; "-" when none.
+    QString during(double fromMs, double toMs) const;
+    const std::deque<Event>& kept() const { return kept_; }
+    // for tests
+    void add(const Event& e);
+
+    // The clock the application object times events with (nullptr: none); the owner sets it
+    // and takes it back before it goes.
+    static EventClock* active() { return active_.load(std::memory_order_acquire); }
+    static void setActive(EventClock* clock) { active_.store(clock, std::memory_order_release); }
+
+private:
+    std::deque<Event> kept_;
+    int depth_ = 0;
+    static std::atomic<EventClock*> active_;
+};

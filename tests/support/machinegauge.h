@@ -1,0 +1,245 @@
+// The machine gauge beside a test that judges audio periods: ostrel_machinegauge (see
+// tests/support/gauge/machinegauge.cpp) started as a process of its own, with a JACK dummy
+// server of its own, a bare client and a sleeper pinned on each CPU. The program measured
+// cannot move it; when it is late, the machine was.
+//
+// Times are CLOCK_MONOTONIC milliseconds (std::chrono::steady_clock), as the capture clients,
+// the program's figures and the sound layer give theirs.
+#pragma once
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/support/toolprocess.h"
+
+class MachineGauge {
+public:
+    struct MsSpan {
+        double from = 0, to = 0;
+    };
+    // What the log said, from ready on.
+    struct Log {
+        bool ready = false;
+        double readyMs = 0, aliveMs = 0;  // the log speaks for [readyMs, aliveMs]
+        int cpus = 0;
+        double periodMs = 0;
+        std::vector<MsSpan> late;  // every late event, merged where they overlap, in order
+        int jackLate = 0, xruns = 0, sleeperLate = 0;
+        long long stealStart = -1, stealNow = -1;  // clock ticks
+        std::vector<std::pair<double, long long>> steals;  // each alive line's time and steal so far
+
+        // late events of the bare client (late callbacks, xruns) that end in [from, to)
+        int latePeriods(double from, double to) const
+        {
+            int n = 0;
+            for (const auto& [kind, span] : events)
+                if ((kind == "jack" || kind == "xrun") && span.to >= from && span.to < to) ++n;
+            return n;
+        }
+        // the milliseconds of [from, to) the gauge was late in (or did not speak for)
+        double lateMs(double from, double to) const
+        {
+            double ms = 0;
+            for (const MsSpan& s : lateOrUnknown(from, to)) ms += std::min(s.to, to) - std::max(s.from, from);
+            return ms;
+        }
+        // the late spans that touch [from, to), padded by `padMs` on both sides, with the time
+        // the log does not speak for (before ready, after the last alive) counted as late
+        std::vector<MsSpan> lateOrUnknown(double from, double to, double padMs = 0) const
+        {
+            std::vector<MsSpan> out;
+            if (!ready) return {{from, to}};
+            if (from < readyMs) out.push_back({from, std::min(to, readyMs)});
+            for (const MsSpan& s : late)
+                if (s.to + padMs > from && s.from - padMs < to) out.push_back({s.from - padMs, s.to + padMs});
+            if (to > aliveMs) out.push_back({std::max(from, aliveMs), to});
+            return out;
+        }
+        // The host took CPU time from the machine (steal) between the alive lines around
+        // [from, to); true where the log does not speak for it. A thread's CPU time runs on
+        // only while it runs, or while the host has taken its CPU away: an overrun of a
+        // callback's CPU time is the program's unless the host stole meanwhile.
+        bool stealRose(double from, double to) const
+        {
+            long long before = -1, after = -1;
+            for (const auto& [ms, steal] : steals) {
+                if (ms <= from) before = steal;
+                if (ms >= to) {
+                    after = steal;
+                    break;
+                }
+            }
+            return before < 0 || after < 0 || after > before;
+        }
+        // the sleeper of `cpu` woke late in a span that touches [from, to)
+        bool cpuLate(int cpu, double from, double to) const
+        {
+            const std::string kind = "cpu" + std::to_string(cpu);
+            for (const auto& [k, span] : events)
+                if (k == kind && span.to >= from && span.from <= to) return true;
+            return false;
+        }
+        // the milliseconds of [from, to) the sleepers of `cpus` were late in (their spans joined)
+        double cpuLateMs(const std::vector<int>& cpus, double from, double to) const
+        {
+            std::vector<MsSpan> spans;
+            for (int cpu : cpus) {
+                const std::string kind = "cpu" + std::to_string(cpu);
+                for (const auto& [k, span] : events)
+                    if (k == kind && span.to > from && span.from < to)
+                        spans.push_back({std::max(span.from, from), std::min(span.to, to)});
+            }
+            std::sort(spans.begin(), spans.end(), [](const MsSpan& a, const MsSpan& b) { return a.from < b.from; });
+            double ms = 0, end = from;
+            for (const MsSpan& x : spans) {
+                if (x.to <= end) continue;
+                ms += x.to - std::max(x.from, end);
+                end = x.to;
+            }
+            return ms;
+        }
+        std::vector<std::pair<std::string, MsSpan>> events;
+    };
+
+    MachineGauge() = default;
+    ~MachineGauge() { stop(); }
+    MachineGauge(const MachineGauge&) = delete;
+    MachineGauge& operator=(const MachineGauge&) = delete;
+
+    // Starts the gauge writing to `logPath` and waits until it is ready (its server may wait
+    // for a free JACK slot). False with *why set when it did not come up.
+    bool start(const std::string& logPath, std::string* why = nullptr, int rate = 44100, int period = 256)
+    {
+        stop();
+        log_ = logPath;
+        std::remove(log_.c_str());
+        const std::string r = std::to_string(rate), p = std::to_string(period);
+        std::vector<std::string> text{program(), "--log", log_, "--rate", r, "--period", p};
+        std::vector<char*> argv;
+        for (std::string& t : text) argv.push_back(t.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        // JACK talks on its standard error while the server comes up
+        const std::string talk = log_ + ".stderr";
+        posix_spawn_file_actions_addopen(&actions, 2, talk.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (err != 0) {
+            pid_ = -1;
+            if (why) *why = "the machine gauge " + program() + " did not start";
+            return false;
+        }
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+        while (std::chrono::steady_clock::now() < end) {
+            if (read().ready) return true;
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                if (why) *why = "the machine gauge ended before it was ready (its JACK server did not start)";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        stop();
+        if (why) *why = "the machine gauge was not ready within 45 s";
+        return false;
+    }
+
+    // Ends it (SIGTERM, then SIGKILL after 5 s); its log stays.
+    void stop()
+    {
+        testsupport::endChild(pid_);
+        pid_ = -1;
+    }
+    bool running() const { return pid_ > 0; }
+    const std::string& logPath() const { return log_; }
+
+    // The log as it stands (the gauge writes it every 100 ms).
+    Log read() const { return parse(log_); }
+
+    static Log parse(const std::string& path)
+    {
+        Log l;
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream s(line);
+            std::string word;
+            s >> word;
+            if (word == "ready") {
+                std::string k;
+                s >> l.readyMs >> k >> l.cpus >> k >> l.periodMs;
+                l.ready = !s.fail();
+                l.aliveMs = l.readyMs;
+            } else if (word == "late") {
+                std::string kind;
+                MsSpan span;
+                s >> kind >> span.from >> span.to;
+                if (s.fail()) continue;
+                l.events.emplace_back(kind, span);
+                if (kind == "jack") ++l.jackLate;
+                else if (kind == "xrun") ++l.xruns;
+                else ++l.sleeperLate;
+                l.late.push_back(span);
+            } else if (word == "alive") {
+                double ms = 0;
+                long long steal = -1;
+                s >> ms >> steal;
+                if (s.fail()) continue;
+                l.aliveMs = ms;
+                l.steals.emplace_back(ms, steal);
+                if (l.stealStart < 0) l.stealStart = steal;
+                l.stealNow = steal;
+            }
+        }
+        std::sort(l.late.begin(), l.late.end(), [](const MsSpan& a, const MsSpan& b) { return a.from < b.from; });
+        std::vector<MsSpan> merged;
+        for (const MsSpan& s : l.late) {
+            if (!merged.empty() && s.from <= merged.back().to) merged.back().to = std::max(merged.back().to, s.to);
+            else merged.push_back(s);
+        }
+        l.late = std::move(merged);
+        return l;
+    }
+
+    static double nowMs()
+    {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    }
+
+    // The gauge's program (set by CMake; OSTREL_MACHINEGAUGE overrides).
+    static std::string program()
+    {
+        if (const char* p = std::getenv("OSTREL_MACHINEGAUGE")) return p;
+#ifdef OSTREL_MACHINEGAUGE_PROGRAM
+        return OSTREL_MACHINEGAUGE_PROGRAM;
+#else
+        return "ostrel_machinegauge";
+#endif
+    }
+
+private:
+    std::string log_;
+    pid_t pid_ = -1;
+};

@@ -1,0 +1,194 @@
+// The one rule of every judge that needs clean audio periods: it uses the windows its capture
+// saw on time while the machine gauge (tests/support/machinegauge.h) was on time too.
+//
+// - A window the capture saw on time while the gauge was on time is clear: it is judged.
+// - A window with the program's own render-domain waits or callback overruns in it, or that
+//   the capture lost while the gauge was on time, is the program's: the judge fails.
+// - A window the gauge was late in (the capture lost something in it or not) is the
+//   machine's: not judged.
+// Too few clear windows: the step runs again while the test's bound allows; after that the
+// test is skipped with the figures, never passed and never failed for the machine.
+//
+// Positions are frames of the capture; Clock turns the monotonic milliseconds of the gauge
+// and the program into those frames.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace periodjudge {
+
+struct Span {
+    int64_t from = 0, to = 0;  // [from, to)
+};
+using Spans = std::vector<Span>;
+
+inline bool touches(const Spans& spans, int64_t from, int64_t to)
+{
+    return std::any_of(spans.begin(), spans.end(), [&](const Span& s) { return s.from < to && s.to > from; });
+}
+
+// Frames of a capture against the monotonic clock: anchors (frame, ms) taken as the capture
+// ran, in order; between two anchors the time is read in a straight line, beyond the last at
+// the nominal rate.
+class Clock {
+public:
+    explicit Clock(int rate = 44100) : rate_(rate) {}
+    void add(int64_t frame, double ms)
+    {
+        if (anchors_.empty() || frame > anchors_.back().first) anchors_.emplace_back(frame, ms);
+    }
+    bool empty() const { return anchors_.empty(); }
+    int64_t frameAt(double ms) const
+    {
+        if (anchors_.empty()) return 0;
+        auto after = std::lower_bound(anchors_.begin(), anchors_.end(), ms,
+                                      [](const std::pair<int64_t, double>& a, double t) { return a.second < t; });
+        if (after == anchors_.begin()) return after->first - int64_t((after->second - ms) * rate_ / 1e3);
+        if (after == anchors_.end()) return anchors_.back().first + int64_t((ms - anchors_.back().second) * rate_ / 1e3);
+        const auto before = std::prev(after);
+        const double share = (ms - before->second) / std::max(after->second - before->second, 1e-9);
+        return before->first + int64_t(share * double(after->first - before->first));
+    }
+    double msAt(int64_t frame) const
+    {
+        if (anchors_.empty()) return 0;
+        auto after = std::lower_bound(anchors_.begin(), anchors_.end(), frame,
+                                      [](const std::pair<int64_t, double>& a, int64_t f) { return a.first < f; });
+        if (after == anchors_.begin()) return after->second - double(after->first - frame) * 1e3 / rate_;
+        if (after == anchors_.end()) return anchors_.back().second + double(frame - anchors_.back().first) * 1e3 / rate_;
+        const auto before = std::prev(after);
+        const double share = double(frame - before->first) / double(after->first - before->first);
+        return before->second + share * (after->second - before->second);
+    }
+    // spans of monotonic ms as frames, each widened by `padFrames` on both sides
+    Spans frames(const std::vector<std::pair<double, double>>& ms, int64_t padFrames) const
+    {
+        Spans out;
+        for (const auto& [from, to] : ms) out.push_back({frameAt(from) - padFrames, frameAt(to) + padFrames});
+        return out;
+    }
+
+private:
+    int rate_;
+    std::vector<std::pair<int64_t, double>> anchors_;
+};
+
+// What a capture went through, in its frames.
+struct Evidence {
+    Spans lost;   // periods the capture did not see on time: cycles missed, xruns, late callbacks
+    Spans gauge;  // the gauge was late (or did not speak)
+    Spans own;    // the program's own render-domain waits and callback overruns
+    int programLate = 0;  // late periods of the program's server the capture counted
+    int gaugeLate = 0;    // late periods of the gauge's own server
+};
+
+enum class Seen { clear, machine, lostOnTime, own };
+
+inline Seen see(int64_t from, int64_t to, const Evidence& e)
+{
+    if (touches(e.own, from, to)) return Seen::own;
+    const bool gaugeLate = touches(e.gauge, from, to);
+    if (touches(e.lost, from, to)) return gaugeLate ? Seen::machine : Seen::lostOnTime;
+    return gaugeLate ? Seen::machine : Seen::clear;
+}
+
+struct Tally {
+    int windows = 0, clear = 0, machine = 0, lostOnTime = 0, own = 0;
+    int programLate = 0, gaugeLate = 0;
+    int attempts = 1;
+
+    void count(Seen s)
+    {
+        ++windows;
+        if (s == Seen::clear) ++clear;
+        else if (s == Seen::machine) ++machine;
+        else if (s == Seen::lostOnTime) ++lostOnTime;
+        else ++own;
+    }
+    // the figures a skip or a failure gives
+    std::string figures() const
+    {
+        char b[320];
+        std::snprintf(b, sizeof b,
+                      "late periods of the program %d, of the gauge %d; clear windows %d of %d (the machine's %d, "
+                      "lost while the gauge was on time %d, with the program's own overruns %d; attempts %d)",
+                      programLate, gaugeLate, clear, windows, machine, lostOnTime, own, attempts);
+        return b;
+    }
+    // adds another attempt's windows
+    void add(const Tally& t)
+    {
+        windows += t.windows;
+        clear += t.clear;
+        machine += t.machine;
+        lostOnTime += t.lostOnTime;
+        own += t.own;
+        programLate += t.programLate;
+        gaugeLate += t.gaugeLate;
+        attempts += t.attempts;
+    }
+};
+
+enum class Verdict { judge, retry, skip, fail };
+struct Ruling {
+    Verdict verdict = Verdict::judge;
+    std::string why;
+};
+
+// `needed` clear windows to judge; `mayRetry`: the step can run again within its bound.
+inline Ruling rule(const Tally& t, int needed, bool mayRetry, const std::string& what)
+{
+    if (t.own > 0 || t.lostOnTime > 0)
+        return {Verdict::fail, what + ": the program lost periods while the machine gauge was on time: " + t.figures()};
+    if (t.clear >= needed) return {Verdict::judge, {}};
+    if (mayRetry)
+        return {Verdict::retry, what + ": too few windows clear of the machine's late periods; running again: " + t.figures()};
+    return {Verdict::skip, what + ": too few windows clear of the machine's late periods (needed " +
+                               std::to_string(needed) + "): " + t.figures()};
+}
+
+// Runs `attempt` (one run of the step: its windows' tally) until the rule judges or fails, or
+// until another run would pass `boundSeconds` (each run is taken to last as long as the runs
+// so far did on average). The summed tally goes to *all; the last ruling is returned: judge,
+// fail or skip, never retry.
+template <typename Attempt>
+Ruling runJudged(Attempt attempt, int needed, double boundSeconds, const std::string& what, Tally* all,
+                 double (*clockSeconds)() = nullptr)
+{
+    const auto now = [&] {
+        if (clockSeconds) return clockSeconds();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+    const double began = now();
+    Tally sum;
+    sum.attempts = 0;
+    for (;;) {
+        Tally t = attempt();
+        t.attempts = 1;
+        sum.add(t);
+        const double spent = now() - began;
+        const Ruling r = rule(sum, needed, spent + spent / sum.attempts <= boundSeconds, what);
+        std::printf("%s, run %d: %s\n", what.c_str(), sum.attempts, t.figures().c_str());
+        if (r.verdict != Verdict::retry) {
+            if (all) *all = sum;
+            return r;
+        }
+    }
+}
+
+// How long a test may run a step again: OSTREL_JUDGE_RETRY_SECONDS (default `seconds`). With
+// the suite's largest judges at their bound, ./test.sh stays within its time on two cores.
+inline double retrySeconds(double seconds)
+{
+    if (const char* v = std::getenv("OSTREL_JUDGE_RETRY_SECONDS")) return std::max(0.0, std::atof(v));
+    return seconds;
+}
+
+}  // namespace periodjudge

@@ -1,0 +1,59 @@
+// What a JackProbe's capture went through, for the rule of periodjudge.h: the cycles it missed,
+// those whose sound this process's JACK outputs did not deliver in time, and its late callbacks, the machine gauge's late spans and this process's own late periods
+// (the sound layer's), all in frames of the capture.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/sound/sound.h"
+#include "tests/support/jackprobe.h"
+#include "tests/support/machinegauge.h"
+#include "tests/support/periodjudge.h"
+
+namespace periodjudge {
+
+// `period`: the server's; a missed cycle is marked at the first cycle after the server told
+// of its xrun, which may come `gapNews` frames after the glitch. The gauge's spans are widened
+// by 50 ms each side: its clock and the capture's are read apart.
+// The machine gauge's late spans and this process's own late periods over frames [0, captured)
+// of a capture whose frames `clock` places in time. The gauge's spans are widened by 50 ms each
+// side: its clock and the capture's are read apart.
+inline void addGaugeAndOwn(Evidence& e, const Clock& clock, int rate, const MachineGauge& gauge, size_t captured,
+                           int64_t period)
+{
+    const int64_t pad = rate / 20;
+    const double from = clock.msAt(0), to = clock.msAt(int64_t(captured));
+    const MachineGauge::Log log = gauge.read();
+    for (const MachineGauge::MsSpan& s : log.lateOrUnknown(from, to))
+        e.gauge.push_back({clock.frameAt(s.from) - pad, clock.frameAt(s.to) + pad});
+    e.gaugeLate = log.latePeriods(from, to);
+    // an overrun on a CPU whose sleeper was late too while the host stole CPU time: the host
+    // took that CPU away (the thread's CPU time ran on meanwhile), it is the machine's. Without
+    // steal the sleeper was late for the overrun itself (a real-time callback spinning there).
+    for (const sound::OwnLate& o : sound::ownLatePeriods()) {
+        const double a = double(o.fromNs) / 1e6, b = double(o.toNs) / 1e6;
+        if (b < from || a > to) continue;
+        const Span s{clock.frameAt(a) - period, clock.frameAt(b) + period};
+        if (((o.cpuFrom >= 0 && log.cpuLate(o.cpuFrom, a, b)) || (o.cpuTo >= 0 && log.cpuLate(o.cpuTo, a, b))) &&
+            log.stealRose(a, b))
+            e.gauge.push_back(s);
+        else
+            e.own.push_back(s);
+    }
+}
+
+// `period`: the server's; a missed cycle is marked at the first cycle after the server told
+// of its xrun, which may come `gapNews` frames after the glitch.
+inline Evidence probeEvidence(const JackProbe& probe, const MachineGauge& gauge, size_t captured, int64_t period,
+                              int64_t gapNews = 8192)
+{
+    Evidence e;
+    const std::vector<size_t> gaps = probe.gaps(sound::jackMissedCycles()), late = probe.late();
+    for (size_t g : gaps) e.lost.push_back({int64_t(g) - gapNews, int64_t(g) + period});
+    for (size_t l : late) e.lost.push_back({int64_t(l) - 2 * period, int64_t(l) + 2 * period});
+    e.programLate = int(gaps.size() + late.size());
+    addGaugeAndOwn(e, probe.clock(), probe.rate(), gauge, captured, period);
+    return e;
+}
+
+}  // namespace periodjudge

@@ -1,0 +1,202 @@
+// The rule of the judges of audio periods (periodjudge.h) on captures made up here, with the
+// machine gauge's log (machinegauge.h) as the gauge writes it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "tests/support/machinegauge.h"
+#include "tests/support/periodjudge.h"
+
+using namespace periodjudge;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// 20 one-second windows of a capture that began at monotonic 1000 ms
+std::vector<Span> seconds(int n = 20)
+{
+    std::vector<Span> w;
+    for (int i = 0; i < n; ++i) w.push_back({int64_t(i) * kRate, int64_t(i + 1) * kRate});
+    return w;
+}
+
+Clock captureClock()
+{
+    Clock c(kRate);
+    for (int i = 0; i <= 40; ++i) c.add(int64_t(i) * kRate, 1000.0 + 1000.0 * i);
+    return c;
+}
+
+std::string writeLog(const std::string& text)
+{
+    const std::string path = "/tmp/ostrel-gauge-test-" + std::to_string(getpid()) + ".log";
+    std::ofstream(path) << text;
+    return path;
+}
+
+Tally tallyOf(const std::vector<Span>& windows, const Evidence& e)
+{
+    Tally t;
+    for (const Span& w : windows) t.count(see(w.from, w.to, e));
+    t.programLate = e.programLate;
+    t.gaugeLate = e.gaugeLate;
+    return t;
+}
+
+// the gauge's late spans of its log, as frames of the capture
+Evidence fromLog(const MachineGauge::Log& log, const Clock& c, double fromMs, double toMs)
+{
+    Evidence e;
+    for (const MachineGauge::MsSpan& s : log.lateOrUnknown(fromMs, toMs)) e.gauge.push_back({c.frameAt(s.from), c.frameAt(s.to)});
+    e.gaugeLate = log.latePeriods(fromMs, toMs);
+    return e;
+}
+
+double fakeNow = 0;
+double fakeClock() { return fakeNow; }
+
+}  // namespace
+
+TEST(PeriodJudge, TheGaugesLogIsReadWithItsSilenceCountedLate)
+{
+    const std::string path = writeLog(
+        "ready 1000.0 cpus 2 period 5.805\n"
+        "late cpu1 2000.0 2004.0\n"
+        "late jack 2002.0 2012.0\n"
+        "alive 2100.0 7 300\n"
+        "late xrun 5000.0 5000.0\n"
+        "alive 9000.0 9 1500\n");
+    const MachineGauge::Log log = MachineGauge::parse(path);
+    std::remove(path.c_str());
+    ASSERT_TRUE(log.ready);
+    EXPECT_EQ(log.cpus, 2);
+    EXPECT_EQ(log.jackLate, 1);
+    EXPECT_EQ(log.xruns, 1);
+    EXPECT_EQ(log.sleeperLate, 1);
+    EXPECT_EQ(log.stealNow - log.stealStart, 2);
+    // the sleeper's and the client's late spans overlap: one span
+    ASSERT_EQ(log.late.size(), 2u);
+    EXPECT_DOUBLE_EQ(log.late[0].from, 2000.0);
+    EXPECT_DOUBLE_EQ(log.late[0].to, 2012.0);
+    EXPECT_EQ(log.latePeriods(0, 10000), 2);
+    // before ready and after the last alive the gauge did not speak: late
+    EXPECT_DOUBLE_EQ(log.lateMs(500, 1500), 500.0);
+    EXPECT_DOUBLE_EQ(log.lateMs(8000, 10000), 1000.0);
+    EXPECT_DOUBLE_EQ(log.lateMs(3000, 4000), 0.0);
+}
+
+TEST(PeriodJudge, TheClockTurnsMillisecondsIntoFramesAndBack)
+{
+    const Clock c = captureClock();
+    EXPECT_EQ(c.frameAt(1500.0), kRate / 2);
+    EXPECT_NEAR(c.msAt(kRate * 3 / 2), 2500.0, 1e-6);
+    // beyond the anchors at the nominal rate
+    EXPECT_EQ(c.frameAt(1000.0 + 41000.0), int64_t(41) * kRate);
+    EXPECT_NEAR(c.msAt(-kRate), 0.0, 1e-6);
+}
+
+// Each window is read once: the program's own overrun before anything else, a loss with the
+// gauge late the machine's, a loss with the gauge on time the program's.
+TEST(PeriodJudge, EachWindowIsReadByTheRule)
+{
+    Evidence e;
+    e.own = {{100, 200}};
+    e.gauge = {{150, 400}, {1000, 1100}};
+    e.lost = {{300, 350}, {2000, 2010}};
+    EXPECT_EQ(see(0, 250, e), Seen::own);           // own, though the gauge was late
+    EXPECT_EQ(see(250, 500, e), Seen::machine);     // lost, gauge late
+    EXPECT_EQ(see(900, 1200, e), Seen::machine);    // seen on time, but the gauge was late
+    EXPECT_EQ(see(1900, 2100, e), Seen::lostOnTime);
+    EXPECT_EQ(see(3000, 4000, e), Seen::clear);
+}
+
+// A capture whose gauge was late the whole time: the step runs again, then the test is
+// skipped with the figures; it neither passes nor fails.
+TEST(PeriodJudge, AGaugeLateThroughoutGivesARetryThenASkipWithTheFigures)
+{
+    std::string late;
+    for (int ms = 1000; ms < 21000; ms += 400) late += "late cpu0 " + std::to_string(ms) + ".0 " + std::to_string(ms + 5) + ".0\n";
+    const std::string path = writeLog("ready 900.0 cpus 1 period 5.805\n" + late + "alive 22000.0 0 3000\n");
+    const MachineGauge::Log log = MachineGauge::parse(path);
+    std::remove(path.c_str());
+    const Clock c = captureClock();
+    int runs = 0;
+    std::vector<Verdict> seen;
+    Tally all;
+    fakeNow = 0;
+    const Ruling r = runJudged(
+        [&] {
+            ++runs;
+            fakeNow += 10;  // each run of the step takes 10 s
+            Evidence e = fromLog(log, c, 1000, 21000);
+            // the gauge's spans padded as the judges pad them: 50 ms each side
+            for (Span& s : e.gauge) s = {s.from - kRate / 20, s.to + kRate / 20};
+            e.lost = {{int64_t(kRate) * 5 + 100, int64_t(kRate) * 5 + 400}};  // lost while the gauge was late
+            e.programLate = 1;
+            const Tally t = tallyOf(seconds(), e);
+            seen.push_back(rule(t, 5, true, "test").verdict);
+            return t;
+        },
+        5, 25, "a capture with the gauge late", &all, &fakeClock);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(seen.front(), Verdict::retry);
+    EXPECT_EQ(r.verdict, Verdict::skip);
+    EXPECT_EQ(all.attempts, 2);
+    EXPECT_EQ(all.clear, 0);
+    EXPECT_EQ(all.machine, 40);
+    EXPECT_NE(r.why.find("late periods of the program 2, of the gauge 0; clear windows 0 of 40"), std::string::npos)
+        << r.why;
+}
+
+// Periods lost while the gauge was on time are the program's: the judge fails, with no retry.
+TEST(PeriodJudge, PeriodsLostWhileTheGaugeWasOnTimeFail)
+{
+    Evidence e;
+    e.lost = {{int64_t(kRate) * 3, int64_t(kRate) * 3 + 512}};
+    e.programLate = 1;
+    int runs = 0;
+    const Ruling r = runJudged(
+        [&] {
+            ++runs;
+            return tallyOf(seconds(), e);
+        },
+        5, 1000, "a capture that lost a period", nullptr);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(r.verdict, Verdict::fail);
+    EXPECT_NE(r.why.find("lost while the gauge was on time 1"), std::string::npos) << r.why;
+}
+
+// The program's own overruns fail the judge even where the gauge was late.
+TEST(PeriodJudge, TheProgramsOwnOverrunsFailWhateverTheGaugeSaw)
+{
+    Evidence e;
+    e.gauge = {{0, int64_t(kRate) * 20}};
+    e.own = {{int64_t(kRate) * 2, int64_t(kRate) * 2 + 2205}};
+    const Tally t = tallyOf(seconds(), e);
+    EXPECT_EQ(rule(t, 5, true, "x").verdict, Verdict::fail);
+    EXPECT_EQ(t.own, 1);
+}
+
+// Enough clear windows: judged at once, whatever the rest.
+TEST(PeriodJudge, EnoughClearWindowsAreJudged)
+{
+    Evidence e;
+    e.gauge = {{0, int64_t(kRate) * 10}};
+    e.lost = {{kRate, kRate + 256}};
+    int runs = 0;
+    Tally all;
+    const Ruling r = runJudged(
+        [&] {
+            ++runs;
+            return tallyOf(seconds(), e);
+        },
+        10, 1000, "x", &all);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(r.verdict, Verdict::judge);
+    EXPECT_EQ(all.clear, 10);
+}
