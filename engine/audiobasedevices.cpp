@@ -455,7 +455,7 @@ void audiobase::endrebuild(DeviceStep& s)
         if (s.asio) sound::setAttribute(headphones, sound::Attribute::Volume, mastermode(s.mode) ? 1.0f : 0.0f);
         for (int n = 1; n <= 4; ++n)
             if (carga* d = deck(n); d && attached[size_t(n - 1)] && d->CMaster) sound::mixerAdd(d->CMaster, d->Mixer, 0);
-        if (!s.asio) restorecue();
+        restorecue();
     }
     bool running = built && startoutputs();
     // every route is in: the devices play them from one period on
