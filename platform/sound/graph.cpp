@@ -50,19 +50,6 @@ void pushChain(std::atomic<T*>& top, T* first, T* last, Next next)
 
 }  // namespace
 
-bool realTimeChecks()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    static const bool on = true;
-#else
-    static const bool on = [] {
-        const char* v = std::getenv("OSTREL_RT_CHECKS");
-        return v && *v && *v != '0';
-    }();
-#endif
-    return on;
-}
-
 void forbidOnAudioThread(const char* what)
 {
     if (renderingInRealTime && realTimeChecks()) {

@@ -8,11 +8,25 @@
 // the thread that holds it, stay allowed.
 #pragma once
 
+#include <cstdlib>
+
 namespace sound {
 
 inline thread_local bool renderingInRealTime = false;
 
-bool realTimeChecks();
+// The checks are on: OSTREL_RT_CHECKS set (and not "0") in the environment, or a sanitizer build.
+inline bool realTimeChecks()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    static const bool on = true;
+#else
+    static const bool on = [] {
+        const char* v = std::getenv("OSTREL_RT_CHECKS");
+        return v && *v && *v != '0';
+    }();
+#endif
+    return on;
+}
 // Aborts with `what` on stderr when checks are on and this is an audio thread.
 void forbidOnAudioThread(const char* what);
 

@@ -16,13 +16,30 @@ TempoStream::TempoStream(int r, unsigned f)
     st_->setSetting(SETTING_USE_QUICKSEEK, 1);
     st_->setSetting(SETTING_USE_AA_FILTER, 0);
     st_->setTempo(1.0);
-    // SoundTouch grows its sample buffers as it is fed: feed it here, on the thread building
-    // the stream, so that the audio thread's first renders neither allocate nor fault pages in
-    for (int i = 0; i < 2; ++i) {
+    reserve();
+}
+
+// SoundTouch grows its sample buffers as it is fed and never shrinks them. They are grown
+// here, on the thread building the stream, to what produce() can ever ask of them, so that the
+// audio thread neither allocates nor faults pages in: at the slowest tempo one block in gives
+// twenty out, at the fastest a stretch step takes fifty blocks in, and an end flushes silence
+// on top of what waits.
+void TempoStream::reserve()
+{
+    std::fill(in_.begin(), in_.end(), 0.0f);
+    std::vector<float> out(in_.size());
+    for (const float percent : {kSlowest, 0.0f, kFastest}) {
+        st_->setTempo(1.0 + double(percent) / 100.0);
+        // as produce() feeds it: blocks until the output can give a block, at most as many as it puts in one call
+        for (int fed = 0; fed < kFeedsPerBlock && int(st_->numSamples()) < kMaxBlock; ++fed)
+            st_->putSamples(in_.data(), uint(kMaxBlock));
+        // and one more block, then the end, before anything is taken
         st_->putSamples(in_.data(), uint(kMaxBlock));
-        while (st_->receiveSamples(in_.data(), uint(kMaxBlock)) > 0) {}
+        st_->flush();
+        while (st_->receiveSamples(out.data(), uint(kMaxBlock)) > 0) {}
+        st_->clear();
     }
-    st_->clear();
+    st_->setTempo(ratio());
 }
 
 void TempoStream::attach(Stream* src)
@@ -33,6 +50,7 @@ void TempoStream::attach(Stream* src)
         rate = src->rate;
         freq.set(float(rate));
         st_->setSampleRate(uint(std::max(1, rate)));
+        reserve();  // a stretch step's length follows the rate
     }
     delivered_ = double(src->positionFrames());
     publishPosition();
@@ -42,7 +60,7 @@ TempoStream::~TempoStream() = default;
 
 void TempoStream::setTempo(float percent)
 {
-    tempo.store(std::clamp(percent, -95.0f, 5000.0f), std::memory_order_relaxed);
+    tempo.store(std::clamp(percent, kSlowest, kFastest), std::memory_order_relaxed);
     st_->setTempo(ratio());
 }
 
@@ -86,7 +104,7 @@ int TempoStream::produce(float* out, int n)
     if (!source)
         return 0;
     int guard = 0;
-    while (int(st_->numSamples()) < n && !flushed_ && guard++ < 64) {
+    while (int(st_->numSamples()) < n && !flushed_ && guard++ < kFeedsPerBlock) {
         int want = std::clamp(int(std::ceil(n * ratio())) + 64, 256, kMaxBlock);
         int got = source->read(in_.data(), want);
         if (got > 0) {
