@@ -19,6 +19,7 @@ namespace {
 
 std::atomic<long> counted{0};
 std::atomic<int> allowed{0};
+thread_local int allowedHere = 0;
 
 // backtrace() loads its unwinder on first use, which allocates: done once before any audio thread
 const bool unwinderLoaded = [] {
@@ -37,7 +38,7 @@ void write(const char* text)
 void onAudioThread(std::size_t bytes)
 {
     counted.fetch_add(1, std::memory_order_relaxed);
-    if (allowed.load(std::memory_order_relaxed) > 0 || !sound::realTimeChecks()) return;
+    if (allowed.load(std::memory_order_relaxed) > 0 || allowedHere > 0 || !sound::realTimeChecks()) return;
     char line[128];
     std::snprintf(line, sizeof line, "real-time rule broken on an audio thread: allocating %zu bytes, at\n", bytes);
     write(line);
@@ -87,6 +88,8 @@ long audioAllocations() { return counted.load(); }
 
 AllowOnAudioThread::AllowOnAudioThread() { allowed.fetch_add(1); }
 AllowOnAudioThread::~AllowOnAudioThread() { allowed.fetch_sub(1); }
+AllowHere::AllowHere() { ++allowedHere; }
+AllowHere::~AllowHere() { --allowedHere; }
 
 }  // namespace rtalloc
 

@@ -24,4 +24,14 @@ public:
     AllowOnAudioThread& operator=(const AllowOnAudioThread&) = delete;
 };
 
+// The same for the allocations of this thread alone: a test playing an audio thread makes its
+// own buffers under one, and the code it calls stays checked.
+class AllowHere {
+public:
+    AllowHere();
+    ~AllowHere();
+    AllowHere(const AllowHere&) = delete;
+    AllowHere& operator=(const AllowHere&) = delete;
+};
+
 }  // namespace rtalloc
