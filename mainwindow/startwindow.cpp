@@ -1,9 +1,11 @@
 #include "mainwindow/startwindow.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <QMessageBox>
 
+#include "engine/deviceworker.h"
 #include "library/sqliteexception.h"
 #include "snkins/dialogs/mainloophook.h"
 #include "snkins/vs/skinerror.h"
@@ -29,4 +31,15 @@ int startWindow(const Tform1::Options& options, const std::function<int(Tform1&)
     QMessageBox box(QMessageBox::Critical, QStringLiteral("ostrelkorvanta"), reason, QMessageBox::Ok);
     box.exec();
     return 1;
+}
+
+int endProgram(int code)
+{
+    if (DeviceWorker::leftBehind()) {
+        // the standard streams only: another thread may hold a stream of its own (a read under way)
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(code);
+    }
+    return code;
 }

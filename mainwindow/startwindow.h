@@ -12,3 +12,9 @@
 // `failed` runs before the box (the splash goes). The answer is then 1, once the box is closed.
 int startWindow(const Tform1::Options& options, const std::function<int(Tform1&)>& run,
                 const std::function<void()>& failed = {});
+
+// The program's end with `code`, once everything of it is gone but the process. When the close
+// left a device call behind (a JACK server frozen under it), the process ends here at once: its
+// own teardown (the sound layer's, libjack's) is not run under that call. The window has saved
+// the configuration and closed the library by then.
+int endProgram(int code);

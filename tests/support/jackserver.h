@@ -207,6 +207,7 @@ public:
     }
 
     const std::string& name() const { return name_; }
+    pid_t pid() const { return pid_; }  // to freeze it (SIGSTOP) and thaw it
     int rate() const { return rate_; }
 
 private:
