@@ -70,7 +70,7 @@ public:
     // go, all within kCloseBound whatever a JACK server does. A device call that does not end
     // in time is left behind (DeviceWorker::leftBehind): the program ends without its teardown.
     void desinit();
-    static constexpr std::chrono::milliseconds kCloseBound{1200};
+    static constexpr std::chrono::milliseconds kCloseBound{1000};
     // The peaks workers' progress event: one repaint step of the visual step (handed to the
     // display's thread when raised on another).
     void conteo();
