@@ -230,7 +230,7 @@ private:
                std::array<Shared<sound::Handle>, 9>* feed, int feedslot);
     bool startoutputs();  // false when a device refuses to run
     QString devicename(const sound::DeviceRef& d) const;
-    void buildrecorder(sound::DeviceRef device = {sound::DeviceApi::NoSound, 0});
+    void buildrecorder(sound::DeviceRef device = {sound::DeviceApi::NoSound, 0}, int rate = 0);  // 0: the buses' rate
     void snapshot();
     void createtimer();
     void headphonetaps(bool on);

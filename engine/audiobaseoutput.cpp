@@ -66,11 +66,12 @@ void audiobase::route(bool asio, Handle mixer, DeviceRef device, const OutputRou
 }
 
 // The recorder runs on the clock of the decks it records, so that the buses between them
-// neither run dry nor overflow: on the device of row 0 (heard nowhere, at volume 0) when that
-// runs at the buses' rate, else on the no-sound clock.
-void audiobase::buildrecorder(DeviceRef device)
+// neither run dry nor overflow: on the device of row 0 (heard nowhere, at volume 0), pulled in
+// its callback at its rate; the take is written at that rate.
+void audiobase::buildrecorder(DeviceRef device, int rate)
 {
-    const Handle g = sound::createMixer(kBusRate, 2, sound::NonStop | (offlinerender ? unsigned(sound::Decode) : 0u));
+    const Handle g = sound::createMixer(rate > 0 ? rate : kBusRate, 2,
+                                        sound::NonStop | (offlinerender ? unsigned(sound::Decode) : 0u));
     sound::setAttribute(g, sound::Attribute::Volume, 0);
     if (!offlinerender) sound::setStreamDevice(g, device, channelroute(0));
     for (Handle bus : recordbuses())
@@ -128,7 +129,7 @@ void audiobase::buildrouting(bool asio, const std::array<int, 2>& rates)
     for (Handle bus : {chanheadphones.load(), chanheadphones2.load()})
         sound::mixerAdd(hp, bus, sound::NoRampIn);
     headphones = hp;
-    buildrecorder(r0 == kBusRate ? d0 : DeviceRef{DeviceApi::NoSound, 0});
+    buildrecorder(d0, r0);
 
     usemaster = master;
     useheadphones = master;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 #include "engine/audiobase.h"
@@ -102,6 +103,10 @@ void audiobase::drainrecorder()
 {
     int left = 0;
     for (Handle bus : recordbuses()) left = std::max(left, sound::pushQueued(bus));
+    // the buses' frames, at the recorder's rate
+    sound::StreamInfo info;
+    if (sound::getInfo(Grabacion, info) && info.rate > 0 && info.rate != kBusRate)
+        left = int(std::lround(double(left) * info.rate / kBusRate));
     std::vector<float> buf(size_t(1024) * 2);
     for (; left > 0; left -= 1024) sound::renderFloat(Grabacion, buf.data(), std::min(left, 1024));
 }

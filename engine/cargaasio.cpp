@@ -1,6 +1,7 @@
 #include "engine/cargaasio.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/audiodjbase.h"
 #include "engine/deckmessagebox.h"
@@ -76,7 +77,7 @@ bool cargaasio::loadSampler(const QString& path)
     Channel = dec;
     origstream = dec;
     if (!Mixer) {
-        Mixer = sound::createMixer(mixerRate(), 2, sound::Decode);
+        Mixer = sound::createMixer(mixerRate(), 2, sound::Decode | sound::NonStop);  // as a deck's
         if (estagrabando) addTap(Mixer, ncarga == 3 ? recsam : recsam2,
                                  ncarga == 3 ? samgrabacion.load() : samgrabacion2.load());
         sound::play(Mixer);
@@ -143,7 +144,10 @@ bool cargaasio::openChain(const QString& path, bool reload)
     fbassplaymode = sStereo;
 
     if (!Mixer) {
-        const Handle m = sound::createMixer(mixerRate(), 2, sound::Decode);
+        // it delivers silence while its sources have nothing (a seek, a stop, a load): its
+        // taps go on feeding the buses in step with what the output mixer takes from it, so
+        // the recording keeps the decks together
+        const Handle m = sound::createMixer(mixerRate(), 2, sound::Decode | sound::NonStop);
         Mixer = m;
         if (useheadphones)
             addTap(m, ncarga == 1 ? rotdsp : rotdsp2, ncarga == 1 ? chanheadphones.load() : chanheadphones2.load());
@@ -218,6 +222,20 @@ void cargaasio::cplay()
 {
     sound::resetProcessors(Mixer);
     sound::resetProcessors(Channel);
+    if (Mixer && !sound::mixerOf(Mixer)) {
+        // the buses it taps went without it since it left its output mixer: the pause goes
+        // into them as silence, so that what it plays now reaches the recording and the cue as
+        // far behind the output as before, beside the other decks
+        const bool main = ncarga <= 2;
+        const std::pair<Handle, Handle> taps[] = {
+            {main ? (ncarga == 1 ? recdsp.load() : recdsp2.load()) : (ncarga == 3 ? recsam.load() : recsam2.load()),
+             main ? (ncarga == 1 ? changrabacion.load() : changrabacion2.load())
+                  : (ncarga == 3 ? samgrabacion.load() : samgrabacion2.load())},
+            {main ? (ncarga == 1 ? rotdsp.load() : rotdsp2.load()) : Handle(0),
+             main ? (ncarga == 1 ? chanheadphones.load() : chanheadphones2.load()) : Handle(0)}};
+        for (const auto& [tap, bus] : taps)
+            if (tap && bus) sound::pushFill(bus);
+    }
     sound::mixerAdd(CMaster, Mixer, 0);
 }
 

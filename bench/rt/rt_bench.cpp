@@ -22,6 +22,16 @@
 // sections did (what the machine adds, counted the same way). On stderr: the holds past 50 us
 // by call, and the sound functions that held the lock longest in all.
 //
+// Every late callback is listed with what it rendered: the streams and processors it spent
+// longest in (their own CPU and wall time, what they pulled from others left out), named
+// where the run knows them (the master, each deck's mixer, reverse, tempo and decoder), and
+// its wait to enter the render domain. A callback's CPU time is given as a share of the
+// period (p99.9 and maximum). Each hold of the graph lock past 1 ms (CPU or wall) is named by
+// call with its CPU and wall time beside the peer's longest section in the same second. Two
+// bars close each run: late callbacks no more than the bare peer's (judged when the peer's
+// longest section stays under the period), and holds past 1 ms of CPU no more than the
+// peer's sections past 1 ms.
+//
 // Last line: "rt lock wait us (p99.9, max): W, M, longest hold us (cpu, wall): H, HW, late
 // callbacks: L (bare peer: B)".
 #include <cxxabi.h>
@@ -102,8 +112,45 @@ struct Site {
 // Waits of audio threads in a fixed array (no allocation on the audio thread); holds under the
 // graph lock itself, so one writer at a time. The longest hold in CPU time and the longest in
 // wall time (preemption and blocking included) keep their call sites.
-struct Recorder : GraphMutex::Timing {
-    explicit Recorder(std::size_t n) : waits(n)
+std::int64_t monoNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Names for the handles the run knows (the master, each deck's mixer, reverse, tempo and
+// decoder), kept up to date by the run's thread, read by the callback.
+struct Labels {
+    static constexpr int kN = 10;
+    std::atomic<Handle> handle[kN] = {};
+    const char* name[kN] = {"master", "deck A mixer", "deck A reverse", "deck A tempo", "deck A decoder",
+                            "deck B mixer", "deck B reverse", "deck B tempo", "deck B decoder", ""};
+    int find(Handle h) const
+    {
+        for (int i = 0; i < kN; ++i)
+            if (h && handle[i].load(std::memory_order_relaxed) == h) return i;
+        return -1;
+    }
+};
+
+const char* kindName(Kind k)
+{
+    switch (k) {
+    case Kind::Decoder: return "decoder";
+    case Kind::Reverse: return "reverse";
+    case Kind::Tempo: return "tempo";
+    case Kind::Mixer: return "mixer";
+    case Kind::Push: return "bus";
+    case Kind::Dsp: return "dsp";
+    case Kind::Fx: return "fx";
+    case Kind::None: return "commands";
+    default: return "other";
+    }
+}
+
+struct Recorder : GraphMutex::Timing, RenderTiming {
+    explicit Recorder(std::size_t n) : waits(n), callbackCpu(n)
     {
         holds.reserve(1 << 20);
         Site warm;
@@ -140,6 +187,59 @@ struct Recorder : GraphMutex::Timing {
             longHolds[nLong].cpuNs = cpuNs;
             longHolds[nLong++].site.take();
         }
+        if ((cpuNs > kNamed || wallNs > kNamed) && nNamed < named.size()) {
+            NamedHold& h = named[nNamed++];
+            h.atNs = monoNs() - startNs;
+            h.cpuNs = cpuNs;
+            h.wallNs = wallNs;
+            h.site.take();
+        }
+    }
+    // a device callback: its CPU time kept, a late one kept whole with what it rendered
+    void callback(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs,
+                  const Item* items, int count) override
+    {
+        const std::size_t i = callbacks.fetch_add(1, std::memory_order_relaxed);
+        if (i < callbackCpu.size()) callbackCpu[i] = cpuNs;
+        period = periodNs;
+        if (wallNs <= periodNs) return;
+        const std::size_t k = nLate.fetch_add(1, std::memory_order_relaxed);
+        if (k >= late.size()) return;
+        Late& l = late[k];
+        l.atNs = monoNs() - startNs;
+        l.cpuNs = cpuNs;
+        l.wallNs = wallNs;
+        l.waitNs = waitNs;
+        l.count = std::min(count, RenderTiming::kItems);
+        for (int j = 0; j < l.count; ++j) {
+            l.items[j] = items[j];
+            l.label[j] = labels ? labels->find(items[j].handle) : -1;
+            if (l.label[j] < 0 && labels && items[j].on) l.label[j] = labels->find(items[j].on);
+        }
+    }
+    // the late callbacks, each with what it rendered longest (by wall time)
+    void listLate(std::FILE* out, std::size_t most) const
+    {
+        const std::size_t n = std::min(nLate.load(), late.size());
+        for (std::size_t k = 0; k < n && k < most; ++k) {
+            const Late& l = late[k];
+            std::fprintf(out, "  late callback at %.3f s: wall %.3f ms (%.2f periods), cpu %.3f ms, waited %.3f ms; rendered:",
+                         double(l.atNs) / 1e9, double(l.wallNs) / 1e6, double(l.wallNs) / double(period),
+                         double(l.cpuNs) / 1e6, double(l.waitNs) / 1e6);
+            std::vector<int> order(std::size_t(l.count));
+            for (int j = 0; j < l.count; ++j) order[std::size_t(j)] = j;
+            std::sort(order.begin(), order.end(), [&](int a, int b) { return l.items[a].wallNs > l.items[b].wallNs; });
+            for (std::size_t j = 0; j < order.size() && j < 4; ++j) {
+                const Item& it = l.items[order[j]];
+                const int lab = l.label[order[j]];
+                std::fprintf(out, " %s%s%s %.3f/%.3f ms", kindName(it.kind),
+                             lab >= 0 ? (it.on ? " on " : " ") : "", lab >= 0 && labels ? labels->name[lab] : "",
+                             double(it.cpuNs) / 1e6, double(it.wallNs) / 1e6);
+                std::fprintf(out, j + 1 < order.size() && j < 3 ? ";" : "");
+            }
+            std::fprintf(out, " (cpu/wall, its own)\n");
+        }
+        if (n > most) std::fprintf(out, "  ... %zu more late callbacks\n", n - most);
     }
     // the holds past kLong, by call site, and the functions that held the lock longest in all,
     // to stderr
@@ -180,6 +280,10 @@ struct Recorder : GraphMutex::Timing {
     }
     void reset()
     {
+        startNs = monoNs();
+        callbacks = 0;
+        nLate = 0;
+        nNamed = 0;
         count = 0;
         longest = longestWall = longestWallCpu = 0;
         holds.clear();
@@ -203,6 +307,27 @@ struct Recorder : GraphMutex::Timing {
     };
     std::vector<SiteTotal> sites = std::vector<SiteTotal>(1024);
     std::size_t nLong = 0;
+
+    std::int64_t startNs = 0;
+    const Labels* labels = nullptr;
+    std::vector<std::int64_t> callbackCpu;
+    std::atomic<std::size_t> callbacks{0};
+    std::atomic<std::int64_t> period{0};
+    struct Late {
+        std::int64_t atNs = 0, cpuNs = 0, wallNs = 0, waitNs = 0;
+        int count = 0;
+        Item items[RenderTiming::kItems];
+        int label[RenderTiming::kItems] = {};
+    };
+    std::vector<Late> late = std::vector<Late>(2048);
+    std::atomic<std::size_t> nLate{0};
+    static constexpr std::int64_t kNamed = 1000000;  // holds named one by one: over 1 ms
+    struct NamedHold {
+        std::int64_t atNs = 0, cpuNs = 0, wallNs = 0;
+        Site site;
+    };
+    std::vector<NamedHold> named = std::vector<NamedHold>(512);
+    std::size_t nNamed = 0;
 };
 
 bool make(const QString& out, const QStringList& codec, double seconds)
@@ -221,7 +346,10 @@ struct SectionPeer {
     std::atomic<bool> quit{false};
     std::atomic<std::int64_t> longestCpu{0};
     std::atomic<std::uint64_t> sections{0}, sectionsOver{0};  // sections timed, and those past kOver
+    std::atomic<std::uint64_t> sectionsOverMs{0};              // those past 1 ms
     static constexpr std::int64_t kOver = 100000;
+    std::vector<std::atomic<std::int64_t>> perSecond = std::vector<std::atomic<std::int64_t>>(4096);  // longest
+    std::int64_t startNs = 0;
     std::thread thread;
     static std::int64_t now(clockid_t c)
     {
@@ -229,8 +357,14 @@ struct SectionPeer {
         clock_gettime(c, &ts);
         return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
     }
+    std::int64_t longestIn(std::int64_t atNs) const
+    {
+        const std::size_t sec = std::size_t(std::max<std::int64_t>(0, atNs) / 1000000000);
+        return sec < perSecond.size() ? perSecond[sec].load() : 0;
+    }
     void start()
     {
+        startNs = monoNs();
         thread = std::thread([this] {
             volatile float x = 1.0f;
             while (!quit.load(std::memory_order_relaxed)) {
@@ -240,6 +374,10 @@ struct SectionPeer {
                 if (c > longestCpu.load(std::memory_order_relaxed)) longestCpu.store(c, std::memory_order_relaxed);
                 sections.fetch_add(1, std::memory_order_relaxed);
                 if (c > kOver) sectionsOver.fetch_add(1, std::memory_order_relaxed);
+                if (c > 1000000) sectionsOverMs.fetch_add(1, std::memory_order_relaxed);
+                const std::size_t sec = std::size_t((monoNs() - startNs) / 1000000000);
+                if (sec < perSecond.size() && c > perSecond[sec].load(std::memory_order_relaxed))
+                    perSecond[sec].store(c, std::memory_order_relaxed);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
@@ -253,6 +391,8 @@ struct SectionPeer {
 
 struct Result {
     double p999 = 0, max = 0, hold = 0, holdP999 = 0, wallHold = 0, wallHoldCpu = 0, peerSection = 0;
+    double cbCpuP999 = 0, cbCpuMax = 0;  // shares of the period
+    std::uint64_t holdsOverMsCpu = 0, sectionsOverMs = 0;
     double cbCpu = 0, cbWall = 0;  // a callback's mean, us
     std::uint64_t holds = 0, holdsOver = 0, sections = 0, sectionsOver = 0;
     std::uint64_t late = 0, lateCpu = 0, bareLate = 0, callbacks = 0, waits = 0, cycles = 0;
@@ -275,6 +415,15 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
         return d;
     };
     auto a = deck(1), b = deck(2);
+    Labels labels;
+    labels.handle[0] = master;
+    auto label = [&](carga& d, int first) {
+        labels.handle[first] = d.Mixer.load();
+        labels.handle[first + 1] = d.Channel.load();
+        labels.handle[first + 2] = d.ChannelTempo.load();
+        labels.handle[first + 3] = d.origstream.load();
+    };
+    rec.labels = &labels;
     TDamepicos scan(BpmEntryPoints{}, QStringLiteral("ostrel2"));
     scan.cacheFileFor = [](const QString&) { return QString(); };
     b->creo_onda2 = &scan;
@@ -283,6 +432,7 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
     a->SetDmcSlider(-int(std::lround(a->freq * 1.02)));
     a->setkeylock(keylockA);
     a->Play();
+    label(*a, 1);
     const Handle out = openOutput(dev, master, {0, Side::Pair, -1});
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
@@ -295,6 +445,7 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
     const std::uint64_t peer0 = peer.count().late;
     rec.reset();
     GraphMutex::setTiming(&rec);
+    setRenderTiming(&rec);
     section.start();
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     std::uint64_t cycles = 0;
@@ -305,6 +456,7 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
         b->Load(f);
         b->SetDmcSlider(-int(std::lround(b->freq)));
         b->Play();
+        label(*b, 5);
         b->CalculaBPM();
         for (int k = 1; k <= 3; ++k) {  // seeks across the track, ahead of its decode
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -313,6 +465,7 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         lock = !lock;
         b->setkeylock(lock);
+        label(*b, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         b->reloadcancion();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -320,6 +473,7 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
         ++cycles;
     }
     GraphMutex::setTiming(nullptr);
+    setRenderTiming(nullptr);
     Result r;
     const std::int64_t sectionCpu = section.longestCpu.load();
     r.sections = section.sections.load();
@@ -349,6 +503,29 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
         if (!h.empty()) r.holdP999 = double(h[std::min(h.size() - 1, std::size_t(double(h.size()) * 0.999))]) / 1000.0;
     }
     r.peerSection = double(sectionCpu) / 1000.0;
+    r.sectionsOverMs = section.sectionsOverMs.load();
+    {
+        const std::size_t n = std::min(rec.callbacks.load(), rec.callbackCpu.size());
+        std::vector<std::int64_t> c(rec.callbackCpu.begin(), rec.callbackCpu.begin() + std::ptrdiff_t(n));
+        std::sort(c.begin(), c.end());
+        const double per = double(rec.period.load());
+        if (n && per > 0) {
+            r.cbCpuP999 = double(c[std::min(n - 1, std::size_t(double(n) * 0.999))]) / per;
+            r.cbCpuMax = double(c.back()) / per;
+        }
+    }
+    std::printf("  late callbacks, each with what it rendered longest:\n");
+    rec.listLate(stdout, 40);
+    std::printf("  holds of the graph lock over 1 ms (cpu or wall), by call:\n");
+    for (std::size_t i = 0; i < rec.nNamed; ++i) {
+        const Recorder::NamedHold& h = rec.named[i];
+        if (h.cpuNs > 1000000) ++r.holdsOverMsCpu;
+        if (i < 40)
+            std::printf("    at %.3f s: cpu %.3f ms, wall %.3f ms in %s; the peer's longest section that second %.3f ms\n",
+                        double(h.atNs) / 1e9, double(h.cpuNs) / 1e6, double(h.wallNs) / 1e6, h.site.name().c_str(),
+                        double(section.longestIn(h.atNs)) / 1e6);
+    }
+    if (rec.nNamed > 40) std::printf("    ... %zu more\n", rec.nNamed - 40);
     rec.listLong();
     r.holdSite = rec.longestSite.name();
     r.wallHold = double(rec.longestWall) / 1000.0;
@@ -449,6 +626,17 @@ int main(int argc, char** argv)
         std::printf("  late callbacks whose own cpu time passed the period: %llu; a callback takes %.1f us cpu, "
                     "%.1f us wall on average, of a %.1f us period\n",
                     (unsigned long long)r.lateCpu, r.cbCpu, r.cbWall, double(period) * 1e6 / double(ds.rate));
+        std::printf("  a callback's cpu as a share of the period: p99.9 %.1f %%, max %.1f %%\n", r.cbCpuP999 * 100,
+                    r.cbCpuMax * 100);
+        const double periodUs = double(period) * 1e6 / double(ds.rate);
+        std::printf("  bar, late callbacks <= the bare peer's (judged while the peer's section stays under the period, "
+                    "%.1f us < %.1f us: %s): %llu vs %llu, %s\n",
+                    r.peerSection, periodUs, r.peerSection < periodUs ? "yes" : "no", (unsigned long long)r.late,
+                    (unsigned long long)r.bareLate,
+                    r.peerSection >= periodUs ? "not judged" : r.late <= r.bareLate ? "met" : "missed");
+        std::printf("  bar, holds over 1 ms of cpu <= the peer's sections over 1 ms: %llu vs %llu, %s\n",
+                    (unsigned long long)r.holdsOverMsCpu, (unsigned long long)r.sectionsOverMs,
+                    r.holdsOverMsCpu <= r.sectionsOverMs ? "met" : "missed");
         std::fflush(stdout);
         all.p999 = std::max(all.p999, r.p999);
         all.max = std::max(all.max, r.max);

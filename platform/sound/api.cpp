@@ -1385,6 +1385,15 @@ int pushQueued(Handle h)
     return p->queued();
 }
 
+int pushFill(Handle h)
+{
+    Entry e;
+    auto* p = findPush(h);
+    if (!p) return -1;
+    ok();
+    return p->fill();
+}
+
 bool pushReady(Handle h)
 {
     Entry e;

@@ -16,6 +16,7 @@
 #include "platform/sound/alsaoutput.h"
 #include "platform/sound/jackoutput.h"
 #include "platform/sound/logicaloutput.h"
+#include "platform/sound/nosoundclock.h"
 #include "platform/sound/outputdevice.h"
 #include "platform/sound/stream.h"
 
@@ -246,6 +247,10 @@ int deviceRate(DeviceRef device)
 
 bool getDeviceStats(DeviceRef device, DeviceStats& out)
 {
+    if (isNoSound(device)) {
+        NoSoundClock::instance().stats(out);
+        return (setError(Error::Ok), true);
+    }
     auto d = findOpen(device);
     if (!d) return fail(Error::Init, false);
     d->stats(out);

@@ -1,5 +1,6 @@
 #include "platform/sound/graph.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +122,71 @@ void GraphMutex::unlock()
             delete o;
         d.clear();
         d.swap(dying);  // keep the capacity for next time
+    }
+}
+
+// ---- the render's timing (benchmark)
+
+namespace {
+
+std::atomic<RenderTiming*> renderTimingNow{nullptr};
+
+struct TraceState {
+    bool on = false;
+    RenderTiming::Item items[RenderTiming::kItems];
+    int count = 0;
+    struct Frame {
+        int item;
+        std::int64_t cpu0, wall0, childCpu, childWall;
+    };
+    Frame stack[32];
+    int depth = 0;
+};
+thread_local TraceState trace;
+
+}  // namespace
+
+void setRenderTiming(RenderTiming* t) { renderTimingNow.store(t, std::memory_order_release); }
+
+bool RenderTrace::on() { return trace.on; }
+
+void RenderTrace::begin()
+{
+    trace.on = renderTimingNow.load(std::memory_order_acquire) != nullptr;
+    trace.count = 0;
+    trace.depth = 0;
+}
+
+void RenderTrace::end(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs)
+{
+    if (!trace.on) return;
+    trace.on = false;
+    if (RenderTiming* t = renderTimingNow.load(std::memory_order_acquire))
+        t->callback(cpuNs, wallNs, periodNs, waitNs, trace.items, trace.count);
+}
+
+void RenderTrace::Scope::push(Handle h, Kind k, Handle on)
+{
+    if (trace.depth >= 32) return;
+    int i = 0;
+    while (i < trace.count && !(trace.items[i].handle == h && trace.items[i].kind == k)) ++i;
+    if (i == trace.count) {
+        if (trace.count == RenderTiming::kItems) i = RenderTiming::kItems - 1;  // the rest, summed into the last
+        else trace.items[trace.count++] = RenderTiming::Item{h, k, on, 0, 0};
+    }
+    trace.stack[trace.depth++] = {i, nowNs(CLOCK_THREAD_CPUTIME_ID), nowNs(CLOCK_MONOTONIC), 0, 0};
+    pushed_ = true;
+}
+
+void RenderTrace::Scope::pop()
+{
+    const TraceState::Frame f = trace.stack[--trace.depth];
+    const std::int64_t cpu = nowNs(CLOCK_THREAD_CPUTIME_ID) - f.cpu0, wall = nowNs(CLOCK_MONOTONIC) - f.wall0;
+    trace.items[f.item].cpuNs += cpu - f.childCpu;
+    trace.items[f.item].wallNs += wall - f.childWall;
+    if (trace.depth > 0) {
+        trace.stack[trace.depth - 1].childCpu += cpu;
+        trace.stack[trace.depth - 1].childWall += wall;
     }
 }
 
@@ -255,12 +321,13 @@ void Graph::post(Command* c) { pending_.push_back(c); }
 bool Graph::inRender() { return tlRenderNesting > 0; }
 int Graph::renderNesting() { return tlRenderNesting; }
 
-void Graph::enterRender()
+std::int64_t Graph::enterRender()
 {
     if (tlRenderNesting++ > 0)
-        return;
+        return 0;
     GraphMutex::Timing* t = renderingInRealTime ? timingNow.load(std::memory_order_acquire) : nullptr;
     bool expected = false;
+    std::int64_t waited = 0;
     if (!renderHeld_.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
         // another audio thread renders: renders are short, so it waits on its core, and
         // gives the core up now and then in case the other one needs it
@@ -275,12 +342,14 @@ void Graph::enterRender()
             if (spins % 64 == 0)
                 sched_yield();
         }
-        if (t) t->audioWait(nowNs(CLOCK_MONOTONIC) - t0);
+        waited = std::max<std::int64_t>(1, nowNs(CLOCK_MONOTONIC) - t0);
+        if (t) t->audioWait(waited);
     } else if (t) {
         t->audioWait(0);
     }
     renderSeq_.fetch_add(1, std::memory_order_seq_cst);
     applyIncoming();
+    return waited;
 }
 
 void Graph::applyIncoming()
@@ -288,6 +357,7 @@ void Graph::applyIncoming()
     Batch* b = incoming_.exchange(nullptr, std::memory_order_acquire);
     if (!b)
         return;
+    RenderTrace::Scope traced(0, Kind::None);
     Batch* fifo = nullptr;  // oldest first
     while (b) {
         Batch* next = b->next;

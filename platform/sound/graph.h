@@ -103,6 +103,52 @@ private:
     std::recursive_mutex m_;
 };
 
+// Times what each device callback renders, for the benchmark: off by default. The callback
+// reports its CPU and wall time, its wait to enter the render domain, and what it rendered:
+// each stream and processor with the CPU and wall time spent in it less what it pulled from
+// others (its own time), the commands applied as one item of kind None. Called on the audio
+// thread: no allocation, no lock.
+struct RenderTiming {
+    struct Item {
+        Handle handle = 0;
+        Kind kind = Kind::None;
+        Handle on = 0;  // a processor's stream
+        std::int64_t cpuNs = 0, wallNs = 0;
+    };
+    static constexpr int kItems = 32;
+    virtual ~RenderTiming() = default;
+    virtual void callback(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs,
+                          const Item* items, int count) = 0;
+};
+void setRenderTiming(RenderTiming* t);
+
+// The render's share of the timing above, on the audio thread: a scope per stream read and
+// per processor run, counted only inside a traced callback.
+class RenderTrace {
+public:
+    static void begin();   // a device callback starts (a no-op unless timing is on)
+    static void end(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs);
+    static bool on();
+    class Scope {
+    public:
+        Scope(Handle h, Kind k, Handle on = 0)
+        {
+            if (RenderTrace::on()) push(h, k, on);
+        }
+        ~Scope()
+        {
+            if (pushed_) pop();
+        }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        void push(Handle h, Kind k, Handle on);
+        void pop();
+        bool pushed_ = false;
+    };
+};
+
 class Graph {
 public:
     static Graph& instance();
@@ -122,8 +168,9 @@ public:
     // ---- the render domain
     // Enter and leave it on an audio thread (nested calls count); entering applies the
     // batches handed over since. A control thread enters it only to apply batches itself
-    // when no audio thread renders.
-    void enterRender();
+    // when no audio thread renders. Returns how long this thread waited for another audio
+    // thread to leave it (ns, 0 when it did not).
+    std::int64_t enterRender();
     void leaveRender();
     static bool inRender();
     static int renderNesting();                 // this thread's sections inside it

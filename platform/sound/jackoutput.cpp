@@ -15,6 +15,18 @@ namespace {
 // every client's late periods, summed over the process's life
 std::atomic<std::uint64_t> xruns{0}, lateStarts{0};
 
+// the frame times of the cycles missed, a ring
+constexpr std::size_t kMissedRing = 4096;
+std::atomic<std::uint32_t> missedAt[kMissedRing];
+std::atomic<std::uint64_t> missedCount{0};
+
+void missed(jack_nframes_t frameTime)
+{
+    const std::uint64_t i = missedCount.load(std::memory_order_relaxed);
+    missedAt[i % kMissedRing].store(frameTime, std::memory_order_relaxed);
+    missedCount.store(i + 1, std::memory_order_release);
+}
+
 std::int64_t monotonicNs()
 {
     timespec ts;
@@ -39,6 +51,15 @@ KeptConnections& kept()
 std::string clientOf(const std::string& port) { return port.substr(0, port.find(':')); }
 
 }  // namespace
+
+std::vector<std::uint32_t> jackMissedCycles()
+{
+    const std::uint64_t n = missedCount.load(std::memory_order_acquire);
+    std::vector<std::uint32_t> v;
+    for (std::uint64_t i = n > kMissedRing ? n - kMissedRing : 0; i < n; ++i)
+        v.push_back(missedAt[i % kMissedRing].load(std::memory_order_relaxed));
+    return v;
+}
 
 JackLateness jackLateness()
 {
@@ -79,6 +100,7 @@ Error JackOutput::open(int, int, int)
     jack_on_info_shutdown(client_, &JackOutput::shutdown, this);
     jack_set_xrun_callback(client_, &JackOutput::xrun, this);
     lastStartNs_ = 0;
+    frameTimeKnown_ = false;
     running_ = true;
     beginCallbacks();
     if (jack_activate(client_) != 0) {
@@ -190,13 +212,24 @@ int JackOutput::process(unsigned frames, void* self)
     auto d = static_cast<JackOutput*>(self);
     const std::int64_t now = monotonicNs(), last = d->lastStartNs_.exchange(now, std::memory_order_relaxed);
     if (last != 0 && double(now - last) > 1.5e9 * frames / d->rate_) lateStarts.fetch_add(1, std::memory_order_relaxed);
+    // cycles the server ran without us
+    jack_nframes_t frameTime = 0;
+    jack_time_t cycleEnd = 0;
+    {
+        jack_time_t start = 0;
+        float periodUs = 0;
+        if (jack_get_cycle_times(d->client_, &frameTime, &start, &cycleEnd, &periodUs) != 0) cycleEnd = 0;
+    }
+    if (d->frameTimeKnown_ && frameTime != d->nextFrameTime_) missed(d->nextFrameTime_);
+    d->nextFrameTime_ = frameTime + frames;
+    d->frameTimeKnown_ = cycleEnd != 0;
     // First: open() handed ports_ and mix_ over through jack_activate, which is not ours to see;
     // this acquire pairs with the store to running_ made after them.
     const bool running = d->running_.load(std::memory_order_acquire);
     const size_t chans = d->ports_.size();
     const bool play = running && frames * chans <= d->mix_.size();
     if (play) d->render(d->mix_.data(), int(frames));
-    else d->idle();
+    else d->idle(int(frames));
     for (size_t c = 0; c < chans; ++c) {
         auto out = static_cast<float*>(jack_port_get_buffer(d->ports_[c], frames));
         if (!play) {
@@ -206,6 +239,8 @@ int JackOutput::process(unsigned frames, void* self)
         const float* in = d->mix_.data() + c;
         for (unsigned i = 0; i < frames; ++i, in += chans) out[i] = *in;
     }
+    // done after the cycle's end: the server may have played this cycle without our sound
+    if (cycleEnd != 0 && jack_get_time() > cycleEnd) missed(frameTime);
     return 0;
 }
 

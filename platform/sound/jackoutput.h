@@ -57,6 +57,9 @@ private:
     std::vector<float> mix_;  // interleaved, resized only while process() cannot run
     std::atomic<bool> running_{false}, gone_{false};
     std::atomic<std::int64_t> lastStartNs_{0};  // CLOCK_MONOTONIC; 0 before the first callback
+    // the process thread's: the frame time the next cycle begins at, if it runs next
+    std::uint32_t nextFrameTime_ = 0;
+    bool frameTimeKnown_ = false;
 };
 
 }  // namespace sound

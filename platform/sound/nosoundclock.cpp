@@ -2,13 +2,27 @@
 
 #include <algorithm>
 #include <chrono>
-#include <vector>
+#include <ctime>
 
 #include "platform/sound/graph.h"
 #include "platform/sound/realtime.h"
 #include "platform/sound/stream.h"
 
 namespace sound {
+
+namespace {
+
+// a host whose periods stopped coming this long ago hosts no more
+constexpr std::int64_t kHostSilentNs = 100000000;
+
+std::int64_t monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+}  // namespace
 
 NoSoundClock& NoSoundClock::instance()
 {
@@ -56,15 +70,78 @@ bool NoSoundClock::idle() const
                        [](const std::atomic<Handle>& p) { return p.load(std::memory_order_relaxed) == 0; });
 }
 
+void NoSoundClock::pull(int frames, int rate)
+{
+    Graph& g = Graph::instance();
+    for (int i = 0; i < kMax; ++i) {
+        const Handle h = playing_[i].load(std::memory_order_acquire);
+        if (owedTo_[i] != h) {
+            owedTo_[i] = h;
+            owed_[i] = 0;
+        }
+        if (!h) continue;
+        Object* o = g.find(h);
+        auto* s = o && !o->dead ? dynamic_cast<Stream*>(o) : nullptr;
+        if (!s || !o->rendered.load(std::memory_order_seq_cst)) continue;
+        if (s->playState.load(std::memory_order_relaxed) != State::Playing) continue;
+        owed_[i] += double(frames) * double(s->rate) / double(rate);
+        auto n = std::int64_t(owed_[i]);
+        owed_[i] -= double(n);
+        while (n > 0) {
+            const int k = int(std::min<std::int64_t>(n, std::min(kBlock, Stream::kMaxBlock)));
+            renderInto(s, buf_, k, true);
+            n -= k;
+            if (s->dead) break;
+        }
+    }
+}
+
+void NoSoundClock::host(const void* device, int frames, int rate)
+{
+    const void* h = host_.load(std::memory_order_acquire);
+    if (h != device) {
+        if (h) return;  // another device hosts
+        if (!host_.compare_exchange_strong(h, device, std::memory_order_acq_rel)) return;
+    }
+    hostBeat_.store(monotonicNs(), std::memory_order_release);
+    if (idle() || rate <= 0) return;
+    pull(frames, rate);
+    hosted_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void NoSoundClock::unhost(const void* device)
+{
+    const void* mine = device;
+    host_.compare_exchange_strong(mine, nullptr, std::memory_order_acq_rel);
+}
+
+void NoSoundClock::stats(DeviceStats& out) const
+{
+    out = DeviceStats{};
+    out.callbacks = periods_.load(std::memory_order_relaxed);
+    out.frames = frames_.load(std::memory_order_relaxed);
+    out.hostedPeriods = hosted_.load(std::memory_order_relaxed);
+    out.rate = 44100;
+    out.channels = 2;
+}
+
 void NoSoundClock::run()
 {
     using clock = std::chrono::steady_clock;
     constexpr auto period = std::chrono::milliseconds(10);
-    std::vector<float> buf(std::size_t(Stream::kMaxBlock) * 2);
+    constexpr int kRate = 44100, kFrames = kRate / 100;
     Graph& g = Graph::instance();
     renderingInRealTime = true;
     bool counted = false;
     auto next = clock::now();
+    // a host whose periods stopped coming: the clock takes over
+    auto hosted = [this] {
+        const void* h = host_.load(std::memory_order_acquire);
+        if (!h) return false;
+        if (monotonicNs() - hostBeat_.load(std::memory_order_acquire) < kHostSilentNs) return true;
+        host_.compare_exchange_strong(h, nullptr, std::memory_order_acq_rel);
+        return false;
+    };
     for (;;) {
         if (idle()) {
             if (counted) g.endRendering();
@@ -77,21 +154,13 @@ void NoSoundClock::run()
         counted = true;
         next += period;
         std::this_thread::sleep_until(next);
+        if (hosted()) continue;
         g.enterRender();
-        for (auto& p : playing_) {
-            const Handle h = p.load(std::memory_order_acquire);
-            if (!h) continue;
-            Object* o = g.find(h);
-            auto* s = o && !o->dead ? dynamic_cast<Stream*>(o) : nullptr;
-            if (!s || !o->rendered.load(std::memory_order_seq_cst)) continue;
-            if (s->playState.load(std::memory_order_relaxed) != State::Playing) continue;
-            int frames = std::max(1, s->rate / 100);
-            while (frames > 0) {
-                int k = std::min(frames, Stream::kMaxBlock);
-                renderInto(s, buf.data(), k, true);
-                frames -= k;
-                if (s->dead) break;
-            }
+        // a device may have become the host meanwhile: it pulls this period
+        if (!host_.load(std::memory_order_acquire)) {
+            pull(kFrames, kRate);
+            periods_.fetch_add(1, std::memory_order_relaxed);
+            frames_.fetch_add(kFrames, std::memory_order_relaxed);
         }
         g.leaveRender();
     }

@@ -1,5 +1,6 @@
 #include "platform/sound/outputdevice.h"
 #include "platform/sound/graph.h"
+#include "platform/sound/nosoundclock.h"
 #include "platform/sound/realtime.h"
 
 #include <algorithm>
@@ -60,6 +61,8 @@ void OutputDevice::stats(DeviceStats& out) const
     out.callbacks = callbacks_.load();
     out.lateCallbacks = late_.load();
     out.lateCpuCallbacks = lateCpu_.load();
+    out.renderWaits = waits_.load();
+    out.longestRenderWait = double(longestWaitNs_.load()) / 1e9;
     out.frames = frames_.load();
     out.cpuSeconds = double(cpuNs_.load()) / 1e9;
     out.busySeconds = double(wallNs_.load()) / 1e9;
@@ -70,16 +73,36 @@ void OutputDevice::stats(DeviceStats& out) const
     out.lost = lost();
 }
 
+// Inside the render domain for one callback. A wait there is for another device's callback
+// (never for a control thread, nor for the no-sound clock while a device hosts it).
+std::int64_t OutputDevice::enter()
+{
+    const std::int64_t w = Graph::instance().enterRender();
+    if (w > 0) {
+        waits_.fetch_add(1, std::memory_order_relaxed);
+        if (w > longestWaitNs_.load(std::memory_order_relaxed)) longestWaitNs_.store(w, std::memory_order_relaxed);
+    }
+    return w;
+}
+
+void OutputDevice::leave(int frames)
+{
+    NoSoundClock::instance().host(this, frames, rate_);
+    Graph::instance().leaveRender();
+}
+
 void OutputDevice::render(float* out, int frames)
 {
     const std::int64_t wall0 = nowNs(CLOCK_MONOTONIC), cpu0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
     const bool wasRealTime = renderingInRealTime;
     renderingInRealTime = true;
-    Graph::instance().enterRender();
+    RenderTrace::begin();
+    const std::int64_t waited = enter();
     mix(out, frames);
-    Graph::instance().leaveRender();
+    leave(frames);
     renderingInRealTime = wasRealTime;
     const std::int64_t wall = nowNs(CLOCK_MONOTONIC) - wall0, cpu = nowNs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
+    RenderTrace::end(cpu, wall, std::int64_t(double(frames) * 1e9 / rate_), waited);
     callbacks_.fetch_add(1, std::memory_order_relaxed);
     frames_.fetch_add(std::uint64_t(frames), std::memory_order_relaxed);
     cpuNs_.fetch_add(std::uint64_t(cpu), std::memory_order_relaxed);
@@ -89,12 +112,12 @@ void OutputDevice::render(float* out, int frames)
     if (double(cpu) > period) lateCpu_.fetch_add(1, std::memory_order_relaxed);
 }
 
-void OutputDevice::idle()
+void OutputDevice::idle(int frames)
 {
     const bool wasRealTime = renderingInRealTime;
     renderingInRealTime = true;
-    Graph::instance().enterRender();
-    Graph::instance().leaveRender();
+    enter();
+    leave(frames);
     renderingInRealTime = wasRealTime;
 }
 
@@ -105,7 +128,10 @@ void OutputDevice::beginCallbacks()
 
 void OutputDevice::endCallbacks()
 {
-    if (callingBack_.exchange(false)) Graph::instance().endRendering();
+    if (callingBack_.exchange(false)) {
+        NoSoundClock::instance().unhost(this);
+        Graph::instance().endRendering();
+    }
 }
 
 void OutputDevice::mix(float* out, int frames)

@@ -56,8 +56,9 @@ protected:
     // The callback's work: mixes every route into out (interleaved, channels_ wide) and
     // keeps the figures of getDeviceStats.
     void render(float* out, int frames);
-    // A callback that renders nothing still applies the control threads' commands.
-    void idle();
+    // A callback that renders nothing still applies the control threads' commands (and
+    // pulls the no-sound device's streams when it hosts them).
+    void idle(int frames);
     // Around the time the host may call back: between them the graph counts on this device's
     // callbacks to apply commands. endCallbacks() may be called more than once.
     void beginCallbacks();
@@ -72,11 +73,15 @@ protected:
 
 private:
     void mix(float* out, int frames);
+    std::int64_t enter();  // the wait to enter the render domain, ns
+    void leave(int frames);
 
     std::atomic<std::uint64_t> routes_[kMaxRoutes] = {};
     std::atomic<bool> held_{false};
     float scratch_[kScratchFrames * 2] = {};
     std::atomic<std::uint64_t> callbacks_{0}, late_{0}, lateCpu_{0}, frames_{0}, cpuNs_{0}, wallNs_{0};
+    std::atomic<std::uint64_t> waits_{0};
+    std::atomic<std::int64_t> longestWaitNs_{0};
     std::atomic<bool> callingBack_{false};
 };
 

@@ -25,6 +25,13 @@ bool PushStream::seekFrames(std::int64_t frame)
 
 int PushStream::push(const float* in, int n)
 {
+    if (fillPending_.exchange(false, std::memory_order_acq_rel)) topUp();
+    write(in, n);
+    return queued();
+}
+
+void PushStream::write(const float* in, int n)
+{
     std::uint64_t w = written_.load(std::memory_order_relaxed);
     if (n >= capacity) {
         // only the newest ring's worth can be kept: the reader skips what comes before it
@@ -38,7 +45,22 @@ int PushStream::push(const float* in, int n)
         ring_[at + 1].store(in[2 * i + 1], std::memory_order_relaxed);
     }
     written_.store(w + std::uint64_t(n), std::memory_order_release);
+}
+
+// Between two reads a steady ring holds the cushion less what one read takes: the reader
+// finds the cushion once the producer has pushed its next block. The producer does it, as it
+// resumes: the pause it made is the one that counts, however late the call came.
+int PushStream::fill()
+{
+    fillPending_.store(true, std::memory_order_release);
     return queued();
+}
+
+void PushStream::topUp()
+{
+    static const float silence[2 * 256] = {};
+    const int target = startLevel() - std::min(lastRead_.load(std::memory_order_relaxed), startLevel());
+    for (int missing = target - queued(); missing > 0; missing -= 256) write(silence, std::min(missing, 256));
 }
 
 int PushStream::queued() const
@@ -86,9 +108,12 @@ int PushStream::produce(float* out, int n)
             consumed_ += n;
             return n;
         }
-        // a reader that started late keeps no more than half the ring
-        if (count > capacity / 2) {
-            const int over = count - capacity / 2;
+        // It starts with exactly its cushion, however much came in meanwhile: a ring fed a
+        // block at a time holds a little more by then, a reader that started late much more.
+        // So every bus a mixer reads lags its producer by the same frames, however late it
+        // (re)started: the decks of a take stay together when one stops and plays again.
+        if (count > startLevel()) {
+            const int over = count - startLevel();
             read_.fetch_add(std::uint64_t(over), std::memory_order_acq_rel);
             count -= over;
             dropped.fetch_add(over, std::memory_order_relaxed);
@@ -120,6 +145,7 @@ int PushStream::produce(float* out, int n)
         }
     }
     consumed_ += n;
+    lastRead_.store(n, std::memory_order_relaxed);
     return n;
 }
 

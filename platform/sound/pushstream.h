@@ -1,8 +1,9 @@
 // A bounded ring of stereo frames fed by a producer on one clock and read by a mixer on
 // another. The reader starts once the ring holds a quarter of its capacity (after creation,
 // a reset, or running dry), a cushion against both clocks' jitter, and gives silence until
-// then; it keeps the fill near where it started by dropping or repeating one whole frame per
-// block. A full ring drops its oldest frames.
+// then; it starts with exactly that fill (the oldest frames beyond it dropped), and keeps the
+// fill near it by dropping or repeating one whole frame per block. A full ring drops its
+// oldest frames.
 //
 // Producer and reader never wait for each other: the producer (one at a time, any thread,
 // the graph lock not needed) writes ahead of the frames it counts as written; the reader
@@ -28,6 +29,7 @@ public:
 
     int push(const float* stereo, int frames);     // frames queued after the push
     int queued() const;
+    int fill();  // before its next push the producer tops the ring up with silence to the cushion
     // holds enough for the reader to start, or the reader has started
     bool ready() const { return primed_.load(std::memory_order_acquire) || queued() >= startLevel(); }
 
@@ -43,12 +45,16 @@ private:
     int available();  // the reader's count, after skipping what the producer overwrote
     void take(float* out, int n);
     int startLevel() const { return capacity / 4; }
+    void write(const float* stereo, int frames);
+    void topUp();
     std::unique_ptr<std::atomic<float>[]> ring_;
     std::atomic<std::uint64_t> written_{0};  // frames pushed since creation
     std::atomic<std::uint64_t> read_{0};     // frames taken or skipped by the reader
     std::int64_t consumed_ = 0;
     std::atomic<bool> primed_{false};  // the reader has started since the ring was last empty
     int level_ = 0;                    // the fill it started at
+    std::atomic<int> lastRead_{0};     // frames the reader took last time
+    std::atomic<bool> fillPending_{false};
     float last_[2] = {0, 0};
 };
 

@@ -332,6 +332,11 @@ int pushData(Handle push, const void* data, int bytes);
 int pushFloat(Handle push, const float* frames, int frameCount);  // stereo float
 int pushQueued(Handle push);  // frames waiting
 bool pushReady(Handle push);  // holds enough for the consumer to start (or it has started)
+// Before its producer resumes after a pause (nothing was pushed for a while: the deck was taken
+// out of its output mixer): its next push first tops the ring up with silence to the
+// consumer's cushion, so that what comes next lags the producer as much as before, the pause
+// kept as silence. Frames queued now, -1 on error.
+int pushFill(Handle push);
 // setPosition(push, 0) empties the ring.
 
 // ---------------------------------------------------------------------------------------------
@@ -433,10 +438,16 @@ void setDeviceHooks(DeviceHooks hooks);
 // What an initialised device's callback did since it was initialised: callbacks whose own
 // work ran past their period, our callback time, and whether the device went away under us
 // (a JACK server that stopped, a PCM that failed). false for a device not initialised.
+// The no-sound device: `callbacks` and `frames` count the periods its clock's own thread
+// rendered (it entered the render domain for them), `hostedPeriods` the device callbacks
+// that pulled its streams instead.
 struct DeviceStats {
     std::uint64_t callbacks = 0;
     std::uint64_t lateCallbacks = 0;     // by wall time, waits and preemption included
     std::uint64_t lateCpuCallbacks = 0;  // by the callback thread's CPU time alone
+    std::uint64_t renderWaits = 0;       // callbacks that found another audio thread rendering
+    double longestRenderWait = 0;        // seconds, the longest of those waits
+    std::uint64_t hostedPeriods = 0;
     std::uint64_t frames = 0;
     double cpuSeconds = 0;   // thread CPU time spent in our callback
     double busySeconds = 0;  // wall time spent in our callback
@@ -456,6 +467,10 @@ struct JackLateness {
     std::uint64_t lateStarts = 0;
 };
 JackLateness jackLateness();
+// The cycles (by the server's frame time at their start) whose sound a JACK client of ours did
+// not deliver in time, the latest 4096: cycles the server ran without it, and cycles whose
+// callback ended after the cycle's own end. What the server played then was not ours.
+std::vector<std::uint32_t> jackMissedCycles();
 
 // ---------------------------------------------------------------------------------------------
 // Effects (fx files). Each is a Processor on the stream's chain; priority orders them.

@@ -63,6 +63,7 @@ int Stream::read(float* out, int n)
 {
     if (n <= 0)
         return 0;
+    RenderTrace::Scope traced(handle, kind);
     n = std::min(n, kMaxBlock);
     ++iterating;
     int done = 0;
@@ -120,8 +121,10 @@ int Stream::read(float* out, int n)
         ++iterating;
         for (std::size_t i = 0; i < processors.size(); ++i) {
             ProcessorEntry* e = processors[i];
-            if (!e->dead && e->processor)
+            if (!e->dead && e->processor) {
+                RenderTrace::Scope tracedProcessor(e->handle, e->kind, handle);
                 e->processor->process(out, done, rate);
+            }
             if (dead) break;
         }
         --iterating;

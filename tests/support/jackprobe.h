@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@
 class JackProbe {
 public:
     JackProbe(const std::string& name, int ports, size_t capacityFrames)
-        : capacity_(capacityFrames), data_(ports, std::vector<float>(capacityFrames))
+        : capacity_(capacityFrames), data_(ports, std::vector<float>(capacityFrames)),
+          cycles_(capacityFrames / 16 + 16)
     {
         client_ = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
         if (!client_) return;
@@ -68,11 +70,32 @@ public:
     void restart() { restart_.store(true); }
     size_t frames() const { return restart_.load() ? 0 : frames_.load(); }
     const std::vector<float>& channel(int i) const { return data_[size_t(i)]; }
-    // where (in frames taken) the gaps lie, since the last restart
+    // The gaps, and where the cycles of the given frame times lie in what was taken (cycles
+    // whose sound another client did not deliver in time): what the capture saw late.
+    std::vector<size_t> gaps(const std::vector<std::uint32_t>& lateCycles) const
+    {
+        std::vector<size_t> v = gaps();
+        const size_t n = std::min(cycleCount_.load(), cycles_.size());
+        for (std::uint32_t ft : lateCycles)
+            for (size_t i = 0; i < n; ++i)
+                if (cycles_[i].frameTime == ft) {
+                    v.push_back(cycles_[i].at);
+                    break;
+                }
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+
+    // where (in frames taken) the gaps lie, since the last restart. Past the gaps it can hold,
+    // what follows the last one held is not known to be on time: a gap every period stands
+    // for it.
     std::vector<size_t> gaps() const
     {
-        const size_t n = std::min(gapCount_.load(), gapAt_.size());
-        return std::vector<size_t>(gapAt_.begin(), gapAt_.begin() + std::ptrdiff_t(n));
+        const size_t all = gapCount_.load(), n = std::min(all, gapAt_.size());
+        std::vector<size_t> v(gapAt_.begin(), gapAt_.begin() + std::ptrdiff_t(n));
+        if (all > n && n > 0)
+            for (size_t at = v.back() + 128, end = frames(); at < end; at += 128) v.push_back(at);
+        return v;
     }
 
 private:
@@ -89,6 +112,10 @@ private:
         }
         p->last_ = now;
         if (p->xruns_.exchange(0) > 0) p->markGap(at);
+        if (const size_t c = fresh ? 0 : p->cycleCount_.load(); c < p->cycles_.size()) {
+            p->cycles_[c] = {now, at};
+            p->cycleCount_.store(c + 1);
+        }
         const size_t take = std::min<size_t>(n, p->capacity_ - at);
         for (size_t c = 0; c < p->ports_.size(); ++c) {
             auto in = static_cast<const float*>(jack_port_get_buffer(p->ports_[c], n));
@@ -119,7 +146,13 @@ private:
     std::atomic<size_t> frames_{0};
     std::atomic<bool> restart_{false};
     jack_nframes_t last_ = 0;  // the frame time of the last cycle taken
-    std::array<size_t, 256> gapAt_{};
+    std::array<size_t, 16384> gapAt_{};
     std::atomic<size_t> gapCount_{0};
     std::atomic<int> xruns_{0};
+    struct Cycle {
+        jack_nframes_t frameTime = 0;
+        size_t at = 0;
+    };
+    std::vector<Cycle> cycles_;  // each cycle taken since the restart: its frame time, where it lies
+    std::atomic<size_t> cycleCount_{0};
 };

@@ -1,6 +1,9 @@
-// A JACK server of our own for a test: the dummy driver (no sound card), not real-time,
+// A JACK server of our own for a test: the dummy driver (no sound card), real-time where the
+// machine allows it (as a real server runs: its clients' callbacks are real-time threads too),
 // a server name unique to this process, waited for with jack_wait and stopped by its pid.
-// JACK_DEFAULT_SERVER points this process's clients (PortAudio included) at it.
+// Where real-time scheduling is refused the server runs without it and says so on stderr;
+// realTime() tells which. JACK_DEFAULT_SERVER points this process's clients (PortAudio
+// included) at it.
 #pragma once
 
 #include <QFile>
@@ -73,7 +76,14 @@ private:
         if (lock < 0) lock = open("/tmp/ostrel-jackd-start.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (lock >= 0) flock(lock, LOCK_EX);
         if (clearStale) clearStaleShm();
-        const bool up = launch();
+        bool up = launch(true);
+        if (up && !realTime_) {
+            std::fprintf(stderr, "JACK test server %s runs without real-time scheduling: the machine refused it\n",
+                         name_.c_str());
+        } else if (!up && refusedRealTime()) {
+            std::fprintf(stderr, "JACK test server %s could not start real-time; trying without\n", name_.c_str());
+            up = launch(false);
+        }
         if (lock >= 0) close(lock);
         return up;
     }
@@ -152,7 +162,52 @@ private:
         return alive;
     }
 
-    bool launch()
+    // The server's log tells of real-time scheduling it could not have.
+    bool refusedRealTime() const
+    {
+        QFile log(QString::fromStdString(logPath()));
+        if (!log.open(QIODevice::ReadOnly)) return false;
+        const QByteArray text = log.readAll().toLower();
+        return text.contains("cannot use real-time") || text.contains("acquireselfrealtime") ||
+               text.contains("operation not permitted");
+    }
+
+    // Whether a thread of the process runs under SCHED_FIFO or SCHED_RR (policy, field 41 of
+    // each task's stat).
+    static bool anyThreadRealTime(pid_t pid)
+    {
+        const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+        DIR* d = opendir(dir.c_str());
+        if (!d) return false;
+        bool rt = false;
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+            const std::string path = dir + "/" + e->d_name + "/stat";
+            char buf[1024] = {};
+            const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            const ssize_t n = read(fd, buf, sizeof buf - 1);
+            close(fd);
+            const char* p = n > 0 ? std::strrchr(buf, ')') : nullptr;
+            if (!p) continue;
+            // fields after the name start with the state, field 3
+            int field = 2;
+            long policy = -1;
+            for (const char* q = p + 1; *q; ++q)
+                if (*q == ' ' && ++field == 41) {
+                    policy = std::strtol(q + 1, nullptr, 10);
+                    break;
+                }
+            if (policy == 1 || policy == 2) {
+                rt = true;
+                break;
+            }
+        }
+        closedir(d);
+        return rt;
+    }
+
+    bool launch(bool realtime)
     {
         // The test already runs threads: the child may only make async-signal-safe calls, so
         // everything it needs is made here.
@@ -160,8 +215,11 @@ private:
         if (jackd.isEmpty()) return false;
         const std::string path = jackd.toStdString(), log = logPath();
         const std::string r = std::to_string(rate_), p = std::to_string(period_);
-        const char* argv[] = {"jackd", "--no-realtime", "-n", name_.c_str(), "-d", "dummy", "-r", r.c_str(),
-                              "-p", p.c_str(), "-P", "4", "-C", "4", nullptr};
+        std::vector<const char*> argv{"jackd"};
+        if (realtime) argv.insert(argv.end(), {"-R", "-P", "70"});
+        else argv.push_back("--no-realtime");
+        argv.insert(argv.end(), {"-n", name_.c_str(), "-d", "dummy", "-r", r.c_str(), "-p", p.c_str(), "-P", "4", "-C",
+                                 "4", nullptr});
         std::vector<std::string> envText{"JACK_NO_AUDIO_RESERVATION=1"};
         for (char** e = environ; *e; ++e)
             if (std::strncmp(*e, "JACK_NO_AUDIO_RESERVATION=", 26) != 0) envText.emplace_back(*e);
@@ -177,7 +235,7 @@ private:
             int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 1);
             dup2(fd, 2);
-            execve(path.c_str(), const_cast<char* const*>(argv), envp.data());
+            execve(path.c_str(), const_cast<char* const*>(argv.data()), envp.data());
             _exit(127);
         }
         if (pid_ < 0) return false;
@@ -189,6 +247,8 @@ private:
                 fprintf(stderr, "jackd %s did not come up:\n%s\n", name_.c_str(), log.readAll().right(2000).constData());
             return false;
         }
+        // the driver's thread takes its real-time priority as the server starts
+        realTime_ = realtime && anyThreadRealTime(pid_);
         return true;
     }
 
@@ -209,11 +269,14 @@ public:
     const std::string& name() const { return name_; }
     pid_t pid() const { return pid_; }  // to freeze it (SIGSTOP) and thaw it
     int rate() const { return rate_; }
+    // the server runs real-time (its driver's thread under a real-time policy)
+    bool realTime() const { return realTime_; }
 
 private:
     std::string logPath() const { return "/tmp/" + name_ + ".log"; }
 
     int rate_, period_;
+    bool realTime_ = false;
     std::string name_;
     pid_t pid_ = -1;
 };

@@ -468,3 +468,55 @@ TEST_F(Devices, JackServerThatVanishesLeavesTheOtherDevicesPlaying)
     EXPECT_TRUE(freeDevice(again));
 }
 
+
+// A stream on the no-sound device while a JACK device runs (real-time where the machine
+// allows): the device's callback pulls it, at the stream's own pace, and the clock's plain
+// thread never enters the render, so the callback never waits for it. Once the device goes,
+// the clock pulls it again.
+TEST_F(Devices, TheNoSoundClockRidesOnARunningDevice)
+{
+    JackServer server(48000, 128);
+    ASSERT_TRUE(server.startWhenFree());
+    std::printf("server %s\n", server.realTime() ? "real-time" : "not real-time");
+    ASSERT_TRUE(refreshDevices());
+    const DeviceRef dev{DeviceApi::Jack, jackDeviceNamed("system")}, none{DeviceApi::NoSound, 0};
+    ASSERT_TRUE(initDevice(dev));
+    Handle out = createMixer(48000, 2, Decode | NonStop);
+    ASSERT_NE(openOutput(dev, out, {}), 0u);
+
+    // a mixer of our own rate played on the no-sound device, a decoder looping in it
+    Handle m = createMixer(44100, 2, NonStop);
+    Handle d = openFile(makeTone(dir, 440).toStdString(), Decode | Loop);
+    ASSERT_TRUE(m && d && mixerAdd(m, d, NoRampIn));
+    ASSERT_TRUE(setStreamDevice(m, none));
+    DeviceStats clock0, dev0;
+    ASSERT_TRUE(getDeviceStats(none, clock0));
+    ASSERT_TRUE(getDeviceStats(dev, dev0));
+    ASSERT_TRUE(play(m));
+    const auto t0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(2s);
+    const int64_t frames = getPosition(m) / 4;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    DeviceStats clock1, dev1;
+    ASSERT_TRUE(getDeviceStats(none, clock1));
+    ASSERT_TRUE(getDeviceStats(dev, dev1));
+    std::printf("%.3f s: %lld frames pulled; clock periods %llu, hosted %llu; device callbacks %llu, waits %llu\n",
+                seconds, static_cast<long long>(frames), (unsigned long long)(clock1.callbacks - clock0.callbacks),
+                (unsigned long long)(clock1.hostedPeriods - clock0.hostedPeriods),
+                (unsigned long long)(dev1.callbacks - dev0.callbacks),
+                (unsigned long long)(dev1.renderWaits - dev0.renderWaits));
+    EXPECT_EQ(clock1.callbacks, clock0.callbacks);
+    EXPECT_GT(clock1.hostedPeriods, clock0.hostedPeriods);
+    EXPECT_EQ(dev1.renderWaits, dev0.renderWaits);
+    // the server's clock, not the wall's: within what a loaded machine may hold back
+    EXPECT_NEAR(double(frames), seconds * 44100, 0.2 * 44100);
+
+    // the device goes: the clock's thread pulls the stream again
+    ASSERT_TRUE(freeDevice(dev));
+    const int64_t before = getPosition(m);
+    ASSERT_TRUE(waitFor([&] { return getPosition(m) > before + 4 * 44100 / 10; }));
+    DeviceStats clock2;
+    ASSERT_TRUE(getDeviceStats(none, clock2));
+    EXPECT_GT(clock2.callbacks, clock1.callbacks);
+    stop(m);
+}
