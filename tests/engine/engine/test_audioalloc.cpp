@@ -17,7 +17,12 @@ using namespace enginerig;
 namespace {
 
 constexpr int kRate = 44100;
+// a sanitizer build runs several times slower: fewer cycles there
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kCycles = 40;
+#else
 constexpr int kCycles = 200;
+#endif
 
 // Waits until the device's callback ran `periods` more times (at most a second).
 void periods(const sound::DeviceRef& device, int periods)

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -43,7 +44,7 @@ void say(const char* what)
 void hand()
 {
     while (!QCoreApplication::instance()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    for (bool up = false; !up;) {
+    for (std::atomic<bool> up{false}; !up;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         onUi([&] {
             Tform1* f = window();

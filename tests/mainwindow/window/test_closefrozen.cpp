@@ -22,6 +22,13 @@
 
 namespace {
 
+// The program's bound; a sanitizer build tears the window down several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kBound = 6.0;
+#else
+constexpr double kBound = 2.0;
+#endif
+
 struct Case {
     const char* name;
     bool freeze;   // the server stopped before the close
@@ -85,7 +92,7 @@ TEST_P(CloseWithJack, EndsWithinTwoSecondsSavingTheConfiguration)
     if (c.freeze) kill(server.pid(), SIGCONT);
     std::printf("%s: the close took %.3f s, exit code %d\n", c.name, took, code);
     EXPECT_EQ(code, 0) << "signal " << program.signalled();
-    EXPECT_LE(took, 2.0);
+    EXPECT_LE(took, kBound) << "a sanitizer build is allowed " << kBound << " s";
 
     // what the close keeps is in the configuration, and the library opens as it was left
     Tmsql sql(home.profile() + QStringLiteral("korvanta.db"));

@@ -84,13 +84,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// what a careless callback does: a vector grown on the audio thread
+// what a careless callback does: 4000 bytes taken on the audio thread (called by name, so
+// that no compiler leaves the allocation out)
 [[gnu::noinline]] void allocateAsAnAudioThread()
 {
     sound::renderingInRealTime = true;
-    std::vector<int>* v = new std::vector<int>(1000);
+    void* block = ::operator new(4000);
     sound::renderingInRealTime = false;
-    delete v;
+    ::operator delete(block);
 }
 
 TEST(AudioThreadAllocation, EndsTheTestWithTheStackUnlessAllowed)
