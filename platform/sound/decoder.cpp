@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -70,6 +72,7 @@ struct Ffmpeg {
     AVPacket* pkt = nullptr;
     AVFrame* frame = nullptr;
     MemoryReader mem{nullptr, 0};
+    bool ownsFormat = true;  // false: fmt is another's, read by turns on the same thread
 
     // Opens path, or the image data/size when data is not null. Only plain files and memory,
     // and only audio containers: no protocols, no playlists (hls, concat, ...) reaching out to
@@ -103,6 +106,8 @@ struct Ffmpeg {
         av_frame_free(&frame);
         av_packet_free(&pkt);
         avcodec_free_context(&ctx);
+        if (!ownsFormat)
+            return;
         avformat_close_input(&fmt);
         if (io) {
             av_freep(&io->buffer);
@@ -149,6 +154,8 @@ public:
 
     int rate() const { return rate_; }
     int channels() const { return fileChannels_; }
+    // The rate frames are converted to, before any is pushed.
+    void presetRate(int r) { rate_ = r; }
 
     ~Converter() { av_channel_layout_uninit(&inLayout_); }
 
@@ -230,6 +237,21 @@ private:
     std::vector<std::int16_t> scratch_;
 };
 
+// Opens codec, the decoder of f's stream idx, with the packet and frame it decodes with.
+bool openCodec(Ffmpeg& f, int idx, const AVCodec* codec, Error& err)
+{
+    const AVStream* st = f.fmt->streams[idx];
+    f.ctx = avcodec_alloc_context3(codec);
+    if (!f.ctx || avcodec_parameters_to_context(f.ctx, st->codecpar) < 0) { err = Error::Format; return false; }
+    f.ctx->pkt_timebase = st->time_base;
+    f.ctx->thread_count = 1;
+    if (avcodec_open2(f.ctx, codec, nullptr) < 0) { err = Error::Format; return false; }
+    f.pkt = av_packet_alloc();
+    f.frame = av_frame_alloc();
+    if (!f.pkt || !f.frame) { err = Error::Memory; return false; }
+    return true;
+}
+
 // Opens the file's demuxer and the decoder of its best audio stream, as every path here
 // does. Returns the stream's index, or -1 with err set.
 int openStream(Ffmpeg& f, const std::string& path, const void* data, std::size_t size, Error& err)
@@ -247,19 +269,10 @@ int openStream(Ffmpeg& f, const std::string& path, const void* data, std::size_t
     const AVCodec* codec = nullptr;
     int idx = av_find_best_stream(f.fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (idx < 0 || !codec) { err = Error::Format; return -1; }
-    AVStream* st = f.fmt->streams[idx];
     for (unsigned i = 0; i < f.fmt->nb_streams; ++i)
         if (int(i) != idx)
             f.fmt->streams[i]->discard = AVDISCARD_ALL;
-    f.ctx = avcodec_alloc_context3(codec);
-    if (!f.ctx || avcodec_parameters_to_context(f.ctx, st->codecpar) < 0) { err = Error::Format; return -1; }
-    f.ctx->pkt_timebase = st->time_base;
-    f.ctx->thread_count = 1;
-    if (avcodec_open2(f.ctx, codec, nullptr) < 0) { err = Error::Format; return -1; }
-    f.pkt = av_packet_alloc();
-    f.frame = av_frame_alloc();
-    if (!f.pkt || !f.frame) { err = Error::Memory; return -1; }
-    return idx;
+    return openCodec(f, idx, codec, err) ? idx : -1;
 }
 
 bool isMov(const Ffmpeg& f) { return std::strncmp(f.fmt->iformat->name, "mov,", 4) == 0; }
@@ -407,10 +420,18 @@ AVCodecID codecForLayer(int layer)
 class ChunkDecoder {
 public:
     virtual ~ChunkDecoder() = default;
-    // Decoded frames [from, to) into dst (interleaved stereo). false when stop() said so.
+    // Decoded frames [from, to) into dst (interleaved stereo). false when stop() said so;
+    // called again with the same range and dst, it may go on where it stopped.
     virtual bool render(std::int64_t from, std::int64_t to, std::int16_t* dst, const std::function<bool()>& stop) = 0;
-    // true: a range may start anywhere; false: ranges come in order from the start.
+    // true: a range may start anywhere and gets what the in-order decode gets there; false:
+    // ranges come in order from the start.
     virtual bool exactRestart() const = 0;
+    // Whether scout() can give a decoder that starts anywhere, whose frames stand in for the
+    // in-order decode's until it gets there.
+    virtual bool hasScout() const { return false; }
+    virtual std::unique_ptr<ChunkDecoder> scout() { return nullptr; }
+    // A scout that cannot seek where it was asked to: it gives nothing more.
+    virtual bool broken() const { return false; }
 };
 
 namespace {
@@ -530,13 +551,28 @@ private:
     int warmUp_ = 40;
 };
 
-// Decodes a file through its demuxer, in order from the start, as the whole-file decoder
-// does. A packet that fails to decode gives silence of its duration.
+// How a decoder fed through its demuxer fills a range that does not follow the last one.
+enum class Restart {
+    InOrder,      // it does not: the file is decoded once, in order from the start
+    Exact,        // the demuxer seeks there: the container tells where each packet's frames
+                  // belong, and after a pre-roll the codec gives what the in-order decode gives
+    StandIn,      // the demuxer seeks there, but the codec's output depends on more than the
+                  // pre-roll (AAC draws its substituted noise from one random sequence since the
+                  // start, Opus only converges): what it gives stands in until the in-order
+                  // decode gets there
+};
+
+// Decodes a file through its demuxer, as the whole-file decoder does. A packet that fails to
+// decode gives silence of its duration. In order from the start, or, where restarts are
+// allowed, from anywhere: the demuxer seeks a little ahead of the range, the first frame the
+// codec gives after the seek is dropped (its overlap with the one before is missing), and
+// frames go where their timestamps put them.
 class DemuxDecoder : public ChunkDecoder {
 public:
-    // image: the bytes a memory image's demuxer reads, kept while it reads them
-    DemuxDecoder(std::unique_ptr<Ffmpeg> f, int idx, std::shared_ptr<const std::vector<std::uint8_t>> image)
-        : image_(std::move(image)), f_(std::move(f)), idx_(idx) {}
+    // Reads path, or the memory image `image` (kept while the demuxer reads it), through f.
+    DemuxDecoder(std::unique_ptr<Ffmpeg> f, int idx, std::string path,
+                 std::shared_ptr<const std::vector<std::uint8_t>> image)
+        : image_(std::move(image)), path_(std::move(path)), f_(std::move(f)), idx_(idx) {}
 
     // Decodes up to the first frame: rate(), channels() and firstPts are known after it.
     // false: nothing decodes.
@@ -556,17 +592,43 @@ public:
     const AVStream* stream() const { return f_->fmt->streams[idx_]; }
     const Ffmpeg& ffmpeg() const { return *f_; }
 
+    // After start(): whether each frame lies at its timestamp less origin, counted in
+    // frames, as the in-order decode puts it; then a seek can find a frame's place.
+    bool timestampsPlaceFrames() const
+    {
+        const AVRational tb = stream()->time_base;
+        return tb.num == 1 && tb.den == conv_.rate() && firstTs_ != AV_NOPTS_VALUE && firstTs_ - firstAt_ == origin;
+    }
+
+    // Lets a range start anywhere, the demuxer seeking at least `preroll` frames ahead of it.
+    void allowRestart(Restart how, std::int64_t preroll)
+    {
+        restart_ = how;
+        preroll_ = std::max<std::int64_t>(preroll, 1);
+    }
+
     bool render(std::int64_t from, std::int64_t to, std::int16_t* dst, const std::function<bool()>& stop) override
     {
-        // ranges come in order; one that skips ahead drops what lies between, one that goes
-        // back reads silence
-        if (done_ > from)
+        // a range stopped part way goes on where it stopped: its first frames are in dst
+        const bool resume = from == stoppedFrom_ && to == stoppedTo_ && done_ > from && done_ <= to;
+        stoppedFrom_ = stoppedTo_ = -1;
+        if (isScout_ && turn_ && turn_->reader != this)
+            done_ = -1;  // the demuxer moved meanwhile
+        if (!resume && done_ != from && restart_ == Restart::Exact && !reposition(from, stop))
+            return false;
+        // in order, a range that skips ahead drops what lies between, one that goes back
+        // reads silence
+        if (!resume && done_ > from)
             std::memset(dst, 0, std::size_t(std::min(done_, to) - from) * 4);
         while (done_ < to) {
             const std::int64_t have = std::int64_t(pending_.size() - used_) / 2;
             if (have == 0) {
                 if (eof_) break;
-                if (stop && stop()) return false;
+                if (stop && stop()) {
+                    stoppedFrom_ = from;
+                    stoppedTo_ = to;
+                    return false;
+                }
                 more();
                 continue;
             }
@@ -590,12 +652,125 @@ public:
         return true;
     }
 
-    bool exactRestart() const override { return false; }
+    bool exactRestart() const override { return restart_ == Restart::Exact; }
+    bool hasScout() const override { return restart_ == Restart::StandIn; }
+
+    // MP4: a scout reads this decoder's demuxer by turns instead of reading the sample
+    // tables again (a long file's take tens of milliseconds); each goes back to its own
+    // place when its turn comes. Before start().
+    void shareDemuxer()
+    {
+        turn_ = std::make_shared<Turn>();
+        turn_->reader = this;
+    }
+
+    // A second decoder of the same file that seeks: on this decoder's demuxer by turns, or
+    // on one of its own.
+    std::unique_ptr<ChunkDecoder> scout() override
+    {
+        auto f = std::make_unique<Ffmpeg>();
+        Error err = Error::Ok;
+        if (turn_) {
+            f->fmt = f_->fmt;
+            f->ownsFormat = false;
+            if (!openCodec(*f, idx_, f_->ctx->codec, err))
+                return nullptr;
+        } else if (openStream(*f, path_, image_ ? image_->data() : nullptr, image_ ? image_->size() : 0, err) != idx_) {
+            return nullptr;
+        }
+        auto s = std::make_unique<DemuxDecoder>(std::move(f), idx_, path_, image_);
+        s->turn_ = turn_;
+        s->origin = origin;
+        s->firstPts = firstPts;
+        s->firstFrameSamples = firstFrameSamples;
+        s->firstTs_ = firstTs_;
+        s->firstAt_ = firstAt_;
+        s->conv_.presetRate(rate());
+        s->done_ = -1;  // nowhere: its first range seeks
+        s->isScout_ = true;
+        s->allowRestart(Restart::Exact, preroll_);
+        return s;
+    }
+
+    bool broken() const override { return broken_; }
 
 private:
+    // Makes done_ <= target, with the decoder's frames following on from done_. false: stop()
+    // said so.
+    bool reposition(std::int64_t target, const std::function<bool()>& stop)
+    {
+        if (turn_)
+            turn_->reader = this;
+        std::int64_t back = preroll_;
+        for (int tries = 0; tries < 5 && target - back > 0; ++tries, back *= 4) {
+            if (stop && stop()) return false;
+            done_ = -1;  // nowhere, until a frame is kept
+            const std::int64_t ts = origin + target - back;
+            if (avformat_seek_file(f_->fmt, idx_, INT64_MIN, ts, ts, 0) < 0)
+                continue;
+            avcodec_flush_buffers(f_->ctx);
+            pending_.clear();
+            used_ = 0;
+            eof_ = false;
+            badReads_ = 0;
+            drop_ = 1;
+            resync_ = true;
+            while (resync_ && !eof_) {
+                if (stop && stop()) return false;
+                more();
+            }
+            if (!resync_ && done_ >= 0 && done_ <= target)
+                return true;
+            resync_ = false;  // the first frame kept lies past the target: further back
+            drop_ = 0;
+        }
+        if (stop && stop()) return false;
+        if (isScout_) {
+            // decoding from the start would take as long as the in-order decode
+            broken_ = true;
+            return false;
+        }
+        rewind();
+        return true;
+    }
+
+    // Opens the file again and decodes from its start, as at open. A file that no longer
+    // opens gives silence.
+    void rewind()
+    {
+        pending_.clear();
+        used_ = 0;
+        done_ = 0;
+        badReads_ = 0;
+        drop_ = 0;
+        resync_ = false;
+        resumeAt_ = AV_NOPTS_VALUE;
+        auto f = std::make_unique<Ffmpeg>();
+        Error err = Error::Ok;
+        if (openStream(*f, path_, image_ ? image_->data() : nullptr, image_ ? image_->size() : 0, err) != idx_) {
+            eof_ = true;
+            return;
+        }
+        if (turn_) {
+            // a scout may still read the old demuxer; this one reads alone from now on
+            formerDemuxer_ = std::move(f_);
+            turn_.reset();
+        }
+        f_ = std::move(f);
+        eof_ = false;
+    }
+
     // Reads and decodes one packet, or flushes the decoder at the end.
     void more()
     {
+        if (turn_ && turn_->reader != this) {
+            // the scout moved the demuxer: back to the packet after the last one read here
+            turn_->reader = this;
+            if (nextDts_ != AV_NOPTS_VALUE) {
+                avformat_seek_file(f_->fmt, idx_, nextDts_, nextDts_, nextDts_, 0);
+                resumeAt_ = nextDts_;
+            }
+        }
         Ffmpeg& f = *f_;
         Error err = Error::Ok;
         const int r = av_read_frame(f.fmt, f.pkt);
@@ -612,6 +787,22 @@ private:
             av_packet_unref(f.pkt);
             return;
         }
+        if (resumeAt_ != AV_NOPTS_VALUE) {
+            const std::int64_t dts = f.pkt->dts;
+            if (dts != AV_NOPTS_VALUE && dts < resumeAt_) {
+                av_packet_unref(f.pkt);  // decoded here already
+                return;
+            }
+            resumeAt_ = AV_NOPTS_VALUE;
+            if (dts != nextDts_) {
+                // not where this decoder was: it goes through the file again from the start
+                av_packet_unref(f.pkt);
+                rewind();
+                return;
+            }
+        }
+        if (f.pkt->dts != AV_NOPTS_VALUE)
+            nextDts_ = f.pkt->dts + std::max<std::int64_t>(f.pkt->duration, 0);
         if (firstPts == AV_NOPTS_VALUE && f.pkt->pts != AV_NOPTS_VALUE) {
             firstPts = f.pkt->pts;
             // an Ogg stream starts where its first packet does, unless the demuxer lost the
@@ -621,10 +812,11 @@ private:
         }
         const std::int64_t duration = f.pkt->duration;
         const std::size_t before = pending_.size();
+        const bool placed = !resync_ && drop_ == 0;
         const bool sent = avcodec_send_packet(f.ctx, f.pkt) >= 0;
         av_packet_unref(f.pkt);
         const bool decoded = drain(err) && sent;
-        if (!decoded && pending_.size() == before && duration > 0 && conv_.rate() > 0) {
+        if (placed && !decoded && pending_.size() == before && duration > 0 && conv_.rate() > 0) {
             const auto n = av_rescale_q(duration, stream()->time_base, AVRational{1, conv_.rate()});
             if (n > 0 && n < (std::int64_t(1) << 24))
                 pending_.resize(pending_.size() + std::size_t(n) * 2, 0);
@@ -645,7 +837,23 @@ private:
                 ok = false;
                 continue;
             }
-            fillGap(f_->frame);
+            if (drop_ > 0) {
+                --drop_;
+                av_frame_unref(f_->frame);
+                continue;
+            }
+            if (resync_) {
+                // the first frame kept after a seek: its timestamp places it
+                resync_ = false;
+                const std::int64_t ts = f_->frame->best_effort_timestamp;
+                done_ = ts == AV_NOPTS_VALUE ? -1 : ts - origin;
+            } else {
+                fillGap(f_->frame);
+            }
+            if (firstTs_ == kUnset) {
+                firstTs_ = f_->frame->best_effort_timestamp;
+                firstAt_ = done_ + std::int64_t(pending_.size() - used_) / 2;
+            }
             if (!conv_.push(*f_, f_->frame, pending_, kMaxFrames, err))
                 ok = false;
             av_frame_unref(f_->frame);
@@ -666,52 +874,79 @@ private:
             pending_.resize(pending_.size() + std::size_t(ts - at) * 2, 0);
     }
 
+    // Who read the demuxer two decoders share last.
+    struct Turn {
+        const DemuxDecoder* reader = nullptr;
+    };
+
     static constexpr std::uint64_t kMaxFrames = ~0ull >> 8;
+    static constexpr std::int64_t kUnset = std::numeric_limits<std::int64_t>::min() + 1;
     std::shared_ptr<const std::vector<std::uint8_t>> image_;
+    std::string path_;
+    std::unique_ptr<Ffmpeg> formerDemuxer_;  // a scout's, after this decoder started again
     std::unique_ptr<Ffmpeg> f_;
+    std::shared_ptr<Turn> turn_;
+    std::int64_t nextDts_ = AV_NOPTS_VALUE;   // the packet after the last one read
+    std::int64_t resumeAt_ = AV_NOPTS_VALUE;  // back on the demuxer: the packet expected
     int idx_;
     Converter conv_;
     std::vector<std::int16_t> pending_;
     std::size_t used_ = 0;
-    std::int64_t done_ = 0;
+    std::int64_t done_ = 0;                 // the frame pending_'s first unused one is
+    std::int64_t stoppedFrom_ = -1, stoppedTo_ = -1;
+    std::int64_t firstTs_ = kUnset, firstAt_ = 0;
+    Restart restart_ = Restart::InOrder;
+    std::int64_t preroll_ = 1;
+    int drop_ = 0;                          // frames still to drop after a seek
+    bool resync_ = false;                   // the next frame kept sets done_
+    bool isScout_ = false;
+    bool broken_ = false;
     int badReads_ = 0;
     bool eof_ = false;
 };
 
 }  // namespace
 
-// The whole decoded file, filled chunk by chunk by a thread of its own. A chunk is written
-// only while it is not ready; once ready it is never written again, so readers copy it
-// without a lock.
+// The whole decoded file, filled chunk by chunk by a thread of its own. A chunk's place in
+// pcm is written once, before the chunk is published there; readers copy published frames
+// without a lock. Where the decoder only goes in order, a scout may publish a stand-in copy
+// of a chunk the reader needs first, which the in-order decode's frames replace.
 struct Background {
-    static constexpr int kChunkShift = 16;  // 65536 frames, about 1.5 s
+    static constexpr int kChunkShift = 14;  // 16384 frames, about 0.37 s
+    static constexpr std::int64_t kChunk = std::int64_t(1) << kChunkShift;
+    static constexpr std::int64_t kScoutAhead = 4;   // chunks a scout keeps ahead of the reader
+    static constexpr std::size_t kMaxStandIns = 48;  // stand-in copies held at once (3 MB)
 
     std::int64_t frames = 0;
     std::int64_t chunks = 0;
     BigArray<std::int16_t> pcm;
-    std::unique_ptr<std::atomic<bool>[]> ready;
-    std::atomic<std::int64_t> want{0};
+    // Chunk c's frames: nullptr while not decoded, its place in pcm once decoded for good,
+    // or a stand-in until then.
+    std::unique_ptr<std::atomic<const std::int16_t*>[]> at;
+    std::atomic<int> reading{0};             // readers copying published frames right now
+    std::atomic<std::int64_t> want{0};       // the reader's frame
     std::atomic<std::uint32_t> wake{0};      // bumped on each request the thread must see
     std::atomic<bool> quit{false};
     std::mutex m;
-    std::condition_variable done;            // a chunk became ready
+    std::condition_variable done;            // a chunk was decoded for good
     std::thread thread;
 
     static std::int64_t chunkOf(std::int64_t frame) { return frame >> kChunkShift; }
-    bool isReady(std::int64_t c) const { return ready[c].load(std::memory_order_acquire); }
+    const std::int16_t* place(std::int64_t c) const { return pcm.get() + (c << kChunkShift) * 2; }
+    bool isFinal(std::int64_t c) const { return at[c].load(std::memory_order_acquire) == place(c); }
 
     // Any thread, real-time ones included: no lock, no allocation.
     void request(std::int64_t frame)
     {
         frame = std::clamp<std::int64_t>(frame, 0, frames - 1);
-        std::int64_t c = chunkOf(frame);
-        if (isReady(c) && wake.load(std::memory_order_relaxed) != 0)
-            return;
         want.store(frame, std::memory_order_relaxed);
+        if (at[chunkOf(frame)].load(std::memory_order_acquire) && wake.load(std::memory_order_relaxed) != 0)
+            return;
         wake.fetch_add(1, std::memory_order_release);
         wake.notify_one();
     }
 
+    // Waits until [from, to) is decoded for good.
     void waitFor(std::int64_t from, std::int64_t to)
     {
         from = std::max<std::int64_t>(from, 0);
@@ -720,9 +955,9 @@ struct Background {
         forbidOnAudioThread("waiting for a background decode");
         request(from);
         for (std::int64_t c = chunkOf(from); c <= chunkOf(to - 1); ++c) {
-            if (isReady(c)) continue;
+            if (isFinal(c)) continue;
             std::unique_lock<std::mutex> l(m);
-            done.wait(l, [&] { return isReady(c) || quit.load(); });
+            done.wait(l, [&] { return isFinal(c) || quit.load(); });
         }
     }
 
@@ -744,33 +979,132 @@ struct Background {
     void run(std::unique_ptr<ChunkDecoder> dec)
     {
         wake.wait(0);
-        for (;;) {
-            if (quit) return;
-            // a decoder that cannot start again mid-file goes through it once, in order
-            const bool linear = !dec->exactRestart();
-            std::int64_t w = linear ? 0 : chunkOf(want.load(std::memory_order_relaxed));
-            // the first chunk left from the reader's position on, then from the start
-            std::int64_t next = -1;
-            for (std::int64_t k = 0; k < chunks && next < 0; ++k)
-                if (!isReady((w + k) % chunks)) next = (w + k) % chunks;
-            if (next < 0) return;
-            const std::int64_t c = next;
+        // a decoder that cannot start again mid-file goes through it once, in order; a scout
+        // may go ahead of it where the reader is
+        const bool inOrder = !dec->exactRestart();
+        bool scouting = inOrder && dec->hasScout();
+        std::unique_ptr<ChunkDecoder> scout;
+        std::int64_t cursor = 0;               // in order: the chunks before it are final
+        std::int64_t lastWant = -1, lastPick = -1;
+        while (!quit) {
+            reclaim(false);
+            const std::int64_t w = chunkOf(want.load(std::memory_order_relaxed));
+            std::int64_t c = -1;
+            if (inOrder) {
+                while (cursor < chunks && isFinal(cursor)) ++cursor;
+                if (cursor >= chunks) break;
+                if (scouting) {
+                    const std::int64_t s = scoutChunk(w, cursor);
+                    if (s >= 0) {
+                        if (!scout) scout = dec->scout();
+                        // no second decoder, one that cannot seek, or no memory for a stand-in:
+                        // in order only
+                        if (!scout || !standIn(*scout, s))
+                            scouting = false;
+                        continue;
+                    }
+                }
+                c = cursor;
+            } else {
+                // the first chunk left from the reader's position on, then from the start
+                // (those between the reader and the last pick for the same reader are done)
+                const std::int64_t from = w == lastWant && lastPick >= w ? lastPick : w;
+                for (std::int64_t k = 0; k < chunks && c < 0; ++k)
+                    if (!isFinal((from + k) % chunks)) c = (from + k) % chunks;
+                if (c < 0) break;
+                lastWant = w;
+                lastPick = c;
+            }
             const std::int64_t a = c << kChunkShift, b = std::min(frames, (c + 1) << kChunkShift);
             auto stop = [&] {
                 if (quit) return true;
-                if (linear) return false;
-                std::int64_t ww = chunkOf(want.load(std::memory_order_relaxed));
-                return ww != c && !isReady(ww);
+                if (inOrder)
+                    return scouting && scoutChunk(chunkOf(want.load(std::memory_order_relaxed)), cursor) >= 0;
+                const std::int64_t ww = chunkOf(want.load(std::memory_order_relaxed));
+                return ww != c && !isFinal(ww);
             };
             if (!dec->render(a, b, pcm.get() + a * 2, stop))
                 continue;
-            ready[c].store(true, std::memory_order_release);
+            const std::int16_t* old = at[c].exchange(place(c), std::memory_order_seq_cst);
+            if (old && old != place(c))
+                retired_.push_back(const_cast<std::int16_t*>(old));
             {
                 std::lock_guard<std::mutex> l(m);
             }
             done.notify_all();
         }
+        scout.reset();  // before dec, whose demuxer it may read
+        // every chunk is final (or the decoder goes): the stand-ins go once no reader can be
+        // in one
+        if (reclaim(true) && !quit) {
+            free_.clear();
+            standIns_.clear();
+        }
     }
+
+private:
+    // The chunk a scout should decode for the reader in chunk w: the first of the next few
+    // with nothing published that the in-order decode will not reach soon. -1: none, or no
+    // room for another stand-in.
+    std::int64_t scoutChunk(std::int64_t w, std::int64_t cursor) const
+    {
+        if (free_.empty() && standIns_.size() >= kMaxStandIns)
+            return -1;
+        for (std::int64_t c = std::max(w, cursor + kScoutAhead); c < std::min(chunks, w + kScoutAhead); ++c)
+            if (!at[c].load(std::memory_order_acquire))
+                return c;
+        return -1;
+    }
+
+    // Decodes chunk c with the scout and publishes it as a stand-in. false: no memory for it,
+    // or the scout is broken.
+    bool standIn(ChunkDecoder& scout, std::int64_t c)
+    {
+        std::int16_t* buf = nullptr;
+        if (!free_.empty()) {
+            buf = free_.back();
+            free_.pop_back();
+        } else {
+            std::unique_ptr<std::int16_t[]> fresh(new (std::nothrow) std::int16_t[std::size_t(kChunk) * 2]);
+            if (!fresh) return false;
+            buf = fresh.get();
+            standIns_.push_back(std::move(fresh));
+        }
+        const std::int64_t a = c << kChunkShift, b = std::min(frames, (c + 1) << kChunkShift);
+        auto stop = [&] {
+            // the reader went where this chunk is no use
+            const std::int64_t w = chunkOf(want.load(std::memory_order_relaxed));
+            return quit.load() || w > c || w + kScoutAhead <= c;
+        };
+        if (scout.render(a, b, buf, stop))
+            at[c].store(buf, std::memory_order_release);
+        else
+            free_.push_back(buf);
+        return !scout.broken();
+    }
+
+    // Makes the replaced stand-ins free once no reader is copying frames (a reader that starts
+    // later finds the final frames). With `wait`, waits a while for that. false: some are
+    // still retired.
+    bool reclaim(bool wait)
+    {
+        for (int i = 0; !retired_.empty(); ++i) {
+            if (reading.load(std::memory_order_seq_cst) == 0) {
+                free_.insert(free_.end(), retired_.begin(), retired_.end());
+                retired_.clear();
+            } else if (!wait || i >= 200) {
+                return false;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        return true;
+    }
+
+    // the background thread's own
+    std::vector<std::unique_ptr<std::int16_t[]>> standIns_;  // every stand-in buffer
+    std::vector<std::int16_t*> free_;                        // not published anywhere
+    std::vector<std::int16_t*> retired_;                     // replaced; a reader may be in one
 };
 
 Decoder::Decoder(int rate, unsigned flags) : Stream(Kind::Decoder, rate, flags) {}
@@ -873,13 +1207,13 @@ bool Decoder::startBackground(std::unique_ptr<ChunkDecoder> dec, Error& err)
     bg->chunks = Background::chunkOf(frames_ - 1) + 1;
     // not touched until decoded: the pages come as the chunks are written
     bg->pcm = BigArray<std::int16_t>(std::size_t(frames_) * 2);
-    bg->ready.reset(new (std::nothrow) std::atomic<bool>[std::size_t(bg->chunks)]);
-    if (!bg->pcm || !bg->ready) {
+    bg->at.reset(new (std::nothrow) std::atomic<const std::int16_t*>[std::size_t(bg->chunks)]);
+    if (!bg->pcm || !bg->at) {
         err = Error::Memory;
         return false;
     }
     for (std::int64_t c = 0; c < bg->chunks; ++c)
-        bg->ready[c].store(false, std::memory_order_relaxed);
+        bg->at[c].store(nullptr, std::memory_order_relaxed);
     Background* raw = bg.get();
     bg->thread = std::thread([raw, p = dec.release()] { raw->run(std::unique_ptr<ChunkDecoder>(p)); });
     // the first chunk is there before open returns, so that a device playing the file at
@@ -1054,9 +1388,11 @@ Decoder* Decoder::openByContainer(const std::string& path, const void* data, std
     }
 
     const std::string codecName = f->ctx->codec->name ? f->ctx->codec->name : "";
-    auto dec = std::make_unique<DemuxDecoder>(std::move(f), idx, copy);
+    auto dec = std::make_unique<DemuxDecoder>(std::move(f), idx, data ? std::string() : path, copy);
     dec->oggFirstGranule = cl.oggFirstGranule;
     dec->origin = cl.container == Container::Flac ? cl.flacFirst : 0;
+    if (cl.container == Container::Mp4)
+        dec->shareDemuxer();
     if (!dec->start())
         return nullptr;
     const int rate = dec->rate();
@@ -1105,6 +1441,23 @@ Decoder* Decoder::openByContainer(const std::string& path, const void* data, std
         return nullptr;
     if (std::uint64_t(frames) > maxFrames) { err = Error::TooLarge; return nullptr; }
     image.unmap();
+    if (dec->timestampsPlaceFrames()) {
+        // where the container seeks by sample counts, a seek goes there with the pre-roll
+        // the codec needs: FLAC and ALAC frames stand alone, a Vorbis packet needs the one
+        // before; AAC (the low-complexity profile, no band replication) and Opus converge
+        // there but keep some state from the start
+        const bool flac = cl.container == Container::Flac && codecName == "flac";
+        const bool vorbis = cl.container == Container::Ogg && codecName == "vorbis";
+        const bool alac = cl.container == Container::Mp4 && codecName == "alac";
+        const bool aac = cl.container == Container::Mp4 && codecName == "aac" && par->profile == FF_PROFILE_AAC_LOW;
+        const bool opus = cl.container == Container::Ogg && codecName == "opus";
+        const std::int64_t frameSize = std::max<std::int64_t>({par->frame_size, dec->firstFrameSamples, 4096});
+        const std::int64_t preroll = std::max(par->seek_preroll, 0) + 3 * frameSize;
+        if (flac || vorbis || alac)
+            dec->allowRestart(Restart::Exact, preroll);
+        else if (aac || opus)
+            dec->allowRestart(Restart::StandIn, preroll);
+    }
     std::unique_ptr<Decoder> d(new Decoder(rate, options.flags | Decode));
     d->frames_ = frames;
     d->fileChannels = dec->channels();
@@ -1168,25 +1521,43 @@ int Decoder::produce(float* out, int n)
     constexpr float scale = 1.0f / 32768.0f;
     if (bg_) {
         Background& b = *bg_;
-        if (!renderingInRealTime)
+        if (!renderingInRealTime) {
             b.waitFor(pos_, pos_ + k);  // rare: getData waits ahead of the read, with no lock held
-        else
+            holding_ = false;
+        } else {
             b.request(pos_);
+        }
+        // frames not decoded yet: silence, and the position stays there until they are;
+        // after such a wait, until a good stretch ahead is there, so that the first sound is
+        // not cut short again by the next chunk
         std::int64_t done = 0;
-        while (done < k) {
-            std::int64_t at = pos_ + done, c = Background::chunkOf(at);
-            std::int64_t m = std::min(k - done, ((c + 1) << Background::kChunkShift) - at);
+        b.reading.fetch_add(1, std::memory_order_seq_cst);
+        if (holding_) {
+            bool there = true;
+            const std::int64_t last = Background::chunkOf(std::min(frames_, pos_ + kResumeAhead) - 1);
+            for (std::int64_t c = Background::chunkOf(pos_); c <= last && there; ++c)
+                there = b.at[c].load(std::memory_order_seq_cst) != nullptr;
+            holding_ = !there;
+        }
+        while (done < k && !holding_) {
+            const std::int64_t at = pos_ + done, c = Background::chunkOf(at);
+            const std::int16_t* chunk = b.at[c].load(std::memory_order_seq_cst);
+            if (!chunk)
+                break;
+            const std::int64_t m = std::min(k - done, ((c + 1) << Background::kChunkShift) - at);
+            const std::int16_t* src = chunk + (at - (c << Background::kChunkShift)) * 2;
             float* o = out + done * 2;
-            if (b.isReady(c)) {
-                const std::int16_t* src = b.pcm.get() + at * 2;
-                for (std::int64_t i = 0; i < m * 2; ++i)
-                    o[i] = float(src[i]) * scale;
-            } else {
-                std::fill(o, o + m * 2, 0.0f);
-            }
+            for (std::int64_t i = 0; i < m * 2; ++i)
+                o[i] = float(src[i]) * scale;
             done += m;
         }
-        pos_ += k;
+        b.reading.fetch_sub(1, std::memory_order_seq_cst);
+        pos_ += done;
+        if (done < k) {
+            std::fill(out + done * 2, out + k * 2, 0.0f);
+            heldFrames += std::uint64_t(k - done);
+            holding_ = true;
+        }
         return int(k);
     }
     const std::int16_t* src = nullptr;

@@ -3,12 +3,17 @@
 //
 // A file opens with its exact length known without decoding: MPEG audio by a walk over its
 // frame headers, the other containers by what they state (containerlength.h). A background
-// thread then fills the frames in chunks: MPEG audio and PCM the chunks ahead of the reader
-// first, other codecs in order from the start. A real-time reader (renderingInRealTime)
-// never waits and never touches the file: a frame not decoded yet reads as silence and the
-// position still advances. Any other reader waits for the frames it reads. Files whose
-// length cannot be told that way are decoded whole at open. The length never changes after
-// open: a packet that fails to decode plays as silence of its length.
+// thread then fills the frames in chunks, the chunks from the reader's position on first:
+// MPEG audio, PCM, FLAC, Vorbis and ALAC start anywhere (the container places each packet,
+// the codec needs a short pre-roll); AAC and Opus are decoded in order from the start, with
+// a second decoder that starts where the reader is and stands in until the in-order decode
+// gets there (their codecs keep some state from the file's start); other codecs only in
+// order. A real-time reader (renderingInRealTime) never waits and never touches the file: at
+// frames not decoded yet it reads silence and its position stays, until they are (then it
+// sounds from there). Any other reader waits for the frames it reads, as the in-order decode
+// gives them. Files whose length cannot be told that way are decoded whole at open. The
+// length never changes after open: a packet that fails to decode plays as silence of its
+// length.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +80,10 @@ private:
     std::vector<std::int16_t> seqBlock_;
     std::int64_t frames_ = 0;
     std::int64_t pos_ = 0;
+    // A real-time reader waited for frames to be decoded: it goes on once kResumeAhead
+    // frames from the position are there.
+    static constexpr std::int64_t kResumeAhead = 8192;
+    bool holding_ = false;
 };
 
 }  // namespace sound

@@ -29,10 +29,12 @@ void ReverseStream::attach(Stream* src)
 int ReverseStream::produce(float* out, int n)
 {
     const int d = dir.load(std::memory_order_relaxed);
+    const std::uint64_t held = source->heldFrames;
     if (d >= 0) {
         int got = source->read(out, n);
         if (got == 0 && (flags & Loop) && source->lengthFrames() > 0 && source->seek(0))
             got = source->read(out, n);
+        heldFrames += source->heldFrames - held;
         return got;
     }
     std::int64_t p = source->positionFrames();
@@ -46,6 +48,13 @@ int ReverseStream::produce(float* out, int n)
     if (!source->seek(p - k))
         return 0;
     int got = source->read(tmp_.data(), k);
+    if (source->heldFrames != held) {
+        // the frames before p are not decoded yet: silence, staying at p until they are
+        source->seek(p);
+        std::fill(out, out + 2 * k, 0.0f);
+        heldFrames += std::uint64_t(k);
+        return k;
+    }
     for (int i = 0; i < got; ++i) {
         out[2 * i] = tmp_[2 * std::size_t(got - 1 - i)];
         out[2 * i + 1] = tmp_[2 * std::size_t(got - 1 - i) + 1];

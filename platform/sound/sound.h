@@ -100,10 +100,12 @@ void freeAll();
 // Decoders (FFmpeg): mp3, mp2, mp1, wav, ogg, wma, flac, aiff, aac, mp4/m4a, and whatever
 // else FFmpeg reads, held as 16-bit stereo at the file's rate. A file opens with its exact
 // length read without decoding (MPEG frame headers; the container's own statements for the
-// others) and is decoded by a background thread: MPEG audio and PCM the part ahead of the
-// reader first, other codecs in order from the start. Real-time readers (device callbacks,
-// the no-sound clock) get silence for frames not decoded yet and never touch the file;
-// getData and other readers wait for them. A packet that fails to decode plays as silence of
+// others) and is decoded by a background thread, the part from the reader's position on
+// first (formats whose container tells where each packet belongs: MPEG audio, PCM, FLAC,
+// Ogg, MP4), the rest in order from the start. Real-time readers (device callbacks, the
+// no-sound clock) never touch the file: at frames not decoded yet they get silence and the
+// stream's position stays where it is until the frames are there, so that a seek sounds from
+// its target; getData and other readers wait for them. A packet that fails to decode plays as silence of
 // its length; the length never changes after open. Files whose length cannot be read that
 // way (chained Ogg streams, WMA with the bit reservoir, ...) are decoded whole at open.
 // Encoder delay and padding are trimmed where the container states them; otherwise the

@@ -82,6 +82,7 @@ int Stream::read(float* out, int n)
                 lim = int(d);
         }
         const std::uint64_t seeksBefore = seeks_;
+        const std::uint64_t heldBefore = heldFrames;
         int got = produce(out + 2 * done, lim);
         if (got < 0) got = 0;
         done += got;
@@ -100,6 +101,14 @@ int Stream::read(float* out, int n)
                 endAttachment(s);
             if (s->callback)
                 s->callback(s->handle, handle, s->frame * 4);
+        }
+        if (heldFrames != heldBefore && !dead) {
+            // waiting for frames to be decoded: the rest of the block waits too, so that what
+            // sounds comes before what is held
+            std::fill(out + 2 * done, out + 2 * n, 0.0f);
+            heldFrames += std::uint64_t(n - done);
+            done = n;
+            break;
         }
         if (got < lim && seeks_ == seeksBefore) {
             if (!endFired_ && atEnd()) {

@@ -85,6 +85,10 @@ public:
     Stream* owner = nullptr;                           // the reverse/tempo stream over this one
     Stream* source = nullptr;                          // the stream under a reverse/tempo stream
 
+    // Frames handed out as silence while the frames at the position were not decoded yet,
+    // the position held: a decoder counts its own, a stream over one counts what it passed on.
+    std::uint64_t heldFrames = 0;
+
     std::vector<SyncEntry*> syncs;
     std::vector<ProcessorEntry*> processors;
     int iterating = 0;                                 // syncs/processors being walked: removal defers

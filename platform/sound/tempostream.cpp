@@ -104,13 +104,18 @@ int TempoStream::produce(float* out, int n)
     if (!source)
         return 0;
     int guard = 0;
-    while (int(st_->numSamples()) < n && !flushed_ && guard++ < kFeedsPerBlock) {
+    bool waiting = false;  // the source holds its position until its frames are decoded
+    while (int(st_->numSamples()) < n && !flushed_ && !waiting && guard++ < kFeedsPerBlock) {
         int want = std::clamp(int(std::ceil(n * ratio())) + 64, 256, kMaxBlock);
+        const std::uint64_t held = source->heldFrames;
         int got = source->read(in_.data(), want);
-        if (got > 0) {
+        // the held frames come last in what was read: they are no sound, nor any progress
+        const int sound = got - int(std::min<std::uint64_t>(source->heldFrames - held, std::uint64_t(std::max(got, 0))));
+        waiting = sound < got;
+        if (sound > 0) {
             sourceEnded_ = false;
-            st_->putSamples(in_.data(), uint(got));
-        } else {
+            st_->putSamples(in_.data(), uint(sound));
+        } else if (!waiting) {
             sourceEnded_ = true;
             st_->flush();
             flushed_ = true;
@@ -118,6 +123,11 @@ int TempoStream::produce(float* out, int n)
     }
     int got = int(st_->receiveSamples(out, uint(n)));
     delivered_ += double(source->direction()) * double(got) * ratio();
+    if (waiting && got < n) {
+        std::fill(out + 2 * got, out + 2 * n, 0.0f);
+        heldFrames += std::uint64_t(n - got);
+        return n;
+    }
     return got;
 }
 

@@ -5,7 +5,9 @@
 // while a control thread holds the graph lock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -498,6 +500,76 @@ TEST_P(Rendered, AnEffectResetGivesTheRenderAClearedBuffer)
     const std::int64_t ringing = d.frames.load();
     ASSERT_TRUE(eventually([&] { return d.frames.load() > ringing + kRate / 10; }));
     EXPECT_GT(d.loud.load(), 0);
+}
+
+// A deck seeks right after its file loaded, far ahead of what a decoder going in order from
+// the start has (WMA): what the device plays from the seek on is silence at the target, the
+// position held, and then the file from its target on.
+TEST_P(Rendered, ASeekRightAfterALoadSoundsFromItsTarget)
+{
+    QTemporaryDir dir;
+    const std::string path = make(dir, "long.wma", stereoSignal(kRate, 300), {"-c:a", "wmav2"});
+    ASSERT_FALSE(path.empty());
+    const std::vector<std::int16_t> whole = wholeDecode(path);
+    ASSERT_FALSE(whole.empty());
+    const std::int64_t target = std::int64_t(whole.size() / 2) - 10 * kRate;
+    Deck d(GetParam());
+    ASSERT_TRUE(d.open());
+    // what the device takes of the reverse stream, with its position after each block
+    struct Block {
+        std::int64_t at = 0, frames = 0, posAfter = 0;
+    };
+    std::vector<float> heard(std::size_t(kRate) * 2 * 2);
+    std::vector<Block> blocks(4096);
+    std::atomic<std::size_t> nHeard{0}, nBlocks{0};
+    std::atomic<bool> armed{false};
+    const Handle dec = sound::openFile(path);
+    ASSERT_NE(dec, 0u);
+    ASSERT_TRUE(d.play(dec));
+    const Handle tap = sound::setDsp(d.rev, [&](Handle, Handle, float* f, int n) {
+        if (!armed.load()) return;
+        const std::size_t at = nHeard.load(), b = nBlocks.load();
+        const std::size_t k = std::min(std::size_t(n), heard.size() / 2 - at);
+        if (b >= blocks.size() || k == 0) return;
+        std::copy(f, f + 2 * k, heard.begin() + std::ptrdiff_t(2 * at));
+        blocks[b] = Block{std::int64_t(at), std::int64_t(k), sound::getPosition(d.rev) / 4};
+        nHeard = at + k;
+        nBlocks = b + 1;
+    }, -20);
+    ASSERT_NE(tap, 0u);
+    armed = true;
+    ASSERT_TRUE(sound::setPosition(d.rev, target * 4));
+    ASSERT_TRUE(eventually([&] { return nHeard.load() >= heard.size() / 2; }, 30s));
+    armed = false;
+    ASSERT_TRUE(d.holdRender(d.frames.load()));  // the tap is done with what it wrote
+    d.letGo();
+    sound::removeDsp(d.rev, tap);
+    // the blocks before the seek took effect end below the target; from the first that ends at
+    // or past it: silence while the position stays at the target, then the file from there
+    std::size_t b = 0;
+    while (b < nBlocks.load() && blocks[b].posAfter < target) ++b;
+    ASSERT_LT(b, nBlocks.load());
+    std::int64_t silentFrames = 0, wrongPositions = 0, first = -1;
+    for (; b < nBlocks.load() && first < 0; ++b) {
+        const Block& k = blocks[b];
+        for (std::int64_t i = 0; i < k.frames && first < 0; ++i)
+            if (heard[std::size_t(k.at + i) * 2] != 0.0f || heard[std::size_t(k.at + i) * 2 + 1] != 0.0f)
+                first = k.at + i;
+            else
+                ++silentFrames;
+        if (first < 0)
+            wrongPositions += k.posAfter != target;
+    }
+    ASSERT_GE(first, 0) << "no sound";
+    EXPECT_EQ(wrongPositions, 0) << "while silent the deck stays at its target";
+    std::int64_t wrong = 0;
+    for (std::int64_t i = 0; first + i < std::int64_t(nHeard.load()); ++i)
+        for (int c = 0; c < 2; ++c)
+            wrong += std::lround(heard[std::size_t(first + i) * 2 + c] * 32768.0f) != whole[std::size_t(target + i) * 2 + c];
+    EXPECT_EQ(wrong, 0) << "the file from its target on";
+    RecordProperty("silent_frames", std::to_string(silentFrames));
+    std::printf("%s: %lld frames of silence after the seek, then the file from its target\n",
+                deviceName(GetParam()).c_str(), static_cast<long long>(silentFrames));
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, Rendered, ::testing::Values(Device::NoSound, Device::Jack),

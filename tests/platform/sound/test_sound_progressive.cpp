@@ -215,14 +215,16 @@ TEST_P(Progressive, ARealTimeReaderGetsSilenceForWhatIsNotDecodedAndNeverWaits)
     for (int block = 0; block < 40; ++block) {
         std::vector<std::int16_t> got = readFrames(h, 1024);
         ASSERT_EQ(got.size(), 2048u) << "a real-time read delivers every frame it asks for";
-        for (std::size_t i = 0; i < got.size(); i += 2) {
-            const std::size_t w = std::size_t(at) * 2 + i;
-            bool zero = got[i] == 0 && got[i + 1] == 0;
-            silent += zero && (whole_[w] != 0 || whole_[w + 1] != 0);
-            ASSERT_TRUE(zero || (got[i] == whole_[w] && got[i + 1] == whole_[w + 1])) << "frame " << at + std::int64_t(i / 2);
-        }
-        at += 1024;
-        EXPECT_EQ(sound::getPosition(h), at * 4) << "the position advances through silence too";
+        // the frames there as far as they are decoded, then silence, the position held there
+        std::size_t sounded = 0;
+        while (sounded < 1024 && got[2 * sounded] == whole_[std::size_t(at) * 2 + 2 * sounded] &&
+               got[2 * sounded + 1] == whole_[std::size_t(at) * 2 + 2 * sounded + 1])
+            ++sounded;
+        for (std::size_t i = sounded; i < 1024; ++i)
+            ASSERT_TRUE(got[2 * i] == 0 && got[2 * i + 1] == 0) << "frame " << at + std::int64_t(i);
+        silent += std::int64_t(1024 - sounded);
+        at += std::int64_t(sounded);
+        EXPECT_EQ(sound::getPosition(h), at * 4) << "the position moves by what sounded";
     }
     sound::renderingInRealTime = false;
     // the same place read again by a reader that waits: all there
@@ -297,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(Fills, Progressive, ::testing::ValuesIn(longFiles()),
                          [](const ::testing::TestParamInfo<LongFile>& i) { return std::string(i.param.name); });
 
 // A sequential decoder reads the file as it goes: on a real-time thread it gives silence
-// instead, and the position still advances.
+// instead, and the position still advances (it never decodes on its own, so it would wait for
+// ever).
 TEST(ProgressiveSequential, ARealTimeReaderNeverReadsTheFile)
 {
     QTemporaryDir dir;
