@@ -167,7 +167,9 @@ void TControladora::readRows(const QString* path, const QByteArray* data,
         if (row.isNull()) throw DefinitionRow::Error();
         for (; !row.isNull(); row = row.nextSibling()) each(DefinitionRow(row));
     } catch (const DefinitionRow::Error&) {
-        surface_.ShowMessage(QStringLiteral("XML Error...Not Loaded"));
+        const QString message = QStringLiteral("XML Error...Not Loaded");
+        if (showError) showError(message);
+        else surface_.ShowMessage(message);
     }
 }
 

@@ -68,6 +68,8 @@ public:
 
     // The pause after each load that reached the file, in milliseconds.
     int pauseMs = 10;
+    // Where a load's "XML Error...Not Loaded" goes; empty: the surface's message box.
+    std::function<void(const QString& message)> showError;
 
 private:
     void loadMidi(int controller, const QString* path, const QByteArray* data);

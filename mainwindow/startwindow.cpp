@@ -10,13 +10,11 @@
 #include "snkins/dialogs/mainloophook.h"
 #include "snkins/vs/skinerror.h"
 
-int startWindow(const Tform1::Options& options, const std::function<int(Tform1&)>& run,
-                const std::function<void()>& failed)
+std::unique_ptr<Tform1> startWindow(const Tform1::Options& options, const std::function<void()>& failed)
 {
     QString reason;
     try {
-        Tform1 form1(options);
-        return run(form1);
+        return std::make_unique<Tform1>(options);
     } catch (const ELibraryFile& e) {
         reason = e.message();
     } catch (const SkinError& e) {
@@ -30,7 +28,7 @@ int startWindow(const Tform1::Options& options, const std::function<int(Tform1&)
     // a box as large as its text (a path can be long), waited for in its own loop
     QMessageBox box(QMessageBox::Critical, QStringLiteral("ostrelkorvanta"), reason, QMessageBox::Ok);
     box.exec();
-    return 1;
+    return nullptr;
 }
 
 int endProgram(int code)

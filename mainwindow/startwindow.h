@@ -1,17 +1,17 @@
-// The main window built and run as the program does, with a start that fails told where the
-// user sees it.
+// The main window built as the program does, with a start that fails told where the user sees
+// it.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "mainwindow/tform1.h"
 
-// Builds the window from `options` and hands it to `run`, whose answer is the program's exit
-// code. A start that throws (a library file that cannot be used, a skin that cannot be read)
-// is written to standard error and told in a message box that names the reason;
-// `failed` runs before the box (the splash goes). The answer is then 1, once the box is closed.
-int startWindow(const Tform1::Options& options, const std::function<int(Tform1&)>& run,
-                const std::function<void()>& failed = {});
+// Builds the window from `options`. A start that throws (a library file that cannot be used, a
+// skin that cannot be read) is written to standard error and told in a message box that names
+// the reason; `failed` runs before the box (the splash goes). The answer is then null, once the
+// box is closed.
+std::unique_ptr<Tform1> startWindow(const Tform1::Options& options, const std::function<void()>& failed = {});
 
 // The program's end with `code`, once everything of it is gone but the process. When the close
 // left a device call behind (a JACK server frozen under it), the process ends here at once: its

@@ -350,6 +350,7 @@ private:
     void prepareFirstFrame();
     void activationControllers();
     void wireShutDown();
+    bool activatedOnce_ = false;  // the window has been active since the first activation
     void graboconfigRow();
 
 public:

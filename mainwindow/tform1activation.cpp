@@ -34,43 +34,11 @@
 #include "mainwindow/logic/splashview.h"
 #include "mainwindow/ostrelapplication.h"
 #include "mainwindow/tform1.h"
+#include "mainwindow/views/firstexposure.h"
 #include "platform/sound/sound.h"
 #include "platform/sys/sleepinhibitor.h"
 #include "snkins/dialogs/ttquormessage.h"
 #include "snkins/vr/tvrquorangularmeter.h"
-
-namespace {
-
-// Calls `then` once its window has been exposed and has painted that exposure (Qt paints it while
-// it handles the event, so a zero timer posted from the filter comes after), or after a second
-// with no exposure.
-class FirstExposure : public QObject {
-public:
-    FirstExposure(QWindow* window, std::function<void()> then) : QObject(window), then_(std::move(then))
-    {
-        window->installEventFilter(this);
-        QTimer::singleShot(1000, this, [this] { done(); });
-    }
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Expose) QTimer::singleShot(0, this, [this] { done(); });
-        return false;
-    }
-
-private:
-    void done()
-    {
-        if (!then_) return;
-        const std::function<void()> then = std::move(then_);
-        then_ = nullptr;
-        deleteLater();
-        then();
-    }
-
-    std::function<void()> then_;
-};
-
-}  // namespace
 
 void Tform1::FormActivate()
 {
@@ -120,9 +88,15 @@ void Tform1::prepareFirstFrame()
 void Tform1::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    // a later activation by the user; the first one runs at the end of start-up
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !actualizoskin && !shutdown.begun())
-        FormActivate();
+    if (e->type() != QEvent::ActivationChange || !isActiveWindow() || actualizoskin || shutdown.begun()) return;
+    // The first activation ran at the end of start-up, for the window the user had not yet
+    // been given: the window becoming active for the first time is that same activation. Every
+    // later one (a return from another program, from a dialog) is an activation of its own.
+    if (!activatedOnce_) {
+        activatedOnce_ = true;
+        return;
+    }
+    FormActivate();
 }
 
 void Tform1::restoreAndRaise()
@@ -178,7 +152,7 @@ void Tform1::afterFirstExposure(std::function<void()> then)
     QWindow* w = windowHandle();
     auto later = [this, then = std::move(then)] { QTimer::singleShot(1, this, then); };
     if (!w || w->isExposed()) later();
-    else new FirstExposure(w, std::move(later));
+    else afterExposure(w, std::move(later));
 }
 
 // The first activation's views, after the configuration dialog when it opened

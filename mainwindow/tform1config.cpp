@@ -128,8 +128,11 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
     void showDialog(std::function<void(bool cambioskin)> closed) override {
         Tfnewconfig* d = w_.fnewconfig;
         if (!d) return;
-        QObject::connect(d, &Tfnewconfig::configClosed, &w_,
-                         [closed = std::move(closed)](bool, bool cambioskin) { closed(cambioskin); });
+        QObject::connect(d, &Tfnewconfig::configClosed, &w_, [this, closed = std::move(closed)](bool, bool cambioskin) {
+            // a definition file that cannot be read is told once more by the set-ups that follow
+            if (w_.set) w_.set->hid.dialogClosed();
+            closed(cambioskin);
+        });
         d->setWindowModality(Qt::WindowModal);
         d->open();
     }

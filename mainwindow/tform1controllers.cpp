@@ -229,10 +229,7 @@ void Tform1::createHidDrivers()
 
 void Tform1::setUpHidControllers()
 {
-    if (!set) return;
-    set->hid.setUp();
-    // the set-up wrote the definition's fixed lights over the lights that mirror the surface
-    set->hid.mirrorLights(set->lights.lightText());
+    if (set) set->hid.setUp();
 }
 
 void Tform1::closeControllers()

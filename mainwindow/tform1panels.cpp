@@ -77,7 +77,8 @@ void Tform1::devuelvofoco() { panels.devuelvofoco(); }
 
 void Tform1::listingStep()
 {
-    if (!visual) return;
+    // before the window's first frame (the demo songs listed at start-up) nothing is on the screen
+    if (!visual || !isVisible()) return;
     // a step draws one deck, deck A and deck B in turn: both, since the listing paces the steps
     visual->muevelo();
     visual->muevelo();

@@ -56,6 +56,9 @@ void Tform1::tell(const QString& text)
 
 void Tform1::FormCreate()
 {
+    // the window's paints paced to the display server, from before anything can ask for a paint
+    pacer = new FramePacer(this);
+
     // the power scheme is left as the user set it
 
     // the controller globals start at their values when the controller set is made
@@ -214,8 +217,6 @@ void Tform1::FormCreate()
     mmain(true);
     loop.start();
     qApp->installEventFilter(this);
-    // the window's paints paced to the display server
-    pacer = new FramePacer(this);
 
     // the end-of-track images went to the visual step with it
 

@@ -1,12 +1,17 @@
 #include "controllers/hid/hidcontrollers.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+
+#include <QCryptographicHash>
+#include <QFile>
 
 #include "controllers/controllertables.h"
 #include "controllers/dispatch/controllersurface.h"
 #include "controllers/dispatch/dispatcherstate.h"
 #include "controllers/dispatch/tinfo.h"
+#include "controllers/profilepath.h"
 #include "controllers/tcontroladora.h"
 #include "engine/psoundconfig.h"
 
@@ -21,10 +26,12 @@ bool noName(const QString& s) { return s.isEmpty() || s == QLatin1String("-"); }
 
 HidControllers::HidControllers(ControllerTables& tables, DispatcherState& state, ControllerSurface& surface,
                                PSoundConfig& config, TInfo& bp, std::function<void(TInfo&)> updatecontroler,
-                               hid::Backend& backend, const QString& profile)
+                               std::function<QString()> lightText, hid::Backend& backend, const QString& profile)
     : tables_(tables), state_(state), surface_(surface), config_(config), bp_(bp),
-      updatecontroler_(std::move(updatecontroler)), backend_(backend), profile_(profile)
+      updatecontroler_(std::move(updatecontroler)), lightText_(std::move(lightText)), backend_(backend),
+      profile_(profile)
 {
+    if (!updatecontroler_ || !lightText_) qFatal("HidControllers: the dispatcher or the surface's lights not bound");
 }
 
 HidControllers::~HidControllers() { close(); }
@@ -80,6 +87,8 @@ void HidControllers::setUp()
     }
 }
 
+void HidControllers::dialogClosed() { tellNext_[0] = tellNext_[1] = true; }
+
 void HidControllers::inicializahidfile(const QString& name) { inicializa(1, name); }
 
 void HidControllers::inicializahidfile2(const QString& name) { inicializa(2, name); }
@@ -113,12 +122,24 @@ void HidControllers::setUpDevice(int n)
 
     controla = std::make_unique<TControladora>(tables_, surface_, profile_);
     controla->pauseMs = loaderPauseMs;
+    const QByteArray key = failureKey(n);
+    bool failed = false;
+    controla->showError = [this, n, &key, &failed](const QString& message) {
+        failed = true;
+        loadFailed(n, key, message);
+    };
     if (n == 1) controla->loadhidcontroller(config_.hid.get());
     else controla->loadhidcontroller2(config_.hid2.get());
+    controla->showError = nullptr;
+    ++loads_[n - 1];
+    tellNext_[n - 1] = false;
+    if (!failed) told_[n - 1].clear();
 
-    (n == 1 ? state_.hidcarga : state_.hidcarga2) = 0;
-    surface_.SetDown(SurfaceButton::heada, true);
-    surface_.SetDown(SurfaceButton::headb, false);
+    // the layer of the deck on the headphones (deck A's when none is)
+    const bool cueA = surface_.deckHeadphones(0), cueB = surface_.deckHeadphones(1);
+    (n == 1 ? state_.hidcarga : state_.hidcarga2) = cueB && !cueA ? 1 : 0;
+    surface_.SetDown(SurfaceButton::heada, cueA);
+    surface_.SetDown(SurfaceButton::headb, cueB);
     if (!hd.cadenatexto.isEmpty()) d->cadenatexto = hd.cadenatexto;
     if (!hd.cadenaled.isEmpty()) d->cadenaled = hd.cadenaled;
     if (!hd.cadenaini.isEmpty()) d->ejecutacadena(hd.cadenaini);
@@ -127,6 +148,31 @@ void HidControllers::setUpDevice(int n)
     for (int p = 0; p < TOstrelHid::kLights; ++p)
         if (!hd.fixed[size_t(p)].isEmpty()) d->lights[size_t(p)] = hd.fixed[size_t(p)];
     d->updatelights();
+    // the fixed lights were written over the lights that mirror the surface
+    mirror(n, lightText_());
+}
+
+QByteArray HidControllers::failureKey(int n) const
+{
+    const QString device = n == 1 ? config_.porthid.get() : config_.porthid2.get();
+    const QString file = n == 1 ? config_.hid.get() : config_.hid2.get();
+    QByteArray key = device.toUtf8() + '\n' + file.toUtf8() + '\n';
+    QFile f(ProfilePath::find(profile_, QStringLiteral("devices/HID/") + file));
+    if (f.open(QIODevice::ReadOnly)) key += QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex();
+    return key;
+}
+
+void HidControllers::loadFailed(int n, const QByteArray& key, const QString& message)
+{
+    const QString file = n == 1 ? config_.hid.get() : config_.hid2.get();
+    if (!tellNext_[n - 1] && told_[n - 1] == key) {
+        std::fprintf(stderr, "ostrelkorvanta: HID controller %d: %s (%s, told before)\n", n, qPrintable(message),
+                     qPrintable(file));
+        return;
+    }
+    told_[n - 1] = key;
+    tellNext_[n - 1] = false;
+    surface_.ShowMessage(message);
 }
 
 // ---- input

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include <QByteArray>
 #include <QString>
 
 #include "controllers/hid/tostrelhid.h"
@@ -24,9 +25,12 @@ class THidDisplay;
 
 class HidControllers {
 public:
+    // `lightText`: the surface's lights as ControllerLights gives them (242 characters "0"/"1"),
+    // mirrored onto a device once its set-up is done.
     HidControllers(ControllerTables& tables, DispatcherState& state, ControllerSurface& surface,
                    PSoundConfig& config, TInfo& bp, std::function<void(TInfo&)> updatecontroler,
-                   hid::Backend& backend, const QString& profile = GetUserProfile());
+                   std::function<QString()> lightText, hid::Backend& backend,
+                   const QString& profile = GetUserProfile());
     ~HidControllers();
     HidControllers(const HidControllers&) = delete;
     HidControllers& operator=(const HidControllers&) = delete;
@@ -35,8 +39,16 @@ public:
     void createDrivers();
     // At every activation and after the configuration dialog: each controller whose device name
     // (porthid, porthid2) is neither "-" nor empty is switched on and set up; the others off.
-    // A controller whose device is not plugged in is set up when the device arrives.
+    // A controller whose device is not plugged in is set up when the device arrives. A set-up
+    // loads the definition file, takes the deck of the headphone cue, and leaves the lights that
+    // mirror the surface set for the next light update.
+    //
+    // A definition that cannot be read is told in a box once: the same failure again (same device
+    // name, file name and contents) goes to stderr, until the configuration dialog closes
+    // (dialogClosed), which lets the next failure of each controller show its box once more.
     void setUp();
+    // The configuration dialog closed: its own set-ups, and the activation after it, follow.
+    void dialogClosed();
     // The window's close: both switched off and freed.
     void close();
 
@@ -62,6 +74,8 @@ public:
     std::unique_ptr<TOstrelHid2> Hidcontrol2;
     std::unique_ptr<TControladora> controla;
     int loaderPauseMs = 10;
+    // definition loads by controller (1, 2) since the drivers were made
+    int loads(int controller) const { return loads_[controller == 2 ? 1 : 0]; }
 
 private:
     void inicializa(int n, const QString& name);
@@ -72,6 +86,10 @@ private:
     void display(int n, int deck);
     void deckFields(TOstrelHid& d, const THidDisplay& hd, int deck);
     void mirror(int n, const QString& text);
+    // what a load of controller n's definition failing would be told for: the device name, the
+    // file name and the file's contents
+    QByteArray failureKey(int n) const;
+    void loadFailed(int n, const QByteArray& key, const QString& message);
 
     ControllerTables& tables_;
     DispatcherState& state_;
@@ -79,8 +97,14 @@ private:
     PSoundConfig& config_;
     TInfo& bp_;
     std::function<void(TInfo&)> updatecontroler_;
+    std::function<QString()> lightText_;
     hid::Backend& backend_;
     QString profile_;
     // a set-up whose device was not there yet, by controller
     bool waiting_[2] = {false, false};
+    int loads_[2] = {0, 0};
+    // by controller: the failure last told in a box (empty: none since the last good load), and
+    // whether the next failure is told in a box whatever it is
+    QByteArray told_[2];
+    bool tellNext_[2] = {false, false};
 };

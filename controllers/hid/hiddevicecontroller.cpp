@@ -91,6 +91,7 @@ void HidDeviceController::CheckIn(std::shared_ptr<HidDevice>& device)
 
 bool HidDeviceController::poll()
 {
+    ++pollReads_;
     const std::vector<hid::DeviceInfo> infos = backend_.enumerate();
     std::set<std::string> now;
     for (const auto& i : infos) now.insert(i.path);

@@ -53,6 +53,8 @@ public:
     bool poll();
     void startPolling();
     void stopPolling();
+    // the hot-plug checks the timer has made so far
+    int pollReads() const { return pollReads_; }
 
     const std::vector<std::shared_ptr<HidDevice>>& devices() const { return devices_; }
     // Hands every report and unplug notice waiting in the mailbox to its device; the mailbox's
@@ -72,4 +74,5 @@ private:
     std::set<std::string> nodes_;
     QTimer timer_;
     int sleepMs_ = 10;
+    int pollReads_ = 0;
 };

@@ -26,6 +26,7 @@
 #include "mainwindow/config/ttabsheet.h"
 #include "snkins/quor/kitcolours.h"
 #include "snkins/quor/kitpicture.h"
+#include "snkins/quor/dpirescale.h"
 #include "snkins/quor/tquorbutton.h"
 #include "snkins/quor/tquorpanel.h"
 #include "snkins/quor/tquorswitch1.h"
@@ -181,6 +182,9 @@ Tfnewconfig::Tfnewconfig(QWidget* parent, ConfigDialogModel::Services services)
     theDialog = this;
 
     buildFrame();
+    // a 120-DPI screen: the dialog and its frame smaller; each page as it is made
+    rescale_ = dpiRescale();
+    scaleWindow(this, rescale_);
     bindModel();
     connect(this, &QDialog::finished, this, &Tfnewconfig::finishedClose);
     // the pages the user does not see first are made after the first show, one an event-loop turn
@@ -252,6 +256,7 @@ void Tfnewconfig::buildPage(int p) {
     case M::TabSheet4: buildSkin(page); break;
     default: break;
     }
+    scaleChildren(page, rescale_);
     bindPage(p);
     // made into a page already shown (its tab chosen): shown, but for what is hidden on purpose
     if (page->isVisible())
@@ -345,26 +350,30 @@ void Tfnewconfig::buildAudio(QWidget* page) {
 // the rows of the device group as the work mode places them
 void Tfnewconfig::layoutAudioRows() {
     const int mode = model_ ? model_->audio.mode : 1;
+    // the designed places, rescaled as the rest of the dialog is
+    const auto put = [this](QWidget* w, int x, int y, int width, int height) {
+        w->setGeometry(rescale_(x), rescale_(y), rescale_(width), rescale_(height));
+    };
     if (mode >= 5) {
-        lab1->setGeometry(120, 66, 190, 20);
-        lab2->setGeometry(318, 66, 110, 20);
-        lab3->setGeometry(16, 94, 100, 26);
-        lab4->setGeometry(16, 134, 100, 26);
-        lab5->setGeometry(16, 174, 100, 26);
+        put(lab1, 120, 66, 190, 20);
+        put(lab2, 318, 66, 110, 20);
+        put(lab3, 16, 94, 100, 26);
+        put(lab4, 16, 134, 100, 26);
+        put(lab5, 16, 174, 100, 26);
         for (int k = 0; k < 3; ++k) {
-            dev[size_t(k)]->setGeometry(120, 94 + 40 * k, 190, 26);
-            cha[size_t(k)]->setGeometry(318, 94 + 40 * k, 114, 26);
+            put(dev[size_t(k)], 120, 94 + 40 * k, 190, 26);
+            put(cha[size_t(k)], 318, 94 + 40 * k, 114, 26);
         }
     } else {
-        lab1->setGeometry(16, 70, 100, 26);
-        dev[0]->setGeometry(120, 70, 312, 26);
-        lab3->setGeometry(16, 120, 100, 26);
-        lab4->setGeometry(16, 160, 100, 26);
-        lab5->setGeometry(16, 200, 100, 26);
-        dev[1]->setGeometry(120, 250, 240, 26);
-        dev[2]->setGeometry(120, 290, 240, 26);
+        put(lab1, 16, 70, 100, 26);
+        put(dev[0], 120, 70, 312, 26);
+        put(lab3, 16, 120, 100, 26);
+        put(lab4, 16, 160, 100, 26);
+        put(lab5, 16, 200, 100, 26);
+        put(dev[1], 120, 250, 240, 26);
+        put(dev[2], 120, 290, 240, 26);
         for (int k = 0; k < 3; ++k)
-            cha[size_t(k)]->setGeometry(120, 120 + 40 * k, 240, 26);
+            put(cha[size_t(k)], 120, 120 + 40 * k, 240, 26);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include "mainwindow/config/configdialogmodel.h"
+#include "snkins/quor/dpirescale.h"
 
 class DialogPrompts;
 class QComboBox;
@@ -113,6 +114,7 @@ class Tfnewconfig : public QDialog {
     std::unique_ptr<DialogPrompts> ownPrompts_;
     std::unique_ptr<ConfigDialogModel> model_;
     std::array<bool, ConfigDialogModel::kPages> built_{};
+    DpiRescale rescale_;  // the 120-DPI rescale, each page as it is made
     bool filled_ = false; // the model has been shown once
     bool activated_ = false;
     bool closing_ = false;

@@ -6,6 +6,7 @@ void SplashLink::step(const QString& text, int position)
     s_->Loading->setText(text);
     if (position >= 0) s_->sp1->setValue(position);
     s_->repaint();
+    if (painted) painted(text);
 }
 
 void SplashLink::setVersion(const QString& text)

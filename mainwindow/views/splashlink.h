@@ -1,6 +1,8 @@
-// The kit's splash form as the start-up steps reach it. A step repaints the splash at once;
-// nothing waits and no events are handled.
+// The kit's splash form as the start-up steps reach it. A step repaints the splash at once (the
+// splash must be on the screen by then); nothing waits and no events are handled.
 #pragma once
+
+#include <functional>
 
 #include <QPointer>
 
@@ -16,6 +18,9 @@ public:
     void setLabel1(const QString& text) override;
     void hideProgress() override;
     void startupEnded(const QString& exever) override;
+
+    // called with each step's text once the step is painted
+    std::function<void(const QString& step)> painted;
 
 private:
     QPointer<Tsplashform> s_;

@@ -4,6 +4,7 @@
 
 #include "snkins/dialogs/centreon.h"
 #include "snkins/dialogs/mainloophook.h"
+#include "snkins/quor/dpirescale.h"
 #include "snkins/quor/kitcolours.h"
 #include "snkins/quor/kitpicture.h"
 #include "snkins/vs/vsmask.h"
@@ -66,12 +67,16 @@ Tsplashform::Tsplashform(QWidget* form)
     Image1->installEventFilter(this);
     Image2->installEventFilter(this);
     firsttime = true;
+    // a 120-DPI screen: the window and all it holds smaller, the pictures drawn to their boxes
+    scaleWindow(this, dpiRescale());
     updateMask();
 }
 
 void Tsplashform::updateMask()
 {
-    const QImage shown = (Image2->isVisibleTo(this) ? Image2 : Image1)->pixmap().toImage();
+    const QLabel* picture = Image2->isVisibleTo(this) ? Image2 : Image1;
+    QImage shown = picture->pixmap().toImage();
+    if (picture->hasScaledContents() && shown.size() != picture->size()) shown = shown.scaled(picture->size());
     const QRegion region = ExtGenerateMask(0, 0, shown, kFuchsia);
     if (!region.isEmpty()) setMask(region);
 }

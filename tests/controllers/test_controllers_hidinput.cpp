@@ -3,6 +3,8 @@
 // display fields and texts, and the lights that mirror the surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,7 +34,7 @@ protected:
     CtlHidInput()
         : hid(tables, state, surface, config, bp, [this](TInfo& e) {
               sent.push_back({e.accion, e.valor, e.value, e.range, e.rangelo, e.rangeup, e.invert});
-          }, backend, dir.path())
+          }, [this] { return surfaceLights; }, backend, dir.path())
     {
         ensureApp();
         hid.loaderPauseMs = 0;
@@ -69,6 +71,7 @@ protected:
     TInfo bp;
     hid::FakeHidBackend backend;
     std::vector<Sent> sent;
+    QString surfaceLights = QString(242, QLatin1Char('0'));  // the surface's lights as the light timer gives them
     HidControllers hid;
 };
 
@@ -78,6 +81,7 @@ const Row kButtons[] = {{"INPUT", "5", "144", "BTNPLAYA", "127"}, {"INPUT", "305
 
 TEST_F(CtlHidInput, SetUpLoadsTheFileAndSendsTheFirstLights)
 {
+    surface.headphones[0] = true;  // deck A on the headphones
     setUp(definition({{"FIXED", "8", "0"}, {"CADENAINI", nullptr, nullptr, "B001"}}));
     EXPECT_EQ(light(8), "1");
     EXPECT_EQ(hid.hidcontrol1->leds[1], "176");
@@ -88,6 +92,87 @@ TEST_F(CtlHidInput, SetUpLoadsTheFileAndSendsTheFirstLights)
     // the second controller is configured "-": switched off, no device
     EXPECT_FALSE(hid.Hidcontrol2->fenabled);
     EXPECT_FALSE(hid.live(2));
+}
+
+// Each set-up takes the deck of the headphone cue: deck B's layer while deck B is cued, deck A's
+// while deck A or no deck is; the headphone buttons show the cue as it is.
+TEST_F(CtlHidInput, SetUpTakesTheDeckOfTheHeadphoneCue)
+{
+    const struct {
+        bool a, b;
+        int hidcarga;
+    } cases[] = {{true, false, 0}, {false, true, 1}, {false, false, 0}};
+    setUp(definition({kButtons[0], kButtons[1], {"MODO", nullptr, nullptr, "SINGLE"}}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "cue A " << c.a << ", cue B " << c.b);
+        surface.headphones[0] = c.a;
+        surface.headphones[1] = c.b;
+        state.hidcarga = 1 - c.hidcarga;
+        hid.setUp();
+        EXPECT_EQ(state.hidcarga, c.hidcarga);
+        EXPECT_EQ(surface.Down(SurfaceButton::heada), c.a);
+        EXPECT_EQ(surface.Down(SurfaceButton::headb), c.b);
+        // a press goes to the cued deck's layer
+        EXPECT_EQ(button(144, 5, 127).at(0).accion, c.hidcarga == 1 ? 35 : 1);
+    }
+}
+
+// A definition that cannot be read is told once: the same failure at later set-ups goes to
+// stderr, while each set-up still loads; a changed file, file name or device, or the close of
+// the configuration dialog, lets the next failure be told once more; a good load starts afresh.
+TEST_F(CtlHidInput, AnUnreadableDefinitionIsToldOnceUntilSomethingChanges)
+{
+    const auto xml = [this](const QByteArray& bytes) {
+        QFile f(dir.path() + "/Devices/hid/deck.xml");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    setUp("<ROWS><ROW>");
+    const auto boxes = [this] {
+        return std::count(surface.messages.begin(), surface.messages.end(), QStringLiteral("XML Error...Not Loaded"));
+    };
+    EXPECT_EQ(boxes(), 1);
+    EXPECT_EQ(hid.loads(1), 1);
+    for (int i = 0; i < 5; ++i) hid.setUp();
+    EXPECT_EQ(boxes(), 1) << "the same failure again";
+    EXPECT_EQ(hid.loads(1), 6) << "every set-up loads";
+
+    xml("<ROWS><ROW><control_group>");  // other contents
+    hid.setUp();
+    EXPECT_EQ(boxes(), 2);
+    hid.setUp();
+    EXPECT_EQ(boxes(), 2);
+
+    // the dialog's close: its two set-ups and the activation after it tell it once
+    hid.dialogClosed();
+    for (int i = 0; i < 3; ++i) hid.setUp();
+    EXPECT_EQ(boxes(), 3);
+
+    // another file name, then another device name, with the same broken contents
+    QFile::copy(dir.path() + "/Devices/hid/deck.xml", dir.path() + "/Devices/hid/other.xml");
+    config.hid = QStringLiteral("other.xml");
+    hid.setUp();
+    EXPECT_EQ(boxes(), 4);
+    backend.plug(device("/dev/hidraw2", "Deck 2", 20, 65));
+    config.porthid = QStringLiteral("Deck 2");
+    hid.setUp();
+    EXPECT_EQ(boxes(), 5);
+    hid.setUp();
+    EXPECT_EQ(boxes(), 5);
+
+    // mended: nothing told; broken again as before: told again
+    config.hid = QStringLiteral("deck.xml");
+    config.porthid = QStringLiteral("Deck");
+    xml(definition({kButtons[0]}));
+    hid.setUp();
+    hid.dialogClosed();
+    hid.setUp();
+    EXPECT_EQ(boxes(), 5);
+    EXPECT_EQ(tables.hidinbut[5][0], 1);
+    xml("<ROWS><ROW>");
+    hid.setUp();
+    EXPECT_EQ(boxes(), 6);
+    EXPECT_EQ(hid.loads(1), 17);
 }
 
 TEST_F(CtlHidInput, SingleModeDeckBTakesTheAlternateLayerWithTheBaseValue)
@@ -336,6 +421,36 @@ TEST_F(CtlHidSetUp, SetUpWithTheDeviceAbsentFinishesWhenItArrives)
     ASSERT_TRUE(backend.waitWritten("/dev/hidraw1", 1, 5000));
     EXPECT_EQ(backend.written("/dev/hidraw1")[0][1], 0x01);  // light 8
     EXPECT_EQ(press("/dev/hidraw1"), (std::vector<int>{1, 1}));
+}
+
+// A device that arrives after its set-up gets the lights that mirror the surface, as a set-up
+// with the device present gives them: deck A's play light lit while deck A plays.
+TEST_F(CtlHidSetUp, ADeviceThatArrivesGetsTheLightsThatMirrorTheSurface)
+{
+    surfaceLights[3 - 1] = QLatin1Char('1');  // SPLAYA
+    writeMap("deck.xml", {{"OUTPUT", "9", "0", "SPLAYA"}, {"OUTPUT", "10", "0", "SPLAYB"}});
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present ? "present at the set-up" : "plugged in after it");
+        backend.unplug("/dev/hidraw1");
+        if (present) backend.plug(device("/dev/hidraw1", "Deck", 20, 3));
+        configure("Deck", "deck.xml");
+        if (!present) {
+            EXPECT_EQ(held(1), "none");
+            backend.plug(device("/dev/hidraw1", "Deck", 20, 3));
+            ASSERT_TRUE(runUntil([&] { return hid.live(1) != nullptr; }, 10000));
+        }
+        EXPECT_EQ(hid.hidcontrol1->lights[9], "1");
+        EXPECT_EQ(hid.hidcontrol1->lights[10], "0");
+        // the light update sends it: light 9 is the second byte's highest bit
+        hid.Timer3Step();
+        const auto lastReport = [&] {
+            const auto all = backend.written("/dev/hidraw1");
+            return all.empty() || all.back().size() < 3 ? Bytes() : Bytes(all.back().begin(), all.back().begin() + 3);
+        };
+        EXPECT_TRUE(runUntil([&] { return lastReport() == Bytes{0, 0x00, 0x80}; }, 5000))
+            << ::testing::PrintToString(lastReport());
+        configure("-", "deck.xml");
+    }
 }
 
 // The second HID controller: its own device, its own map and its own deck choice in single mode.

@@ -19,7 +19,7 @@ struct TextCase {
     QString in, out;
 };
 
-// The primary screen's logical resolution; 96 x 96 while there is no GUI application.
+// The primary screen's resolution (Qt's logical one times its scale); 96 x 96 while there is no GUI application.
 TEST(Routines, GetSystemDPIWithoutAndWithAScreen)
 {
     ASSERT_EQ(QCoreApplication::instance(), nullptr);
@@ -34,8 +34,9 @@ TEST(Routines, GetSystemDPIWithoutAndWithAScreen)
     QGuiApplication app(argc, argv);
     ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
     GetSystemDPI(x, y);
-    EXPECT_EQ(x, int(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInchX())));
-    EXPECT_EQ(y, int(std::lround(QGuiApplication::primaryScreen()->logicalDotsPerInchY())));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    EXPECT_EQ(x, int(std::lround(screen->logicalDotsPerInchX() * screen->devicePixelRatio())));
+    EXPECT_EQ(y, int(std::lround(screen->logicalDotsPerInchY() * screen->devicePixelRatio())));
     EXPECT_GT(x, 0);
 }
 

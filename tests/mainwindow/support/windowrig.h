@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "controllers/controllerset.h"
 #include "mainwindow/logic/splashview.h"
 #include "mainwindow/tform1.h"
 #include "platform/hid/fakehidbackend.h"
@@ -138,3 +139,14 @@ struct WindowRig {
     bool listAfterShow = false;  // Tform1::Options::listAfterShow, set by `before`
     std::unique_ptr<Tform1> form;
 };
+
+// The HID device lists the window's drivers read at their starts and set-ups: every read of the
+// fake backend but the hot-plug timer's.
+inline int hidSetUpReads(WindowRig& rig)
+{
+    int polls = 0;
+    if (ControllerSet* set = rig.form ? rig.form->set.get() : nullptr)
+        for (TOstrelHid* d : {set->hid.hidcontrol1.get(), static_cast<TOstrelHid*>(set->hid.Hidcontrol2.get())})
+            if (d) polls += d->pollReads();
+    return rig.hid.enumerateCount() - polls;
+}

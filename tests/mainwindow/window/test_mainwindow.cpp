@@ -160,6 +160,36 @@ TEST(Startup, SamplerPadsNameTheDefaultSamples)
     EXPECT_TRUE(rig.form->sp[0].endsWith("ALARM 1.mp3"));
 }
 
+// Files in the profile's demosongs folder go to the CURRENT playlist at start-up, each at its
+// top, while the Playlists grid holds at most one track: one file gives one entry, two give two,
+// three give the first two (by name).
+TEST(Startup, TheDemoSongsJoinTheCurrentPlaylist)
+{
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const auto demos = [n](const QString& profile) {
+            QDir().mkpath(profile + QStringLiteral("demosongs"));
+            for (int i = 1; i <= n; ++i)
+                ASSERT_TRUE(deckrig::tone(profile + QStringLiteral("demosongs/Demo %1 - Song.wav").arg(i), 44100, 1,
+                                          440, 0.3));
+        };
+        WindowRig rig(demos);
+        Tform1& f = *rig.form;
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(f.mainRunning());
+        TquorGrid* sg = f.ep3->sg();
+        QStringList listed;
+        for (int r = 1; r < sg->RowCount(); ++r)
+            if (!sg->Cells(gridcol::path, r).isEmpty()) listed << QFileInfo(sg->Cells(gridcol::path, r)).fileName();
+        const QStringList expected = n == 1 ? QStringList{"Demo 1 - Song.wav"}
+                                            : QStringList{"Demo 2 - Song.wav", "Demo 1 - Song.wav"};
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(sg->Cells(gridcol::artist, 1), QStringLiteral("Demo %1 ").arg(n == 1 ? 1 : 2));
+        // the load source goes back to the shown panel's grid at the first activation
+        EXPECT_EQ(f.source.msender, f.ep3->grid());
+    }
+}
+
 TEST(MainWindow, AFileDroppedOnDeckALoadsIt)
 {
     WindowRig rig;

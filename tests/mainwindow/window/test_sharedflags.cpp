@@ -29,6 +29,7 @@
 #include "tests/controllers/definitionxml.h"
 #include "tests/controllers/hiddevice.h"
 #include "tests/engine/deck/deckrig.h"
+#include "tests/mainwindow/support/activationcheck.h"
 #include "tests/mainwindow/support/configdialogrig.h"
 #include "tests/support/alsafilepcms.h"
 
@@ -281,6 +282,114 @@ TEST(HidWindow, TheDisplayShowsArtistAndTitleAfterALoadAndLoadRefreshesTheLights
     QString shown;
     for (int i = 1; i <= 12; ++i) shown += QChar(d->leds[size_t(i)].toInt());
     EXPECT_EQ(shown, QStringLiteral("Artist - Tit"));
+}
+
+
+// Another top-level window of the test's own takes the activation, then the main window takes
+// it back, as a return from another program gives it.
+void awayAndBack(Tform1& f, QWidget& other)
+{
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return !f.isActiveWindow(); }, 5000)) << "the other window took the activation";
+    f.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return f.isActiveWindow(); }, 5000)) << "the window took it back";
+    waitUntil([] { return false; }, 100);
+}
+
+// The start is one activation: the drivers made (one enumeration each) and one set-up of the
+// configured controller (two), when the window becomes active as well. A return from another
+// window runs the every-activation steps alone: one set-up, the fixed-mode text flags cleared,
+// the main loop on; no driver made, no view restored.
+TEST(HidWindow, TheStartIsOneActivationAndAReturnRunsTheEveryActivationSteps)
+{
+    HidRig rig(definition({{"INPUT", "9", "144", "BTNPLAYA", "127"}}));
+    Tform1& f = *rig.form;
+    closeFirstActivationDialog(f);
+    ASSERT_TRUE(waitUntil([&] { return f.isActiveWindow(); }, 5000)) << "the shown window became active";
+    waitUntil([] { return false; }, 200);
+    QWidget other;
+    other.resize(200, 100);
+    checkReturns(rig, [&] { awayAndBack(f, other); });
+}
+
+// After each set-up the single-deck controller serves the deck on the headphones and the
+// headphone buttons show that cue: deck B cued, then a return to the window.
+TEST(HidWindow, TheSetUpTakesTheDeckOfTheHeadphoneCue)
+{
+    HidRig rig(definition({{"MODO", nullptr, nullptr, "SINGLE"}, {"INPUT", "9", "144", "BTNPLAYA", "127"},
+                           {"INPUT", "309", "144", "BTNPLAYB", "127"}}));
+    Tform1& f = *rig.form;
+    closeFirstActivationDialog(f);
+    EXPECT_EQ(f.set->state.hidcarga, 0);
+    EXPECT_TRUE(f.Down(B::heada));
+    f.MouseDown(B::headb);
+    ASSERT_TRUE(f.deckHeadphones(1));
+    for (const char* how : {"set up again", "a return to the window"}) {
+        SCOPED_TRACE(how);
+        f.set->state.hidcarga = 0;
+        f.SetDown(B::heada, true);
+        f.SetDown(B::headb, false);
+        if (how[0] == 's') {
+            f.setUpHidControllers();
+        } else {
+            QWidget other;
+            other.resize(200, 100);
+            ASSERT_TRUE(waitUntil([&] { return f.isActiveWindow(); }, 5000));
+            awayAndBack(f, other);
+        }
+        EXPECT_EQ(f.set->state.hidcarga, 1);
+        EXPECT_FALSE(f.Down(B::heada));
+        EXPECT_TRUE(f.Down(B::headb));
+    }
+    f.MouseDown(B::heada);
+    f.setUpHidControllers();
+    EXPECT_EQ(f.set->state.hidcarga, 0);
+    EXPECT_TRUE(f.Down(B::heada));
+    EXPECT_FALSE(f.Down(B::headb));
+}
+
+// A definition file that cannot be read: one box at start; the box answered and five returns
+// from another window tell nothing more while every set-up loads; the configuration dialog's OK
+// tells it once; mended, then OK: nothing.
+TEST(HidWindow, AnUnreadableDefinitionIsToldOnceAndOnceMoreAfterTheDialog)
+{
+    AlsaFilePcms pcms({"ostrel_one"});
+    HidRig rig("<ROWS><ROW><control_midino>x</control_midino></ROW></ROWS>");
+    Tform1& f = *rig.form;
+    closeFirstActivationDialog(f);
+    const auto boxes = [&] { return int(rig.told.count(QStringLiteral("XML Error...Not Loaded"))); };
+    ASSERT_TRUE(waitUntil([&] { return f.isActiveWindow(); }, 5000));
+    EXPECT_EQ(boxes(), 1);
+    const int loads = f.set->hid.loads(1);
+    QWidget other;
+    other.resize(200, 100);
+    for (int i = 0; i < 5; ++i) awayAndBack(f, other);
+    EXPECT_EQ(boxes(), 1);
+    EXPECT_EQ(f.set->hid.loads(1), loads + 5);
+
+    const auto ok = [&] {
+        Tfnewconfig* d = openConfigDialog(f);
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(waitUntil([&] { return !d->model().controllers.readingHid() && !d->model().audio.waiting; }, 15000));
+        AudioSetupPage& audio = d->model().audio;
+        const int one = int(audio.dev[0].items.indexOf(QStringLiteral("ostrel_one")));
+        ASSERT_GE(one, 0);
+        audio.chooseDevice(0, one);
+        ASSERT_TRUE(d->model().ok());
+        ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
+        f.activateWindow();
+        waitUntil([] { return false; }, 300);
+    };
+    const int before = f.set->hid.loads(1);
+    ok();
+    EXPECT_EQ(boxes(), 2) << "once after the dialog";
+    EXPECT_GE(f.set->hid.loads(1), before + 2) << "the dialog's close set it up twice";
+
+    writeFile(rig.profile + QStringLiteral("Devices/hid/deck.xml"), definition({{"INPUT", "9", "144", "BTNPLAYA", "127"}}));
+    ok();
+    EXPECT_EQ(boxes(), 2) << "mended";
+    EXPECT_EQ(f.set->tables.hidinbut[9][0], 1);
 }
 
 // A second activation rewrites a fixed-mode display's text.

@@ -299,7 +299,7 @@ TEST(CloseQueryWindow, ACloseWhileALoadRunsWaitsForItAndShowsNoBox)
 }
 
 // A library file that is no database stops the start: the program's box names the file and
-// the reason (the splash gone first), the answer is 1, and the file is left as it was.
+// the reason (the splash gone first), no window is made, and the file is left as it was.
 TEST(StartWindow, ADamagedLibraryIsToldInABoxAndLeftAsItIs)
 {
     app();
@@ -340,10 +340,9 @@ TEST(StartWindow, ADamagedLibraryIsToldInABoxAndLeftAsItIs)
     });
     watch.start(20);
     ::testing::internal::CaptureStderr();
-    const int code = startWindow(
-        o, [](Tform1&) { ADD_FAILURE() << "the window started"; return 0; }, [&] { splashGone = true; });
+    const std::unique_ptr<Tform1> started = startWindow(o, [&] { splashGone = true; });
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(started) << "the window started";
     EXPECT_TRUE(goneBeforeBox);
     EXPECT_TRUE(shown.contains(file)) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QLatin1String("file is not a database"))) << shown.toStdString();

@@ -1,0 +1,26 @@
+// The rescale that a window makes of itself on a screen of exactly 120 pixels per inch (the
+// splash and the configuration dialog): its size, its children's places and sizes, the fonts
+// they set and the pixel lengths of the style sheets, by the screen's pixels per inch over 157,
+// on top of Qt's own scaling by the pixels per inch over 96. Every other resolution keeps the
+// designed size. UI thread.
+#pragma once
+
+class QWidget;
+
+struct DpiRescale {
+    int m = 1;
+    int d = 1;
+    bool active() const { return m != d; }
+    int operator()(int v) const;  // v * m / d, rounded
+};
+
+// {120, 157} when the screen reports exactly 120 pixels per inch across, else {1, 1}
+DpiRescale dpiRescale();
+
+// The window's size (a fixed size stays fixed) and its children as scaleChildren does.
+void scaleWindow(QWidget* window, const DpiRescale& s);
+
+// Every child widget under `parent` that is not a window of its own: place, size, fixed or
+// minimum sizes, the font it set itself and the pixel lengths of its own style sheet; a label
+// showing a picture draws it to its box.
+void scaleChildren(QWidget* parent, const DpiRescale& s);

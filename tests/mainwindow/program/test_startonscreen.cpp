@@ -1,0 +1,286 @@
+// The start on an X server with a window manager (wm.sh runs the tests under openbox): the real
+// program's splash as the screen shows it at a start-up step, three starts in a row of the real
+// program with a demo song in its profile, and the window made in the test process losing the
+// activation to another X client and taking it back.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
+#include <QWindow>
+
+#include "controllers/controllerset.h"
+#include "engine/microsf.h"
+#include "library/tmsql.h"
+#include "library/tsqlitedatabase.h"
+#include "snkins/dialogs/tsplashform.h"
+#include "snkins/quor/tquorswitch1.h"
+#include "tests/controllers/definitionxml.h"
+#include "tests/controllers/hiddevice.h"
+#include "tests/engine/deck/deckrig.h"
+#include "tests/mainwindow/support/activationcheck.h"
+#include "tests/mainwindow/support/configdialogrig.h"
+#include "tests/mainwindow/support/privatehome.h"
+#include "tests/mainwindow/support/windowrig.h"
+#include "tests/support/jackserver.h"
+
+namespace {
+
+// An X tool's standard output, trimmed; empty when it failed. The event loop runs meanwhile.
+QString x11(const QString& tool, const QStringList& args)
+{
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForStarted(5000)) return {};
+    waitUntil([&] { return p.state() == QProcess::NotRunning; }, 15000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// The id of a shown window whose name is `name` exactly, 0 while there is none.
+WId shownWindow(const QString& name)
+{
+    const QString ids = x11(QStringLiteral("xdotool"),
+                            {"search", "--onlyvisible", "--name", QLatin1Char('^') + QRegularExpression::escape(name) + '$'});
+    return ids.isEmpty() ? 0 : WId(ids.split(QLatin1Char('\n')).first().toULongLong());
+}
+
+// The real program, started as a user starts it, in a private home with `env` added.
+struct Program {
+    explicit Program(const PrivateHome& home, const QStringList& env = {})
+    {
+        QProcessEnvironment e = home.environment();
+        for (const QString& kv : env) e.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+        p.setProcessEnvironment(e);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(QStringLiteral(OSTREL_PROGRAM), {});
+        p.waitForStarted(5000);
+    }
+    ~Program()
+    {
+        if (p.state() == QProcess::NotRunning) return;
+        p.terminate();
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+    bool running() const { return p.state() == QProcess::Running; }
+    QProcess p;
+};
+
+QImage grabWindow(WId id) { return QGuiApplication::primaryScreen()->grabWindow(id).toImage().convertToFormat(QImage::Format_RGB32); }
+
+// The share of the picture's pixels (its fuchsia ones apart: they are cut out of the window)
+// that the grab shows within `tolerance` in each channel.
+double sameShare(const QImage& own, const QImage& grabbed, int tolerance)
+{
+    if (own.size() != grabbed.size()) return 0;
+    const QImage a = own.convertToFormat(QImage::Format_RGB32);
+    long counted = 0, same = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = grabbed.pixel(x, y);
+            if (p == qRgb(255, 0, 255)) continue;
+            ++counted;
+            same += std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance &&
+                    std::abs(qBlue(p) - qBlue(q)) <= tolerance;
+        }
+    return counted ? double(same) / counted : 0;
+}
+
+
+int colours(const QImage& image)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) seen.insert(image.pixel(x, y));
+    return int(seen.size());
+}
+
+}  // namespace
+
+// The start held at a step: the splash's X window, grabbed by its id, shows what the splash
+// paints for that step (its own picture), the step's text included, and not the screen's
+// background. Two steps, each with its own text.
+TEST(StartOnScreen, TheSplashIsOnTheScreenAtEachStep)
+{
+    windowApp("xcb");
+    std::vector<QImage> shown;
+    for (const char* step : {"Connecting Database...", "Initialize Deck A..."}) {
+        SCOPED_TRACE(step);
+        PrivateHome home;
+        const QString hold = home.tmp() + QStringLiteral("/hold");
+        Program program(home, {QStringLiteral("OSTREL_SPLASH_HOLD=") + QLatin1String(step),
+                               QStringLiteral("OSTREL_SPLASH_HOLD_FILES=") + hold,
+                               QStringLiteral("JACK_DEFAULT_SERVER=ostrel-none"), QStringLiteral("JACK_NO_START_SERVER=1")});
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(hold + QStringLiteral(".id")); }, 30000)) << "the step came";
+        waitUntil([] { return false; }, 300);
+        QFile idFile(hold + QStringLiteral(".id"));
+        ASSERT_TRUE(idFile.open(QIODevice::ReadOnly));
+        const WId id = WId(idFile.readAll().toULongLong());
+        const QImage own(hold + QStringLiteral(".png"));
+        ASSERT_FALSE(own.isNull());
+        const QImage grabbed = grabWindow(id);
+        grabbed.save(home.tmp() + QStringLiteral("/grabbed.png"));
+        ASSERT_EQ(grabbed.size(), own.size());
+        EXPECT_GE(sameShare(own, grabbed, 24), 0.98) << "the screen shows the splash's picture of the step";
+        EXPECT_GE(colours(grabbed), 64) << "not the background of the screen";
+        // the step's text as painted: the right-aligned label left of the progress bar
+        const QRect text(280, 273, 274, 17);
+        EXPECT_GE(sameShare(own.copy(text), grabbed.copy(text), 24), 0.99);
+        shown.push_back(grabbed.copy(text));
+        QFile(hold + QStringLiteral(".go")).open(QIODevice::WriteOnly);
+        EXPECT_TRUE(waitUntil([&] { return shownWindow(QStringLiteral("OSTRELKORVANTA v2.0")) != 0; }, 30000))
+            << "the start went on";
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_LT(sameShare(shown[0], shown[1], 24), 0.95) << "each step shows its own text";
+}
+
+// A demo song in the profile: the program starts, runs until it is closed (through the window
+// manager, as a user closes it) and ends well, three times in a row; CURRENT holds the song once.
+TEST(StartOnScreen, ThreeStartsWithADemoSongEachEndOnlyWhenClosed)
+{
+    windowApp("xcb");
+    JackServer jack;
+    ASSERT_TRUE(jack.startWhenFree()) << "no JACK server";
+    PrivateHome home;
+    const QString profile = home.profile();
+    ASSERT_TRUE(QDir().mkpath(profile + QStringLiteral("demosongs")));
+    ASSERT_TRUE(deckrig::tone(profile + QStringLiteral("demosongs/Demo Band - Demo Song.wav"), 44100, 5, 440, 0.3));
+    {
+        Tmsql sql(profile + QStringLiteral("korvanta.db"));
+        sql.db().ExecSQL(QStringLiteral("UPDATE config SET devicemode = 0, workmode = 1, asnum1 = 0, asname1 = 'system'"));
+    }
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        Program program(home);
+        WId window = 0;
+        ASSERT_TRUE(waitUntil([&] { return (window = shownWindow(QStringLiteral("OSTRELKORVANTA v2.0"))) != 0; }, 30000))
+            << "the window came";
+        waitUntil([] { return false; }, 3000);
+        ASSERT_TRUE(program.running()) << "exit code " << program.p.exitCode();
+        EXPECT_EQ(shownWindow(QStringLiteral("Configuration")), WId(0)) << "the JACK output started";
+        // closed as a user closes a window: the window manager's close (Alt+F4)
+        x11(QStringLiteral("xdotool"), {"windowactivate", "--sync", QString::number(window)});
+        x11(QStringLiteral("xdotool"), {"key", "--clearmodifiers", "alt+F4"});
+        ASSERT_TRUE(waitUntil([&] { return !program.running(); }, 20000)) << "the close ended it";
+        EXPECT_EQ(program.p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.p.exitCode(), 0);
+    }
+    Tmsql sql(profile + QStringLiteral("korvanta.db"));
+    EXPECT_EQ(sql.db().GetTableValue(QStringLiteral("SELECT COUNT(*) FROM songs WHERE Tipo = 1 AND fichero LIKE ?"),
+                                     {QStringLiteral("%Demo Song.wav")}),
+              1);
+}
+
+// The window made in the test process, a HID controller configured: the start is one
+// activation (4 enumerations: each driver made, one set-up of two); the activation given to
+// another X client and taken back runs the every-activation steps alone, each time: one set-up,
+// the fixed-mode text flags cleared, the main loop on; no driver made, no dialog, no view restored.
+TEST(StartOnScreen, AReturnFromAnotherClientIsOneActivation)
+{
+    windowApp("xcb");
+    WindowRig rig(
+        [](const QString& profile) {
+            QDir().mkpath(profile + QStringLiteral("Devices/hid"));
+            QFile f(profile + QStringLiteral("Devices/hid/deck.xml"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(definition({{"INPUT", "9", "144", "BTNPLAYA", "127"}}));
+            f.close();
+            Tmsql sql(profile + QStringLiteral("korvanta.db"));
+            sql.db().ExecSQL(QStringLiteral("UPDATE config SET hid = 'deck.xml', porthid = 'Deck'"));
+        },
+        true, [](WindowRig& r) { r.hid.plug(device("/dev/hidraw4", "Deck", 20, 3)); });
+    Tform1& f = *rig.form;
+    closeFirstActivationDialog(f);
+    ASSERT_TRUE(waitUntil([&] { return f.isActiveWindow(); }, 10000)) << "the window manager gave the window the focus";
+    waitUntil([] { return false; }, 500);
+    QProcess other;
+    other.start(QStringLiteral("xmessage"), {"-title", "ostrel other client", "another program"});
+    ASSERT_TRUE(other.waitForStarted(5000));
+    WId otherId = 0;
+    ASSERT_TRUE(waitUntil([&] { return (otherId = shownWindow(QStringLiteral("ostrel other client"))) != 0; }, 10000));
+    checkReturns(rig, [&] {
+        x11(QStringLiteral("xdotool"), {"windowactivate", "--sync", QString::number(otherId)});
+        ASSERT_TRUE(waitUntil([&] { return !f.isActiveWindow(); }, 10000)) << "the other client took the focus";
+        x11(QStringLiteral("xdotool"), {"windowactivate", "--sync", QString::number(f.winId())});
+        ASSERT_TRUE(waitUntil([&] { return f.isActiveWindow(); }, 10000)) << "the window took it back";
+        waitUntil([] { return false; }, 300);
+    });
+    other.kill();
+    other.waitForFinished(5000);
+}
+
+// The X server's resolution (Xft.dpi, OSTREL_TEST_XFT_DPI, 120 when unset), set before the
+// application connects: the splash and the configuration dialog, with the places and sizes of
+// what they hold, are their designed sizes times 120/157 in device-independent pixels at exactly
+// 120 pixels per inch, and the designed sizes at 96, 144 and 168; Qt's own scaling by the
+// resolution over 96 comes on top on the screen.
+TEST(StartOnScreen, TheSplashAndTheDialogTakeTheScreensResolution)
+{
+    const int dpi = qEnvironmentVariableIsSet("OSTREL_TEST_XFT_DPI") ? qEnvironmentVariableIntValue("OSTREL_TEST_XFT_DPI") : 120;
+    ASSERT_EQ(QCoreApplication::instance(), nullptr) << "the resolution is read when the application connects";
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {"-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                                          QStringLiteral("Xft.dpi:\t%1\n").arg(dpi)});
+    ASSERT_TRUE(xprop.waitForFinished(10000));
+    ASSERT_EQ(xprop.exitCode(), 0);
+    windowApp("xcb");
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NEAR(screen->devicePixelRatio(), dpi / 96.0, 0.01) << "Qt scales the screen by the resolution over 96";
+    int x = 0, y = 0;
+    GetSystemDPI(x, y);
+    ASSERT_EQ(x, dpi);
+
+    const auto scaled = [dpi](int v) { return dpi == 120 ? v * 120.0 / 157.0 : double(v); };
+    const auto near = [&](const QRect& got, const QRect& designed, const char* what, double tolerance = 1.0) {
+        SCOPED_TRACE(what);
+        EXPECT_NEAR(got.x(), scaled(designed.x()), tolerance);
+        EXPECT_NEAR(got.y(), scaled(designed.y()), tolerance);
+        EXPECT_NEAR(got.width(), scaled(designed.width()), tolerance);
+        EXPECT_NEAR(got.height(), scaled(designed.height()), tolerance);
+    };
+
+    auto* splash = new Tsplashform();
+    splash->show();
+    ASSERT_TRUE(waitUntil([&] { return splash->isVisible() && splash->windowHandle() && splash->windowHandle()->isExposed(); }, 10000));
+    near(QRect(QPoint(), splash->size()), QRect(0, 0, 679, 321), "the splash");
+    near(splash->Loading->geometry(), QRect(280, 273, 274, 17), "its step text");
+    near(splash->sp1->geometry(), QRect(560, 277, 104, 9), "its progress bar");
+    EXPECT_NEAR(splash->Loading->font().pixelSize(), scaled(12), 1.0);
+    EXPECT_EQ(splash->Image1->hasScaledContents(), dpi == 120) << "the picture drawn to its box";
+    // the X window: the size in device-independent pixels times Qt's own scale
+    const QString info = x11(QStringLiteral("xwininfo"), {"-id", QString::number(splash->winId())});
+    const QRegularExpressionMatch w = QRegularExpression(QStringLiteral("Width: (\\d+)")).match(info);
+    ASSERT_TRUE(w.hasMatch()) << qPrintable(info);
+    EXPECT_NEAR(w.captured(1).toInt(), scaled(679) * dpi / 96.0, 2.0);
+    delete splash;
+
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    // the first activation's dialog when no output started, else the configuration button's
+    if (!f.showpanel && !f.deviceGone) openConfigDialog(f);
+    ASSERT_TRUE(waitUntil([&] { return Tfnewconfig::fnewconfig() && Tfnewconfig::fnewconfig()->isVisible(); }));
+    Tfnewconfig* d = Tfnewconfig::fnewconfig();
+    ASSERT_TRUE(waitUntil([&] { return d->pagesBuilt(); }, 15000));
+    near(QRect(QPoint(), d->size()), QRect(0, 0, 939, 660), "the dialog");
+    near(d->JvHTButton2->geometry(), QRect(20, 628, 120, 24), "its OK");
+    near(d->JvHTButton1->geometry(), QRect(939 - 140, 628, 120, 24), "its CANCEL");
+    // the device row as the work mode places it once the model has filled
+    ASSERT_LT(d->model().audio.mode, 5);
+    // (its least height is the style sheet's, whose paddings round to whole pixels)
+    near(d->dev[0]->geometry(), QRect(120, 70, 312, 26), "the device row", 1.5);
+    // the text size its style sheet gives (Qt's own scale comes on top on the screen)
+    EXPECT_NEAR(d->JvHTButton2->font().pixelSize(), scaled(12), 1.0);
+    d->model().cancel();
+    ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
+}
