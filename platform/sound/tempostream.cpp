@@ -21,20 +21,21 @@ TempoStream::TempoStream(int r, unsigned f)
 
 // SoundTouch grows its sample buffers as it is fed and never shrinks them. They are grown
 // here, on the thread building the stream, to what produce() can ever ask of them, so that the
-// audio thread neither allocates nor faults pages in: at the slowest tempo one block in gives
-// twenty out, at the fastest a stretch step takes fifty blocks in, and an end flushes silence
-// on top of what waits.
+// audio thread neither allocates nor faults pages in. Each tempo is fed as produce() feeds it
+// (reads of a block's worth at that tempo until a block can come out, then one read more and
+// the end's flush), never more: at the slowest tempo a whole block in would stretch to twenty
+// blocks out, which costs the building thread a long while and no render ever asks for.
 void TempoStream::reserve()
 {
     std::fill(in_.begin(), in_.end(), 0.0f);
     std::vector<float> out(in_.size());
     for (const float percent : {kSlowest, 0.0f, kFastest}) {
-        st_->setTempo(1.0 + double(percent) / 100.0);
-        // as produce() feeds it: blocks until the output can give a block, at most as many as it puts in one call
+        const double r = 1.0 + double(percent) / 100.0;
+        st_->setTempo(r);
+        const int want = std::clamp(int(std::ceil(kMaxBlock * r)) + 64, 256, kMaxBlock);
         for (int fed = 0; fed < kFeedsPerBlock && int(st_->numSamples()) < kMaxBlock; ++fed)
-            st_->putSamples(in_.data(), uint(kMaxBlock));
-        // and one more block, then the end, before anything is taken
-        st_->putSamples(in_.data(), uint(kMaxBlock));
+            st_->putSamples(in_.data(), uint(want));
+        st_->putSamples(in_.data(), uint(want));
         st_->flush();
         while (st_->receiveSamples(out.data(), uint(kMaxBlock)) > 0) {}
         st_->clear();
