@@ -1,6 +1,11 @@
 // The engine: construction, device lists, tempo libraries and shut-down.
 #include "engine/audiobase.h"
 
+#include <chrono>
+#include <future>
+#include <thread>
+#include <utility>
+
 #include <QCoreApplication>
 #include <QObject>
 #include <QTimer>
@@ -36,6 +41,7 @@ audiobase::audiobase(MainServices* owner)
     if (!LlamarDLL1) LlamarDLL1 = entry("ostrellibrary2.dll", "Init", DLL1).Init;
 
     stepper_ = std::make_unique<QObject>();
+    handback_ = makehandback(stepper_.get());
     QObject* ui = winhandle ? winhandle->owner() : nullptr;
     onda1_ = std::make_unique<TDamepicos>(bpmdeck(1), QStringLiteral("ostrel1"), ui);
     onda1_->OnConteo = [this] { conteo(); };
@@ -128,11 +134,26 @@ void audiobase::desinit()
         if (d->fchangetimer) d->fchangetimer->stop();
     }
     carga1 = carga2 = carga3 = carga4 = nullptr;
-    // a close waits for a device step under way (joined, no event runs meanwhile)
+    // a close waits for a device step under way (joined, no event runs meanwhile), within a bound
+    const auto began = std::chrono::steady_clock::now();
     settledevices();
     for (const Output& o : outs_)
         if (o.output) sound::closeOutput(o.output);
     outs_.clear();
-    for (const DeviceRef& d : used_) sound::freeDevice(d);
-    used_.clear();
+    // The devices are let go on a thread of their own, waited for within the rest of the bound:
+    // a frozen JACK server holds a client's close for as long as it stays frozen.
+    const std::vector<DeviceRef> devices = std::exchange(used_, {});
+    if (devices.empty()) return;
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> closed = done->get_future();
+    std::thread closer([devices, done] {
+        for (const DeviceRef& d : devices) sound::freeDevice(d);
+        done->set_value();
+    });
+    if (closed.wait_until(began + kCloseBound) == std::future_status::ready) {
+        closer.join();
+    } else {
+        closer.detach();
+        DeviceWorker::markLeftBehind();
+    }
 }

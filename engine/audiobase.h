@@ -67,7 +67,11 @@ public:
     void panicasio();
     void panicds();
     void Ponsgs();
+    // The engine's end: the decks stop, the device step under way ends and every device is let
+    // go, all within kCloseBound whatever a JACK server does. A device call that does not end
+    // in time is left behind (DeviceWorker::leftBehind): the program ends without its teardown.
     void desinit();
+    static constexpr std::chrono::milliseconds kCloseBound{1000};
     // The peaks workers' progress event: one repaint step of the visual step (handed to the
     // display's thread when raised on another).
     void conteo();
@@ -270,5 +274,10 @@ private:
     std::vector<sound::DeviceRef> lost_;  // used devices told lost since they were opened
     int checkticks_ = 0;
     std::unique_ptr<QObject> stepper_;    // takes the worker's queued calls on the UI thread
+    // The worker's way back to stepper_, closed by the close: a job left behind inside a device
+    // call that returns later calls nobody.
+    struct Handback;
+    static std::shared_ptr<Handback> makehandback(QObject* to);
+    std::shared_ptr<Handback> handback_;
     DeviceWorker worker_;                 // last: joined before anything its jobs touch goes
 };

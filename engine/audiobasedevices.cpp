@@ -80,6 +80,27 @@ struct Lists {
 
 }  // namespace
 
+// The worker's way back to the UI thread: a queued call to the stepper, until the close.
+struct audiobase::Handback {
+    explicit Handback(QObject* to) : to_(to) {}
+    void post(std::function<void()> fn)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        if (to_) QMetaObject::invokeMethod(to_, std::move(fn), Qt::QueuedConnection);
+    }
+    void close()
+    {
+        std::lock_guard<std::mutex> l(m_);
+        to_ = nullptr;
+    }
+
+private:
+    std::mutex m_;
+    QObject* to_;
+};
+
+std::shared_ptr<audiobase::Handback> audiobase::makehandback(QObject* to) { return std::make_shared<Handback>(to); }
+
 // One device step. Its UI parts fill and read the plain fields; the worker reads what begin
 // left and writes its results under `m`.
 struct audiobase::DeviceStep {
@@ -161,8 +182,7 @@ void audiobase::begin(const std::shared_ptr<DeviceStep>& step)
     case DeviceStep::Kind::Rebuild: beginrebuild(s); break;
     }
     // the work: only the sound layer, never a field of the engine
-    QObject* wake = stepper_.get();
-    auto work = [step, wake, this] {
+    auto work = [step, back = handback_, this] {
         DeviceStep& w = *step;
         Lists lists;
         std::vector<bool> opened;
@@ -200,7 +220,7 @@ void audiobase::begin(const std::shared_ptr<DeviceStep>& step)
             w.outputs = outputs;
             w.worked = true;
         }
-        QMetaObject::invokeMethod(wake, [this] { advance(); }, Qt::QueuedConnection);
+        back->post([this] { advance(); });
     };
     // after the close the worker takes no job: the work is done here
     if (!worker_.post(work)) work();
@@ -238,10 +258,12 @@ void audiobase::end(DeviceStep& s)
 
 // The close: the worker's step under way ends (the thread is joined, no event runs), and the
 // devices its steps opened count as the outputs' so that the close lets them go. No step ends
-// on the UI thread any more.
+// on the UI thread any more. A step that does not end within the bound (a device call held by
+// a frozen JACK server) is left behind with what it opens.
 void audiobase::settledevices()
 {
-    worker_.finish();
+    worker_.finish(kCloseBound * 2 / 3);
+    handback_->close();
     for (const auto& step : steps_) {
         std::lock_guard<std::mutex> l(step->m);
         if (!step->worked) continue;
@@ -253,10 +275,9 @@ void audiobase::settledevices()
 
 void audiobase::ondeviceworker(std::function<void()> job, std::function<void()> then)
 {
-    QObject* wake = stepper_.get();
-    auto run = [job = std::move(job), then = std::move(then), wake]() mutable {
+    auto run = [job = std::move(job), then = std::move(then), back = handback_]() mutable {
         if (job) job();
-        if (then) QMetaObject::invokeMethod(wake, std::move(then), Qt::QueuedConnection);
+        if (then) back->post(std::move(then));
     };
     // after the close the worker takes no job: it runs here, and `then` still comes later
     if (!worker_.post(run)) run();
@@ -459,7 +480,7 @@ void audiobase::endrebuild(DeviceStep& s)
         if (s.asio) sound::setAttribute(headphones, sound::Attribute::Volume, mastermode(s.mode) ? 1.0f : 0.0f);
         for (int n = 1; n <= 4; ++n)
             if (carga* d = deck(n); d && attached[size_t(n - 1)] && d->CMaster) sound::mixerAdd(d->CMaster, d->Mixer, 0);
-        if (!s.asio) restorecue();
+        restorecue();
     }
     bool running = built && startoutputs();
     // every route is in: the devices play them from one period on

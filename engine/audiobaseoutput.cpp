@@ -133,8 +133,12 @@ void audiobase::buildrouting(bool asio, const std::array<int, 2>& rates)
 
     usemaster = master;
     useheadphones = master;
-    if (carga1) carga1->headphones = asio ? true : master;
-    if (carga2) carga2->headphones = asio ? false : master;
+    // ALSA: the routing cues both decks of a mode with a cue output and neither elsewhere. JACK
+    // keeps the cue the DJ chose, whatever the routing: a rebuild changes no deck's cue.
+    if (!asio) {
+        if (carga1) carga1->headphones = master;
+        if (carga2) carga2->headphones = master;
+    }
 }
 
 bool audiobase::startoutputs()

@@ -1,9 +1,11 @@
 #include "mainwindow/startwindow.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <QMessageBox>
 
+#include "engine/deviceworker.h"
 #include "library/sqliteexception.h"
 #include "snkins/dialogs/mainloophook.h"
 #include "snkins/vs/skinerror.h"
@@ -45,4 +47,15 @@ int endWindow(std::unique_ptr<Tform1> form, int code, const std::function<void()
     if (reason.isEmpty()) return code;
     tellFailure(reason, failed);
     return 1;
+}
+
+int endProgram(int code)
+{
+    if (DeviceWorker::leftBehind()) {
+        // the standard streams only: another thread may hold a stream of its own (a read under way)
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(code);
+    }
+    return code;
 }

@@ -17,3 +17,9 @@ std::unique_ptr<Tform1> startWindow(const Tform1::Options& options, const std::f
 // found damaged by the first listing after the show) is told the same way once the window is
 // gone, `failed` first; the answer is then 1.
 int endWindow(std::unique_ptr<Tform1> form, int code, const std::function<void()>& failed = {});
+
+// The program's end with `code`, once everything of it is gone but the process. When the close
+// left a device call behind (a JACK server frozen under it), the process ends here at once: its
+// own teardown (the sound layer's, libjack's) is not run under that call. The window has saved
+// the configuration and closed the library by then.
+int endProgram(int code);

@@ -35,7 +35,16 @@ class MidiPortReader : public QObject {
     bool reading() const { return running_; }
 
   private:
-    void read();
+    // the hand-over: the worker leaves its list here under the lock; the queued call only wakes.
+    // Shared with the read, which a close may leave behind inside a device call.
+    struct Handover {
+        std::mutex m;
+        std::condition_variable cv;
+        bool reading = false;    // the worker reads now
+        bool cancelled = false;  // the reader is going: a read not begun reads nothing
+        MidiPortList read;
+    };
+    static bool read(Handover& h, ConfigMidiPorts& ports);
     void arrived();
 
     ConfigMidiPorts& ports_;
@@ -44,11 +53,6 @@ class MidiPortReader : public QObject {
     std::map<int, Done> waiting_;
     int lastTicket_ = 0;
     bool running_ = false;
-    // the hand-over: the worker leaves its list here under the lock; the queued call only wakes
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool reading_ = false;    // the worker reads now
-    bool cancelled_ = false;  // the reader is going: a read not begun reads nothing
-    MidiPortList read_;
+    std::shared_ptr<Handover> h_ = std::make_shared<Handover>();
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -236,11 +236,8 @@ void killStream(Stream* s, Dispose how)
     if (s->dead) return;
     if (s->mixer)
         s->mixer->removeSource(s);
-    if (s->kind == Kind::Mixer) {
-        auto* m = static_cast<Mixer*>(s);
-        for (Stream* src : m->sources())
-            m->removeSource(src);
-    }
+    if (s->kind == Kind::Mixer)
+        static_cast<Mixer*>(s)->removeAllSources();  // no list made: this may run on an audio thread
     for (SyncEntry* e : s->syncs)
         if (!e->dead) { e->dead = true; dispose(e, how); }
     for (ProcessorEntry* e : s->processors)

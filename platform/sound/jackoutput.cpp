@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
 
 #include <jack/jack.h>
 
@@ -32,6 +34,22 @@ std::int64_t monotonicNs()
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
+
+// The connections other clients had to our ports when a client of ours closed, by server:
+// (our port's full name, the other port's). The next client of ours with that name on that
+// server makes them again where both ports still exist, and the rest are forgotten.
+struct KeptConnections {
+    std::mutex m;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> byServer;
+};
+
+KeptConnections& kept()
+{
+    static auto* k = new KeptConnections;  // a client may close during static destruction
+    return *k;
+}
+
+std::string clientOf(const std::string& port) { return port.substr(0, port.find(':')); }
 
 }  // namespace
 
@@ -97,15 +115,65 @@ Error JackOutput::open(int, int, int)
     const char** targets = jack_get_ports(client_, ("^" + entry_.name + ":").c_str(), JACK_DEFAULT_AUDIO_TYPE,
                                           JackPortIsInput);
     int connected = 0;
-    for (int i = 0; targets && targets[i] && i < channels_; ++i)
-        if (jack_connect(client_, jack_port_name(ports_[size_t(i)]), targets[i]) == 0) ++connected;
+    made_.clear();
+    for (int i = 0; targets && targets[i] && i < channels_; ++i) {
+        const char* ours = jack_port_name(ports_[size_t(i)]);
+        if (jack_connect(client_, ours, targets[i]) == 0) ++connected;
+        made_.emplace_back(ours, targets[i]);
+    }
     if (targets) jack_free(targets);
     if (connected == 0) {
         // the client went away since the device list was read
         close();
         return Error::Device;
     }
+    restoreConnections();
+    wired_ = true;
     return Error::Ok;
+}
+
+// What another client had connected to the ports of our client of this name before it closed
+// (a recorder taking our output, say) is connected again where both ports still exist.
+void JackOutput::restoreConnections()
+{
+    const std::string me = jack_get_client_name(client_);
+    std::vector<std::pair<std::string, std::string>> again;
+    {
+        std::lock_guard<std::mutex> l(kept().m);
+        auto& all = kept().byServer[server_];
+        for (auto it = all.begin(); it != all.end();) {
+            if (clientOf(it->first) != me) {
+                ++it;
+                continue;
+            }
+            again.push_back(*it);
+            it = all.erase(it);
+        }
+    }
+    for (const auto& [ours, other] : again)
+        if (jack_port_by_name(client_, ours.c_str()) && jack_port_by_name(client_, other.c_str()))
+            jack_connect(client_, ours.c_str(), other.c_str());
+}
+
+// Before our client closes: the connections to its ports that we did not make ourselves.
+// They are read from the server's graph in shared memory, without a word to the server.
+void JackOutput::keepConnections()
+{
+    std::vector<std::pair<std::string, std::string>> now;
+    for (jack_port_t* p : ports_) {
+        const char* ours = jack_port_name(p);
+        const char** others = jack_port_get_all_connections(client_, p);
+        for (int i = 0; others && others[i]; ++i) {
+            const std::pair<std::string, std::string> c{ours, others[i]};
+            if (std::find(made_.begin(), made_.end(), c) == made_.end()) now.push_back(c);
+        }
+        if (others) jack_free(others);
+    }
+    const std::string me = jack_get_client_name(client_);
+    std::lock_guard<std::mutex> l(kept().m);
+    auto& all = kept().byServer[server_];
+    std::erase_if(all, [&](const auto& c) { return clientOf(c.first) == me; });
+    all.insert(all.end(), now.begin(), now.end());
 }
 
 Error JackOutput::start()
@@ -131,6 +199,7 @@ void JackOutput::close()
     // the dead server's shared memory, which libjack may have mapped anew for a client opened
     // since (a segfault inside jack_client_close). What it holds stays with the process.
     if (!gone_) {
+        if (wired_) keepConnections();
         jack_deactivate(client_);
         jack_client_close(client_);
     }
@@ -140,6 +209,8 @@ void JackOutput::close()
     endCallbacks();
     client_ = nullptr;
     ports_.clear();
+    made_.clear();
+    wired_ = false;
     DeviceCatalog::instance().releaseStream();
 }
 

@@ -3,6 +3,9 @@
 // server that goes away calls us back; the device then reports itself lost, and its close
 // leaves the client to the process (libjack cannot close it safely any more).
 //
+// Another client's connections to our ports (a recorder taking our output) outlive a close
+// and the open of a client of the same name that follows, where both ports still exist.
+//
 // Every client of ours counts its late periods into the process's totals (jackLateness):
 // the xruns the server reports to it, and the callbacks that begin more than one and a half
 // periods after the one before.
@@ -16,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <jack/types.h>
@@ -42,10 +46,14 @@ private:
     static int bufferSize(unsigned frames, void* self);
     static void shutdown(jack_status_t code, const char* reason, void* self);
     static int xrun(void* self);
+    void keepConnections();
+    void restoreConnections();
 
     const std::string server_;
     jack_client_t* client_ = nullptr;
     std::vector<jack_port_t*> ports_;
+    std::vector<std::pair<std::string, std::string>> made_;  // our port -> the device's, made by open()
+    bool wired_ = false;  // open() went through: what is connected to its ports is worth keeping
     std::vector<float> mix_;  // interleaved, resized only while process() cannot run
     std::atomic<bool> running_{false}, gone_{false};
     std::atomic<std::int64_t> lastStartNs_{0};  // CLOCK_MONOTONIC; 0 before the first callback

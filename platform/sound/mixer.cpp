@@ -87,6 +87,16 @@ void Mixer::removeSource(Stream* s)
         compact();
 }
 
+void Mixer::removeAllSources()
+{
+    for (Slot* e : src_) {
+        if (e->s && e->s->mixer == this) e->s->mixer = nullptr;
+        e->s = nullptr;
+    }
+    if (mixing_ == 0)
+        compact();
+}
+
 bool Mixer::replaceSource(Stream* old, Stream* with)
 {
     for (Slot* e : src_)

@@ -40,6 +40,7 @@ public:
     // the caller, empty) takes the slots over when it is full, and keeps the old storage.
     void add(Slot* slot, Stream* s, unsigned sourceFlags, std::vector<Slot*>& larger);
     void removeSource(Stream* s);  // also while mixing: the slot is cleared and compacted later
+    void removeAllSources();       // the same for every source
     bool replaceSource(Stream* old, Stream* with);  // in the same slot, its buffer kept
     std::vector<Stream*> sources() const;
 

@@ -195,6 +195,8 @@ void OutputDevice::idle(int frames)
 
 void OutputDevice::beginCallbacks()
 {
+    // the callbacks reach the clock in leave(): it is made here, off the audio thread
+    NoSoundClock::instance();
     if (!callingBack_.exchange(true)) Graph::instance().beginRendering();
 }
 

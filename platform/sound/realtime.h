@@ -8,6 +8,8 @@
 // the thread that holds it, stay allowed.
 #pragma once
 
+#include <cstdlib>
+
 namespace sound {
 
 inline thread_local bool renderingInRealTime = false;

@@ -16,13 +16,31 @@ TempoStream::TempoStream(int r, unsigned f)
     st_->setSetting(SETTING_USE_QUICKSEEK, 1);
     st_->setSetting(SETTING_USE_AA_FILTER, 0);
     st_->setTempo(1.0);
-    // SoundTouch grows its sample buffers as it is fed: feed it here, on the thread building
-    // the stream, so that the audio thread's first renders neither allocate nor fault pages in
-    for (int i = 0; i < 2; ++i) {
-        st_->putSamples(in_.data(), uint(kMaxBlock));
-        while (st_->receiveSamples(in_.data(), uint(kMaxBlock)) > 0) {}
+    reserve();
+}
+
+// SoundTouch grows its sample buffers as it is fed and never shrinks them. They are grown
+// here, on the thread building the stream, to what produce() can ever ask of them, so that the
+// audio thread neither allocates nor faults pages in. Each tempo is fed as produce() feeds it
+// (reads of a block's worth at that tempo until a block can come out, then one read more and
+// the end's flush), never more: at the slowest tempo a whole block in would stretch to twenty
+// blocks out, which costs the building thread a long while and no render ever asks for.
+void TempoStream::reserve()
+{
+    std::fill(in_.begin(), in_.end(), 0.0f);
+    std::vector<float> out(in_.size());
+    for (const float percent : {kSlowest, 0.0f, kFastest}) {
+        const double r = 1.0 + double(percent) / 100.0;
+        st_->setTempo(r);
+        const int want = std::clamp(int(std::ceil(kMaxBlock * r)) + 64, 256, kMaxBlock);
+        for (int fed = 0; fed < kFeedsPerBlock && int(st_->numSamples()) < kMaxBlock; ++fed)
+            st_->putSamples(in_.data(), uint(want));
+        st_->putSamples(in_.data(), uint(want));
+        st_->flush();
+        while (st_->receiveSamples(out.data(), uint(kMaxBlock)) > 0) {}
+        st_->clear();
     }
-    st_->clear();
+    st_->setTempo(ratio());
 }
 
 void TempoStream::attach(Stream* src)
@@ -33,6 +51,7 @@ void TempoStream::attach(Stream* src)
         rate = src->rate;
         freq.set(float(rate));
         st_->setSampleRate(uint(std::max(1, rate)));
+        reserve();  // a stretch step's length follows the rate
     }
     delivered_ = double(src->positionFrames());
     publishPosition();
@@ -42,7 +61,7 @@ TempoStream::~TempoStream() = default;
 
 void TempoStream::setTempo(float percent)
 {
-    tempo.store(std::clamp(percent, -95.0f, 5000.0f), std::memory_order_relaxed);
+    tempo.store(std::clamp(percent, kSlowest, kFastest), std::memory_order_relaxed);
     st_->setTempo(ratio());
 }
 
@@ -87,7 +106,7 @@ int TempoStream::produce(float* out, int n)
         return 0;
     int guard = 0;
     bool waiting = false;  // the source holds its position until its frames are decoded
-    while (int(st_->numSamples()) < n && !flushed_ && !waiting && guard++ < 64) {
+    while (int(st_->numSamples()) < n && !flushed_ && !waiting && guard++ < kFeedsPerBlock) {
         int want = std::clamp(int(std::ceil(n * ratio())) + 64, 256, kMaxBlock);
         const std::uint64_t held = source->heldFrames;
         int got = source->read(in_.data(), want);

@@ -30,11 +30,16 @@ public:
     double ratio() const { return 1.0 + double(tempo.load(std::memory_order_relaxed)) / 100.0; }
     std::int64_t outputFramesTo(std::int64_t sourceFrames) const override;
 
+    static constexpr float kSlowest = -95.0f, kFastest = 5000.0f;  // tempo in percent
+
 protected:
     int produce(float* out, int n) override;
     bool atEnd() const override;
 
 private:
+    static constexpr int kFeedsPerBlock = 64;  // source reads per produce() call at most
+    void reserve();
+
     std::unique_ptr<soundtouch::SoundTouch> st_;
     std::vector<float> in_;
     double delivered_ = 0;  // source frame of the sound delivered

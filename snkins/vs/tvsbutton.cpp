@@ -22,8 +22,9 @@ void TVsButton::SetDown(bool down)
 void TVsButton::SetBounds(int left, int top, int width, int height)
 {
     if (Graphic()) {
-        width = ClipRect()->Width() / 5;
-        height = ClipRect()->Height();
+        const QSize clip = ClipOnGraphic();
+        width = clip.width() / 5;
+        height = clip.height();
     }
     TVsSkinGraphicControl::SetBounds(left, top, width, height);
 }

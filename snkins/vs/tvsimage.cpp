@@ -46,9 +46,9 @@ void TVsImage::SetBounds(int left, int top, int width, int height)
     case alRight: left = room.width() - width, top = 0, height = room.height(); break;
     case alClient: left = 0, top = 0, width = room.width(), height = room.height(); break;
     case alNone:
-        if (FAutoSize && Graphic() && ClipRect()->Width() > 0 && ClipRect()->Height() > 0) {
-            width = ClipRect()->Width();
-            height = ClipRect()->Height();
+        if (const QSize clip = ClipOnGraphic(); FAutoSize && !clip.isEmpty()) {
+            width = clip.width();
+            height = clip.height();
         }
         break;
     }

@@ -72,6 +72,8 @@ public:
     // Skin description files. ReadSkin throws SkinError ("No skin description file found.",
     // "Invalid or unknown file signature.", a conversion error, a file error); whatever it
     // applied before the error stays, and the surface is refreshed and its form shown again.
+    // Every skinned control and auto-save child ends up on the surface (its rectangle clipped
+    // to the surface's graphic) before anything is painted.
     void ReadSkin(const QString& path);
     void WriteSkin(const QString& path, int mode);
     virtual void ReadConfig(const TVsIni& ini);
@@ -97,6 +99,7 @@ private:
     void ComposerChanged();
     void ReadAutoSave(const TVsIni& ini);
     void WriteAutoSave(TVsIni& ini) const;
+    void ConfineControls();
 
     bool FRgn = false;
     TRgnData FRgnData;

@@ -5,6 +5,7 @@
 #include "snkins/colorref.h"
 #include "snkins/vs/skinerror.h"
 #include "snkins/vs/tvscomposer.h"
+#include "snkins/vs/tvsgraphic.h"
 #include "snkins/vs/tvsini.h"
 #include "snkins/vs/tvsskin.h"
 #include "snkins/vs/tvsskingraphiccontrol.h"
@@ -98,6 +99,17 @@ QList<TVsSkinGraphicControl*> skinnedChildren(const TVsSkin* skin)
     return skin->findChildren<TVsSkinGraphicControl*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// The part of `r` that lies on a surface of size `room`: a control placed partly or wholly off
+// the surface keeps its corner on the surface's nearest edge. Applied twice it changes nothing.
+QRect onSurface(const QRect& r, const QSize& room)
+{
+    const qint64 right = qint64(r.x()) + qMax(r.width(), 0), bottom = qint64(r.y()) + qMax(r.height(), 0);
+    const int left = qBound(0, r.x(), room.width()), top = qBound(0, r.y(), room.height());
+    const int w = int(qBound(qint64(left), right, qint64(room.width())) - left);
+    const int h = int(qBound(qint64(top), bottom, qint64(room.height())) - top);
+    return QRect(left, top, w, h);
+}
+
 }  // namespace
 
 void TVsSkin::ReadConfig(const TVsIni& ini)
@@ -149,6 +161,19 @@ void TVsSkin::WriteAutoSave(TVsIni& ini) const
     }
 }
 
+// Every control a skin file placed lies on the surface, at the size its graphic gives it, before
+// any of them makes an image of itself: a rectangle or a clip read from a file is not trusted
+// with the memory it would take.
+void TVsSkin::ConfineControls()
+{
+    const TVsGraphic* g = GetGraphic(FGraphicName);
+    const QSize room = g ? QSize(Gw(g), Gh(g)) : size();
+    if (room.isEmpty()) return;  // nothing shows on it, so nothing is painted
+    for (TVsSkinGraphicControl* control : skinnedChildren(this)) control->SetBoundsRect(onSurface(control->geometry(), room));
+    for (const QString& name : FAutoSave)
+        for (QWidget* w : childrenNamed(this, name)) w->setGeometry(onSurface(w->geometry(), room));
+}
+
 void TVsSkin::ReadSkin(const QString& path)
 {
     QWidget* form = FParentForm;
@@ -172,6 +197,7 @@ void TVsSkin::ReadSkin(const QString& path)
             if (mode != 0) FComposer->Graphics()->LoadFromFile(withExtension(path, QStringLiteral(".vsf")));
             else FComposer->Graphics()->LoadFromFolder(folderOf(path));
         }
+        ConfineControls();
         emit OnSkinRead(this, &ini);
     } catch (...) {
         finish();

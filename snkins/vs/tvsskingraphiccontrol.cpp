@@ -51,6 +51,11 @@ void TVsSkinGraphicControl::SetBounds(int left, int top, int width, int height)
     setGeometry(left, top, qMax(width, 0), qMax(height, 0));
 }
 
+QSize TVsSkinGraphicControl::ClipOnGraphic() const
+{
+    return FGraphic ? FClipRect->BoundsRect().intersected(FGraphic->Bitmap().rect()).size() : QSize();
+}
+
 void TVsSkinGraphicControl::SetGraphicName(const QString& name)
 {
     if (name == FGraphicName) return;

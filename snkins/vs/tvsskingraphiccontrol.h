@@ -37,6 +37,9 @@ public:
     void SetGraphicName(const QString& name);
     TVsGraphic* Graphic() const { return FGraphic; }
     TVsClipRect* ClipRect() const { return FClipRect; }
+    // The size of the part of the clip rectangle that the graphic has (empty without one): a
+    // control that takes its size from its clip is never larger than its picture.
+    QSize ClipOnGraphic() const;
     // 0xBBGGRR, transparent when the graphic is copied; clNone (the default) copies opaque.
     uint32_t MaskColor() const { return FMaskColor; }
     void SetMaskColor(uint32_t color);

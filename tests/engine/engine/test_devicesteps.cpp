@@ -233,6 +233,27 @@ TEST_F(DeviceSteps, ACloseWaitsForTheStepUnderWay)
     EXPECT_FALSE(info.initialised) << "the device the step opened was let go";
 }
 
+// A step that does not end (a device call held by a frozen server) does not hold the close: the
+// close ends within its bound, leaves the step behind, and what the step does when it ends at
+// last reaches no engine.
+TEST_F(DeviceSteps, ACloseLeavesBehindAStepThatDoesNotEnd)
+{
+    audiobase& e = *rig_->engine;
+    useJack(e, 3, "devA", "devA", 0, 1);
+    bool told = false;
+    Gate gate(e);
+    e.rebuildoutputs([&](bool) { told = true; });
+    const auto began = std::chrono::steady_clock::now();
+    e.desinit();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_LT(took, std::chrono::duration<double>(audiobase::kCloseBound).count() + 0.5);
+    EXPECT_TRUE(DeviceWorker::leftBehind());
+    gate.release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the worker ends its job, and itself
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(told) << "the rebuild waiting behind it never ran";
+}
+
 // A recording running when the outputs are rebuilt is stopped first: the file is closed whole
 // with what both decks played, and the rebuilt outputs play on.
 TEST_F(DeviceSteps, ARecordingIsStoppedWholeBeforeARebuild)

@@ -2,6 +2,9 @@
 // match, and the device-list naming rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QTimer>
 
 #include "platform/bpm/bpmlibrary.h"
@@ -131,6 +134,51 @@ TEST(HeadphoneCue, ARebuildKeepsTheCuedDecksHeadphoneVolume)
         rig.engine->render(441);  // past the 1 ms slide
         EXPECT_FLOAT_EQ(volumeOf(chanheadphones), 0.4f) << rebuild;
         EXPECT_FLOAT_EQ(volumeOf(chanheadphones2), 0.7f) << rebuild;
+    }
+}
+
+// On JACK a rebuild changes no deck's cue: each deck's flag stays as the DJ set it and its
+// headphone bus follows it, silent while the routing has no cue output and back after.
+TEST(HeadphoneCue, AJackRebuildKeepsTheCueAsItWas)
+{
+    struct Step {
+        int mode;
+        bool cueA, cueB;  // set before the rebuild (the flags afterwards)
+        float busA, busB;  // after the rebuild; -1: the routing has no cue output
+    };
+    const std::vector<Step> steps = {
+        {3, false, true, 0.0f, 0.7f}, {3, false, true, 0.0f, 0.7f}, {6, true, false, 0.4f, 0.0f},
+        {1, false, true, -1, -1}, {3, false, true, 0.0f, 0.7f},
+    };
+    Rig rig;
+    rig.engine->soundcfg->devicemode = 0;
+    rig.engine->soundcfg->devicework = 3;
+    ASSERT_TRUE(rig.engine->initasio());
+    rig.playtones();
+    rig.deck(1).basseqfx->volheadphones = 40;
+    rig.deck(2).basseqfx->volheadphones = 70;
+    bool afterModeOne = false;
+    for (const Step& s : steps) {
+        // after a change to mode 1 the flags are left as they were there: the rebuild alone
+        if (!afterModeOne) {
+            rig.engine->setheadphones(s.cueA, 1);
+            rig.engine->setheadphones(s.cueB, 2);
+        }
+        rig.engine->soundcfg->devicework = s.mode;
+        rig.engine->desinitasio();
+        rig.engine->render(441);  // past the 1 ms slide
+        EXPECT_EQ(rig.deck(1).headphones.load(), s.cueA) << "mode " << s.mode;
+        EXPECT_EQ(rig.deck(2).headphones.load(), s.cueB) << "mode " << s.mode;
+        if (s.busA < 0) {
+            // the headphone mixer reaches no output and plays at volume 0
+            EXPECT_FLOAT_EQ(volumeOf(rig.engine->headphones), 0.0f);
+            const std::vector<sound::Handle> outs = rig.engine->outputs();
+            EXPECT_TRUE(std::find(outs.begin(), outs.end(), rig.engine->headphones.load()) == outs.end());
+        } else {
+            EXPECT_FLOAT_EQ(volumeOf(chanheadphones), s.busA) << "mode " << s.mode;
+            EXPECT_FLOAT_EQ(volumeOf(chanheadphones2), s.busB) << "mode " << s.mode;
+        }
+        afterModeOne = s.mode == 1;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <string>
 #include <thread>
 
 #include <QCoreApplication>
@@ -180,6 +182,81 @@ TEST(RoutingModesJack, StopRebuildAndPlayOnJack)
     EXPECT_EQ(probeTones(devA, 0, 8192, 8192), 1);  // the master: deck A alone, deck B paused
     EXPECT_EQ(probeTones(devA, 2, 8192, 8192), 1);  // deck A's cue
     e.desinit();
+}
+
+// The ports another client's port is connected to, as the server's graph has them.
+std::set<std::string> connectionsOf(jack_client_t* looker, const std::string& port)
+{
+    std::set<std::string> out;
+    jack_port_t* p = jack_port_by_name(looker, port.c_str());
+    const char** names = p ? jack_port_get_all_connections(looker, p) : nullptr;
+    for (int i = 0; names && names[i]; ++i) out.insert(names[i]);
+    if (names) jack_free(names);
+    return out;
+}
+
+// A routing change makes our JACK client anew: what another client (a recorder) had connected
+// to its ports is connected again where our port of that name still exists, and the device
+// left behind keeps none of our connections.
+TEST(RoutingModesJack, ARoutingChangeKeepsAnotherClientsConnections)
+{
+    JackServer server;
+    ASSERT_TRUE(server.startWhenFree());
+    auto devAp = JackProbe::open("devA", 4, kCapture), devCp = JackProbe::open("devC", 2, kCapture);
+    auto takerp = JackProbe::open("taker", 4, kCapture);
+    ASSERT_TRUE(devAp && devCp && takerp);
+    JackProbe& taker = *takerp;
+    jack_client_t* looker = jack_client_open("looker", JackNoStartServer, nullptr);
+    ASSERT_NE(looker, nullptr);
+    // what the server's graph shows, once a change made shows (the graph takes a change at the
+    // next cycle)
+    const auto shows = [&](const std::string& port, const std::set<std::string>& expected) {
+        for (int i = 0; i < 300 && connectionsOf(looker, port) != expected; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return connectionsOf(looker, port);
+    };
+    const auto takes = [&](int k, const std::set<std::string>& expected) {
+        return shows("taker:in_" + std::to_string(k), expected);
+    };
+    const auto ours = [](int k) { return std::set<std::string>{"ostrelkorvanta:out_" + std::to_string(k)}; };
+    const std::set<std::string> none;
+
+    Rig rig(false);
+    audiobase& e = *rig.engine;
+    ASSERT_TRUE(listed(e, {"devA", "devC", "taker"}));
+    useJack(e, 2, "devA", "devA", 0, 1);  // deck A on pair 0, deck B on pair 1
+    ASSERT_TRUE(e.initasio());
+    rig.playtones();
+    ASSERT_EQ(taker.connectFrom("ostrelkorvanta"), 4);
+    for (int k = 1; k <= 4; ++k) ASSERT_EQ(takes(k, ours(k)), ours(k)) << k;
+
+    // the decks change pairs: every connection comes back, and the taker hears the new routing
+    useJack(e, 2, "devA", "devA", 1, 0);
+    e.desinitasio();
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(takes(k, ours(k)), ours(k)) << k;
+    JackProbe& devA = *devAp;
+    ASSERT_TRUE(capture(devA, taker, 16384));
+    EXPECT_EQ(probeTones(taker, 0, 8192, 8192), 2);  // deck B on pair 0
+    EXPECT_EQ(probeTones(taker, 2, 8192, 8192), 1);  // deck A on pair 1
+
+    // a device of two ports: out_3 and out_4 are gone, and devA keeps nothing of ours
+    useJack(e, 2, "devC", "devC", 0, 0);
+    e.desinitasio();
+    EXPECT_EQ(takes(1, ours(1)), ours(1));
+    EXPECT_EQ(takes(2, ours(2)), ours(2));
+    EXPECT_EQ(takes(3, none), none);
+    EXPECT_EQ(takes(4, none), none);
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(shows("devA:in_" + std::to_string(k), none), none) << k;
+
+    // back on four ports: what the taker had at the last change comes back, no more
+    useJack(e, 2, "devA", "devA", 0, 1);
+    e.desinitasio();
+    EXPECT_EQ(takes(1, ours(1)), ours(1));
+    EXPECT_EQ(takes(2, ours(2)), ours(2));
+    EXPECT_EQ(takes(3, none), none);
+    EXPECT_EQ(takes(4, none), none);
+    e.desinit();
+    jack_client_close(looker);
 }
 
 // The device check: how many pairs (or channels) a mode needs of the device it is given.

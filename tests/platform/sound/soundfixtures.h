@@ -16,6 +16,7 @@
 
 #include "platform/sound/decoder.h"
 #include "platform/sound/sound.h"
+#include "tests/support/rtalloc.h"
 #include "tests/support/toolprocess.h"
 
 namespace soundtest {
@@ -90,9 +91,14 @@ inline std::vector<std::int16_t> readAllFrames(sound::Handle h)
     return out;
 }
 
+// The buffer is the test's own, also when the test plays an audio thread: only the read is checked.
 inline std::vector<std::int16_t> readFrames(sound::Handle h, int frames)
 {
-    std::vector<std::int16_t> v(std::size_t(frames) * 2);
+    std::vector<std::int16_t> v;
+    {
+        rtalloc::AllowHere buffer;
+        v.resize(std::size_t(frames) * 2);
+    }
     int got = sound::getData(h, v.data(), frames * 4);
     v.resize(got > 0 ? std::size_t(got) / 2 : 0);
     return v;
@@ -100,7 +106,11 @@ inline std::vector<std::int16_t> readFrames(sound::Handle h, int frames)
 
 inline std::vector<float> renderFrames(sound::Handle h, int frames)
 {
-    std::vector<float> v(std::size_t(frames) * 2);
+    std::vector<float> v;
+    {
+        rtalloc::AllowHere buffer;
+        v.resize(std::size_t(frames) * 2);
+    }
     sound::renderFloat(h, v.data(), frames);
     return v;
 }

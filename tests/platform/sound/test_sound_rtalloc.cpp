@@ -2,41 +2,14 @@
 // freshly built chains and a source taken out of its mixer in the middle of a render make none.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "platform/sound/realtime.h"
 #include "platform/sound/sound.h"
 #include "tests/platform/sound/soundfixtures.h"
-
-namespace {
-std::atomic<long> audioAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t n)
-{
-    if (sound::renderingInRealTime) audioAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return ::operator new(n); }
-// every form, so that what one form took another gives back to the same heap
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    if (sound::renderingInRealTime) audioAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return ::operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "tests/support/rtalloc.h"
 
 namespace {
 
@@ -46,11 +19,12 @@ using sound::Handle;
 long allocationsWhileRendering(Handle mixer, int periods)
 {
     std::vector<float> out(256 * 2);
-    const long before = audioAllocations.load();
+    rtalloc::AllowOnAudioThread counted;  // counted here, not ended at the first
+    const long before = rtalloc::audioAllocations();
     sound::renderingInRealTime = true;
     for (int i = 0; i < periods; ++i) sound::renderFloat(mixer, out.data(), 256);
     sound::renderingInRealTime = false;
-    return audioAllocations.load() - before;
+    return rtalloc::audioAllocations() - before;
 }
 
 struct Chain {
@@ -105,5 +79,36 @@ INSTANTIATE_TEST_SUITE_P(
                                       [](Handle, Handle s, std::int64_t) { sound::mixerRemove(s); }, true);
                    }}),
     [](const ::testing::TestParamInfo<RenderCase>& i) { return i.param.name; });
+
+}  // namespace
+
+namespace {
+
+// what a careless callback does: 4000 bytes taken on the audio thread (called by name, so
+// that no compiler leaves the allocation out)
+[[gnu::noinline]] void allocateAsAnAudioThread()
+{
+    sound::renderingInRealTime = true;
+    void* block = ::operator new(4000);
+    sound::renderingInRealTime = false;
+    ::operator delete(block);
+}
+
+TEST(AudioThreadAllocation, EndsTheTestWithTheStackUnlessAllowed)
+{
+    ASSERT_TRUE(sound::realTimeChecks()) << "the tests run with OSTREL_RT_CHECKS set";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(allocateAsAnAudioThread(),
+                 "real-time rule broken on an audio thread: allocating 4000 bytes(.|\n)*allocateAsAnAudioThread");
+    const long before = rtalloc::audioAllocations();
+    {
+        rtalloc::AllowOnAudioThread allow;
+        allocateAsAnAudioThread();
+    }
+    EXPECT_EQ(rtalloc::audioAllocations() - before, 1);
+    // a control thread allocates freely and is not counted
+    std::vector<int> mine(1000);
+    EXPECT_EQ(rtalloc::audioAllocations() - before, 1);
+}
 
 }  // namespace

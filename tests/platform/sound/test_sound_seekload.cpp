@@ -18,6 +18,7 @@
 #include "platform/sound/decoder.h"
 #include "platform/sound/realtime.h"
 #include "tests/platform/sound/soundfixtures.h"
+#include "tests/support/stallgauge.h"
 
 using namespace soundtest;
 using Clock = std::chrono::steady_clock;
@@ -77,50 +78,6 @@ std::vector<std::int16_t> reference(const std::string& path)
     return out;
 }
 
-// What the machine takes from a thread of its own: a peer that computes for 300 us of its
-// CPU time, then sleeps as long, counts how much longer than that each turn took on the wall
-// clock (time it was ready to run but not running, or slept too long).
-class StallGauge {
-public:
-    StallGauge()
-        : thread_([this] {
-              while (!quit_) {
-                  const auto wall0 = Clock::now();
-                  const double cpu0 = cpuMs();
-                  double cpu = cpu0;
-                  volatile double x = 1.0;
-                  while (cpu - cpu0 < 0.3) {
-                      for (int i = 0; i < 2000; ++i) x = x * 1.0000001 + 1e-9;
-                      cpu = cpuMs();
-                  }
-                  std::this_thread::sleep_for(std::chrono::microseconds(300));
-                  const double wall = std::chrono::duration<double, std::milli>(Clock::now() - wall0).count();
-                  const long lost = long((wall - (cpu - cpu0) - 0.3) * 1000.0);
-                  if (lost > worst_) worst_ = lost;
-              }
-          })
-    {
-    }
-    ~StallGauge()
-    {
-        quit_ = true;
-        thread_.join();
-    }
-    void reset() { worst_ = 0; }
-    double worstMs() const { return double(worst_.load()) / 1000.0; }
-
-private:
-    static double cpuMs()
-    {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-    }
-    std::atomic<bool> quit_{false};
-    std::atomic<long> worst_{0};
-    std::thread thread_;
-};
-
 bool silent(const std::int16_t* f) { return f[0] == 0 && f[1] == 0; }
 
 // Whether two frames differ by at most `tolerance` on each side.
@@ -152,6 +109,7 @@ Heard listen(sound::Handle stream, const std::vector<std::int16_t>& ref, std::in
     Heard h;
     std::vector<std::int16_t> block(std::size_t(kPeriod) * 2);
     std::vector<std::int16_t> heard;
+    heard.reserve(std::size_t(after + kPeriod) * 2);  // what is heard is kept without allocating on the audio thread
     const auto start = Clock::now();
     auto next = start;
     const auto period = std::chrono::nanoseconds(std::int64_t(kPeriod) * 1000000000 / kRate);

@@ -148,7 +148,13 @@ TEST_P(RealTimeRule, AbortsOnAnAudioThread)
     sound::Handle enc = sound::encodeToWav(mix, take);
     ASSERT_NE(enc, 0u);
     const ForbiddenCall& c = GetParam();
-    EXPECT_DEATH(onAudioThread([&] { c.call(mix, enc, file); }), c.what);
+    // the call is what is judged: what it allocates on its way to the rule is another rule's
+    EXPECT_DEATH(
+        {
+            rtalloc::AllowOnAudioThread allocating;
+            onAudioThread([&] { c.call(mix, enc, file); });
+        },
+        c.what);
     sound::freeAll();
 }
 
@@ -187,6 +193,9 @@ TEST(RealTimeRuleAllowed, AFreeFromAnAudioThreadGoesToTheReaperAndCallbacksLockO
         EXPECT_TRUE(sound::lock(s, true));  // the render's thread holds the lock already
         EXPECT_TRUE(sound::lock(s, false));
     });
+    // taking a stream out of the handle table lists what leaves it: a free on an audio thread
+    // allocates, which is allowed here (what is judged is where the stream goes)
+    rtalloc::AllowOnAudioThread freeing;
     onAudioThread([&] {
         renderFrames(mix, 1000);
         EXPECT_TRUE(sound::freeStream(dec));

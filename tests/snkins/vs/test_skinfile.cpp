@@ -2,6 +2,9 @@
 // writing its controls, auto-save controls and graphics.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -277,6 +280,52 @@ TEST_F(SkinFile, AbsentAndEmptyKeysReadAsTheirDefaults)
     EXPECT_EQ(s.label->font().pointSize(), 10);
     EXPECT_TRUE(s.label->font().italic());
     EXPECT_EQ(s.label->palette().color(s.label->backgroundRole()), QColor(44, 0, 0));
+}
+
+// A rectangle or clip from a file is not trusted with memory: every control ends up on the
+// 200 x 100 surface (a button at its graphic's cell size) before anything is painted, and
+// what was written from there reads back unchanged.
+TEST_F(SkinFile, ControlsFromAFileLieOnTheSurface)
+{
+    struct Case {
+        const char* text;
+        QRect logo, button, label;
+    };
+    const std::vector<Case> cases = {
+        // far larger than the surface: 2.4 GB as an image
+        {"[logo]\nRect=0,0,30000,20000\n[lab]\nRect=0,0,16777215,16777215\n", QRect(0, 0, 200, 100),
+         QRect(0, 0, 0, 0), QRect(0, 0, 200, 100)},
+        // reaching in from far left, hanging over the right and bottom edges
+        {"[logo]\nRect=-16000000,10,16777215,20\n[lab]\nRect=150,90,100,100\n", QRect(0, 10, 200, 20),
+         QRect(0, 0, 0, 0), QRect(150, 90, 50, 10)},
+        // wholly off the surface: no size, its corner on the nearest edge
+        {"[logo]\nRect=5000,-5000,10,10\n[lab]\nRect=-50,300,10,10\n", QRect(200, 0, 0, 0), QRect(0, 0, 0, 0),
+         QRect(0, 100, 0, 0)},
+        // a clip far beyond the button's graphic: the button is one cell of the graphic
+        {"[play1]\nRect=10,10,1,1\nClipRect=0,0,100000,20000\n", QRect(0, 0, 0, 0), QRect(10, 10, 20, 10),
+         QRect(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        Populated s;
+        s.composer->Graphics()->SaveToFile(dir.filePath(QStringLiteral("skin.vsf")));
+        s.image->SetBounds(0, 0, 0, 0);
+        s.label->setGeometry(0, 0, 0, 0);
+        writeText(path, (std::string("[Defaults]\nMode=1\n") + c.text).c_str());
+        s.skin->ReadSkin(path);
+        EXPECT_EQ(s.image->geometry(), c.logo) << c.text;
+        EXPECT_EQ(s.button->geometry(), c.button) << c.text;
+        EXPECT_EQ(s.label->geometry(), c.label) << c.text;
+        EXPECT_EQ(s.skin->size(), QSize(200, 100));
+        EXPECT_FALSE(s.skin->grab().isNull()) << c.text;
+
+        const QString again = dir.filePath(QStringLiteral("again.ini"));
+        s.skin->WriteSkin(again, 1);
+        Populated t;
+        t.skin->ReadSkin(again);
+        EXPECT_EQ(t.image->geometry(), c.logo) << c.text;
+        EXPECT_EQ(t.button->geometry(), c.button) << c.text;
+        EXPECT_EQ(t.label->geometry(), c.label) << c.text;
+    }
 }
 
 TEST_F(SkinFile, BadValueKeepsWhatWasAppliedRefreshesAndShowsTheFormAgain)
