@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/sound/realtime.h"
+#include "platform/sys/threadrules.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void write(const char* text)
 void onAudioThread(std::size_t bytes)
 {
     counted.fetch_add(1, std::memory_order_relaxed);
-    if (allowed.load(std::memory_order_relaxed) > 0 || allowedHere > 0 || !sound::realTimeChecks()) return;
+    if (allowed.load(std::memory_order_relaxed) > 0 || allowedHere > 0 || !threads::checksOn()) return;
     char line[128];
     std::snprintf(line, sizeof line, "real-time rule broken on an audio thread: allocating %zu bytes, at\n", bytes);
     write(line);
