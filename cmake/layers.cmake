@@ -1,8 +1,9 @@
-# The layers' rule, checked by the build. Nothing below the widgets' line (engine/, library/ but
+# The layers' rule, checked by the build. Nothing below the widgets' line (base/, engine/, library/ but
 # for its panels and file dialogs, controllers/, platform/) includes a header of the kit, of the
 # windows or of Qt Widgets, nor links Qt Widgets or a target of those folders. Below the line the
-# folders keep their own order: platform/ uses none of the others; engine/ uses platform/;
-# library/ and controllers/ use engine/ and platform/, and not each other.
+# folders keep their own order: platform/ uses none of the others; base/ (the records and
+# routines every subsystem shares) uses platform/; engine/ uses base/ and platform/; library/
+# and controllers/ use engine/, base/ and platform/, and not each other.
 #
 # include(cmake/layers.cmake) in the top-level CMakeLists, after every folder was added, then
 # ostrel_check_layers(): the links are checked when CMake configures, the includes then and again
@@ -13,18 +14,16 @@ if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)  # the policies of the project's own configure
 endif()
 
-set(OSTREL_LOWER_DIRS engine library controllers platform)
+set(OSTREL_LOWER_DIRS base engine library controllers platform)
 set(OSTREL_UPPER_DIRS snkins mainwindow vidtool library/panels library/shell)
 # what a lower file may not include: the upper folders' headers and Qt Widgets'
 set(OSTREL_UPPER_INCLUDE "^[ \t]*#[ \t]*include[ \t]*[<\"](snkins/|mainwindow/|vidtool/|library/panels/|library/shell/|QtWidgets)")
-# the shared base (shared records and routines): a layer of its own that every lower folder may
-# link, kept in engine/ until it has a folder of its own
-set(OSTREL_BASE_TARGETS ostrel_base)
 # each lower folder and the lower folders it may use
 set(OSTREL_USES_platform "")
-set(OSTREL_USES_engine platform)
-set(OSTREL_USES_library engine platform)
-set(OSTREL_USES_controllers engine platform)
+set(OSTREL_USES_base platform)
+set(OSTREL_USES_engine base platform)
+set(OSTREL_USES_library base engine platform)
+set(OSTREL_USES_controllers base engine platform)
 
 # The lower folder `rel` (relative to the source folder) lies in; empty for none.
 function(ostrel_lower_of rel out)
@@ -161,7 +160,7 @@ function(ostrel_check_links target folder)
           endif()
         endforeach()
         ostrel_lower_of("${rel}" other)
-        if(other AND other IN_LIST forbidden AND NOT l IN_LIST OSTREL_BASE_TARGETS)
+        if(other AND other IN_LIST forbidden)
           message(FATAL_ERROR "${target} of ${folder}/ links ${l} of ${rel} (through ${t}): ${folder}/ may "
                               "not use ${other}/")
         endif()

@@ -8,7 +8,7 @@
 #include "controllers/dispatch/dispatcherstate.h"
 #include "controllers/hid/hidcontrollers.h"
 #include "controllers/midi/midicontrollers.h"
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 
 using namespace deckbuttons;
 

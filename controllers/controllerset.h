@@ -19,7 +19,7 @@
 #include "controllers/hid/hidcontrollers.h"
 #include "controllers/keyboardinput.h"
 #include "controllers/midi/midicontrollers.h"
-#include "engine/ostrelli.h"
+#include "base/ostrelli.h"
 #include "platform/hid/hidapibackend.h"
 #include "platform/midi/rtmidibackend.h"
 

@@ -14,7 +14,7 @@
 #include "controllers/hid/hidcontrollers.h"
 #include "controllers/quietsurface.h"
 #include "controllers/tcontroladora.h"
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "platform/hid/fakehidbackend.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "engine/ostrelli.h"
+#include "base/ostrelli.h"
 
 class ControllerSurface;
 class ControllerTables;

@@ -14,9 +14,9 @@
 #include "engine/audiodjbase.h"
 #include "platform/bpm/bpmlibrary.h"
 #include "engine/carga.h"
-#include "engine/mainservices.h"
+#include "base/mainservices.h"
 #include "engine/tdamepicos.h"
-#include "engine/microsf.h"
+#include "base/microsf.h"
 
 using sound::DeviceApi;
 using sound::DeviceRef;

@@ -34,8 +34,8 @@
 #include "platform/bpm/bpmentrypoints.h"
 #include "engine/deferredstart.h"
 #include "engine/deviceworker.h"
-#include "engine/psoundconfig.h"
-#include "engine/shared.h"
+#include "base/psoundconfig.h"
+#include "base/shared.h"
 #include "engine/visualstep.h"
 #include "platform/sound/sound.h"
 

@@ -13,7 +13,7 @@
 #include "engine/carga.h"
 #include "engine/deckmessagebox.h"
 #include "engine/dsdevicename.h"
-#include "engine/microsf.h"
+#include "base/microsf.h"
 
 using sound::DeviceApi;
 using sound::DeviceRef;

@@ -6,7 +6,7 @@
 
 #include "engine/audiobase.h"
 #include "engine/audiodjbase.h"
-#include "engine/ostrelli.h"
+#include "base/ostrelli.h"
 #include "platform/sound/realtime.h"
 
 using sound::Handle;

@@ -9,7 +9,7 @@
 #include "engine/audiobase.h"
 #include "engine/audiodjbase.h"
 #include "engine/carga.h"
-#include "engine/mainservices.h"
+#include "base/mainservices.h"
 
 using sound::DeviceApi;
 using sound::DeviceRef;

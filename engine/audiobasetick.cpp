@@ -7,9 +7,9 @@
 #include "engine/deckmessagebox.h"
 #include "engine/decklibrary.h"
 #include "engine/decktime.h"
-#include "engine/mainservices.h"
-#include "engine/microsf.h"
-#include "engine/songgridlink.h"
+#include "base/mainservices.h"
+#include "base/microsf.h"
+#include "base/songgridlink.h"
 
 namespace {
 constexpr int kPlayTicks = 1200;  // 6 s of playing counts as played

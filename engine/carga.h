@@ -20,9 +20,9 @@
 #include <QString>
 
 #include "engine/peaksworker.h"
-#include "engine/precord.h"
-#include "engine/psoundconfig.h"
-#include "engine/shared.h"
+#include "base/precord.h"
+#include "base/psoundconfig.h"
+#include "base/shared.h"
 #include "platform/sound/sound.h"
 
 class QTimer;

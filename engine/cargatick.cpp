@@ -6,9 +6,9 @@
 #include "engine/carga.h"
 #include "engine/decklibrary.h"
 #include "engine/decktime.h"
-#include "engine/microsf.h"
+#include "base/microsf.h"
 #include "engine/progressview.h"
-#include "engine/songgridlink.h"
+#include "base/songgridlink.h"
 
 namespace {
 constexpr int64_t kEndGuard = 50000;

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "engine/microsf.h"  // formatFixed and roundEven, the deck's numbers
+#include "base/microsf.h"  // formatFixed and roundEven, the deck's numbers
 
 // "H:MM:SS:CC" of `ms`; the hour is its last digit only. For kind 'R' *rem gets the
 // whole seconds (hours before the wrap), or -1 when `ms` is 0 or less.

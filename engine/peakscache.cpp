@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "engine/ostrelli.h"
+#include "base/ostrelli.h"
 
 QString PeaksCache::fileFor(const QString& audioFile)
 {

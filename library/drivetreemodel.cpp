@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "engine/ostrelli.h"
+#include "base/ostrelli.h"
 #include "platform/shell/userfolders.h"
 #include "platform/shell/volumesource.h"
 #include "platform/sys/threadrules.h"

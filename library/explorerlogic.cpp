@@ -6,9 +6,9 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
-#include "engine/mainservices.h"
-#include "engine/microsf.h"
-#include "engine/songgridlink.h"
+#include "base/mainservices.h"
+#include "base/microsf.h"
+#include "base/songgridlink.h"
 #include "library/explorergrid.h"
 #include "library/explorerrow.h"
 #include "library/songgridrow.h"

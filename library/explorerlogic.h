@@ -14,7 +14,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "library/tdamefiles.h"
 #include "library/visualpacer.h"
 

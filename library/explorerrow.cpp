@@ -2,8 +2,8 @@
 
 #include <QSet>
 
-#include "engine/microsf.h"
-#include "engine/precord.h"
+#include "base/microsf.h"
+#include "base/precord.h"
 
 namespace explorerrow {
 

@@ -1,4 +1,4 @@
-// The rows the Explorer shows (columns in engine/precord.h, gridcol): a file of the folder
+// The rows the Explorer shows (columns in base/precord.h, gridcol): a file of the folder
 // view or of a search, with artist and title taken from its name, or a file the library
 // knows, with the library's values.
 #pragma once

@@ -1,7 +1,7 @@
 #include "library/groupslogic.h"
 
-#include "engine/microsf.h"
-#include "engine/precord.h"
+#include "base/microsf.h"
+#include "base/precord.h"
 #include "library/panelgrid.h"
 #include "library/tmsql.h"
 #include "library/tsqlitetable.h"

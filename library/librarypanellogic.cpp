@@ -4,10 +4,10 @@
 
 #include <QFileInfo>
 
-#include "engine/mainservices.h"
-#include "engine/microsf.h"
-#include "engine/precord.h"
-#include "engine/songgridlink.h"
+#include "base/mainservices.h"
+#include "base/microsf.h"
+#include "base/precord.h"
+#include "base/songgridlink.h"
 #include "library/panelgrid.h"
 #include "library/panelprompts.h"
 #include "library/searchfold.h"

@@ -10,8 +10,8 @@
 
 #include <QStringList>
 
-#include "engine/precord.h"
-#include "engine/songgridlink.h"
+#include "base/precord.h"
+#include "base/songgridlink.h"
 
 class PanelGrid : public SongGridLink {
 public:

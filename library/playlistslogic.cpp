@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "engine/microsf.h"
-#include "engine/precord.h"
+#include "base/microsf.h"
+#include "base/precord.h"
 #include "library/librarylog.h"
 #include "library/panelgrid.h"
 #include "library/tmsql.h"

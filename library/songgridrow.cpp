@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include "engine/microsf.h"
-#include "engine/precord.h"
+#include "base/microsf.h"
+#include "base/precord.h"
 #include "library/tsqlitetable.h"
 #include "library/visualpacer.h"
 

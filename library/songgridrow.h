@@ -1,4 +1,4 @@
-// The song grid row that every library grid shows (columns in engine/precord.h, gridcol):
+// The song grid row that every library grid shows (columns in base/precord.h, gridcol):
 // how a panel builds it from a songs query, and the texts its numeric cells hold.
 #pragma once
 

@@ -4,7 +4,7 @@
 
 #include <QCollator>
 
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "library/songgridrow.h"
 
 SongRowList::SongRowList(const QStringList& headers)

@@ -5,7 +5,7 @@
 
 #include <QFileInfo>
 
-#include "engine/microsf.h"
+#include "base/microsf.h"
 #include "library/audiotypes.h"
 #include "library/taudioinfo.h"
 

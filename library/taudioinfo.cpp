@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "engine/microsf.h"  // roundEven
+#include "base/microsf.h"  // roundEven
 
 namespace {
 uint32_t be32(const uint8_t* p)

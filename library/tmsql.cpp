@@ -10,9 +10,9 @@
 
 #include <sqlite3.h>
 
-#include "engine/microsf.h"
-#include "engine/ostrelli.h"
-#include "engine/precord.h"
+#include "base/microsf.h"
+#include "base/ostrelli.h"
+#include "base/precord.h"
 #include "library/librarylog.h"
 #include "library/searchfold.h"
 #include "library/songgridrow.h"

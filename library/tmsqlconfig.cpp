@@ -3,7 +3,7 @@
 
 #include <QSet>
 
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "library/librarylog.h"
 #include "library/sqliteexception.h"
 #include "library/tmsql.h"

@@ -4,7 +4,7 @@
 
 #include <sqlite3.h>
 
-#include "engine/microsf.h"
+#include "base/microsf.h"
 #include "library/sqliteexception.h"
 #include "library/tsqlitedatabase.h"
 

@@ -8,7 +8,7 @@
 #include <QThread>
 #include <QWindow>
 
-#include "engine/ostrelli.h"
+#include "base/ostrelli.h"
 #include "mainwindow/ostrelapplication.h"
 #include "mainwindow/program.h"
 #include "mainwindow/startwindow.h"

@@ -24,8 +24,8 @@
 
 #include "controllers/dispatch/controllersurface.h"
 #include "controllers/dispatch/dispatcherstate.h"
-#include "engine/hintmailbox.h"
-#include "engine/mainservices.h"
+#include "base/hintmailbox.h"
+#include "base/mainservices.h"
 #include "mainwindow/logic/automixwalk.h"
 #include "mainwindow/logic/deckcontrols.h"
 #include "mainwindow/logic/hotcues.h"

@@ -12,7 +12,7 @@
 
 #include "engine/audiobase.h"
 #include "engine/carga.h"
-#include "engine/microsf.h"
+#include "base/microsf.h"
 #include "library/shell/filedialogs.h"
 #include "mainwindow/explorerpanelview.h"
 #include "mainwindow/songpanelviews.h"

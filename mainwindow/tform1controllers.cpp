@@ -17,7 +17,7 @@
 #include <QWindow>
 
 #include "controllers/controllerset.h"
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "controllers/virtualkeys.h"
 #include "engine/audiobase.h"
 #include "engine/carga.h"

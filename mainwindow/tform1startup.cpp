@@ -9,7 +9,7 @@
 #include "controllers/controllerset.h"
 #include "engine/audiobase.h"
 #include "engine/carga.h"
-#include "engine/ostrelli.h"
+#include "base/ostrelli.h"
 #include "library/shell/filedialogs.h"
 #include "library/sqliteexception.h"
 #include "library/tmsql.h"

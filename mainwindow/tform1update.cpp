@@ -10,7 +10,7 @@
 #include <QUrl>
 
 #include "engine/audiobase.h"
-#include "engine/ostrelli.h"
+#include "base/ostrelli.h"
 #include "library/panels/tfupdate.h"
 #include "mainwindow/explorerpanelview.h"
 #include "mainwindow/songpanelviews.h"

@@ -3,7 +3,7 @@
 // start brings the first one's window forward and ends.
 #include <QApplication>
 
-#include "engine/ostrelli.h"
+#include "base/ostrelli.h"
 #include "platform/sys/singleinstance.h"
 #include "snkins/quor/korvantastyle.h"
 #include "vidtool/tdownload.h"

@@ -18,7 +18,7 @@
 
 #include "engine/audiodjbase.h"
 #include "engine/cargaasio.h"
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "platform/sound/decoder.h"
 #include "platform/sound/sound.h"
 

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 
 #include "engine/cargaasio.h"
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "platform/sound/sound.h"
 #include "tests/support/tonemeter.h"
 

@@ -16,8 +16,8 @@
 
 #include "engine/audiobase.h"
 #include "engine/cargaasio.h"
-#include "engine/mainservices.h"
-#include "engine/hintmailbox.h"
+#include "base/mainservices.h"
+#include "base/hintmailbox.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "library/explorerlogic.h"
 #include "library/panels/quorexplorergrid.h"
 #include "library/tmsql.h"

@@ -14,7 +14,7 @@
 
 #include "controllers/controllerset.h"
 #include "controllers/tcontroladora.h"
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "platform/hid/fakehidbackend.h"
 #include "platform/midi/fakemidibackend.h"
 #include "tests/controllers/definitionxml.h"

@@ -21,7 +21,7 @@
 #include "controllers/dispatch/dispatcherstate.h"
 #include "controllers/dispatch/tinfo.h"
 #include "controllers/midi/midicontrollers.h"
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "platform/midi/fakemidibackend.h"
 #include "tests/controllers/fakesurface.h"
 

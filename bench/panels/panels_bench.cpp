@@ -22,7 +22,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "library/folderscan.h"
 #include "library/groupslogic.h"
 #include "library/panels/quorpanelgrid.h"

@@ -55,7 +55,7 @@
 #include <QTemporaryDir>
 
 #include "engine/cargaasio.h"
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "engine/tdamepicos.h"
 #include "platform/sound/graph.h"
 #include "platform/sound/sound.h"

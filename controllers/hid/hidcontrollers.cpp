@@ -13,7 +13,7 @@
 #include "controllers/dispatch/tinfo.h"
 #include "controllers/profilepath.h"
 #include "controllers/tcontroladora.h"
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "platform/sys/threadrules.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <QString>
 
 #include "controllers/hid/tostrelhid.h"
-#include "engine/ostrelli.h"
+#include "base/ostrelli.h"
 
 class ControllerSurface;
 class ControllerTables;

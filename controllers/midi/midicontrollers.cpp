@@ -11,7 +11,7 @@
 #include "controllers/dispatch/dispatcherstate.h"
 #include "controllers/dispatch/tinfo.h"
 #include "controllers/tcontroladora.h"
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "platform/midi/midiportcatalog.h"
 
 namespace {

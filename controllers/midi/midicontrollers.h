@@ -18,7 +18,7 @@
 #include "controllers/midi/midiinputring.h"
 #include "controllers/midi/tmidiinput.h"
 #include "controllers/midi/tmidioutput.h"
-#include "engine/ostrelli.h"
+#include "base/ostrelli.h"
 
 class ControllerSurface;
 class ControllerTables;

@@ -14,7 +14,7 @@
 #include "engine/carga.h"
 #include "engine/decktime.h"
 #include "engine/dib/tdibultra.h"
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "engine/progressview.h"
 #include "engine/visual/cuestrip.h"
 #include "engine/visual/levelbar.h"

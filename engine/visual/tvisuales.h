@@ -26,8 +26,8 @@
 #include <QObject>
 
 #include "engine/dib/dibtypes.h"
-#include "engine/peakbuffer.h"
-#include "engine/shared.h"
+#include "base/peakbuffer.h"
+#include "base/shared.h"
 #include "engine/visual/cadence.h"
 #include "engine/visual/frameclock.h"
 #include "engine/visual/tspectrum.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/peakbuffer.h"
+#include "base/peakbuffer.h"
 #include "engine/visual/tvisuales.h"
 
 struct TVisuales::Deck {

@@ -3,7 +3,7 @@
 
 #include "engine/carga.h"
 #include "engine/decktime.h"
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "engine/speedslider.h"
 #include "engine/progressview.h"
 #include "engine/visual/levelbar.h"

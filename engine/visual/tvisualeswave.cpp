@@ -10,7 +10,7 @@
 #include "engine/carga.h"
 #include "engine/decktime.h"
 #include "engine/dib/tdibultra.h"
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "engine/speedslider.h"
 #include "engine/visual/cuestrip.h"
 #include "engine/visual/needlemeter.h"

@@ -18,8 +18,8 @@
 #include <QTreeWidgetItem>
 #include <QUrl>
 
-#include "engine/mainservices.h"
-#include "engine/precord.h"
+#include "base/mainservices.h"
+#include "base/precord.h"
 #include "library/librarypanellogic.h"
 #include "library/panels/kitprompts.h"
 #include "library/panels/quorpanelgrid.h"

@@ -11,7 +11,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "library/panels/busybar.h"
 #include "library/panels/tdirectorytree2.h"
 #include "library/songgridrow.h"

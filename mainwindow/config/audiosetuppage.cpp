@@ -1,6 +1,6 @@
 #include "mainwindow/config/audiosetuppage.h"
 
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "mainwindow/config/channellists.h"
 #include "mainwindow/config/configengine.h"
 #include "mainwindow/config/configprompts.h"

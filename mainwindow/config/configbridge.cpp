@@ -1,6 +1,6 @@
 #include "mainwindow/config/configbridge.h"
 
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "mainwindow/config/configbridgehost.h"
 #include "mainwindow/logic/panelarrangement.h"
 

@@ -1,6 +1,6 @@
 #include "mainwindow/config/configdialogmodel.h"
 
-#include "engine/mainservices.h"
+#include "base/mainservices.h"
 #include "mainwindow/config/configengine.h"
 #include "mainwindow/config/configprompts.h"
 #include "mainwindow/config/pendingchoices.h"

@@ -5,7 +5,7 @@
 #include <QDir>
 
 #include "controllers/profilepath.h"
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "mainwindow/config/confighiddriver.h"
 #include "mainwindow/config/midiportreader.h"
 #include "mainwindow/config/pendingchoices.h"

@@ -3,7 +3,7 @@
 #include <QDir>
 
 #include "controllers/profilepath.h"
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "mainwindow/config/configengine.h"
 #include "mainwindow/config/pendingchoices.h"
 

@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/logic/labelview.h"
 #include "mainwindow/logic/positionview.h"

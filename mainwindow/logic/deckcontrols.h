@@ -13,7 +13,7 @@
 
 #include <QString>
 
-#include "engine/shared.h"
+#include "base/shared.h"
 #include "mainwindow/logic/jogstate.h"
 
 class ButtonView;

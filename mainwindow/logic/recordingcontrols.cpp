@@ -1,6 +1,6 @@
 #include "mainwindow/logic/recordingcontrols.h"
 
-#include "engine/microsf.h"
+#include "base/microsf.h"
 #include "platform/sys/threadrules.h"
 
 QString RecordingControls::target(const QString& folder, const QString& name)

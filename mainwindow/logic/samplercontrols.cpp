@@ -1,6 +1,6 @@
 #include "mainwindow/logic/samplercontrols.h"
 
-#include "engine/microsf.h"
+#include "base/microsf.h"
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/logic/positionview.h"
 #include "platform/sys/threadrules.h"

@@ -8,8 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "engine/precord.h"
-#include "engine/songgridlink.h"
+#include "base/precord.h"
+#include "base/songgridlink.h"
 #include "mainwindow/logic/focusable.h"
 
 class SongGrid : public SongGridLink, public Focusable {

@@ -4,7 +4,7 @@
 
 #include "engine/audiobase.h"
 #include "engine/carga.h"
-#include "engine/hintmailbox.h"
+#include "base/hintmailbox.h"
 #include "mainwindow/logic/automixwalk.h"
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/logic/deckcontrols.h"

@@ -1,6 +1,6 @@
 #include "mainwindow/logic/storeddevices.h"
 
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 
 namespace {
 bool named(const QString& name) { return !name.isEmpty() && name != QLatin1String("-"); }

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "engine/mainservices.h"
+#include "base/mainservices.h"
 
 namespace {
 std::atomic<MainServices*> host{nullptr};

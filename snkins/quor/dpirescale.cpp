@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 #include <QWidget>
 
-#include "engine/microsf.h"
+#include "base/microsf.h"
 
 int DpiRescale::operator()(int v) const
 {

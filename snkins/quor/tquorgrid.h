@@ -17,7 +17,7 @@
 #include <QTableView>
 #include <atomic>
 
-#include "engine/songgridlink.h"
+#include "base/songgridlink.h"
 
 class QuorGridModel;
 

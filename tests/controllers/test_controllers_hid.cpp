@@ -11,7 +11,7 @@
 #include "controllers/dispatch/tinfo.h"
 #include "controllers/hid/hidcontrollers.h"
 #include "controllers/tcontroladora.h"
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "platform/hid/fakehidbackend.h"
 #include "tests/controllers/definitionxml.h"
 #include "tests/controllers/fakesurface.h"

@@ -24,7 +24,7 @@
 #include "controllers/dispatch/tinfo.h"
 #include "controllers/midi/midicontrollers.h"
 #include "controllers/tcontroladora.h"
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "platform/midi/midiportcatalog.h"
 #include "platform/midi/rtmidibackend.h"
 #include "tests/controllers/definitionxml.h"

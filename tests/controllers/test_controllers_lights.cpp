@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "controllers/controllerset.h"
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "platform/hid/fakehidbackend.h"
 #include "platform/midi/fakemidibackend.h"
 #include "tests/controllers/definitionxml.h"

@@ -16,7 +16,7 @@
 #include "controllers/midi/midicontrollers.h"
 #include "controllers/midi/midiinputring.h"
 #include "controllers/tcontroladora.h"
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "platform/midi/fakemidibackend.h"
 #include "platform/midi/midiportcatalog.h"
 #include "tests/controllers/definitionxml.h"

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "library/panels/snskinfiles.h"
 #include "library/panels/snskinplay.h"
 #include "library/tsqlitetable.h"

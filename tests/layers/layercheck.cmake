@@ -1,12 +1,12 @@
 # Configures scratch trees with the project's cmake/layers.cmake and checks each configure's
-# outcome. Each tree has platform/, engine/, library/ and controllers/, one static library each
-# (lower_<folder>) of one source file, and the shared base ostrel_base in engine/; a case names
-# the include lines of a folder's source and the folders (or "base") a folder links. Run by
+# outcome. Each tree has platform/, base/, engine/, library/ and controllers/, one static library
+# each (lower_<folder>) of one source file; a case names the include lines of a folder's source
+# and the folders a folder links. Run by
 # CTest: cmake -DOSTREL_SOURCE=<source folder> -DWORK=<scratch folder> -DGENERATOR=<generator>
 # -P layercheck.cmake
 cmake_minimum_required(VERSION 3.25)
 
-set(folders platform engine library controllers)
+set(folders platform base engine library controllers)
 set(failures "")
 
 # One case: `includes_<folder>` and `links_<folder>` as set by the caller; `expect` is "pass" or
@@ -26,18 +26,11 @@ function(check_case name expect)
     file(WRITE "${root}/${f}/${f}.cpp" "${text}int ${f}_symbol = 0;\n")
     set(links "")
     foreach(l ${links_${f}})
-      if(l STREQUAL "base")
-        list(APPEND links ostrel_base)
-      else()
-        list(APPEND links lower_${l})
-      endif()
+      list(APPEND links lower_${l})
     endforeach()
     file(WRITE "${root}/${f}/CMakeLists.txt"
          "add_library(lower_${f} STATIC ${f}.cpp)\ntarget_link_libraries(lower_${f} PUBLIC ${links})\n")
   endforeach()
-  # the shared base, in engine/, linked by platform/ as the sound layer links it
-  file(WRITE "${root}/engine/base.cpp" "int base_symbol = 0;\n")
-  file(APPEND "${root}/engine/CMakeLists.txt" "add_library(ostrel_base STATIC base.cpp)\n")
   file(WRITE "${root}/library/tmsql.h" "#pragma once\n")
   file(WRITE "${root}/CMakeLists.txt"
        "cmake_minimum_required(VERSION 3.25)\nproject(scratch CXX)\ninclude_directories(\${PROJECT_SOURCE_DIR})\n"
@@ -64,11 +57,13 @@ endfunction()
 # the order kept: every arrow points down
 function(ordered_tree)
   set(includes_platform "" PARENT_SCOPE)
-  set(includes_engine "\"platform/platform.h\"" PARENT_SCOPE)
+  set(includes_base "\"platform/platform.h\"" PARENT_SCOPE)
+  set(includes_engine "\"base/base.h\";\"platform/platform.h\"" PARENT_SCOPE)
   set(includes_library "\"engine/engine.h\";\"platform/platform.h\"" PARENT_SCOPE)
   set(includes_controllers "\"engine/engine.h\";<cstdint>" PARENT_SCOPE)
-  set(links_platform base PARENT_SCOPE)
-  set(links_engine platform PARENT_SCOPE)
+  set(links_platform "" PARENT_SCOPE)
+  set(links_base platform PARENT_SCOPE)
+  set(links_engine base platform PARENT_SCOPE)
   set(links_library engine PARENT_SCOPE)
   set(links_controllers engine platform PARENT_SCOPE)
 endfunction()
@@ -93,12 +88,20 @@ list(APPEND includes_controllers "<QtWidgets/QWidget>")
 check_case(controllers_includes_widgets "controllers/controllers.cpp: #include <QtWidgets/QWidget>")
 
 ordered_tree()
+list(APPEND includes_base "\"engine/engine.h\"")
+check_case(base_includes_engine "base/base.cpp: #include \"engine/engine.h\"")
+
+ordered_tree()
+list(APPEND links_platform base)
+check_case(platform_links_base "lower_platform of platform/ links lower_base of base")
+
+ordered_tree()
 list(APPEND links_engine library)
 check_case(engine_links_library "lower_engine of engine/ links lower_library of library")
 
 ordered_tree()
 list(APPEND links_platform engine)
-check_case(platform_links_engine "lower_platform of platform/ links lower_engine of engine")
+check_case(platform_links_engine "links lower_engine of engine")
 
 if(failures)
   list(JOIN failures "\n" text)

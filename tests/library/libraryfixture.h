@@ -7,8 +7,8 @@
 
 #include <QTemporaryDir>
 
-#include "engine/microsf.h"
-#include "engine/precord.h"
+#include "base/microsf.h"
+#include "base/precord.h"
 #include "library/tmsql.h"
 
 struct LibraryDb : ::testing::Test {

@@ -17,7 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "library/groupslogic.h"
 #include "library/panelprompts.h"
 #include "library/playlistslogic.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/library/libraryfixture.h"
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "library/sqliteexception.h"
 
 TEST_F(LibraryDb, NewDatabaseLoadsTheDefaults)

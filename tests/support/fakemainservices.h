@@ -9,8 +9,8 @@
 #include <QObject>
 #include <QStringList>
 
-#include "engine/hintmailbox.h"
-#include "engine/mainservices.h"
+#include "base/hintmailbox.h"
+#include "base/mainservices.h"
 #include "library/sqliteexception.h"
 
 class FakeMainServices : public MainServices {

@@ -11,9 +11,9 @@
 #include "engine/decklibrary.h"
 #include "engine/deckmessagebox.h"
 #include "engine/peaksworker.h"
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "engine/progressview.h"
-#include "engine/songgridlink.h"
+#include "base/songgridlink.h"
 #include "engine/speedslider.h"
 
 struct FakeMessageBox : DeckMessageBox {

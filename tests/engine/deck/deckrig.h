@@ -17,7 +17,7 @@
 #include "engine/audiodjbase.h"
 #include "engine/cargaasio.h"
 #include "tests/engine/deck/deckfakes.h"
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "platform/sound/sound.h"
 #include "tests/support/toolprocess.h"
 

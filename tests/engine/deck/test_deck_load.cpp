@@ -15,7 +15,7 @@
 
 #include "tests/engine/deck/deckrig.h"
 #include "engine/decktime.h"
-#include "engine/ostrelli.h"
+#include "base/ostrelli.h"
 
 #include <QFileInfo>
 

@@ -12,7 +12,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "engine/ostrelli.h"
+#include "base/ostrelli.h"
 #include "tests/engine/engine/enginerig.h"
 #include "tests/support/alsafilepcms.h"
 #include "tests/support/wavreader.h"

@@ -10,7 +10,7 @@
 
 #include "tests/engine/engine/enginerig.h"
 #include "engine/decktime.h"
-#include "engine/hintmailbox.h"
+#include "base/hintmailbox.h"
 #include "tests/support/wavreader.h"
 
 using namespace enginerig;

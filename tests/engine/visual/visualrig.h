@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/dib/tdibultra.h"
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "engine/visual/tvisuales.h"
 #include "tests/engine/deck/deckfakes.h"
 #include "tests/engine/visual/visualfakes.h"

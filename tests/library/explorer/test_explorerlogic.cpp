@@ -5,9 +5,9 @@
 
 #include <QTemporaryDir>
 
-#include "engine/hintmailbox.h"
-#include "engine/microsf.h"
-#include "engine/precord.h"
+#include "base/hintmailbox.h"
+#include "base/microsf.h"
+#include "base/precord.h"
 #include "library/explorerlogic.h"
 #include "library/explorerrow.h"
 #include "library/explorerrowlist.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "library/explorerrow.h"
 
 using explorerrow::Split;

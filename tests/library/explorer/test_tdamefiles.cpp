@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "library/tdamefiles.h"
 #include "platform/shell/fakevolumesource.h"
 #include "tests/library/explorer/explorertree.h"

@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "library/panels/tdirectorytree2.h"
 #include "library/panels/tnskinexplore.h"
 #include "library/tmsql.h"

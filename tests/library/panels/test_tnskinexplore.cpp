@@ -11,8 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "engine/hintmailbox.h"
-#include "engine/precord.h"
+#include "base/hintmailbox.h"
+#include "base/precord.h"
 #include "library/explorerrow.h"
 #include "library/panels/busybar.h"
 #include "library/panels/tdirectorytree2.h"

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "library/panels/kitprompts.h"
 #include "library/panels/snskinfiles.h"
 #include "library/panels/snskinplay.h"

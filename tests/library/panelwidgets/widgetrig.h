@@ -16,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "library/panels/kitprompts.h"
 #include "library/panels/snskinfiles.h"
 #include "library/panels/snskinplay.h"

@@ -14,7 +14,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "library/tmsql.h"
 #include "mainwindow/config/configengine.h"
 #include "mainwindow/config/confighiddriver.h"

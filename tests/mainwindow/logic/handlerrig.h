@@ -4,7 +4,7 @@
 #pragma once
 
 #include "controllers/dispatch/dispatcherstate.h"
-#include "engine/hintmailbox.h"
+#include "base/hintmailbox.h"
 #include "mainwindow/logic/automixwalk.h"
 #include "mainwindow/logic/hotcues.h"
 #include "mainwindow/logic/jogwheel.h"

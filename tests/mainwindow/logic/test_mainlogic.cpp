@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "library/tmsql.h"
 #include "mainwindow/logic/configrow.h"
 #include "mainwindow/logic/droppedfile.h"

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "engine/hintmailbox.h"
+#include "base/hintmailbox.h"
 #include "mainwindow/logic/droppedfile.h"
 #include "tests/mainwindow/logic/loadrig.h"
 

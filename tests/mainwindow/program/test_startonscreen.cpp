@@ -17,7 +17,7 @@
 #include <QWindow>
 
 #include "controllers/controllerset.h"
-#include "engine/microsf.h"
+#include "base/microsf.h"
 #include "library/tmsql.h"
 #include "library/tsqlitedatabase.h"
 #include "snkins/dialogs/tsplashform.h"

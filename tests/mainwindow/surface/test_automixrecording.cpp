@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "mainwindow/logic/automixswitch.h"
 #include "mainwindow/logic/recordingcontrols.h"
 #include "tests/mainwindow/support/fakeviews.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "library/tmsql.h"
 #include "tests/e2e/child.h"
 #include "tests/mainwindow/support/privatehome.h"

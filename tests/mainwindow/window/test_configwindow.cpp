@@ -16,7 +16,7 @@
 #include "controllers/controllerset.h"
 #include "engine/audiobase.h"
 #include "engine/carga.h"
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 #include "library/tmsql.h"
 #include "mainwindow/config/configbridge.h"
 #include "mainwindow/config/tfnewconfig.h"

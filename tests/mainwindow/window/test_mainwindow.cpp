@@ -17,7 +17,7 @@
 #include "controllers/controllerset.h"
 #include "engine/audiobase.h"
 #include "engine/carga.h"
-#include "engine/precord.h"
+#include "base/precord.h"
 #include "library/tmsql.h"
 #include "library/ttagsong.h"
 #include "mainwindow/explorerpanelview.h"

@@ -18,8 +18,8 @@
 
 #include "engine/audiobase.h"
 #include "engine/carga.h"
-#include "engine/microsf.h"
-#include "engine/precord.h"
+#include "base/microsf.h"
+#include "base/precord.h"
 #include "engine/visual/tvisuales.h"
 #include "library/tmsql.h"
 #include "library/ttagsong.h"

@@ -1,4 +1,4 @@
-#include "engine/hintmailbox.h"
+#include "base/hintmailbox.h"
 
 void HintMailbox::post(const QString& word)
 {

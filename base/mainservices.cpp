@@ -1,5 +1,5 @@
-#include "engine/mainservices.h"
+#include "base/mainservices.h"
 
-#include "engine/hintmailbox.h"
+#include "base/hintmailbox.h"
 
 void MainServices::postHint(const QString& word) { hint().post(word); }

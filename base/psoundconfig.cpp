@@ -1,4 +1,4 @@
-#include "engine/psoundconfig.h"
+#include "base/psoundconfig.h"
 
 SharedText* PSoundConfig::sample(int slot)
 {

@@ -1,7 +1,7 @@
-#include "engine/songgridlink.h"
+#include "base/songgridlink.h"
 
-#include "engine/microsf.h"
-#include "engine/precord.h"
+#include "base/microsf.h"
+#include "base/precord.h"
 
 void writeDeckRows(SongGridLink* grid, const PRecord& r, const QString& file, int veces, bool values,
                    const std::function<void()>& rowStep)

@@ -1,4 +1,4 @@
-#include "engine/ostrelli.h"
+#include "base/ostrelli.h"
 
 #include <QStandardPaths>
 

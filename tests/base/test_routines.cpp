@@ -10,8 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "engine/microsf.h"
-#include "engine/ostrelli.h"
+#include "base/microsf.h"
+#include "base/ostrelli.h"
 
 struct TextCase {
     const char* name;

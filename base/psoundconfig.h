@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "engine/shared.h"
+#include "base/shared.h"
 
 class PSoundConfig {
 public:

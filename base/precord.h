@@ -10,8 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "engine/peakbuffer.h"
-#include "engine/shared.h"
+#include "base/peakbuffer.h"
+#include "base/shared.h"
 
 enum TBassStatus : int { sStop, sPlay, sPause, sSeek, sLoop };
 enum Tbusca : int { sMas, sMenos };  // pitch bend: faster, slower

@@ -1,4 +1,4 @@
-#include "engine/microsf.h"
+#include "base/microsf.h"
 
 #include "platform/sys/screendpi.h"
 

@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "engine/precord.h"
-#include "engine/psoundconfig.h"
+#include "base/precord.h"
+#include "base/psoundconfig.h"
 
 TEST(Records, EnumerationOrder)
 {
