@@ -13,8 +13,8 @@
 
 #include "snkins/quor/tquorswitch1.h"
 #include "snkins/vr/tvrprogressbar.h"
+#include "tests/support/cannedhttp.h"
 #include "tests/support/toolprocess.h"
-#include "tests/support/testhttpserver.h"
 #include "tests/vidtool/vidtestsupport.h"
 #include "vidtool/tdownload.h"
 #include "vidtool/ytdlrunner.h"
@@ -154,29 +154,29 @@ struct Window {
 TEST(VidRealEngine, OutputMatchesTheReplayedFixtures)
 {
     NEED_ENGINE();
-    TestHttpServer server;
+    CannedHttp server;
     server.serve("/tone.mp4", media().path("tone.mp4"));
     server.serve("/page.txt", media().path("page.txt"));
     PrivateRoot root;
     tdownload w(root.profile, VideoEngine{engine(), false});
-    const QString dir = root.downloads;
+    const QString dir = root.downloads, base = server.url().toString();
 
     const struct {
         const char* name;
         QStringList args;
         int code;
     } cases[] = {
-        {"title", w.titleArgs(server.url("/tone.mp4")), 0},
-        {"download", w.downloadArgs(server.url("/tone.mp4")), 0},
-        {"notfound", w.titleArgs(server.url("/missing.mp4")), 1},
-        {"warning", w.titleArgs(server.url("/page.txt")), 0},
+        {"title", w.titleArgs(server.url("/tone.mp4").toString()), 0},
+        {"download", w.downloadArgs(server.url("/tone.mp4").toString()), 0},
+        {"notfound", w.titleArgs(server.url("/missing.mp4").toString()), 1},
+        {"warning", w.titleArgs(server.url("/page.txt").toString()), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Captured got = capture(c.args, root.profile);
         EXPECT_EQ(got.code, c.code);
-        compareWithFixture(QLatin1String(c.name) + QStringLiteral(".out"), normalised(got.out, dir, server.base()));
-        compareWithFixture(QLatin1String(c.name) + QStringLiteral(".err"), normalised(got.err, dir, server.base()));
+        compareWithFixture(QLatin1String(c.name) + QStringLiteral(".out"), normalised(got.out, dir, base));
+        compareWithFixture(QLatin1String(c.name) + QStringLiteral(".err"), normalised(got.err, dir, base));
         for (const QString& f : QDir(dir).entryList(QDir::Files)) QFile::remove(dir + f);
     }
 }
@@ -184,10 +184,10 @@ TEST(VidRealEngine, OutputMatchesTheReplayedFixtures)
 TEST(VidRealEngine, DownloadSavesTheMp3)
 {
     NEED_ENGINE();
-    TestHttpServer server;
+    CannedHttp server;
     server.serve("/tone.mp4", media().path("tone.mp4"));
     Window win;
-    win.w->txtLink->setText(server.url("/tone.mp4"));
+    win.w->txtLink->setText(server.url("/tone.mp4").toString());
     ASSERT_TRUE(win.run(&tdownload::bffd1Click));
     EXPECT_EQ(win.w->txtVideoTitle->text(), "tone");
     EXPECT_TRUE(win.w->bffd3->isEnabled());
@@ -206,10 +206,10 @@ TEST(VidRealEngine, DownloadSavesTheMp3)
 TEST(VidRealEngine, CancelDuringTheDownload)
 {
     NEED_ENGINE();
-    TestHttpServer server;
+    CannedHttp server;
     server.serve("/tone40.wav", media().path("tone40.wav"), 2'000'000);  // 13 s at this pace
     Window win;
-    win.w->txtLink->setText(server.url("/tone40.wav"));
+    win.w->txtLink->setText(server.url("/tone40.wav").toString());
     QSignalSpy done(win.w.get(), &tdownload::runFinished);
     win.w->bffd3Click();
     QTRY_VERIFY_WITH_TIMEOUT(win.maxProgress >= 3, 30000);
@@ -224,10 +224,10 @@ TEST(VidRealEngine, CancelDuringTheDownload)
 TEST(VidRealEngine, CancelDuringTheConversion)
 {
     NEED_ENGINE();
-    TestHttpServer server;
+    CannedHttp server;
     server.serve("/tone40.wav", media().path("tone40.wav"));
     Window win;
-    win.w->txtLink->setText(server.url("/tone40.wav"));
+    win.w->txtLink->setText(server.url("/tone40.wav").toString());
     QSignalSpy done(win.w.get(), &tdownload::runFinished);
     win.w->bffd3Click();
     QTRY_VERIFY_WITH_TIMEOUT(win.w->mstat->text().contains("Saving audio"), 60000);
@@ -247,11 +247,11 @@ TEST(VidRealEngine, CancelDuringTheConversion)
 TEST(VidRealEngine, TitleCheckWritesAndShowsTheThumbnail)
 {
     NEED_ENGINE();
-    TestHttpServer server;
+    CannedHttp server;
     for (const char* name : {"poster.html", "poster.png", "broken.html", "broken.png", "tone.mp4"})
         server.serve(QLatin1Char('/') + QLatin1String(name), media().path(name));
     Window win;
-    win.w->txtLink->setText(server.url("/poster.html"));
+    win.w->txtLink->setText(server.url("/poster.html").toString());
     ASSERT_TRUE(win.run(&tdownload::bffd1Click));
     EXPECT_TRUE(win.w->txtVideoTitle->text().startsWith("Clip with a poster")) << win.w->txtVideoTitle->text().toStdString();
     EXPECT_TRUE(win.w->bffd3->isEnabled());
@@ -265,7 +265,7 @@ TEST(VidRealEngine, TitleCheckWritesAndShowsTheThumbnail)
     EXPECT_FALSE(win.w->Image2->pixmap().isNull());
     EXPECT_TRUE(win.root.downloadFiles().isEmpty());  // nothing downloaded
 
-    win.w->txtLink->setText(server.url("/broken.html"));
+    win.w->txtLink->setText(server.url("/broken.html").toString());
     ASSERT_TRUE(win.run(&tdownload::bffd1Click));
     EXPECT_TRUE(win.w->txtVideoTitle->text().startsWith("Clip with a broken")) << win.w->txtVideoTitle->text().toStdString();
     EXPECT_TRUE(win.w->bffd3->isEnabled());
