@@ -211,7 +211,8 @@ bool Session::waitChanged(const QImage& before, const QRect& area, double share,
 bool Session::dropFile(const QString& file, QPoint at, QString* why)
 {
     Child source;
-    if (!source.start(Paths::helper("e2e_dragsource"), {file}, {}, artifacts_ + QStringLiteral("/dragsource.stderr")) ||
+    if (!source.start(QStringLiteral(OSTREL_E2E_DRAGSOURCE), {file}, {},
+                      artifacts_ + QStringLiteral("/dragsource.stderr")) ||
         source.waitLine("shown", 10000).empty()) {
         *why = QStringLiteral("step 'drop': the drag source did not show within 10 s");
         return false;

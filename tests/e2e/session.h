@@ -26,7 +26,7 @@ namespace e2e {
 // Where the built programs and the sources are (set by CMake).
 struct Paths {
     static QString program();
-    static QString helper(const char* name);  // e2e_jackcapture, e2e_midisend, e2e_dragsource, e2e_grab
+    static QString helper(const char* name);  // e2e_jackcapture, e2e_midisend, e2e_grab
     static QString form();
     static QString source(const QString& relative);
     static QString build(const QString& relative);

@@ -93,7 +93,8 @@ TEST(MainWindowScreen, EmptyDecksThenAFileDroppedOnDeckA)
 
     // a real drop: another program drags the file over the X server onto deck A
     QProcess source;
-    source.start(QStringLiteral(OSTREL_DRAGSOURCE), {path, QStringLiteral("0"), QStringLiteral("500")});
+    source.start(QStringLiteral(OSTREL_DRAGSOURCE),
+                 {QStringLiteral("--press-at"), QStringLiteral("0"), QStringLiteral("500"), path});
     ASSERT_TRUE(waitUntil([&] { return source.canReadLine() || source.state() == QProcess::NotRunning; }));
     ASSERT_EQ(source.readLine().trimmed(), "ready");
     const QPoint deckA = f.mapToGlobal(QPoint(200, 150)), halfway = f.mapToGlobal(QPoint(150, 300));
