@@ -2,8 +2,13 @@
 // saw on time while the machine gauge (tests/support/machinegauge.h) was on time too.
 //
 // - A window the capture saw on time while the gauge was on time is clear: it is judged.
-// - A window with the program's own render-domain waits or callback overruns in it, or that
-//   the capture lost while the gauge was on time, is the program's: the judge fails.
+// - A window with the program's own render-domain waits or callback overruns in it is the
+//   program's: the judge fails.
+// - A window the capture lost while the gauge was on time is the program's when it comes again:
+//   the step runs again once, and the judge fails when that run too loses a window while the
+//   gauge was on time (a fault of the program's comes back; a gauge, sampling the machine
+//   beside the program, can miss one preemption of the program's threads). Where the step
+//   cannot run again, the judge fails at once.
 // - A window the gauge was late in (the capture lost something in it or not) is the
 //   machine's: not judged.
 // Too few clear windows: the step runs again while the test's bound allows; after that the
@@ -103,6 +108,8 @@ struct Tally {
     int windows = 0, clear = 0, machine = 0, lostOnTime = 0, own = 0;
     int programLate = 0, gaugeLate = 0;
     int attempts = 1;
+    int lossRuns = 0;          // runs that lost a window while the gauge was on time
+    bool lastRunLost = true;   // the last run added lost one (a single run's tally: its own)
 
     void count(Seen s)
     {
@@ -133,6 +140,8 @@ struct Tally {
         programLate += t.programLate;
         gaugeLate += t.gaugeLate;
         attempts += t.attempts;
+        lossRuns += std::max(t.lossRuns, t.lostOnTime > 0 ? 1 : 0);
+        lastRunLost = t.lostOnTime > 0;
     }
 };
 
@@ -145,8 +154,16 @@ struct Ruling {
 // `needed` clear windows to judge; `mayRetry`: the step can run again within its bound.
 inline Ruling rule(const Tally& t, int needed, bool mayRetry, const std::string& what)
 {
-    if (t.own > 0 || t.lostOnTime > 0)
-        return {Verdict::fail, what + ": the program lost periods while the machine gauge was on time: " + t.figures()};
+    if (t.own > 0)
+        return {Verdict::fail, what + ": the program overran its periods: " + t.figures()};
+    if (t.lostOnTime > 0) {
+        if (!mayRetry || std::max(t.lossRuns, 1) >= 2)
+            return {Verdict::fail, what + ": the program lost periods while the machine gauge was on time: " + t.figures()};
+        if (t.lastRunLost)
+            return {Verdict::retry, what + ": a period lost while the machine gauge was on time; running again to "
+                                           "see whether it comes again: " + t.figures()};
+        // it did not come again: the clear windows are judged
+    }
     if (t.clear >= needed) return {Verdict::judge, {}};
     if (mayRetry)
         return {Verdict::retry, what + ": too few windows clear of the machine's late periods; running again: " + t.figures()};

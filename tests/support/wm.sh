@@ -8,7 +8,7 @@ shift 2
 exec "$(dirname "$0")/xvfb.sh" "$xvfb_run" "$screen" bash -c '
   openbox --sm-disable >/dev/null 2>&1 &
   wm=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.1
   done

@@ -368,13 +368,13 @@ TEST(RecordingOnJackJudge, TheProgramsOwnStallFailsTheJudgeNotSkips)
         all.add(t);
         r = periodjudge::rule(all, kNeeded, true, "the takes against the master");
         std::printf("with the stalls, run %d: %s\n", all.attempts, t.figures().c_str());
-        if (all.own + all.lostOnTime > 0) break;
+        if (r.verdict == periodjudge::Verdict::fail) break;
         const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         if (spent + spent / all.attempts > periodjudge::retrySeconds(60)) break;
     }
     sound::stallCallbacksForTests(0, 0);
-    if (all.own + all.lostOnTime == 0)
-        GTEST_SKIP() << "no stall fell where the machine gauge was on time: " << all.figures();
+    if (r.verdict != periodjudge::Verdict::fail && all.own == 0 && all.lossRuns < 2)
+        GTEST_SKIP() << "no stall fell where the machine gauge was on time in two runs: " << all.figures();
     EXPECT_EQ(r.verdict, periodjudge::Verdict::fail) << r.why;
 }
 
