@@ -169,7 +169,7 @@ TEST(PeriodJudge, PeriodsLostWhileTheGaugeWasOnTimeFailWhenTheyComeAgain)
         5, 1000, "a capture that lost a period", nullptr);
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(r.verdict, Verdict::fail);
-    EXPECT_NE(r.why.find("lost while the gauge was on time 1"), std::string::npos) << r.why;
+    EXPECT_NE(r.why.find("lost while the gauge was on time 2"), std::string::npos) << r.why;
 
     runs = 0;
     Tally all;
