@@ -1,4 +1,4 @@
-// Pictures of the configuration dialog as the X server shows it (run by shots.sh under
+// Pictures of the configuration dialog as the X server shows it (run by tests/support/xvfb.sh under
 // xvfb-run): every shown page, a JACK set-up of two devices, a question box, and the MIDI page
 // while its port list is read. Each picture is checked for the dialog's colours and for no
 // see-through key colour.
