@@ -36,6 +36,8 @@ if [ "${OSTREL_E2E:-1}" = 0 ]; then skip=(-E '^(e2e|e2e_alsa)$'); fi
 out="$(mktemp)"
 trap 'rm -f "$out"' EXIT
 rc=0
-ctest --output-on-failure --timeout 900 -j "$jobs" "${skip[@]}" "$@" 2>&1 | tee "$out" || rc=$?
+# a skipped test counts as passed, whose output CTest keeps only 1 KB of by default: enough is
+# kept for the reason after its "Skipped" line
+ctest --output-on-failure --test-output-size-passed 1048576 --timeout 900 -j "$jobs" "${skip[@]}" "$@" 2>&1 | tee "$out" || rc=$?
 ../scripts/skipped-tests.sh "$out" Testing/Temporary/LastTest.log
 exit "$rc"
