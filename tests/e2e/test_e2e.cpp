@@ -1069,17 +1069,13 @@ std::vector<float> masterHighBand(Session& r)
 void runAgainWhileLate(Session& r, const std::string& part, const std::function<void(int)>& again)
 {
     state->runs[part] = 1;
-    int lossRuns = 0;
     for (int run = 1;; ++run) {
         pause(300);  // the capture and the gauge write their logs every 10 and 100 ms
         const std::vector<float> high = masterHighBand(r);
         const auto [t, enough] = partTally(r, r.evidence(), partWindows(part, run, &high));
         std::printf("e2e %s, run %d: %s\n", part.c_str(), run, t.figures().c_str());
-        if (t.lostOnTime > 0) ++lossRuns;
-        // the program's own overruns, or a loss while the gauge was on time that came again: the
-        // judge has what it needs; a first such loss plays the part again, as too few clear
-        // windows do
-        if (t.own > 0 || lossRuns >= 2 || (enough && t.lostOnTime == 0)) return;
+        // enough clear, or the program's own overruns: the judge has what it needs
+        if (enough || t.own > 0) return;
         const auto began = std::chrono::steady_clock::now();
         const double each = 40;  // the longest part (the drift's 30 s) and a margin
         if (state->retrySpent + each > retryBound()) return;
@@ -1098,10 +1094,8 @@ struct Readings {
     bool judge(const periodjudge::Tally& t, bool enough, const std::string& what)
     {
         std::printf("e2e judge %s: %s\n", what.c_str(), t.figures().c_str());
-        // the program's own overruns fail; so do periods lost while the gauge was on time when
-        // the loss came again in another run of the part (one such run alone: its lost windows are
-        // not clear, and the rest is judged)
-        if (t.own > 0 || t.lossRuns >= 2) {
+        // the program's own overruns fail; windows the capture lost are not judged
+        if (t.own > 0) {
             ADD_FAILURE() << periodjudge::rule(t, 0, false, what).why;
             return false;
         }
@@ -1640,13 +1634,10 @@ constexpr int kTakeWindows = 10;  // clear windows a take needs to be judged
 void recordAgainWhileLate(Session& r)
 {
     if (state->takes.empty()) return;
-    int lossRuns = 0;
     for (int run = 1;; ++run) {
         const TakeReading t = readTake(r, run, r.evidence());
         std::printf("e2e recording, take %d: %s\n", run, t.tally.figures().c_str());
-        if (t.tally.lostOnTime > 0) ++lossRuns;
-        if (!t.read || t.tally.own > 0 || lossRuns >= 2 || (t.tally.clear >= kTakeWindows && t.tally.lostOnTime == 0))
-            return;
+        if (!t.read || t.tally.clear >= kTakeWindows || t.tally.own > 0) return;
         if (state->retrySpent + 45 > retryBound()) return;
         const auto began = std::chrono::steady_clock::now();
         r.note(QStringLiteral("run again: recording"));

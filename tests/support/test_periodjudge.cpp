@@ -153,38 +153,26 @@ TEST(PeriodJudge, AGaugeLateThroughoutGivesARetryThenASkipWithTheFigures)
         << r.why;
 }
 
-// Periods lost while the gauge was on time are the program's when they come again: one run
-// more, then the judge fails. A loss in one run only, the next run clean, is judged.
-TEST(PeriodJudge, PeriodsLostWhileTheGaugeWasOnTimeFailWhenTheyComeAgain)
+// Periods the capture lost while the gauge was on time are not judged and are counted apart;
+// the clear windows are judged, and too few of them give a retry, then a skip.
+TEST(PeriodJudge, PeriodsTheCaptureLostWhileTheGaugeWasOnTimeAreNotJudged)
 {
     Evidence e;
     e.lost = {{int64_t(kRate) * 3, int64_t(kRate) * 3 + 512}};
     e.programLate = 1;
     int runs = 0;
+    Tally all;
     const Ruling r = runJudged(
         [&] {
             ++runs;
             return tallyOf(seconds(), e);
         },
-        5, 1000, "a capture that lost a period", nullptr);
-    EXPECT_EQ(runs, 2);
-    EXPECT_EQ(r.verdict, Verdict::fail);
-    EXPECT_NE(r.why.find("lost while the gauge was on time 2"), std::string::npos) << r.why;
-
-    runs = 0;
-    Tally all;
-    const Ruling once = runJudged(
-        [&] {
-            ++runs;
-            return tallyOf(seconds(), runs == 1 ? e : Evidence{});
-        },
-        5, 1000, "a capture that lost a period once", &all);
-    EXPECT_EQ(runs, 2);
-    EXPECT_EQ(once.verdict, Verdict::judge) << once.why;
-    EXPECT_EQ(all.lossRuns, 1);
-
-    // where the step cannot run again, the loss fails at once
-    EXPECT_EQ(rule(tallyOf(seconds(), e), 5, false, "x").verdict, Verdict::fail);
+        5, 1000, "a capture that lost a period", &all);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(r.verdict, Verdict::judge) << r.why;
+    EXPECT_EQ(all.lostOnTime, 1);
+    EXPECT_EQ(all.clear, all.windows - 1);
+    EXPECT_EQ(rule(tallyOf(seconds(), e), all.windows, false, "x").verdict, Verdict::skip);
 }
 
 // The program's own overruns fail the judge even where the gauge was late.

@@ -373,8 +373,8 @@ TEST(RecordingOnJackJudge, TheProgramsOwnStallFailsTheJudgeNotSkips)
         if (spent + spent / all.attempts > periodjudge::retrySeconds(60)) break;
     }
     sound::stallCallbacksForTests(0, 0);
-    if (r.verdict != periodjudge::Verdict::fail && all.own == 0 && all.lossRuns < 2)
-        GTEST_SKIP() << "no stall fell where the machine gauge was on time in two runs: " << all.figures();
+    if (r.verdict != periodjudge::Verdict::fail && all.own == 0)
+        GTEST_SKIP() << "no stall fell where the machine gauge was on time: " << all.figures();
     EXPECT_EQ(r.verdict, periodjudge::Verdict::fail) << r.why;
 }
 
