@@ -47,19 +47,27 @@ public:
     // libjack still maps it and would not find a server entered in a new one.
     // Only the first server of a process clears what dead servers left: a later one would
     // take away the registry that this process's libjack still maps, and not be found.
-    bool start()
-    {
-        static std::atomic<bool> started{false};
-        return startServer(!started.exchange(true));
-    }
+    bool start() { return startServer(!cleared().exchange(true)); }
     // JACK allows a handful of servers at once: with tests running side by side, wait for a slot.
-    bool startWhenFree()
+    // A helper process whose parent test maps JACK's registry (the machine gauge) passes
+    // mayClearStale false: clearing there would take the registry from under the parent.
+    bool startWhenFree(bool mayClearStale = true)
     {
+        if (!mayClearStale) cleared().store(true);
         for (int i = 0; i < 60; ++i) {
             if (start()) return true;
             usleep(500000);
         }
         return false;
+    }
+    // What dead servers left goes once per process, before this process's first server or the
+    // first helper of it that starts one (the machine gauge).
+    static void clearStaleOnce()
+    {
+        if (cleared().exchange(true)) return;
+        const int lock = lockStarts();
+        clearStaleShm();
+        if (lock >= 0) close(lock);
     }
     bool restart()
     {
@@ -68,13 +76,24 @@ public:
     }
 
 private:
+    static std::atomic<bool>& cleared()
+    {
+        static std::atomic<bool> done{false};
+        return done;
+    }
+    // Held while a server starts or stale files go; closing the descriptor lets go.
+    static int lockStarts()
+    {
+        int lock = open("/dev/shm/ostrel-jackd-start.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (lock < 0) lock = open("/tmp/ostrel-jackd-start.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (lock >= 0) flock(lock, LOCK_EX);
+        return lock;
+    }
     bool startServer(bool clearStale)
     {
         // servers starting at the same moment trip over each other's shared memory; the lock
         // lies beside that memory, so it holds for every process that shares it
-        int lock = open("/dev/shm/ostrel-jackd-start.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (lock < 0) lock = open("/tmp/ostrel-jackd-start.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (lock >= 0) flock(lock, LOCK_EX);
+        const int lock = lockStarts();
         if (clearStale) clearStaleShm();
         bool up = launch(true);
         if (up && !realTime_) {

@@ -26,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/jackserver.h"
 #include "tests/support/toolprocess.h"
 
 class MachineGauge {
@@ -127,6 +128,8 @@ public:
     bool start(const std::string& logPath, std::string* why = nullptr, int rate = 44100, int period = 256)
     {
         stop();
+        // the gauge's own server must not clear JACK's registry under this process: it is done here
+        JackServer::clearStaleOnce();
         log_ = logPath;
         std::remove(log_.c_str());
         const std::string r = std::to_string(rate), p = std::to_string(period);

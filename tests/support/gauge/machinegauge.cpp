@@ -166,8 +166,9 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, [](int) { quit = true; });
     std::signal(SIGINT, [](int) { quit = true; });
 
+    // the test that started the gauge cleared what dead servers left; its libjack maps the registry
     JackServer server(rate, period);
-    if (!server.startWhenFree()) {
+    if (!server.startWhenFree(false)) {
         std::fprintf(stderr, "ostrel_machinegauge: the gauge's JACK server did not start\n");
         return 1;
     }
