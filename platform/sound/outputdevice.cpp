@@ -1,4 +1,5 @@
 #include "platform/sound/outputdevice.h"
+#include "platform/sound/clocks.h"
 #include "platform/sound/graph.h"
 #include "platform/sound/nosoundclock.h"
 #include "platform/sound/realtime.h"
@@ -21,13 +22,6 @@ std::uint64_t pack(Handle h, int first, OutputDevice::Mode mode, bool monoStream
 {
     return kUsed | (paused ? kPaused : 0) | (mode == OutputDevice::Mode::Mono ? kMonoMode : 0) |
            (monoStream ? kMonoStream : 0) | (std::uint64_t(first & 0xFF) << 8) | (std::uint64_t(h) << 32);
-}
-
-std::int64_t nowNs(clockid_t clock)
-{
-    timespec ts;
-    clock_gettime(clock, &ts);
-    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 // The callbacks' own late periods, the last kOwnLateKept of them: each slot is written whole
