@@ -162,12 +162,12 @@ void OutputDevice::render(float* out, int frames)
     renderingInRealTime = wasRealTime;
     const std::int64_t end = nowNs(CLOCK_MONOTONIC);
     const std::int64_t wall = end - wall0, cpu = nowNs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
-    RenderTrace::end(cpu, wall, std::int64_t(double(frames) * 1e9 / rate_), waited);
+    const double period = double(frames) * 1e9 / rate_;
+    RenderTrace::end(cpu, wall, std::int64_t(period), waited);
     callbacks_.fetch_add(1, std::memory_order_relaxed);
     frames_.fetch_add(std::uint64_t(frames), std::memory_order_relaxed);
     cpuNs_.fetch_add(std::uint64_t(cpu), std::memory_order_relaxed);
     wallNs_.fetch_add(std::uint64_t(wall), std::memory_order_relaxed);
-    const double period = double(frames) * 1e9 / rate_;
     if (double(wall) > period) late_.fetch_add(1, std::memory_order_relaxed);
     if (double(cpu) > period) {
         lateCpu_.fetch_add(1, std::memory_order_relaxed);
