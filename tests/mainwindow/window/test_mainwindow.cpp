@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QHash>
 #include <QTimer>
 #include <QUrl>
 
@@ -102,6 +103,47 @@ TEST(Startup, TheSplashShowsEachStep)
     EXPECT_TRUE(rig.form->mainRunning());
     EXPECT_EQ(rig.sleep.acquired, 1) << "sleep is held off from the start";
     EXPECT_TRUE(rig.told.isEmpty());
+}
+
+// The window's first frame paints every control. On an X server the exposure paints it before
+// the events posted meanwhile run, so the update Qt posts for each control that showing the
+// window made visible would paint every control a second time, all in one event of the UI
+// thread, right after the first frame. None is left waiting once the window is up, and the
+// first frame still paints them all. Counted, not timed.
+TEST(Startup, TheFirstFramePaintsEachControlOnce)
+{
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    struct Count : QObject {
+        Tform1* window = nullptr;
+        QEvent::Type type = QEvent::None;
+        QHash<QObject*, int> count;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == type && o->isWidgetType() && static_cast<QWidget*>(o)->window() == window) ++count[o];
+            return false;
+        }
+    };
+    Count later;
+    later.window = &f;
+    later.type = QEvent::UpdateLater;
+    qApp->installEventFilter(&later);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    qApp->removeEventFilter(&later);
+    QStringList waiting;
+    for (auto it = later.count.cbegin(); it != later.count.cend(); ++it) waiting << it.key()->objectName();
+    EXPECT_TRUE(waiting.isEmpty()) << waiting.size() << " controls would paint again after the first frame: "
+                                   << waiting.join(QStringLiteral(", ")).toStdString();
+
+    Count paints;
+    paints.window = &f;
+    paints.type = QEvent::Paint;
+    qApp->installEventFilter(&paints);
+    auto* button = f.get<QWidget>(QStringLiteral("bconfig"));
+    ASSERT_TRUE(button && button->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return paints.count.value(button) > 0; })) << "the first frame did not paint";
+    qApp->removeEventFilter(&paints);
+    EXPECT_GT(paints.count.size(), 100) << "controls painted in the first frame";
 }
 
 TEST(Startup, TheFirstRunMakesTheProfileFolder)
