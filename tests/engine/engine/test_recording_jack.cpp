@@ -621,8 +621,8 @@ QString noise(Rig& rig, const QString& name, uint32_t seed, double seconds)
 // Deck B loads, plays, seeks three times and unloads again and again through a 20 s take
 // while deck A plays on, each deck a noise of its own. Every deck's recording bus keeps it one
 // fixed lag behind what the master mixer rendered (a tap on it): each 50 ms of the take
-// matches the render at the lag of the first, at 44.1 kHz frame for frame (no rate converter
-// between), at 48 kHz within a frame. A bus that repeated or dropped frames, or restarted a
+// matches the render at one lag, at 44.1 kHz frame for frame (no rate converter between), at
+// 48 kHz within a frame either side. A bus that repeated or dropped frames, or restarted a
 // deck at another lag, moves the lag of the windows after it. The stretches after a press of
 // PLAY are left out (the master fades a starting deck in; the recording takes it before).
 class RecordingBusesOnJack : public ::testing::TestWithParam<int> {};
@@ -638,8 +638,10 @@ TEST_P(RecordingBusesOnJack, DeckBLoadingAndSeekingKeepsEveryDeckOneLagBehindThe
     Rig& rig = *s.rig;
     audiobase& e = *rig.engine;
     const sound::DeviceRef none{sound::DeviceApi::NoSound, 0};
+    const QString fileA = noise(rig, "a.wav", 1, kTakeSeconds + 20);
+    const QStringList bs{noise(rig, "b1.wav", 2, 30), noise(rig, "b2.wav", 3, 30), noise(rig, "b3.wav", 4, 30)};
     static std::vector<float> rendered;
-    rendered.assign(size_t(rate) * size_t(kTakeSeconds + 20), 0.0f);
+    rendered.assign(size_t(rate) * size_t(kTakeSeconds + 60), 0.0f);
     static std::atomic<size_t> renderedFrames;
     renderedFrames = 0;
     ASSERT_NE(sound::setDsp(e.Master,
@@ -650,14 +652,13 @@ TEST_P(RecordingBusesOnJack, DeckBLoadingAndSeekingKeepsEveryDeckOneLagBehindThe
                             },
                             0),
               0u);
-    ASSERT_TRUE(rig.load(1, noise(rig, "a.wav", 1, kTakeSeconds + 20)));
+    ASSERT_TRUE(rig.load(1, fileA));
     carga& a = rig.deck(1);
     if (rate != 44100) {
         a.SetDmcSlider(-int(std::lround(a.freq * 1.02)));
         a.setkeylock(true);
     }
     a.Play();
-    const QStringList bs{noise(rig, "b1.wav", 2, 30), noise(rig, "b2.wav", 3, 30), noise(rig, "b3.wav", 4, 30)};
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     const QString file = rig.dir.filePath(QStringLiteral("take.wav"));
@@ -676,7 +677,7 @@ TEST_P(RecordingBusesOnJack, DeckBLoadingAndSeekingKeepsEveryDeckOneLagBehindThe
     const auto elapsed = [&] { return double(renderedFrames.load() - renderedFrom) / rate; };
     std::vector<size_t> plays;
     int cycles = 0;
-    while (elapsed() < kTakeSeconds) {
+    while (elapsed() < kTakeSeconds && renderedFrames.load() < rendered.size() - size_t(rate) * 10) {
         mark("load");
         ASSERT_TRUE(rig.load(2, bs[cycles % bs.size()]));
         mark("play");
@@ -723,7 +724,7 @@ TEST_P(RecordingBusesOnJack, DeckBLoadingAndSeekingKeepsEveryDeckOneLagBehindThe
     bool found = false;
     int64_t last = int64_t(renderedFrom - renderedBase);
     for (size_t at = 0; at + win <= take.size(); at += win) {
-        const auto [lag, c] = bestLag(take, at, master, last, found ? 256 : rate / 2, win);
+        const auto [lag, c] = bestLag(take, at, master, last, found ? 256 : rate, win);
         // the take's first periods may be silent: nothing to align on
         if (c < 0.5 && !found) continue;
         const int64_t from = int64_t(at) + lag;
@@ -736,9 +737,12 @@ TEST_P(RecordingBusesOnJack, DeckBLoadingAndSeekingKeepsEveryDeckOneLagBehindThe
         windows.push_back({at, lag, c});
         ++lags[lag];
     }
-    ASSERT_FALSE(lags.empty());
-    // the lag of most windows; at 48 kHz the two rate converters' phases may put a window a
-    // frame either side of it
+    ASSERT_FALSE(lags.empty()) << "no 50 ms of the take matched the render within a second of the start; "
+                               << double(take.size()) / rate << " s taken, " << double(master.size()) / rate
+                               << " s rendered, no-sound clock periods " << clockPeriods;
+    // the lag of most windows; at 48 kHz the two rate converters' phases (the master's starts
+    // anew with each press of PLAY) may put the windows over three frames in all
+    const int64_t span = lags.rbegin()->first - lags.begin()->first;
     const int64_t lag = std::max_element(lags.begin(), lags.end(), [](const auto& x, const auto& y) {
                             return x.second < y.second;
                         })->first;
@@ -755,7 +759,7 @@ TEST_P(RecordingBusesOnJack, DeckBLoadingAndSeekingKeepsEveryDeckOneLagBehindThe
                 if (std::abs(take[wd.at + i] - m) > 1.5f / 32768) ++differ;
             }
         framesOff += differ;
-        if (wd.c >= least && std::abs(wd.lag - lag) <= tolerance && differ == 0) continue;
+        if (wd.c >= least && differ == 0) continue;
         ++off;
         if (shown++ < 12) {
             const int64_t from = int64_t(wd.at) + wd.lag;
@@ -770,16 +774,16 @@ TEST_P(RecordingBusesOnJack, DeckBLoadingAndSeekingKeepsEveryDeckOneLagBehindThe
     }
     std::string spread;
     for (const auto& [l, n] : lags) spread += std::to_string(l) + ":" + std::to_string(n) + " ";
-    std::printf("%d load cycles of deck B; %.2f s taken; %d windows judged, %d off the lag %lld (within %lld) or "
-                "under %.4f; %zu frames off; worst correlation %.5f; lags (lag:windows) %s; no-sound clock periods "
-                "%llu\n",
-                cycles, double(take.size()) / rate, judged, off, (long long)lag, (long long)tolerance, least,
-                framesOff, worst, spread.c_str(), (unsigned long long)clockPeriods);
+    std::printf("%d load cycles of deck B; %.2f s taken; %d windows judged, %d under %.4f or with frames off the lag "
+                "%lld; %zu frames off; worst correlation %.5f; lags (lag:windows) %s; no-sound clock periods %llu\n",
+                cycles, double(take.size()) / rate, judged, off, least, (long long)lag, framesOff, worst, spread.c_str(),
+                (unsigned long long)clockPeriods);
     ASSERT_GT(judged, int(kTakeSeconds * 10));
-    if (clockPeriods > 0 && off > 0)
+    if (clockPeriods > 0 && (off > 0 || span > 2 * tolerance))
         GTEST_SKIP() << "the callback went silent long enough for the no-sound clock to take the recorder ("
                      << clockPeriods << " periods): the lag may move there";
-    EXPECT_EQ(off, 0) << "windows of the take off the lag of the most, or under " << least;
+    EXPECT_EQ(off, 0) << "windows of the take under " << least << " or with frames off the lag of the most";
+    EXPECT_LE(span, 2 * tolerance) << "the lag moved: frames repeated or lost, or a deck restarted at another lag";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, RecordingBusesOnJack, ::testing::Values(44100, 48000),
