@@ -154,30 +154,7 @@ std::vector<double> correlationOverLags(const std::vector<float>& x, int64_t a, 
     return c;
 }
 
-// How many frames of [from, to) the spans cover.
-int64_t coveredFrames(const Spans& spans, int64_t from, int64_t to)
-{
-    std::vector<Span> in;
-    for (const Span& x : spans)
-        if (x.from < to && from < x.to) in.push_back({std::max(x.from, from), std::min(x.to, to)});
-    std::sort(in.begin(), in.end(), [](const Span& a, const Span& b) { return a.from < b.from; });
-    int64_t covered = 0, reached = from;
-    for (const Span& x : in) {
-        if (x.to <= reached) continue;
-        covered += x.to - std::max(x.from, reached);
-        reached = x.to;
-    }
-    return covered;
-}
-
 }  // namespace
-
-bool touches(const Spans& spans, int64_t from, int64_t to)
-{
-    for (const Span& s : spans)
-        if (s.from < to && from < s.to) return true;
-    return false;
-}
 
 std::vector<float> channelOf(const std::vector<float>& interleaved, int channels, int channel)
 {
@@ -456,7 +433,7 @@ std::vector<WindowMatch> windowCorrelation(const std::vector<float>& rec, const 
         m.skipped = touches(skip, at + m.lag, at + m.lag + w) ||
                     (aligned && touches(skip, at + previous, at + previous + w));
         // the lag moves only where frames went missing or were repeated: near a skipped span
-        const int64_t allowed = 64 + coveredFrames(skip, lastAt + previous, at + w + std::max(previous, m.lag));
+        const int64_t allowed = 64 + spans::covered(skip, lastAt + previous, at + w + std::max(previous, m.lag));
         m.jumped = aligned && !m.skipped && std::llabs(m.lag - previous) > allowed;
         if (!m.skipped && m.corr > 0.5) {
             aligned = true;

@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/spans.h"
+
 namespace e2e {
 
-struct Span {
-    int64_t from = 0, to = 0;  // [from, to)
-};
-using Spans = std::vector<Span>;
-
-bool touches(const Spans& spans, int64_t from, int64_t to);
+using spans::Span;
+using spans::Spans;
+using spans::touches;
 
 // Channel `channel` of interleaved frames of `channels` channels.
 std::vector<float> channelOf(const std::vector<float>& interleaved, int channels, int channel);

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "tests/support/jackserver.h"
+#include "tests/support/spans.h"
 #include "tests/support/toolprocess.h"
 
 class MachineGauge {
@@ -99,21 +100,13 @@ public:
         // the milliseconds of [from, to) the sleepers of `cpus` were late in (their spans joined)
         double cpuLateMs(const std::vector<int>& cpus, double from, double to) const
         {
-            std::vector<MsSpan> spans;
+            std::vector<MsSpan> late;
             for (int cpu : cpus) {
                 const std::string kind = "cpu" + std::to_string(cpu);
                 for (const auto& [k, span] : events)
-                    if (k == kind && span.to > from && span.from < to)
-                        spans.push_back({std::max(span.from, from), std::min(span.to, to)});
+                    if (k == kind) late.push_back(span);
             }
-            std::sort(spans.begin(), spans.end(), [](const MsSpan& a, const MsSpan& b) { return a.from < b.from; });
-            double ms = 0, end = from;
-            for (const MsSpan& x : spans) {
-                if (x.to <= end) continue;
-                ms += x.to - std::max(x.from, end);
-                end = x.to;
-            }
-            return ms;
+            return spans::covered(late, from, to);
         }
         std::vector<std::pair<std::string, MsSpan>> events;
     };

@@ -26,17 +26,13 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/spans.h"
+
 namespace periodjudge {
 
-struct Span {
-    int64_t from = 0, to = 0;  // [from, to)
-};
-using Spans = std::vector<Span>;
-
-inline bool touches(const Spans& spans, int64_t from, int64_t to)
-{
-    return std::any_of(spans.begin(), spans.end(), [&](const Span& s) { return s.from < to && s.to > from; });
-}
+using spans::Span;
+using spans::Spans;
+using spans::touches;
 
 // Frames of a capture against the monotonic clock: anchors (frame, ms) taken as the capture
 // ran, in order; between two anchors the time is read in a straight line, beyond the last at

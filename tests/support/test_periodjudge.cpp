@@ -153,6 +153,21 @@ TEST(PeriodJudge, AGaugeLateThroughoutGivesARetryThenASkipWithTheFigures)
         << r.why;
 }
 
+namespace {
+
+// The same evidence tallied at each run of the judged step; *runs counts the runs.
+Ruling judgeEach(const Evidence& e, int need, const char* what, Tally* all, int* runs)
+{
+    return runJudged(
+        [&] {
+            ++*runs;
+            return tallyOf(seconds(), e);
+        },
+        need, 1000, what, all);
+}
+
+}  // namespace
+
 // Periods the capture lost while the gauge was on time are not judged and are counted apart;
 // the clear windows are judged, and too few of them give a retry, then a skip.
 TEST(PeriodJudge, PeriodsTheCaptureLostWhileTheGaugeWasOnTimeAreNotJudged)
@@ -162,12 +177,7 @@ TEST(PeriodJudge, PeriodsTheCaptureLostWhileTheGaugeWasOnTimeAreNotJudged)
     e.programLate = 1;
     int runs = 0;
     Tally all;
-    const Ruling r = runJudged(
-        [&] {
-            ++runs;
-            return tallyOf(seconds(), e);
-        },
-        5, 1000, "a capture that lost a period", &all);
+    const Ruling r = judgeEach(e, 5, "a capture that lost a period", &all, &runs);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(r.verdict, Verdict::judge) << r.why;
     EXPECT_EQ(all.lostOnTime, 1);
@@ -194,12 +204,7 @@ TEST(PeriodJudge, EnoughClearWindowsAreJudged)
     e.lost = {{kRate, kRate + 256}};
     int runs = 0;
     Tally all;
-    const Ruling r = runJudged(
-        [&] {
-            ++runs;
-            return tallyOf(seconds(), e);
-        },
-        10, 1000, "x", &all);
+    const Ruling r = judgeEach(e, 10, "x", &all, &runs);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(r.verdict, Verdict::judge);
     EXPECT_EQ(all.clear, 10);
