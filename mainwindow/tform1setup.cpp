@@ -58,10 +58,8 @@ void Tform1::iniciaadj()
     splashStep(QStringLiteral("Initialize Audio Class..."), 75);
 
     // the engine, and the controllers made with its live configuration
-    adj = std::make_unique<audiobase>(this);
-    adj->mquorsql = deckLibrary_.get();
     boxes_[4] = new Ttquormessage(this);
-    adj->adjmessage = boxes_[4];
+    adj = std::make_unique<audiobase>(this, deckLibrary_.get(), boxes_[4]);
     adj->ShowMessage = [this](const QString& text) { ShowMessage(text); };
     set = std::make_unique<ControllerSet>(*this, state, *adj->soundcfg,
                                           options_.midi ? *options_.midi : midi::RtMidiBackend::instance(),

@@ -68,7 +68,7 @@ bool writeTone(const QString& path, double seconds, double hz)
 struct Engine {
     explicit Engine(bool keylock)
     {
-        engine = std::make_unique<audiobase>(&services);
+        engine = std::make_unique<audiobase>(&services, nullptr, nullptr);
         engine->offlinerender = true;
         engine->soundcfg->usekeylock = keylock;
         engine->soundcfg->devicework = 3;

@@ -68,11 +68,9 @@ struct Rig {
     Rig()
     {
         app();
-        engine = std::make_unique<audiobase>(&services);
+        engine = std::make_unique<audiobase>(&services, &library, &enginebox);
         engine->offlinerender = true;
         engine->ShowMessage = [](const QString&) {};
-        engine->adjmessage = &enginebox;
-        engine->mquorsql = &library;
         PSoundConfig& c = *engine->soundcfg;
         c.devicework = 3;
         c.usekeylock = false;
