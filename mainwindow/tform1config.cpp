@@ -97,8 +97,11 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
         return b && b->GraphicName() == QLatin1String("tconfigon.bmp");
     }
     void setConfigButton(bool open) override {
-        if (auto* b = w_.get<TVsButton>(QStringLiteral("bconfig")))
+        if (auto* b = w_.get<TVsButton>(QStringLiteral("bconfig"))) {
             b->SetGraphicName(QLatin1String(open ? "tconfigon.bmp" : "tconfigoff.bmp"));
+            // the press that opened the dialog saw no release: the dialog took it
+            if (!open) b->Release();
+        }
         if (ButtonView* v = w_.buttonView(QStringLiteral("bconfig")); v && !open) v->setDown(false);
     }
 

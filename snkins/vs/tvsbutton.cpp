@@ -19,6 +19,14 @@ void TVsButton::SetDown(bool down)
     RepaintControl();
 }
 
+void TVsButton::Release()
+{
+    Leave();
+    if (!FBtnDown) return;
+    FBtnDown = false;
+    RepaintControl();
+}
+
 void TVsButton::SetBounds(int left, int top, int width, int height)
 {
     if (Graphic()) {

@@ -17,6 +17,9 @@ public:
     void SetStyle(TVsButtonStyle style);
     bool Down() const { return FDown; }
     void SetDown(bool down);
+    // Lets go of a press whose release the button never saw (the press opened a modal window,
+    // which took the release): the button shows up again and no click follows.
+    void Release();
     // The pointer is over an opaque pixel; the left button is held since a press on it.
     bool HasMouse() const { return FHasMouse; }
     bool BtnDown() const { return FBtnDown; }

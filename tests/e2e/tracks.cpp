@@ -9,7 +9,10 @@ namespace e2e {
 namespace {
 
 // bumped whenever the synthesis or the set changes, so an old set is made again
-const char* const kStamp = ".made-v1";
+const char* const kStamp = ".made-v2";
+// The decks' tracks play through the mix and every part the judges run again while the machine
+// was late (up to 120 s more by default): they must not end before the mix does.
+const double kDeckSeconds = 300;
 
 bool make(const Track& t, const QString& scratch, QString* error)
 {
@@ -37,7 +40,7 @@ TrackSet makeTracks(const QString& root, QString* error)
         t.title = QStringLiteral("Groove %1").arg(i, 2, 10, QLatin1Char('0'));
         t.groove.bpm = i == 1 ? 126 : 100 + (i * 13) % 41;
         t.groove.high = i == 1 || i % 2 == 0;
-        t.groove.seconds = i == 1 ? 150 : 30;
+        t.groove.seconds = i == 1 ? kDeckSeconds : 30;
         t.groove.seed = uint32_t(i);
         t.path = s.groupsDir + QLatin1Char('/') + t.artist + QStringLiteral(" - ") + t.title + QLatin1Char('.') +
                  QLatin1String(formats[(i - 1) % 7]);
@@ -47,7 +50,7 @@ TrackSet makeTracks(const QString& root, QString* error)
         Track t;
         t.artist = QStringLiteral("Deck A %1").arg(i);
         t.title = QStringLiteral("Low Groove");
-        t.groove = Groove{120, false, i == 1 ? 150.0 : 30.0, uint32_t(100 + i)};
+        t.groove = Groove{120, false, i == 1 ? kDeckSeconds : 30.0, uint32_t(100 + i)};
         t.path = s.groupsDir + QLatin1Char('/') + t.artist + QStringLiteral(" - ") + t.title + QStringLiteral(".m4a");
         s.m4a.push_back(t);
     }

@@ -17,8 +17,8 @@ struct Track {
 
 struct TrackSet {
     QString groupsDir, automixDir;
-    std::vector<Track> accepted;  // the 30; accepted[0] is deck B's (high, 126 BPM, 150 s)
-    std::vector<Track> m4a;       // the 3; m4a[0] is deck A's (low, 120 BPM, 150 s)
+    std::vector<Track> accepted;  // the 30; accepted[0] is deck B's (high, 126 BPM, 300 s)
+    std::vector<Track> m4a;       // the 3; m4a[0] is deck A's (low, 120 BPM, 300 s)
     std::vector<Track> automix;   // the 4 of 15 s
 };
 

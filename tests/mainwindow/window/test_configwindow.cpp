@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 
 #include <algorithm>
@@ -68,6 +69,30 @@ TEST(ConfigWindow, TheConfigurationButtonOpensTheDialogAndOkWritesTheRow)
     PSoundConfig stored;
     ASSERT_TRUE(ConfigRow::read(*f.quorsql, stored));
     EXPECT_EQ(stored.dr, 17) << "the row was written";
+}
+
+// A press on the button opens the dialog, which takes the press's release: the button is let go
+// when the dialog closes, not left showing pressed.
+TEST(ConfigWindow, TheConfigurationButtonShowsUpAgainWhenTheDialogCloses)
+{
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    closeFirstActivationDialog(f);
+    auto* b = f.get<TVsButton>(QStringLiteral("bconfig"));
+    ASSERT_TRUE(b);
+    // the pointer over it, then the press alone: its release goes to the dialog
+    const QPointF at(b->width() / 2.0, b->height() / 2.0);
+    QMouseEvent move(QEvent::MouseMove, at, b->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(b, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(b, &press);
+    ASSERT_TRUE(waitUntil([] { return Tfnewconfig::fnewconfig() && Tfnewconfig::fnewconfig()->isVisible(); }));
+    EXPECT_TRUE(b->BtnDown());
+    Tfnewconfig::fnewconfig()->model().cancel();
+    ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
+    EXPECT_FALSE(b->BtnDown());
+    EXPECT_EQ(b->CellIndex(), 0) << "the button still shows pressed (1) or hot (4)";
+    EXPECT_EQ(configGraphic(f), QStringLiteral("tconfigoff.bmp"));
 }
 
 TEST(ConfigWindow, AFirstStartWithoutItsOutputOpensTheDialogThenFinishesTheActivation)
