@@ -1,13 +1,19 @@
 // What the machine takes from a thread of its own: a peer that computes for 300 us of its
 // CPU time, then sleeps as long, counts how much longer than that each turn took on the wall
 // clock (time it was ready to run but not running, or slept too long): the worst turn's loss
-// and the sum of them all since the last reset.
+// and the sum of them all since the last reset. Beside it, what the kernel counts: the time this
+// process's threads waited on a run queue since the last reset (a CPU-bound thread loses to
+// other processes this way while a sleeping peer is woken on time).
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <dirent.h>
 #include <time.h>
 
 class StallGauge {
@@ -45,11 +51,33 @@ public:
     {
         worst_ = 0;
         total_ = 0;
+        queued0_ = queuedNs();
     }
+    // The milliseconds this process's threads were ready to run but not running since reset().
+    double queuedMs() const { return double(queuedNs() - queued0_) / 1e6; }
     double worstMs() const { return double(worst_.load()) / 1000.0; }
     double totalMs() const { return double(total_.load()) / 1000.0; }
 
 private:
+    // The run-queue wait of every thread of this process (/proc/self/task/*/schedstat, field 2)
+    static long long queuedNs()
+    {
+        long long sum = 0;
+        DIR* d = opendir("/proc/self/task");
+        if (!d) return 0;
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            char path[300];
+            std::snprintf(path, sizeof path, "/proc/self/task/%s/schedstat", e->d_name);
+            if (FILE* f = std::fopen(path, "r")) {
+                long long run = 0, wait = 0;
+                if (std::fscanf(f, "%lld %lld", &run, &wait) == 2) sum += wait;
+                std::fclose(f);
+            }
+        }
+        closedir(d);
+        return sum;
+    }
     static double cpuMs()
     {
         timespec ts{};
@@ -58,6 +86,7 @@ private:
     }
     std::atomic<bool> quit_{false};
     std::atomic<long> worst_{0};
+    long long queued0_ = 0;
     std::atomic<long> total_{0};  // us
     std::thread thread_;
 };

@@ -98,6 +98,7 @@ struct Heard {
     double stallMs = 0;                    // the gauge's worst while the stream was silent
     double stallAllMs = 0;                 // ... and while it was pulled at all
     double waitMs = 0;                     // wall time from the seek to the first sound
+    double queuedMs = 0;                   // the process's threads' run-queue wait meanwhile
 };
 
 // Pulls `stream` as a device does, kPeriod frames at a time at the rate's pace, from a seek
@@ -113,8 +114,8 @@ Heard listen(sound::Handle stream, const std::vector<std::int16_t>& ref, std::in
     const auto start = Clock::now();
     auto next = start;
     const auto period = std::chrono::nanoseconds(std::int64_t(kPeriod) * 1000000000 / kRate);
-    sound::renderingInRealTime = true;
     gauge.reset();
+    sound::renderingInRealTime = true;
     std::int64_t pulled = 0;
     while (pulled < limit) {
         const std::int64_t posBefore = sound::getPosition(stream);
@@ -131,6 +132,9 @@ Heard listen(sound::Handle stream, const std::vector<std::int16_t>& ref, std::in
                 h.silence = pulled - kPeriod + first;
                 h.waitMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
                 h.stallMs = gauge.worstMs();
+                sound::renderingInRealTime = false;  // the kernel's figures are read from files
+                h.queuedMs = gauge.queuedMs();
+                sound::renderingInRealTime = true;
                 heard.insert(heard.end(), block.begin() + first * 2, block.end());
             }
         } else {
@@ -254,7 +258,8 @@ TEST_P(SeekAfterLoad, SoundsFromTheTargetSoonAndFillsInExactly)
     for (const std::int64_t target : {frames * 2 / 3, frames - 10 * kRate}) {
         SCOPED_TRACE(testing::Message() << c.name << ", seek to frame " << target);
         // a silence that is too long, or a wait after the first sound, is judged only where
-        // the machine held up no thread for more than 10 ms meanwhile
+        // the machine held up no thread for more than 10 ms meanwhile, and this process's
+        // threads waited less than 10 ms on a run queue before the first sound
         Heard heard;
         sound::Handle h = 0;
         int judged = 0, tries = 0;
@@ -266,12 +271,13 @@ TEST_P(SeekAfterLoad, SoundsFromTheTargetSoonAndFillsInExactly)
             ASSERT_EQ(sound::getLength(h), frames * 4);
             ASSERT_TRUE(sound::setPosition(h, target * 4));
             heard = listen(h, ref, target, 1, kRate / 2, std::int64_t(kRate) * 60, gauge, c.tolerance);
-            char line[200];
-            std::snprintf(line, sizeof line, " [silence %.1f ms, wait %.1f ms, stall %.1f ms; later gaps %lld frames, stall %.1f ms]",
-                          double(heard.silence) * 1000.0 / kRate, heard.waitMs, heard.stallMs,
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          " [silence %.1f ms, wait %.1f ms, stall %.1f ms, run queue %.1f ms; later gaps %lld frames, stall %.1f ms]",
+                          double(heard.silence) * 1000.0 / kRate, heard.waitMs, heard.stallMs, heard.queuedMs,
                           static_cast<long long>(heard.laterGaps), heard.stallAllMs);
             figures += line;
-            if (!kTimed || !c.exactContainer || ((heard.silence <= kShortSilence || heard.stallMs < 10.0) &&
+            if (!kTimed || !c.exactContainer || ((heard.silence <= kShortSilence || (heard.stallMs < 10.0 && heard.queuedMs < 10.0)) &&
                                       (heard.laterGaps == 0 || heard.stallAllMs < 10.0)))
                 ++judged;
         }
