@@ -22,8 +22,9 @@ using sound::DeviceApi;
 using sound::DeviceRef;
 using sound::Handle;
 
-audiobase::audiobase(MainServices* owner)
-    : soundcfg(std::make_unique<PSoundConfig>()), oldsoundcfg(std::make_unique<PSoundConfig>()), winhandle(owner)
+audiobase::audiobase(MainServices* owner, DeckLibrary* library, DeckMessageBox* box)
+    : soundcfg(std::make_unique<PSoundConfig>()), oldsoundcfg(std::make_unique<PSoundConfig>()), winhandle(owner),
+      adjmessage(box), mquorsql(library)
 {
     softversion = QStringLiteral("2.0.1");
     volgraba = 100;

@@ -52,7 +52,8 @@ class carga;
 
 class audiobase {
 public:
-    explicit audiobase(MainServices* owner);
+    // The owner window, the library the play counts and cues go to, and the engine's message box.
+    audiobase(MainServices* owner, DeckLibrary* library, DeckMessageBox* box);
     ~audiobase();
     audiobase(const audiobase&) = delete;
     audiobase& operator=(const audiobase&) = delete;

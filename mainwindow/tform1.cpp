@@ -62,7 +62,7 @@ Tform1::Tform1(Options options)
     setMainLoopHost(this);
     if (RunStats::wanted()) runStats = std::make_unique<RunStats>();
     setWindowTitle(QStringLiteral("OSTRELKORVANTA v2.0"));
-    // the form as designed: 1024 wide, as high as the work area
+    // the form as designed: 1024 wide (rescaled on a 120-DPI screen), as high as the work area
     const QRect work = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                         : QRect(0, 0, 1024, 768);
     form_ = std::make_unique<FormBuilder>(this);

@@ -359,6 +359,7 @@ private:
     void firstActivationViews();
     void afterFirstExposure(std::function<void()> then);
     void prepareFirstFrame();
+    void dropShowUpdates();
     void activationControllers();
     void wireShutDown();
     bool activatedOnce_ = false;  // the window has been active since the first activation

@@ -66,9 +66,21 @@ void Tform1::firstActivation()
     // the window shown, the splash ended
     update();
     show();
+    dropShowUpdates();
     if (groupsListPending_) QTimer::singleShot(1000, this, &Tform1::firstGroupsListing);
     if (options_.splash) options_.splash->startupEnded(QStringLiteral("2.0.1"));
     firstActivationSetup();
+}
+
+// Qt posts every control that show() made visible an update of its own, to run after the
+// window's first frame. The whole window is updated above and its first frame paints every
+// control, so those updates would paint all of them a second time, in one go, right after it:
+// they are dropped. Controls shown later post theirs as usual.
+void Tform1::dropShowUpdates()
+{
+    QCoreApplication::removePostedEvents(this, QEvent::UpdateLater);
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->window() == this) QCoreApplication::removePostedEvents(w, QEvent::UpdateLater);
 }
 
 // The window's backing store (a buffer the size of the window, shared with the X server) made

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include "controllers/controllerset.h"
+#include "mainwindow/form/formbuilder.h"
 #include "mainwindow/tform1.h"
 #include "mainwindow/views/mouserelay.h"
 #include "snkins/quor/tquordial.h"
@@ -43,8 +44,7 @@ void Tform1::ScaleRot(int deck, float alpha)
     static QImage platters[2];
     QImage& platter = platters[deck == 1 ? 0 : 1];
     if (platter.isNull())
-        platter = QImage(QStringLiteral(":/skin/form/") + w->property("Picture").toString())
-                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        platter = form_->picture(w->property("Picture").toString()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     w->ScaleRot(platter, w->Bitmap(), alpha);
 }
 

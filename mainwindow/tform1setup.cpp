@@ -10,6 +10,7 @@
 #include "controllers/controllerset.h"
 #include "engine/audiobase.h"
 #include "engine/cargaasio.h"
+#include "engine/deckbuilder.h"
 #include "engine/visual/tvisuales.h"
 #include "mainwindow/visual/cuestripview.h"
 #include "mainwindow/visual/displaybox.h"
@@ -57,10 +58,8 @@ void Tform1::iniciaadj()
     splashStep(QStringLiteral("Initialize Audio Class..."), 75);
 
     // the engine, and the controllers made with its live configuration
-    adj = std::make_unique<audiobase>(this);
-    adj->mquorsql = deckLibrary_.get();
     boxes_[4] = new Ttquormessage(this);
-    adj->adjmessage = boxes_[4];
+    adj = std::make_unique<audiobase>(this, deckLibrary_.get(), boxes_[4]);
     adj->ShowMessage = [this](const QString& text) { ShowMessage(text); };
     set = std::make_unique<ControllerSet>(*this, state, *adj->soundcfg,
                                           options_.midi ? *options_.midi : midi::RtMidiBackend::instance(),
@@ -119,18 +118,8 @@ void Tform1::iniciaadj()
     // the four deck players
     createDecks();
 
-    // the visual step started; the decks' surfaces, zooms, pitch rulers and progress bars
-    const int widthA = get<QWidget>(QStringLiteral("display1grande")) ? get<QWidget>(QStringLiteral("display1grande"))->width() : 480;
-    const int widthB = get<QWidget>(QStringLiteral("display2grande")) ? get<QWidget>(QStringLiteral("display2grande"))->width() : 480;
+    // the visual step started on deck A's and deck B's records
     startVisual();
-    for (int n = 1; n <= 4; ++n) decks_[size_t(n - 1)]->basseqfx->surface = n == 2 ? widthB : widthA;
-    for (int n = 1; n <= 2; ++n) {
-        cargaasio& d = *decks_[size_t(n - 1)];
-        d.basseqfx->zoom = 1;
-        d.vdmcslider = speedSliders_[size_t(n - 1)].get();
-        d.progress = progressBars_[size_t(n - 1)].get();
-        d.sliders = true;
-    }
 
     // the performance preset
     switch (cfg.com) {
@@ -276,42 +265,39 @@ void Tform1::startVisual()
     if (QWindow* w = windowHandle()) connect(w, &QWindow::screenChanged, this, refresh);
 }
 
-// Deck A, deck B and the two samplers.
+// Deck A, deck B and the two samplers, made by the deck builder with the window's boxes, speed
+// sliders, progress bars and waveform widths (the samplers take deck A's).
 void Tform1::createDecks()
 {
-    PSoundConfig* cfg = adj->soundcfg.get();
     for (int n = 1; n <= 2; ++n) {
         speedSliders_[size_t(n - 1)] =
             std::make_unique<SpeedSliderLink>(get<TVsSlider>(n == 1 ? QStringLiteral("dmcslider1") : QStringLiteral("dmcslider2")));
         progressBars_[size_t(n - 1)] =
             std::make_unique<ProgressLink>(get<TVrProgressBar>(n == 1 ? QStringLiteral("progres1") : QStringLiteral("progres2")));
     }
+    const auto width = [this](const QString& box) {
+        const QWidget* w = get<QWidget>(box);
+        return w ? w->width() : 480;
+    };
+    const int widthA = width(QStringLiteral("display1grande"));
+    const int widthB = width(QStringLiteral("display2grande"));
+    const DeckParts parts{adj->soundcfg.get(), deckLibrary_.get(), adj->creo_onda, adj->creo_onda2, options_.offlineEngine};
     for (int n = 1; n <= 4; ++n) {
         if (n == 1) splashStep(QStringLiteral("Initialize Deck A..."), 80);
         if (n == 2) splashStep(QStringLiteral("Initialize Deck B..."), 85);
         if (n == 3) splashStep(QStringLiteral("Initialize Samplers..."), 90);
-        auto d = std::make_unique<cargaasio>(cfg, n);
-        d->offlinerender = options_.offlineEngine;
         boxes_[size_t(n - 1)] = new Ttquormessage(this);
-        d->message1 = boxes_[size_t(n - 1)];
-        d->device = 0;
+        DeckShown shown;
+        shown.box = boxes_[size_t(n - 1)];
         if (n <= 2) {
-            d->valorbend = n == 1 ? 70 : 60;
-            d->mquorsql = deckLibrary_.get();
-            d->creo_onda = adj->creo_onda;
-            d->creo_onda2 = adj->creo_onda2;
-            for (auto& cell : d->wdpics) cell = 0.0;
-            d->tpitch = cfg->lpitp1.load();
-            d->maxp = 1 + d->tpitch / 100.0;
-            d->minp = 1 - d->tpitch / 100.0;
+            shown.speed = speedSliders_[size_t(n - 1)].get();
+            shown.progress = progressBars_[size_t(n - 1)].get();
         }
-        decks_[size_t(n - 1)] = std::move(d);
+        shown.surface = n == 2 ? widthB : widthA;
+        decks_[size_t(n - 1)] = deckbuilder::build(n, parts, shown);
     }
     adj->offlinerender = options_.offlineEngine;
-    adj->carga1 = decks_[0].get();
-    adj->carga2 = decks_[1].get();
-    adj->carga3 = decks_[2].get();
-    adj->carga4 = decks_[3].get();
+    deckbuilder::attach(*adj, decks_[0].get(), decks_[1].get(), decks_[2].get(), decks_[3].get());
 }
 
 // The sampler labels lsp1 .. lsp6 name the files sp1 .. sp6; the pads vl and vr of the

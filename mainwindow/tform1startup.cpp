@@ -158,7 +158,7 @@ void Tform1::FormCreate()
 
     // the window centred at the top of the work area
     splashStep(QStringLiteral("Deleting song times played..."), 35);
-    move((AnchoViejo - 1024) / 2, R.top());
+    move((AnchoViejo - form_->scale()(1024)) / 2, R.top());
 
     // the Explorer alone fills the browser area until the stored layout is applied
     splashStep(QStringLiteral("Opening Databases..."), 45);

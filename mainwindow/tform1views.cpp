@@ -63,7 +63,8 @@ void Tform1::maximizo()
     const QRect full = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     R = screen ? screen->availableGeometry() : full;
     AlturaVieja = R.height();
-    const QRect place = WindowGeometry::place(full, R, modemax);
+    const QRect place = WindowGeometry::place(full, R, modemax, form_->scale()(WindowGeometry::kNormalWidth),
+                                              form_->scale()(WindowGeometry::kWideMax));
     if (modemax) bmixMouseDown(this, Qt::LeftButton, Qt::NoModifier, 1, 1);
     // the form applies the width mode's selectors, buttons and browser height; on a screen
     // too narrow for the side strip the wide mode keeps the selectors as the view sets them

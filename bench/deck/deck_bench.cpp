@@ -18,6 +18,7 @@
 
 #include "engine/audiodjbase.h"
 #include "engine/cargaasio.h"
+#include "engine/deckbuilder.h"
 #include "base/psoundconfig.h"
 #include "platform/sound/decoder.h"
 #include "platform/sound/sound.h"
@@ -75,8 +76,9 @@ double loadToPlayable(const QString& path)
 {
     PSoundConfig cfg;
     cfg.usekeylock = true;
-    cargaasio deck(&cfg, 1);
-    deck.offlinerender = true;
+    cfg.lpitp1 = 12;  // a fresh configuration's pitch range
+    const auto built = deckbuilder::build(1, DeckParts{&cfg, nullptr, nullptr, nullptr, true}, {});
+    cargaasio& deck = *built;
     deck.basseqfx->vol = 100;
     deck.basseqfx->gain = 10;
     std::vector<int16_t> buf(512);

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "engine/cargaasio.h"
+#include "engine/deckbuilder.h"
 #include "base/psoundconfig.h"
 #include "platform/sound/sound.h"
 #include "tests/support/tonemeter.h"
@@ -45,9 +46,9 @@ Result run(const QString& file, bool keylock, int seconds)
 {
     PSoundConfig cfg;
     cfg.usekeylock = true;
-    cargaasio deck(&cfg, 1);
-    deck.offlinerender = true;
-    deck.tpitch = 8;
+    cfg.lpitp1 = 8;  // the pitch range: +8 % at the top of the slider
+    const auto built = deckbuilder::build(1, DeckParts{&cfg, nullptr, nullptr, nullptr, true}, {});
+    cargaasio& deck = *built;
     deck.basseqfx->vol = 100;
     deck.basseqfx->gain = 10;
     deck.filename = file;

@@ -16,6 +16,7 @@
 
 #include "engine/audiobase.h"
 #include "engine/cargaasio.h"
+#include "engine/deckbuilder.h"
 #include "base/mainservices.h"
 #include "base/hintmailbox.h"
 
@@ -67,20 +68,18 @@ bool writeTone(const QString& path, double seconds, double hz)
 struct Engine {
     explicit Engine(bool keylock)
     {
-        engine = std::make_unique<audiobase>(&services);
+        engine = std::make_unique<audiobase>(&services, nullptr, nullptr);
         engine->offlinerender = true;
         engine->soundcfg->usekeylock = keylock;
         engine->soundcfg->devicework = 3;
+        engine->soundcfg->lpitp1 = 12;  // a fresh configuration's pitch range
+        engine->soundcfg->lpitp2 = 12;
         for (int n = 1; n <= 4; ++n) {
-            decks.push_back(std::make_unique<cargaasio>(engine->soundcfg.get(), n));
-            decks.back()->offlinerender = true;
+            decks.push_back(deckbuilder::build(n, DeckParts{engine->soundcfg.get(), nullptr, nullptr, nullptr, true}, {}));
             decks.back()->basseqfx->vol = 100;
             decks.back()->basseqfx->gain = 10;
         }
-        engine->carga1 = decks[0].get();
-        engine->carga2 = decks[1].get();
-        engine->carga3 = decks[2].get();
-        engine->carga4 = decks[3].get();
+        deckbuilder::attach(*engine, decks[0].get(), decks[1].get(), decks[2].get(), decks[3].get());
         engine->initds();
     }
     ~Engine()

@@ -55,6 +55,7 @@
 #include <QTemporaryDir>
 
 #include "engine/cargaasio.h"
+#include "engine/deckbuilder.h"
 #include "base/psoundconfig.h"
 #include "engine/tdamepicos.h"
 #include "platform/sound/graph.h"
@@ -405,11 +406,14 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
     PSoundConfig cfg;
     cfg.usekeylock = true;
     cfg.brake = 5;
+    cfg.lpitp1 = 12;  // a fresh configuration's pitch range
+    cfg.lpitp2 = 12;
     const Handle master = createMixer(deviceRate(dev), 2, Decode | NonStop);
+    // deck B's scan, with no cache to serve it
+    TDamepicos scan(BpmEntryPoints{}, QStringLiteral("ostrel2"));
+    scan.cacheFileFor = [](const QString&) { return QString(); };
     auto deck = [&](int n) {
-        auto d = std::make_unique<cargaasio>(&cfg, n);
-        d->offlinerender = true;
-        d->device = 0;
+        auto d = deckbuilder::build(n, DeckParts{&cfg, nullptr, nullptr, &scan, true}, {});
         d->basseqfx->vol = 100;
         d->CMaster = master;
         return d;
@@ -424,9 +428,6 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
         labels.handle[first + 3] = d.origstream.load();
     };
     rec.labels = &labels;
-    TDamepicos scan(BpmEntryPoints{}, QStringLiteral("ostrel2"));
-    scan.cacheFileFor = [](const QString&) { return QString(); };
-    b->creo_onda2 = &scan;
     a->filename = trackA;
     a->Load(trackA);
     a->SetDmcSlider(-int(std::lround(a->freq * 1.02)));

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include "engine/cargaasio.h"
+#include "engine/deckbuilder.h"
 #include "engine/peakscache.h"
 #include "engine/tdamepicos.h"
 #include "engine/visual/frameclock.h"
@@ -105,12 +106,12 @@ struct Deck {
     Deck(int n, const QString& file, bool keylock)
     {
         cfg.usekeylock = true;
-        player = std::make_unique<cargaasio>(&cfg, n);
-        player->offlinerender = true;
+        cfg.lpitp1 = 12;  // a fresh configuration's pitch range
+        cfg.lpitp2 = 12;
+        worker = std::make_unique<TDamepicos>(BpmEntryPoints{}, QStringLiteral("ostrel%1").arg(n));
+        player = deckbuilder::build(n, DeckParts{&cfg, nullptr, worker.get(), worker.get(), true}, {});
         player->basseqfx->vol = 100;
         player->basseqfx->gain = 10;
-        worker = std::make_unique<TDamepicos>(BpmEntryPoints{}, QStringLiteral("ostrel%1").arg(n));
-        (n == 1 ? player->creo_onda : player->creo_onda2) = worker.get();
         QFile::remove(PeaksCache::fileFor(file));
         for (int i = 0; i < 2; ++i) {  // the second load scans
             player->filename = file;

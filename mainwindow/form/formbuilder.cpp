@@ -15,8 +15,12 @@
 #include "snkins/colorref.h"
 #include "snkins/vs/regionblit.h"
 #include "snkins/vs/skinerror.h"
+#include "snkins/vr/tvrbitmaplist.h"
+#include "snkins/vr/tvrbitmaps.h"
 #include "snkins/vs/tvsbutton.h"
 #include "snkins/vs/tvscomposer.h"
+#include "snkins/vs/tvsgraphic.h"
+#include "snkins/vs/tvsgraphics.h"
 #include "snkins/vs/tvsimage.h"
 #include "snkins/vs/tvsini.h"
 #include "snkins/vs/tvsskin.h"
@@ -79,18 +83,33 @@ FormBuilder::FormBuilder(QWidget* window, const QString& formData)
 
 FormBuilder::~FormBuilder() = default;
 
-QImage FormBuilder::picture(const QString& name)
+QImage FormBuilder::picture(const QString& name) const
 {
-    QImage img(QStringLiteral(":/skin/form/") + name);
-    return img;
+    return scaledCells(QImage(QStringLiteral(":/skin/form/") + name), 1, FScale);
 }
 
 void FormBuilder::build(int width, int height)
 {
+    // on a screen of 120 pixels per inch the whole form is drawn smaller: its data and its
+    // art are scaled once here, and everything placed from them follows
+    FScale = dpiRescale();
+    if (FScale.active()) FData->scale([this](int v) { return FScale(v); });
     FComposer = new TVsComposer(FWindow);
     FComposer->setObjectName(QStringLiteral("Composer1"));
     FComposer->Graphics()->LoadFromFile(QStringLiteral(":/skin/tform1.vsf"));
     FBitmapList = createBitmapList(FWindow, QStringLiteral("VrBitmapList1"), QStringLiteral(":/skin/VrBitmapList1.vrb"));
+    if (FScale.active()) {
+        TVsGraphics* graphics = FComposer->Graphics();
+        for (int i = 0; i < graphics->Count(); ++i) {
+            TVsGraphic* g = graphics->Items(i);
+            const FormData::Graphic* d = FData->graphic(g->Name());
+            g->SetBitmap(scaledCells(g->Bitmap(), d ? d->cells : 1, FScale));
+        }
+        TVrBitmaps* bitmaps = FBitmapList->Bitmaps();
+        for (const FormData::Bitmap& b : FData->bitmaps())
+            if (b.index >= 0 && b.index < bitmaps->Count())
+                bitmaps->SetBitmaps(b.index, scaledCells(*bitmaps->Bitmaps(b.index), b.frames, FScale));
+    }
     FObjects.insert(QStringLiteral("composer1"), FComposer);
     FObjects.insert(QStringLiteral("vrbitmaplist1"), bitmapListObject(FBitmapList));
 
@@ -113,7 +132,7 @@ void FormBuilder::build(int width, int height)
     FSkin->SetMaskColor(clFuchsia);
     createControls();
     FSkin->EndUpdate();
-    applyWidth(width, height, width > designWidth());
+    applyWidth(FScale(width), height, FScale(width) > designWidth());
 }
 
 void FormBuilder::createControls()
@@ -199,14 +218,15 @@ QWidget* FormBuilder::createOne(const FormData::Control& c, QWidget* parent)
         TVsGraphic* g = FComposer->GetGraphic(name);
         return g ? g->Bitmap() : QImage();
     };
-    if (QWidget* w = createKitControl(c, parent, FBitmapList, graphics)) {
+    const GraphicSource pictures = [this](const QString& name) { return picture(name); };
+    if (QWidget* w = createKitControl(c, parent, FBitmapList, graphics, pictures, FScale)) {
         if (!c.picture.isEmpty() && k == QLatin1String("TQuorDial")) {
             // the platter picture stays with the wheel's owner; the wheel shows it at rest
             w->setProperty("Picture", c.picture);
         }
         // a caption given to a picture button reads on its graphic's faces
         if (!c.caption.isEmpty() && k == QLatin1String("TquorButton"))
-            if (const FormData::Graphic* g = FData->graphic(c.graphic)) setCaptionLook(w, g->look, c.fontSize);
+            if (const FormData::Graphic* g = FData->graphic(c.graphic)) setCaptionLook(w, g->look, c.fontSize, FScale);
         return w;
     }
     if (k == QLatin1String("TLabel")) {
@@ -215,7 +235,7 @@ QWidget* FormBuilder::createOne(const FormData::Control& c, QWidget* parent)
         // the labels' face: the captions' font when the system has it
         QFont f(formFontFamily().isEmpty() ? l->font().family() : formFontFamily());
         f.setBold(true);
-        f.setPixelSize(c.fontSize > 0 ? c.fontSize : 11);
+        f.setPixelSize(c.fontSize > 0 ? c.fontSize : FScale(11));
         l->setFont(f);
         QPalette pal = l->palette();
         pal.setColor(QPalette::WindowText, c.fontColor.value_or(QColor(0xDD, 0xDD, 0xDD)));
@@ -269,6 +289,8 @@ QWidget* FormBuilder::createOne(const FormData::Control& c, QWidget* parent)
             " padding-left: 4px; font-weight: bold; }"
             "QComboBox::drop-down { border: none; width: 14px; }"
             "QComboBox QAbstractItemView { background: #2E2E2E; color: #DDDDDD; selection-background-color: #0059AB; }"));
+        // its text and the style sheet's lengths at the form's scale
+        scaleWidget(cb, FScale);
         cb->addItems(c.items);
         cb->setCurrentIndex(c.raw.value(QStringLiteral("ItemIndex")).toInt());
         return cb;
@@ -379,7 +401,7 @@ void FormBuilder::applySelectors()
 
 int FormBuilder::designWidth() const
 {
-    return FData->control(QStringLiteral("form1")) ? FData->control(QStringLiteral("form1"))->rect.width() : 1024;
+    return FData->control(QStringLiteral("form1")) ? FData->control(QStringLiteral("form1"))->rect.width() : FScale(1024);
 }
 
 void FormBuilder::applyWidth(int width, int height) { applyWidth(width, height, width > designWidth()); }
@@ -387,7 +409,7 @@ void FormBuilder::applyWidth(int width, int height) { applyWidth(width, height, 
 void FormBuilder::applyWidth(int width, int height, bool wide)
 {
     const FormData::View* wideView = FData->view(QStringLiteral("Wide"));
-    const int maxWidth = wideView ? wideView->globals.value(QStringLiteral("MaxWidth"), QStringLiteral("1280")).toInt() : 1280;
+    const int maxWidth = wideView ? wideView->globals.value(QStringLiteral("MaxWidth"), QString::number(FScale(1280))).toInt() : FScale(1280);
     const int stripFrom = wideView ? wideView->globals.value(QStringLiteral("StripFrom"), QString::number(maxWidth)).toInt() : maxWidth;
     const int design = designWidth();
     width = std::min(std::max(width, design), maxWidth);

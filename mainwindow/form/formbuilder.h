@@ -30,6 +30,7 @@
 #include <memory>
 
 #include "mainwindow/form/formdata.h"
+#include "snkins/quor/dpirescale.h"
 
 class QWidget;
 class TVsComposer;
@@ -46,8 +47,9 @@ public:
     explicit FormBuilder(QWidget* window, const QString& formData = defaultFormData());
     ~FormBuilder() override;
 
-    // Loads the pack and the bitmap list (throws SkinError when they do not load), creates
-    // every control and sizes the window to `width` x `height` (the work area's height).
+    // Loads the pack and the bitmap list (throws SkinError when they do not load), scales the
+    // form's data and art by the screen's rescale, creates every control and sizes the window
+    // to `width` (designed pixels, rescaled) x `height` (the work area's height).
     void build(int width = 1024, int height = 768);
 
     QWidget* window() const { return FWindow; }
@@ -63,8 +65,12 @@ public:
     T* get(const QString& name) const { return qobject_cast<T*>(object(name)); }
     QStringList names() const;
 
-    // A form picture (":/skin/form/<name>"), e.g. "wheel.bmp".
-    static QImage picture(const QString& name);
+    // A form picture (":/skin/form/<name>"), e.g. "wheel.bmp", at the form's scale.
+    QImage picture(const QString& name) const;
+
+    // The form's rescale at this screen's resolution (identity but at 120 pixels per inch),
+    // taken once by build: what places the window by designed lengths passes them through it.
+    const DpiRescale& scale() const { return FScale; }
 
     // Applies a deck view from the views' data: places, sizes, graphics, visibility and
     // stacking of what the view lists; the selectors' Tags and enabled states. The window's own
@@ -126,4 +132,5 @@ private:
     bool FStrip = false;
     bool FWidthApplied = false;
     int FWidth = 1024, FHeight = 768;
+    DpiRescale FScale;
 };

@@ -133,6 +133,61 @@ FormData::FormData(const QString& fileName) : FFileName(fileName), FIni(nullptr)
 
 FormData::~FormData() { delete FIni; }
 
+void FormData::scale(const std::function<int(int)>& s)
+{
+    const auto rect = [&](const QRect& r) { return QRect(s(r.x()), s(r.y()), s(r.width()), s(r.height())); };
+    // a strip of `cells` keeps whole cells
+    const auto cellWidth = [&](int w, int cells) { return cells > 1 && w % cells == 0 ? cells * s(w / cells) : s(w); };
+    for (Graphic& g : FGraphics) g.cell = QSize(s(g.cell.width()), s(g.cell.height()));
+    for (Bitmap& b : FBitmaps) b.cell = QSize(s(b.cell.width()), s(b.cell.height()));
+    for (Decor& d : FDecor) {
+        d.rect = rect(d.rect);
+        d.size = s(d.size);
+    }
+    static const char* const lengths[] = {"Spacing",        "Radius",          "NeedleLength",   "NeedleBaseWidth",
+                                          "CaptionYOffset", "CaptionFontSize", "RemainFontSize", "RemainXOffset",
+                                          "RemainYOffset",  "ElapsedFontSize", "ElapsedXOffset", "ElapsedYOffset",
+                                          "LedSize",        "TextOffsetX",     "TextOffsetY",    "SecWidth",
+                                          "TickWidth",      "FontSize"};
+    for (Control& c : FControls) {
+        const Graphic* g = c.graphic.isEmpty() ? nullptr : graphic(c.graphic);
+        const int cells = g ? g->cells : 1;
+        if (c.raw.contains(QStringLiteral("Rect"))) {
+            c.rect = rect(c.rect);
+            FIni->WriteRect(c.name, QStringLiteral("Rect"), c.rect);
+        }
+        if (c.raw.contains(QStringLiteral("ClipRect"))) {
+            c.clip = QRect(s(c.clip.x()), s(c.clip.y()), cellWidth(c.clip.width(), cells), s(c.clip.height()));
+            FIni->WriteRect(c.name, QStringLiteral("ClipRect"), c.clip);
+        }
+        c.fontSize = c.fontSize > 0 ? std::max(1, s(c.fontSize)) : 0;
+        for (const char* key : lengths) {
+            const QString k = QString::fromLatin1(key);
+            bool ok = false;
+            const int v = c.raw.value(k).toInt(&ok);
+            if (ok) c.raw.insert(k, QString::number(v == 0 ? 0 : std::max(1, s(v))));
+        }
+    }
+    for (View& v : FViews) {
+        for (const char* key : {"MaxWidth", "StripFrom", "RowTop", "BrowserTop", "Width"}) {
+            const QString k = QString::fromLatin1(key);
+            bool ok = false;
+            const int n = v.globals.value(k).toInt(&ok);
+            if (ok) v.globals.insert(k, QString::number(s(n)));
+        }
+        for (auto& [name, keys] : v.controls) {
+            if (keys.contains(QStringLiteral("Rect"))) {
+                const QStringList p = keys.value(QStringLiteral("Rect")).split(QLatin1Char(','));
+                QStringList out;
+                for (const QString& n : p) out << QString::number(s(n.trimmed().toInt()));
+                keys.insert(QStringLiteral("Rect"), out.join(QLatin1Char(',')));
+            }
+            if (keys.contains(QStringLiteral("Top")))
+                keys.insert(QStringLiteral("Top"), QString::number(s(keys.value(QStringLiteral("Top")).toInt())));
+        }
+    }
+}
+
 void FormData::readControl(const QString& s)
 {
     const TVsIni& ini = *FIni;

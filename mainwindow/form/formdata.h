@@ -16,6 +16,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class TVsIni;
@@ -106,6 +107,12 @@ public:
 
     // The whole file as read, for a reader that needs its own keys.
     const TVsIni& ini() const { return *FIni; }
+    // The form at another resolution: every control's place, size and clip (a strip's cells
+    // each to whole pixels), its font sizes and the lengths its instrument keys give, the
+    // graphics' and bitmaps' cells, the views' places, tops and widths, and the file's own
+    // Rect and ClipRect keys that the skinned controls read, each length through `s`.
+    void scale(const std::function<int(int)>& s);
+
     ~FormData();
     FormData(const FormData&) = delete;
     FormData& operator=(const FormData&) = delete;

@@ -32,6 +32,15 @@ int number(const FormData::Control& c, const char* key, int fallback)
     return ok ? v : fallback;
 }
 
+// A length the form data gives the control (already at the form's scale), or `fallback`, a
+// designed length, rescaled.
+int length(const FormData::Control& c, const char* key, int fallback, const DpiRescale& s)
+{
+    bool ok = false;
+    const int v = c.raw.value(QLatin1String(key)).toInt(&ok);
+    return ok ? v : s(fallback);
+}
+
 // A text font of the form: bold, `pixels` high, in `color` (0xBBGGRR).
 KitFont textFont(int pixels, TColor color)
 {
@@ -67,7 +76,7 @@ QString formFontFamily()
 }
 
 QWidget* createKitControl(const FormData::Control& c, QWidget* parent, TVrBitmapList* list,
-                          const GraphicSource& graphics)
+                          const GraphicSource& graphics, const GraphicSource& pictures, const DpiRescale& scale)
 {
     const QString& k = c.cls;
     if (k == QLatin1String("TVrBitmapDial")) {
@@ -95,8 +104,8 @@ QWidget* createKitControl(const FormData::Control& c, QWidget* parent, TVrBitmap
         }
         m->SetLabels(0);
         m->SetDecimals(0);
-        m->SetSpacing(number(c, "Spacing", m->Spacing()));
-        m->SetRadius(number(c, "Radius", m->Radius()));
+        m->SetSpacing(length(c, "Spacing", m->Spacing(), scale));
+        m->SetRadius(length(c, "Radius", m->Radius(), scale));
         m->SetAngle(number(c, "Angle", m->Angle()));
         m->SetAngleOffset(number(c, "AngleOffset", m->AngleOffset()));
         m->SetTicks(number(c, "Ticks", 10));
@@ -108,20 +117,20 @@ QWidget* createKitControl(const FormData::Control& c, QWidget* parent, TVrBitmap
         m->SetColorZone(2, colorToRef(QColor(0xF0, 0xD0, 0x20)));
         m->SetColorZone(3, colorToRef(QColor(0xFF, 0x30, 0x30)));
         m->SetNeedleColor(colorToRef(QColor(0xF0, 0xF0, 0xF0)));
-        m->SetNeedleLength(number(c, "NeedleLength", m->NeedleLength()));
-        m->SetNeedleBaseWidth(number(c, "NeedleBaseWidth", m->NeedleBaseWidth()));
-        m->SetCaptionYOffset(number(c, "CaptionYOffset", 0));
-        m->SetFont(textFont(number(c, "CaptionFontSize", 9), m->Font().Color));
+        m->SetNeedleLength(length(c, "NeedleLength", m->NeedleLength(), scale));
+        m->SetNeedleBaseWidth(length(c, "NeedleBaseWidth", m->NeedleBaseWidth(), scale));
+        m->SetCaptionYOffset(length(c, "CaptionYOffset", 0, scale));
+        m->SetFont(textFont(length(c, "CaptionFontSize", 9, scale), m->Font().Color));
         m->SetCaption(c.caption);
         // the deck's remaining and elapsed time under the hub
         m->Setenable_remain(number(c, "EnableRemain", 0) == 1);
-        m->setfontremain(textFont(number(c, "RemainFontSize", 11), colorToRef(QColor(0xDD, 0xDD, 0xDD))));
-        m->SetRemainXOffset(number(c, "RemainXOffset", 0));
-        m->SetRemainYOffset(number(c, "RemainYOffset", 0));
+        m->setfontremain(textFont(length(c, "RemainFontSize", 11, scale), colorToRef(QColor(0xDD, 0xDD, 0xDD))));
+        m->SetRemainXOffset(length(c, "RemainXOffset", 0, scale));
+        m->SetRemainYOffset(length(c, "RemainYOffset", 0, scale));
         m->Setenable_elapsed(number(c, "EnableElapsed", 0) == 1);
-        m->setfontelapsed(textFont(number(c, "ElapsedFontSize", 9), colorToRef(QColor(0xA0, 0xA0, 0xA0))));
-        m->SetElapsedXOffset(number(c, "ElapsedXOffset", 0));
-        m->SetElapsedYOffset(number(c, "ElapsedYOffset", 0));
+        m->setfontelapsed(textFont(length(c, "ElapsedFontSize", 9, scale), colorToRef(QColor(0xA0, 0xA0, 0xA0))));
+        m->SetElapsedXOffset(length(c, "ElapsedXOffset", 0, scale));
+        m->SetElapsedYOffset(length(c, "ElapsedYOffset", 0, scale));
         m->Loaded();
         if (c.position) m->SetPosition(*c.position);
         return m;
@@ -148,13 +157,13 @@ QWidget* createKitControl(const FormData::Control& c, QWidget* parent, TVrBitmap
         m->SetTickColor(colorToRef(QColor(0x80, 0x80, 0x80)));
         m->SetTickOutline(colorToRef(QColor(0x40, 0x40, 0x40)));
         // the digits, hour marks and second dots at the sizes the clock's size needs
-        m->SetLedSize(number(c, "LedSize", m->LedSize()));
-        m->SetSpacing(number(c, "Spacing", m->Spacing()));
+        m->SetLedSize(length(c, "LedSize", m->LedSize(), scale));
+        m->SetSpacing(length(c, "Spacing", m->Spacing(), scale));
         m->SetTextAngle(number(c, "TextAngle", m->TextAngle()));
-        m->SetTextOffsetX(number(c, "TextOffsetX", 0));
-        m->SetTextOffsetY(number(c, "TextOffsetY", 0));
-        m->SetSecWidth(number(c, "SecWidth", m->SecWidth()));
-        m->SetTickWidth(number(c, "TickWidth", m->TickWidth()));
+        m->SetTextOffsetX(length(c, "TextOffsetX", 0, scale));
+        m->SetTextOffsetY(length(c, "TextOffsetY", 0, scale));
+        m->SetSecWidth(length(c, "SecWidth", m->SecWidth(), scale));
+        m->SetTickWidth(length(c, "TickWidth", m->TickWidth(), scale));
         m->SetHourMarks(number(c, "HourMarks", 1) == 1);
         m->SetSecondsIndicator(number(c, "SecondsIndicator", 1) == 1);
         m->Loaded();
@@ -186,7 +195,7 @@ QWidget* createKitControl(const FormData::Control& c, QWidget* parent, TVrBitmap
         m->setfstep(c.raw.value(QStringLiteral("Step")).toInt());
         m->maxvalue = c.raw.value(QStringLiteral("MaxValue")).toInt();
         m->NDivide = c.raw.value(QStringLiteral("Notches")).toInt();
-        const QImage platter(QStringLiteral(":/skin/form/") + c.picture);
+        const QImage platter = pictures(c.picture);
         if (!platter.isNull()) m->setfimage(platter);
         if (c.position) m->setfcount(*c.position);
         return m;
@@ -253,7 +262,7 @@ QWidget* createKitControl(const FormData::Control& c, QWidget* parent, TVrBitmap
     return nullptr;
 }
 
-void setCaptionLook(QWidget* w, const QString& look, int pixels)
+void setCaptionLook(QWidget* w, const QString& look, int pixels, const DpiRescale& scale)
 {
     auto* b = qobject_cast<TquorButton*>(w);
     if (!b) return;
@@ -270,7 +279,7 @@ void setCaptionLook(QWidget* w, const QString& look, int pixels)
     QFont f = b->font();
     if (!formFontFamily().isEmpty()) f.setFamily(formFontFamily());
     f.setBold(true);
-    f.setPixelSize(pixels > 0 ? pixels : 12);
+    f.setPixelSize(pixels > 0 ? pixels : scale(12));
     f.setStretch(75);
     b->setFont(f);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "mainwindow/form/formdata.h"
+#include "snkins/quor/dpirescale.h"
 
 class QObject;
 class QWidget;
@@ -17,9 +18,11 @@ class TVrBitmapList;
 using GraphicSource = std::function<QImage(const QString&)>;
 
 // Creates the control of section `c` on `parent`, in its start state, or returns null when
-// `c`'s class is not a kit class.
+// `c`'s class is not a kit class. `pictures` gives a form picture by name (the platter);
+// `scale` rescales the lengths the control takes as designed when the data gives none.
 QWidget* createKitControl(const FormData::Control& c, QWidget* parent, TVrBitmapList* list,
-                          const GraphicSource& graphics);
+                          const GraphicSource& graphics, const GraphicSource& pictures,
+                          const DpiRescale& scale = {});
 
 // The family of the form's text face (DejaVu Sans Condensed Bold), loaded once; empty when the
 // system lacks it.
@@ -29,7 +32,7 @@ QString formFontFamily();
 // (formlook.h) on each of its faces and the form's text face, `pixels` high (0: 12, whose
 // capitals are 9 pixels high) and narrowed, so that a caption set while the program runs (a
 // sample's name) reads like the ones the art generator draws.
-void setCaptionLook(QWidget* w, const QString& look, int pixels);
+void setCaptionLook(QWidget* w, const QString& look, int pixels, const DpiRescale& scale = {});
 
 // Sets the position of a kit control that has one.
 void applyKitPosition(QWidget* w, int position);

@@ -12,11 +12,6 @@
 
 namespace {
 
-double monotonicMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 double threadCpuMs()
 {
     timespec ts{};
@@ -36,6 +31,11 @@ QString describe(QObject* receiver, const char* className, int type)
 
 std::atomic<EventClock*> EventClock::active_{nullptr};
 
+double EventClock::nowMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 EventClock::Scope::Scope(EventClock* clock, QObject* receiver, QEvent* event)
     : clock_(clock)
 {
@@ -48,7 +48,7 @@ EventClock::Scope::Scope(EventClock* clock, QObject* receiver, QEvent* event)
     receiver_ = receiver;
     className_ = receiver ? receiver->metaObject()->className() : "";
     type_ = event ? int(event->type()) : 0;
-    fromMs_ = monotonicMs();
+    fromMs_ = nowMs();
     cpuMs_ = threadCpuMs();
     ++clock_->depth_;
 }
@@ -57,7 +57,7 @@ EventClock::Scope::~Scope()
 {
     if (!clock_) return;
     const int depth = --clock_->depth_;
-    const double ms = monotonicMs() - fromMs_;
+    const double ms = nowMs() - fromMs_;
     if (ms < kKeptMs) return;
     // the receiver may be gone (an event that deleted it)
     clock_->add({fromMs_, ms, threadCpuMs() - cpuMs_, depth, describe(receiver_.data(), className_, type_)});

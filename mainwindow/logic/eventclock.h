@@ -18,6 +18,9 @@ public:
     static constexpr double kKeptMs = 10;
     static constexpr int kKept = 512;
 
+    // The clock events are timed by: monotonic milliseconds.
+    static double nowMs();
+
     struct Event {
         double fromMs = 0, ms = 0, cpuMs = 0;
         int depth = 0;  // 0: dispatched by the event loop; deeper: sent from inside another

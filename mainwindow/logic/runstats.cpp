@@ -1,7 +1,6 @@
 #include "mainwindow/logic/runstats.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,11 +13,6 @@
 #include <QStringList>
 
 namespace {
-
-double monotonicMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // The CPU time all threads of the process have used, in nanoseconds.
 std::int64_t processCpuNs()
@@ -84,10 +78,9 @@ void RunStats::readMachine(double* runNs, double* waitNs, std::vector<long long>
 
 void RunStats::fired()
 {
-    const double now = monotonicMs();
+    const double now = EventClock::nowMs();  // the events' clock: they are told by the stalls they overlap
     double run = -1, wait = -1;
-    std::vector<long long> steal;
-    readMachine(&run, &wait, &steal);
+    readMachine(&run, &wait, &steal_);  // into storage kept from fire to fire
     const int cpu = sched_getcpu();
     {
         const double due = lastFireMs_ + kIntervalMs, late = now - due;
@@ -97,9 +90,9 @@ void RunStats::fired()
             s.lateMs = late;
             if (run >= 0 && lastRunNs_ >= 0) s.uiCpuMs = (run - lastRunNs_) / 1e6;
             if (wait >= 0 && lastWaitNs_ >= 0) s.runQueueMs = (wait - lastWaitNs_) / 1e6;
-            if (!steal.empty() && steal.size() == lastSteal_.size()) {
+            if (!steal_.empty() && steal_.size() == lastSteal_.size()) {
                 long long most = 0;
-                for (size_t i = 0; i < steal.size(); ++i) most = std::max(most, steal[i] - lastSteal_[i]);
+                for (size_t i = 0; i < steal_.size(); ++i) most = std::max(most, steal_[i] - lastSteal_[i]);
                 s.stealMs = double(most) * 1000.0 / double(sysconf(_SC_CLK_TCK));
             }
             s.cpuBefore = lastCpu_;
@@ -111,7 +104,7 @@ void RunStats::fired()
     lastFireMs_ = now;
     lastRunNs_ = run;
     lastWaitNs_ = wait;
-    lastSteal_ = steal;
+    lastSteal_.swap(steal_);
     lastCpu_ = cpu;
     meter_.fired(now);
 }

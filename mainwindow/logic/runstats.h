@@ -74,7 +74,7 @@ private:
     std::vector<Stall> stalls_;
     int schedFd_ = -1, statFd_ = -1;
     double lastRunNs_ = -1, lastWaitNs_ = -1;
-    std::vector<long long> lastSteal_;
+    std::vector<long long> lastSteal_, steal_;  // each CPU's steal at the last fire and this one
     int lastCpu_ = -1;
     double lastFireMs_ = 0;
     QElapsedTimer clock_;

@@ -9,6 +9,8 @@ class WindowGeometry {
 public:
     static constexpr int kNormalWidth = 1024;
     static constexpr int kWideMax = 1280;
-    // `screen`: the screen's rectangle; `work`: its work area
-    static QRect place(const QRect& screen, const QRect& work, bool wide);
+    // `screen`: the screen's rectangle; `work`: its work area; the two widths as the window
+    // is drawn (the designed ones, or rescaled on a 120-DPI screen)
+    static QRect place(const QRect& screen, const QRect& work, bool wide, int normalWidth = kNormalWidth,
+                       int wideMax = kWideMax);
 };

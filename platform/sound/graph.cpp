@@ -9,6 +9,7 @@
 
 #include <sched.h>
 
+#include "platform/sound/clocks.h"
 #include "platform/sound/realtime.h"
 #include "platform/sys/threadrules.h"
 
@@ -24,13 +25,6 @@ thread_local bool holdTimed = false;  // the outermost hold began while timing w
 thread_local const void* holdSite = nullptr;
 thread_local std::vector<Retired*> dying;  // what this thread destroys after its hold
 std::atomic<GraphMutex::Timing*> timingNow{nullptr};
-
-std::int64_t nowNs(clockid_t c)
-{
-    timespec ts{};
-    clock_gettime(c, &ts);
-    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 void cpuRelax()
 {

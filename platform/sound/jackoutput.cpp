@@ -1,4 +1,5 @@
 #include "platform/sound/jackoutput.h"
+#include "platform/sound/clocks.h"
 #include "platform/sys/threadrules.h"
 
 #include <algorithm>
@@ -26,13 +27,6 @@ void missed(jack_nframes_t frameTime)
     const std::uint64_t i = missedCount.load(std::memory_order_relaxed);
     missedAt[i % kMissedRing].store(frameTime, std::memory_order_relaxed);
     missedCount.store(i + 1, std::memory_order_release);
-}
-
-std::int64_t monotonicNs()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 // The connections other clients had to our ports when a client of ours closed, by server:
@@ -222,7 +216,7 @@ int JackOutput::process(unsigned frames, void* self)
         threads::setName("jack-output");  // a system call that does not block, once
         named = true;
     }
-    const std::int64_t now = monotonicNs(), last = d->lastStartNs_.exchange(now, std::memory_order_relaxed);
+    const std::int64_t now = nowNs(CLOCK_MONOTONIC), last = d->lastStartNs_.exchange(now, std::memory_order_relaxed);
     if (last != 0 && double(now - last) > 1.5e9 * frames / d->rate_) lateStarts.fetch_add(1, std::memory_order_relaxed);
     // cycles the server ran without us
     jack_nframes_t frameTime = 0;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 
+#include "platform/sound/clocks.h"
 #include "platform/sound/graph.h"
 #include "platform/sound/realtime.h"
 #include "platform/sound/stream.h"
@@ -15,13 +15,6 @@ namespace {
 
 // a host whose periods stopped coming this long ago hosts no more
 constexpr std::int64_t kHostSilentNs = 100000000;
-
-std::int64_t monotonicNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 }  // namespace
 
@@ -107,7 +100,7 @@ void NoSoundClock::host(const void* device, int frames, int rate)
         if (h) return;  // another device hosts
         if (!host_.compare_exchange_strong(h, device, std::memory_order_acq_rel)) return;
     }
-    hostBeat_.store(monotonicNs(), std::memory_order_release);
+    hostBeat_.store(nowNs(CLOCK_MONOTONIC), std::memory_order_release);
     if (idle() || rate <= 0) return;
     pull(frames, rate);
     hosted_.fetch_add(1, std::memory_order_relaxed);
@@ -142,7 +135,7 @@ void NoSoundClock::run()
     auto hosted = [this] {
         const void* h = host_.load(std::memory_order_acquire);
         if (!h) return false;
-        if (monotonicNs() - hostBeat_.load(std::memory_order_acquire) < kHostSilentNs) return true;
+        if (nowNs(CLOCK_MONOTONIC) - hostBeat_.load(std::memory_order_acquire) < kHostSilentNs) return true;
         host_.compare_exchange_strong(h, nullptr, std::memory_order_acq_rel);
         return false;
     };

@@ -1,4 +1,5 @@
 #include "platform/sound/outputdevice.h"
+#include "platform/sound/clocks.h"
 #include "platform/sound/graph.h"
 #include "platform/sound/nosoundclock.h"
 #include "platform/sound/realtime.h"
@@ -21,13 +22,6 @@ std::uint64_t pack(Handle h, int first, OutputDevice::Mode mode, bool monoStream
 {
     return kUsed | (paused ? kPaused : 0) | (mode == OutputDevice::Mode::Mono ? kMonoMode : 0) |
            (monoStream ? kMonoStream : 0) | (std::uint64_t(first & 0xFF) << 8) | (std::uint64_t(h) << 32);
-}
-
-std::int64_t nowNs(clockid_t clock)
-{
-    timespec ts;
-    clock_gettime(clock, &ts);
-    return std::int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 // The callbacks' own late periods, the last kOwnLateKept of them: each slot is written whole
@@ -168,12 +162,12 @@ void OutputDevice::render(float* out, int frames)
     renderingInRealTime = wasRealTime;
     const std::int64_t end = nowNs(CLOCK_MONOTONIC);
     const std::int64_t wall = end - wall0, cpu = nowNs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
-    RenderTrace::end(cpu, wall, std::int64_t(double(frames) * 1e9 / rate_), waited);
+    const double period = double(frames) * 1e9 / rate_;
+    RenderTrace::end(cpu, wall, std::int64_t(period), waited);
     callbacks_.fetch_add(1, std::memory_order_relaxed);
     frames_.fetch_add(std::uint64_t(frames), std::memory_order_relaxed);
     cpuNs_.fetch_add(std::uint64_t(cpu), std::memory_order_relaxed);
     wallNs_.fetch_add(std::uint64_t(wall), std::memory_order_relaxed);
-    const double period = double(frames) * 1e9 / rate_;
     if (double(wall) > period) late_.fetch_add(1, std::memory_order_relaxed);
     if (double(cpu) > period) {
         lateCpu_.fetch_add(1, std::memory_order_relaxed);

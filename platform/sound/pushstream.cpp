@@ -130,8 +130,14 @@ int PushStream::produce(float* out, int n)
         --count;
         dropped.fetch_add(1, std::memory_order_relaxed);
     }
+    // A producer that stopped (its deck left the mix) leaves the ring to run out: that is no
+    // drift, and what it pushed last comes out as it was. Only a producer still pushing, but
+    // slower than the reader takes, is made up for.
+    const std::uint64_t pushed = written_.load(std::memory_order_acquire);
+    const bool producing = pushed != writtenAtRead_;
+    writtenAtRead_ = pushed;
     const int k = std::min(n, count);
-    if (k == n && count < level_ - capacity / 8 && n > 1) {
+    if (k == n && producing && count < level_ - capacity / 8 && n > 1) {
         // running low: give n - 1 fresh frames and repeat the last one
         take(out, n - 1);
         out[2 * (n - 1)] = last_[0];

@@ -2,8 +2,9 @@
 // another. The reader starts once the ring holds a quarter of its capacity (after creation,
 // a reset, or running dry), a cushion against both clocks' jitter, and gives silence until
 // then; it starts with exactly that fill (the oldest frames beyond it dropped), and keeps the
-// fill near it by dropping or repeating one whole frame per block. A full ring drops its
-// oldest frames.
+// fill near it by dropping or repeating one whole frame per block (repeating only while the
+// producer still pushes: a stopped producer's last frames run out as they were). A full ring
+// drops its oldest frames.
 //
 // Producer and reader never wait for each other: the producer (one at a time, any thread,
 // the graph lock not needed) writes ahead of the frames it counts as written; the reader
@@ -54,6 +55,7 @@ private:
     std::atomic<bool> primed_{false};  // the reader has started since the ring was last empty
     int level_ = 0;                    // the fill it started at
     std::atomic<int> lastRead_{0};     // frames the reader took last time
+    std::uint64_t writtenAtRead_ = 0;  // the producer's count at the reader's last read
     std::atomic<bool> fillPending_{false};
     float last_[2] = {0, 0};
 };

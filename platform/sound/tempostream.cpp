@@ -32,7 +32,7 @@ void TempoStream::reserve()
     for (const float percent : {kSlowest, 0.0f, kFastest}) {
         const double r = 1.0 + double(percent) / 100.0;
         st_->setTempo(r);
-        const int want = std::clamp(int(std::ceil(kMaxBlock * r)) + 64, 256, kMaxBlock);
+        const int want = feedFrames(kMaxBlock, r);
         for (int fed = 0; fed < kFeedsPerBlock && int(st_->numSamples()) < kMaxBlock; ++fed)
             feed_.put(in_.data(), want, r);
         feed_.put(in_.data(), want, r);
@@ -100,6 +100,8 @@ void TempoStream::resetBuffers()
     sourceEnded_ = false;
 }
 
+int TempoStream::feedFrames(int n, double r) { return std::clamp(int(std::ceil(n * r)) + 64, 256, kMaxBlock); }
+
 int TempoStream::produce(float* out, int n)
 {
     if (!source)
@@ -107,7 +109,7 @@ int TempoStream::produce(float* out, int n)
     int guard = 0;
     bool waiting = false;  // the source holds its position until its frames are decoded
     while (int(st_->numSamples()) < n && !flushed_ && !waiting && guard++ < kFeedsPerBlock) {
-        int want = std::clamp(int(std::ceil(n * ratio())) + 64, 256, kMaxBlock);
+        const int want = feedFrames(n, ratio());
         const std::uint64_t held = source->heldFrames;
         int got = source->read(in_.data(), want);
         // the held frames come last in what was read: they are no sound, nor any progress

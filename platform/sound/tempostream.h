@@ -39,6 +39,8 @@ protected:
 
 private:
     static constexpr int kFeedsPerBlock = 64;  // source reads per produce() call at most
+    // The source frames one read of produce() asks for, for n frames out at tempo ratio r.
+    static int feedFrames(int n, double r);
     void reserve();
 
     std::unique_ptr<soundtouch::SoundTouch> st_;

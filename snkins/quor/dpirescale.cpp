@@ -96,6 +96,54 @@ void scaleAll(const std::vector<QWidget*>& widgets, const DpiRescale& s)
 
 }  // namespace
 
+QImage scaledCells(const QImage& strip, int cells, const DpiRescale& s)
+{
+    if (!s.active() || strip.isNull()) return strip;
+    if (cells < 1 || strip.width() % cells != 0) cells = 1;
+    const QRgb key = qRgb(0xFF, 0x00, 0xFF);
+    const int cw = strip.width() / cells, ch = strip.height();
+    const int ncw = std::max(1, s(cw)), nch = std::max(1, s(ch));
+    const QImage src = strip.convertToFormat(QImage::Format_ARGB32);
+    QImage out(ncw * cells, nch, QImage::Format_ARGB32);
+    for (int i = 0; i < cells; ++i) {
+        const QImage cell = src.copy(i * cw, 0, cw, ch);
+        // the key as see-through for the smooth picture, so its edges take no key colour
+        QImage clear = cell;
+        bool keyed = false;
+        for (int y = 0; y < ch; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(clear.scanLine(y));
+            for (int x = 0; x < cw; ++x)
+                if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) {
+                    line[x] = 0;
+                    keyed = true;
+                }
+        }
+        const QImage smooth = clear.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                  .scaled(ncw, nch, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .convertToFormat(QImage::Format_ARGB32);
+        const QImage nearest = cell.scaled(ncw, nch, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        for (int y = 0; y < nch; ++y) {
+            const auto* sm = reinterpret_cast<const QRgb*>(smooth.constScanLine(y));
+            const auto* ne = reinterpret_cast<const QRgb*>(nearest.constScanLine(y));
+            auto* o = reinterpret_cast<QRgb*>(out.scanLine(y)) + i * ncw;
+            for (int x = 0; x < ncw; ++x) {
+                const bool isKey = keyed && (ne[x] & 0xFFFFFF) == (key & 0xFFFFFF);
+                if (isKey) o[x] = key;
+                else if (qAlpha(sm[x]) == 0) o[x] = ne[x] | 0xFF000000u;
+                else o[x] = qRgb(qRed(sm[x]), qGreen(sm[x]), qBlue(sm[x]));
+            }
+        }
+    }
+    return out.convertToFormat(strip.hasAlphaChannel() ? strip.format() : QImage::Format_RGB32);
+}
+
+void scaleWidget(QWidget* w, const DpiRescale& s)
+{
+    if (!w || !s.active()) return;
+    w->setFont(scaledFont(w->font(), s));
+    scaleStyleSheet(w, s);
+}
+
 void scaleChildren(QWidget* parent, const DpiRescale& s)
 {
     if (!parent || !s.active()) return;

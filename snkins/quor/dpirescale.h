@@ -5,6 +5,8 @@
 // designed size. UI thread.
 #pragma once
 
+#include <QImage>
+
 class QWidget;
 
 struct DpiRescale {
@@ -24,3 +26,13 @@ void scaleWindow(QWidget* window, const DpiRescale& s);
 // minimum sizes, the font it set itself and the pixel lengths of its own style sheet; a label
 // showing a picture draws it to its box.
 void scaleChildren(QWidget* parent, const DpiRescale& s);
+
+// One widget alone, its place and size left as they are: the font it set itself (or the one it
+// inherits, made its own) and the pixel lengths of its own style sheet.
+void scaleWidget(QWidget* w, const DpiRescale& s);
+
+// A strip of `cells` pictures side by side (a button's five faces, a thumb's two, a knob's
+// frames), each cell scaled on its own to whole pixels: the picture smoothly, the see-through
+// key (fuchsia) exactly where the nearest source pixel had it, so no key colour blends into
+// the picture and a mask read from the key stays clean. Identity when the rescale is.
+QImage scaledCells(const QImage& strip, int cells, const DpiRescale& s);

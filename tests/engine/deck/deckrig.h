@@ -16,6 +16,7 @@
 
 #include "engine/audiodjbase.h"
 #include "engine/cargaasio.h"
+#include "engine/deckbuilder.h"
 #include "tests/engine/deck/deckfakes.h"
 #include "base/psoundconfig.h"
 #include "platform/sound/sound.h"
@@ -93,22 +94,38 @@ inline float attr(sound::Handle h, sound::Attribute a)
     return v;
 }
 
+// The pitch range of a fresh configuration, in percent.
+constexpr int kPitchRange = 12;
+
+// A rig's configuration takes a fresh one's pitch range, which the deck builder gives the decks.
+inline void freshPitchRange(PSoundConfig& cfg)
+{
+    cfg.lpitp1 = kPitchRange;
+    cfg.lpitp2 = kPitchRange;
+}
+
+// Full volume and unity gain, as a load from the library sets them.
+inline void loadedLevels(carga& d)
+{
+    d.basseqfx->vol = 100;
+    d.basseqfx->gain = 10;
+}
+
+// One deck made by the deck builder, rendering offline. `scan` stands in for the fake peaks
+// worker and `shownBox` for the fake message box when given.
 struct Rig {
-    explicit Rig(int nc = 1, bool keylock = true)
+    explicit Rig(int nc = 1, bool keylock = true, PeaksWorker* scan = nullptr, DeckMessageBox* shownBox = nullptr)
     {
         cfg.usekeylock = keylock;
         cfg.brake = 5;
-        deck = std::make_unique<cargaasio>(&cfg, nc);
-        deck->offlinerender = true;
-        deck->message1 = &box;
-        deck->vdmcslider = &slider;
-        deck->progress = &progress;
-        deck->mquorsql = &library;
-        deck->creo_onda = &worker;
-        deck->creo_onda2 = &worker;
-        deck->device = 0;
-        deck->basseqfx->vol = 100;
-        deck->basseqfx->gain = 10;
+        freshPitchRange(cfg);
+        PeaksWorker* w = scan ? scan : &worker;
+        DeckShown shown;
+        shown.box = shownBox ? shownBox : &box;
+        shown.speed = &slider;
+        shown.progress = &progress;
+        deck = deckbuilder::build(nc, DeckParts{&cfg, &library, w, w, true}, shown);
+        loadedLevels(*deck);
     }
     ~Rig()
     {

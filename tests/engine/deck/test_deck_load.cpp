@@ -306,9 +306,8 @@ TEST(LoadFailures, UnloadOnTheUiThreadDuringAFailingLoadReturns)
     ASSERT_TRUE(c.open(QIODevice::WriteOnly));
     c.write(QByteArray(4096, 'x'));
     c.close();
-    Rig rig(1);
     WaitingBox box;
-    rig.deck->message1 = &box;
+    Rig rig(1, true, nullptr, &box);
     std::atomic<bool> done{false};
     std::thread loader([&] {
         rig.deck->Load(corrupt);
@@ -322,7 +321,6 @@ TEST(LoadFailures, UnloadOnTheUiThreadDuringAFailingLoadReturns)
     EXPECT_FALSE(box.waitedInVain) << "the loading thread waited for the UI thread while it held the deck";
     QCoreApplication::processEvents();
     EXPECT_EQ(box.shown, QStringList{QStringLiteral("Audio format not sopported !  ")});
-    rig.deck->message1 = nullptr;
 }
 
 TEST(DeckLoad, BuffersFollowTheDisplayWidth)
@@ -492,7 +490,7 @@ TEST(DeckLoadWhilePlaying, NewTrackStartsStoppedAtZeroWithTheSliderApplied)
     EXPECT_EQ(rig.deck->fcue1, 0);
     EXPECT_EQ(rig.deck->slider, 20);
     // position 20 lies on the fast half: 43 of its 63 steps from the file's own rate
-    const int64_t fastest = roundEven(1.1 * 48000);
+    const int64_t fastest = roundEven((1 + kPitchRange / 100.0) * 48000);
     EXPECT_EQ(rig.deck->dmcslider, -roundEven(48000 + double(fastest - 48000) * 43 / 63));
     const auto out = rig.render(4410);
     EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0);  // stopped: nothing heard

@@ -18,8 +18,7 @@ TEST(DeckPeaks, ScanHandsOverTempoAndPeaksThenTheCacheServes)
     const QString f = dir.filePath(QStringLiteral("%1-beat120.wav").arg(QCoreApplication::applicationPid()));
     ASSERT_TRUE(clickTrack(f, 44100, 44100 * 20, 22050));
     TDamepicos worker(BpmEntryPoints{}, QStringLiteral("ostrel1"));
-    Rig rig(1);
-    rig.deck->creo_onda = &worker;
+    Rig rig(1, true, &worker);
     QFile::remove(PeaksCache::fileFor(f));
 
     ASSERT_TRUE(rig.load(f));  // first load: no scan
@@ -55,8 +54,7 @@ TEST(DeckPeaks, UnloadStopsARunningScan)
     const QString f = dir.filePath(QStringLiteral("%1-long.wav").arg(QCoreApplication::applicationPid()));
     ASSERT_TRUE(clickTrack(f, 44100, 44100 * 240, 22050));
     TDamepicos worker(BpmEntryPoints{}, QStringLiteral("ostrel2"));
-    Rig rig(2);
-    rig.deck->creo_onda2 = &worker;
+    Rig rig(2, true, &worker);
     QFile::remove(PeaksCache::fileFor(f));
     ASSERT_TRUE(rig.load(f, 2));
     rig.deck->Unload();

@@ -102,7 +102,7 @@ TEST(Speed, PitchRangeReturnsTheSliderPositionOfTheCurrentSpeed)
     ASSERT_TRUE(rig.load(fixture(dir, "range.wav", 44100, 440, 1)));
     carga& d = *rig.deck;
     d.SetSlider(40);
-    EXPECT_EQ(d.SetPitchv(10), 40);  // same range: the slider as it is
+    EXPECT_EQ(d.SetPitchv(kPitchRange), 40);  // same range: the slider as it is
     for (int range : {16, 32, 4, 8}) {
         const int64_t rate = -d.dmcslider;
         const int pos = d.SetPitchv(range);
@@ -149,7 +149,7 @@ TEST(Speed, PickUpIgnoresTheSliderUntilItReachesTheRememberedPosition)
     EXPECT_TRUE(d.sliders);
     EXPECT_EQ(d.dmcslider, held);
     d.SetSlider(20);
-    EXPECT_EQ(d.dmcslider, -sliderRate(44100, 10, 20));
+    EXPECT_EQ(d.dmcslider, -sliderRate(44100, kPitchRange, 20));
 }
 
 TEST(Speed, KeylockKeepsThePitch)
@@ -350,7 +350,7 @@ TEST(Speed, BendStepsByValorbendUpToTheCap)
     ASSERT_TRUE(rig.load(fixture(dir, "bend.wav", 44100, 440, 2)));
     rig.unity();
     carga& d = *rig.deck;
-    d.valorbend = 70;
+    ASSERT_EQ(d.valorbend, 70);  // deck A's bend, as built
     for (Tbusca dir2 : {sMas, sMenos}) {
         const int sign = dir2 == sMas ? 1 : -1;
         d.pitchbending_on(dir2);

@@ -15,6 +15,7 @@
 #include "engine/audiobase.h"
 #include "engine/audiodjbase.h"
 #include "engine/cargaasio.h"
+#include "engine/deckbuilder.h"
 #include "tests/engine/deck/deckfakes.h"
 #include "tests/engine/deck/deckrig.h"
 #include "tests/support/fakemainservices.h"
@@ -73,33 +74,24 @@ inline void useJack(audiobase& e, int mode, const char* dev0, const char* dev1, 
 struct Rig {
     explicit Rig(bool offline = true, bool keylock = false)
     {
-        engine = std::make_unique<audiobase>(&services);
+        engine = std::make_unique<audiobase>(&services, &library, &box);
         engine->offlinerender = offline;
         engine->ShowMessage = [this](const QString& t) { messages << t; };
-        engine->adjmessage = &box;
-        engine->mquorsql = &library;
         PSoundConfig& c = *engine->soundcfg;
         c.usekeylock = keylock;
         c.brake = 5;
+        deckrig::freshPitchRange(c);
         c.recinternal = true;
+        const DeckParts parts{&c, &library, &worker, &worker, true};
         for (int n = 1; n <= 4; ++n) {
-            auto d = std::make_unique<cargaasio>(engine->soundcfg.get(), n);
-            d->offlinerender = true;
-            d->message1 = &deckbox;
-            d->vdmcslider = &slider[n - 1];
-            d->progress = &progress;
-            d->mquorsql = &library;
-            d->creo_onda = &worker;
-            d->creo_onda2 = &worker;
-            d->device = 0;
-            d->basseqfx->vol = 100;
-            d->basseqfx->gain = 10;
-            decks.push_back(std::move(d));
+            DeckShown shown;
+            shown.box = &deckbox;
+            shown.speed = &slider[n - 1];
+            shown.progress = &progress;
+            decks.push_back(deckbuilder::build(n, parts, shown));
+            deckrig::loadedLevels(*decks.back());
         }
-        engine->carga1 = decks[0].get();
-        engine->carga2 = decks[1].get();
-        engine->carga3 = decks[2].get();
-        engine->carga4 = decks[3].get();
+        deckbuilder::attach(*engine, decks[0].get(), decks[1].get(), decks[2].get(), decks[3].get());
     }
     ~Rig()
     {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include <QDir>
@@ -457,6 +458,10 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     t.file = file;
     t.from = probe->frames();
     const size_t renderedFrom = renderedFrames.load();
+    // The render is judged from half a second before the start: the take may begin with a few
+    // periods of silence and then frames rendered just before the call, and its first half
+    // second must find its own lag, not the best of those the render's start leaves
+    const size_t renderedBase = renderedFrom - std::min<size_t>(renderedFrom, size_t(kRate) / 2);
     e.graba(file, 1);
     t.fromAfter = probe->frames();
     const size_t renderedAfterStart = renderedFrames.load();
@@ -467,7 +472,7 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     while (probe->frames() < t.from + size_t(kTakeSeconds * kRate)) {
         ASSERT_TRUE(rig.load(2, bs[cycles % bs.size()]));
         plays.push_back(probe->frames());
-        playsRendered.push_back(renderedFrames.load() - renderedFrom);
+        playsRendered.push_back(renderedFrames.load() - renderedBase);
         b.Play();
         for (int k = 1; k <= 3 && probe->frames() < t.from + size_t(kTakeSeconds * kRate); ++k) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -517,11 +522,11 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
         double lastMs = 0;
         for (size_t i = 0; i < n; ++i) {
             const auto [at, ms] = blocks[i];
-            if (at < int64_t(renderedFrom)) {
+            if (at < int64_t(renderedBase)) {
                 lastMs = ms;
                 continue;
             }
-            const int64_t f = at - int64_t(renderedFrom);
+            const int64_t f = at - int64_t(renderedBase);
             c.add(f, ms);
             if (lastMs > 0 && ms - lastMs > 1.5e3 * kPeriod / kRate) {
                 inEv.lost.push_back({f - 2 * kPeriod, f + 2 * kPeriod});
@@ -529,7 +534,7 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
             }
             lastMs = ms;
         }
-        periodjudge::addGaugeAndOwn(inEv, c, kRate, s.gauge, renderedTo - renderedFrom, kPeriod);
+        periodjudge::addGaugeAndOwn(inEv, c, kRate, s.gauge, renderedTo - renderedBase, kPeriod);
     }
     // a render wait or a period of the no-sound clock comes of a callback silent for a tenth of
     // a second: the program's unless the gauge was late then too
@@ -554,9 +559,9 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
 
     // against the render, by the rule (a take is a minute, it is not made again): every half
     // second but those after a start of deck B
-    const std::vector<float> master(rendered.begin() + std::ptrdiff_t(renderedFrom),
+    const std::vector<float> master(rendered.begin() + std::ptrdiff_t(renderedBase),
                                     rendered.begin() + std::ptrdiff_t(renderedTo));
-    Match inside = match(take, master, inEv, 0, kRate, playsRendered);
+    Match inside = match(take, master, inEv, int64_t(renderedFrom - renderedBase), kRate, playsRendered);
     inside.tally.attempts = 1;
     inside.tally.programLate = inEv.programLate;
     inside.tally.gaugeLate = inEv.gaugeLate;
@@ -589,3 +594,197 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     if (!judgedInside) std::printf("%s\n", ri.why.c_str());
     if (r.verdict == periodjudge::Verdict::skip) std::printf("%s\n", r.why.c_str());
 }
+
+namespace {
+
+// Low-passed noise whose level wobbles slowly: no stretch of it matches another at any lag, so
+// a take matches the master at one lag only.
+QString noise(Rig& rig, const QString& name, uint32_t seed, double seconds)
+{
+    const QString path = rig.dir.filePath(name);
+    uint32_t x = seed * 2654435761u + 1;
+    double p1 = 0, p2 = 0, p3 = 0;
+    deckrig::writeWav(path, kFileRate, int64_t(seconds * kFileRate), [&](int64_t i, int16_t& l, int16_t& r) {
+        x = x * 1664525u + 1013904223u;
+        const double white = double(int32_t(x)) / 2147483648.0;
+        p1 += 0.25 * (white - p1);
+        p2 += 0.25 * (p1 - p2);
+        p3 += 0.25 * (p2 - p3);
+        const double level = 0.7 + 0.3 * std::sin(2 * M_PI * 0.9 * double(i) / kFileRate);
+        l = r = int16_t(std::clamp(std::lround(40000 * level * p3), -16000L, 16000L));
+    });
+    return path;
+}
+
+}  // namespace
+
+// Deck B loads, plays, seeks three times and unloads again and again through a 20 s take
+// while deck A plays on, each deck a noise of its own. Every deck's recording bus keeps it one
+// fixed lag behind what the master mixer rendered (a tap on it): each 50 ms of the take
+// matches the render at one lag, at 44.1 kHz frame for frame (no rate converter between), at
+// 48 kHz within a frame either side. A bus that repeated or dropped frames, or restarted a
+// deck at another lag, moves the lag of the windows after it. The stretches after a press of
+// PLAY are left out (the master fades a starting deck in; the recording takes it before).
+class RecordingBusesOnJack : public ::testing::TestWithParam<int> {};
+
+TEST_P(RecordingBusesOnJack, DeckBLoadingAndSeekingKeepsEveryDeckOneLagBehindTheMaster)
+{
+    const int rate = GetParam();
+    constexpr int kPeriod = 128;
+    constexpr double kTakeSeconds = 20;
+    Bench s(rate, kPeriod);
+    ASSERT_TRUE(s.start(kTakeSeconds + 10)) << s.why;
+    ASSERT_TRUE(s.openEngine(GetParam() != 44100)) << s.why;
+    Rig& rig = *s.rig;
+    audiobase& e = *rig.engine;
+    const sound::DeviceRef none{sound::DeviceApi::NoSound, 0};
+    const QString fileA = noise(rig, "a.wav", 1, kTakeSeconds + 20);
+    const QStringList bs{noise(rig, "b1.wav", 2, 30), noise(rig, "b2.wav", 3, 30), noise(rig, "b3.wav", 4, 30)};
+    static std::vector<float> rendered;
+    rendered.assign(size_t(rate) * size_t(kTakeSeconds + 60), 0.0f);
+    static std::atomic<size_t> renderedFrames;
+    renderedFrames = 0;
+    ASSERT_NE(sound::setDsp(e.Master,
+                            [](sound::Handle, sound::Handle, float* f, int k) {
+                                size_t n = renderedFrames.load(std::memory_order_relaxed);
+                                for (int i = 0; i < k && n < rendered.size(); ++i) rendered[n++] = f[2 * i];
+                                renderedFrames.store(n, std::memory_order_release);
+                            },
+                            0),
+              0u);
+    ASSERT_TRUE(rig.load(1, fileA));
+    carga& a = rig.deck(1);
+    if (rate != 44100) {
+        a.SetDmcSlider(-int(std::lround(a.freq * 1.02)));
+        a.setkeylock(true);
+    }
+    a.Play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    const QString file = rig.dir.filePath(QStringLiteral("take.wav"));
+    sound::DeviceStats clock0, clock1;
+    ASSERT_TRUE(sound::getDeviceStats(none, clock0));
+    const size_t renderedFrom = renderedFrames.load();
+    // the take may begin with frames rendered just before the call: the render is kept from
+    // half a second before it
+    const size_t renderedBase = renderedFrom - std::min<size_t>(renderedFrom, size_t(rate) / 2);
+    e.graba(file, 1);
+    ASSERT_TRUE(e.grabando);
+    carga& b = rig.deck(2);
+    // what was done to deck B, and where in the render
+    std::vector<std::pair<size_t, std::string>> events;
+    const auto mark = [&](const std::string& what) { events.emplace_back(renderedFrames.load() - renderedBase, what); };
+    const auto elapsed = [&] { return double(renderedFrames.load() - renderedFrom) / rate; };
+    std::vector<size_t> plays;
+    int cycles = 0;
+    while (elapsed() < kTakeSeconds && renderedFrames.load() < rendered.size() - size_t(rate) * 10) {
+        mark("load");
+        ASSERT_TRUE(rig.load(2, bs[cycles % bs.size()]));
+        mark("play");
+        plays.push_back(events.back().first);
+        b.Play();
+        for (int k = 1; k <= 3; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            mark("seek");
+            b.SetPosition(int64_t(double(b.basseqfx->length) * k / 4) & ~int64_t(3));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        mark("unload");
+        b.Unload();
+        ++cycles;
+    }
+    e.graba(QString(), 0);
+    ASSERT_TRUE(sound::getDeviceStats(none, clock1));
+    const size_t renderedTo = renderedFrames.load();
+    e.desinit();
+    const std::uint64_t clockPeriods = clock1.callbacks - clock0.callbacks;
+
+    const testsupport::Wav w = testsupport::readWav(file);
+    ASSERT_EQ(w.channels, 2);
+    ASSERT_EQ(w.rate, rate);
+    const std::vector<float> take = leftOf(w);
+    const std::vector<float> master(rendered.begin() + std::ptrdiff_t(renderedBase),
+                                    rendered.begin() + std::ptrdiff_t(renderedTo));
+    ASSERT_GT(take.size(), size_t(rate));
+
+    // The lag of the take behind the render (the take's frame i is the render's i + lag),
+    // found wide on the first 50 ms that hold sound, then looked for near it; every 50 ms clear
+    // of a press of PLAY is judged. At 44.1 kHz each frame is also compared: none may differ by
+    // more than the take's rounding to 16 bits.
+    const size_t win = size_t(rate) / 20;
+    const int64_t tolerance = rate == 44100 ? 0 : 1;
+    const double least = rate == 44100 ? 0.9999 : 0.98;
+    struct Window {
+        size_t at;
+        int64_t lag;
+        double c;
+    };
+    std::vector<Window> windows;
+    std::map<int64_t, int> lags;
+    bool found = false;
+    int64_t last = int64_t(renderedFrom - renderedBase);
+    for (size_t at = 0; at + win <= take.size(); at += win) {
+        const auto [lag, c] = bestLag(take, at, master, last, found ? 256 : rate, win);
+        // the take's first periods may be silent: nothing to align on
+        if (c < 0.5 && !found) continue;
+        const int64_t from = int64_t(at) + lag;
+        const bool afterPlay = std::any_of(plays.begin(), plays.end(), [&](size_t p) {
+            return from + int64_t(win) > int64_t(p) && from < int64_t(p) + rate / 5;
+        });
+        found = true;
+        last = lag;
+        if (afterPlay) continue;
+        windows.push_back({at, lag, c});
+        ++lags[lag];
+    }
+    ASSERT_FALSE(lags.empty()) << "no 50 ms of the take matched the render within a second of the start; "
+                               << double(take.size()) / rate << " s taken, " << double(master.size()) / rate
+                               << " s rendered, no-sound clock periods " << clockPeriods;
+    // the lag of most windows; at 48 kHz the two rate converters' phases (the master's starts
+    // anew with each press of PLAY) may put the windows over three frames in all
+    const int64_t span = lags.rbegin()->first - lags.begin()->first;
+    const int64_t lag = std::max_element(lags.begin(), lags.end(), [](const auto& x, const auto& y) {
+                            return x.second < y.second;
+                        })->first;
+    const int judged = int(windows.size());
+    int off = 0, shown = 0;
+    size_t framesOff = 0;
+    double worst = 1;
+    for (const Window& wd : windows) {
+        worst = std::min(worst, wd.c);
+        size_t differ = 0;
+        if (rate == 44100)
+            for (size_t i = 0; i < win; ++i) {
+                const float m = std::clamp(master[size_t(int64_t(wd.at + i) + lag)], -1.0f, 32767.0f / 32768);
+                if (std::abs(take[wd.at + i] - m) > 1.5f / 32768) ++differ;
+            }
+        framesOff += differ;
+        if (wd.c >= least && differ == 0) continue;
+        ++off;
+        if (shown++ < 12) {
+            const int64_t from = int64_t(wd.at) + wd.lag;
+            std::string near;
+            for (const auto& [f, what] : events)
+                if (int64_t(f) <= from + int64_t(win) && int64_t(f) > from - rate / 2)
+                    near += what + " at " + std::to_string(int64_t(f) - from) + "; ";
+            std::printf("  %.3f s of the take: correlation %.5f at lag %lld, %zu frames off; deck B's events from "
+                        "the window's start: %s\n",
+                        double(wd.at) / rate, wd.c, (long long)wd.lag, differ, near.c_str());
+        }
+    }
+    std::string spread;
+    for (const auto& [l, n] : lags) spread += std::to_string(l) + ":" + std::to_string(n) + " ";
+    std::printf("%d load cycles of deck B; %.2f s taken; %d windows judged, %d under %.4f or with frames off the lag "
+                "%lld; %zu frames off; worst correlation %.5f; lags (lag:windows) %s; no-sound clock periods %llu\n",
+                cycles, double(take.size()) / rate, judged, off, least, (long long)lag, framesOff, worst, spread.c_str(),
+                (unsigned long long)clockPeriods);
+    ASSERT_GT(judged, int(kTakeSeconds * 10));
+    if (clockPeriods > 0 && (off > 0 || span > 2 * tolerance))
+        GTEST_SKIP() << "the callback went silent long enough for the no-sound clock to take the recorder ("
+                     << clockPeriods << " periods): the lag may move there";
+    EXPECT_EQ(off, 0) << "windows of the take under " << least << " or with frames off the lag of the most";
+    EXPECT_LE(span, 2 * tolerance) << "the lag moved: frames repeated or lost, or a deck restarted at another lag";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, RecordingBusesOnJack, ::testing::Values(44100, 48000),
+                         [](const auto& info) { return std::to_string(info.param); });

@@ -70,8 +70,7 @@ TEST(VisualDeckPeaks, MetersFollowThePeaksTheWorkerFound)
     }));
     QFile::remove(PeaksCache::fileFor(f));
     TDamepicos worker(BpmEntryPoints{}, QStringLiteral("ostrel1"));
-    deckrig::Rig deck(1, false);
-    deck.deck->creo_onda = &worker;
+    deckrig::Rig deck(1, false, &worker);
     ASSERT_TRUE(deck.load(f, 2));  // the second load scans
     deck.unity();
     deck.deck->Play();

@@ -10,6 +10,7 @@
 
 #include "engine/audiodjbase.h"
 #include "engine/cargaasio.h"
+#include "engine/deckbuilder.h"
 #include "tests/engine/visual/visualrig.h"
 
 using namespace visualrig;
@@ -344,13 +345,13 @@ TEST_P(VisualStateWord, OnTheNeedleMeter)
 {
     const WordCase c = GetParam();
     PSoundConfig cfg;
-    cargaasio deck(&cfg, 1);  // a deck player, for its search mode
+    const auto deck = deckbuilder::build(1, DeckParts{&cfg}, {});  // a deck player, for its search mode
     Rig rig;
-    track(*deck.basseqfx, 480, kPoints, [](int) { return 10; });
-    rig.start(deck.basseqfx);
-    deck.basseqfx->loop = c.loop;
-    deck.basseqfx->Fstatus = c.status;
-    deck.ssearch = c.searching;
+    track(*deck->basseqfx, 480, kPoints, [](int) { return 10; });
+    rig.start(deck->basseqfx);
+    deck->basseqfx->loop = c.loop;
+    deck->basseqfx->Fstatus = c.status;
+    deck->ssearch = c.searching;
     rig.vu1.enabled = c.enabled;
     rig.v.moveit();
     EXPECT_EQ(rig.vu1.word, QString::fromLatin1(c.word));

@@ -17,6 +17,7 @@
 #include "controllers/dispatch/dispatcherstate.h"
 #include "engine/audiobase.h"
 #include "engine/cargaasio.h"
+#include "engine/deckbuilder.h"
 #include "mainwindow/logic/deckcontrols.h"
 #include "mainwindow/logic/loadsource.h"
 #include "mainwindow/logic/mixercontrols.h"
@@ -67,28 +68,21 @@ struct Rig {
     Rig()
     {
         app();
-        engine = std::make_unique<audiobase>(&services);
+        engine = std::make_unique<audiobase>(&services, &library, &enginebox);
         engine->offlinerender = true;
         engine->ShowMessage = [](const QString&) {};
-        engine->adjmessage = &enginebox;
-        engine->mquorsql = &library;
         PSoundConfig& c = *engine->soundcfg;
         c.devicework = 3;
         c.usekeylock = false;
+        deckrig::freshPitchRange(c);
+        const DeckParts parts{&c, &library, &worker, &worker, true};
         for (int n = 1; n <= 4; ++n) {
-            auto d = std::make_unique<CountingDeck>(engine->soundcfg.get(), n);
-            d->offlinerender = true;
-            d->message1 = &deckbox;
-            d->vdmcslider = &sliders[n - 1];
-            d->mquorsql = &library;
-            d->creo_onda = &worker;
-            d->creo_onda2 = &worker;
-            decks.push_back(std::move(d));
+            DeckShown shown;
+            shown.box = &deckbox;
+            shown.speed = &sliders[n - 1];
+            decks.push_back(deckbuilder::build<CountingDeck>(n, parts, shown));
         }
-        engine->carga1 = decks[0].get();
-        engine->carga2 = decks[1].get();
-        engine->carga3 = decks[2].get();
-        engine->carga4 = decks[3].get();
+        deckbuilder::attach(*engine, decks[0].get(), decks[1].get(), decks[2].get(), decks[3].get());
         engine->initds();
 
         for (DeckControls* d : {&deckA, &deckB}) {

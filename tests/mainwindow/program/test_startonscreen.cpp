@@ -4,6 +4,8 @@
 // activation to another X client and taking it back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -20,6 +22,8 @@
 
 #include "controllers/controllerset.h"
 #include "base/microsf.h"
+#include "mainwindow/form/formbuilder.h"
+#include "mainwindow/form/formdata.h"
 #include "library/tmsql.h"
 #include "library/tsqlitedatabase.h"
 #include "snkins/dialogs/tsplashform.h"
@@ -222,14 +226,12 @@ TEST(StartOnScreen, AReturnFromAnotherClientIsOneActivation)
     other.waitForFinished(5000);
 }
 
-// The X server's resolution (Xft.dpi, OSTREL_TEST_XFT_DPI, 120 when unset), set before the
-// application connects: the splash and the configuration dialog, with the places and sizes of
-// what they hold, are their designed sizes times 120/157 in device-independent pixels at exactly
-// 120 pixels per inch, and the designed sizes at 96, 144 and 168; Qt's own scaling by the
-// resolution over 96 comes on top on the screen.
-TEST(StartOnScreen, TheSplashAndTheDialogTakeTheScreensResolution)
+namespace {
+
+// Sets the X server's resolution (Xft.dpi) to `dpi` once the window manager has taken the
+// screen, then connects the application: Qt scales the screen by the resolution over 96.
+void connectAtResolution(int dpi)
 {
-    const int dpi = qEnvironmentVariableIsSet("OSTREL_TEST_XFT_DPI") ? qEnvironmentVariableIntValue("OSTREL_TEST_XFT_DPI") : 120;
     ASSERT_EQ(QCoreApplication::instance(), nullptr) << "the resolution is read when the application connects";
     // openbox clears the root window's resources while it starts: they are set once it has taken
     // the screen (a slow start outlasts the launcher's wait), and read back
@@ -255,6 +257,47 @@ TEST(StartOnScreen, TheSplashAndTheDialogTakeTheScreensResolution)
     int x = 0, y = 0;
     GetSystemDPI(x, y);
     ASSERT_EQ(x, dpi);
+
+}
+
+// The resolution the test runs at: OSTREL_TEST_XFT_DPI, 120 when unset.
+int testResolution()
+{
+    return qEnvironmentVariableIsSet("OSTREL_TEST_XFT_DPI") ? qEnvironmentVariableIntValue("OSTREL_TEST_XFT_DPI") : 120;
+}
+
+// A control's designed rectangle in the window: its place in the form data as the narrow width
+// mode and the deck view `view` set it, its parents' places added.
+QRect designedRect(const FormData& data, const QString& view, const QString& name)
+{
+    const FormData::Control* c = data.control(name);
+    if (!c || c->name == QLatin1String("form1") || c->name == data.surfaceName()) return QRect();
+    QRect r = c->rect;
+    for (const QString& v : {QStringLiteral("Narrow"), view}) {
+        const FormData::View* mode = data.view(v);
+        const QMap<QString, QString>* keys = mode ? mode->find(c->name) : nullptr;
+        if (!keys) continue;
+        if (keys->contains(QStringLiteral("Rect"))) {
+            const QStringList p = keys->value(QStringLiteral("Rect")).split(QLatin1Char(','));
+            r = QRect(p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt());
+        }
+        if (keys->contains(QStringLiteral("Top"))) r.moveTop(keys->value(QStringLiteral("Top")).toInt());
+    }
+    return r.translated(designedRect(data, view, c->parent).topLeft());
+}
+
+}  // namespace
+
+// The X server's resolution (Xft.dpi, OSTREL_TEST_XFT_DPI, 120 when unset), set before the
+// application connects: the splash and the configuration dialog, with the places and sizes of
+// what they hold, are their designed sizes times 120/157 in device-independent pixels at exactly
+// 120 pixels per inch, and the designed sizes at 96, 144 and 168; Qt's own scaling by the
+// resolution over 96 comes on top on the screen.
+TEST(StartOnScreen, TheSplashAndTheDialogTakeTheScreensResolution)
+{
+    const int dpi = testResolution();
+    connectAtResolution(dpi);
+    if (HasFatalFailure()) return;
 
     const auto scaled = [dpi](int v) { return dpi == 120 ? v * 120.0 / 157.0 : double(v); };
     const auto near = [&](const QRect& got, const QRect& designed, const char* what, double tolerance = 1.0) {
@@ -298,4 +341,75 @@ TEST(StartOnScreen, TheSplashAndTheDialogTakeTheScreensResolution)
     EXPECT_NEAR(d->JvHTButton2->font().pixelSize(), scaled(12), 1.0);
     d->model().cancel();
     ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
+}
+
+// The main window at the X server's resolution on a 1024 x 768 screen: at exactly 120 pixels
+// per inch it is its designed width times 120/157 in device-independent pixels (Qt's own 1.25
+// on top: 978 pixels on the screen), its controls at their designed places and sizes times
+// 120/157, inside the screen, painted where they stand, and no see-through key colour shows;
+// at 96, 144 and 168 the designed sizes.
+TEST(StartOnScreen, TheWindowTakesTheScreensResolution)
+{
+    const int dpi = testResolution();
+    connectAtResolution(dpi);
+    if (HasFatalFailure()) return;
+    const double dpr = QGuiApplication::primaryScreen()->devicePixelRatio();
+    const auto scaled = [dpi](int v) { return dpi == 120 ? v * 120.0 / 157.0 : double(v); };
+
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    closeFirstActivationDialog(f);
+    ASSERT_TRUE(waitUntil([&] { return f.isVisible() && f.windowHandle() && f.windowHandle()->isExposed(); }, 10000));
+    // the normal width, or in the wide mode the screen's width up to the wide maximum
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    const double width = f.form().wide() ? std::clamp(double(screenWidth), scaled(1024), scaled(1280)) : scaled(1024);
+    EXPECT_NEAR(f.width(), width, 1.0) << "the window's width";
+    EXPECT_EQ(f.height(), QGuiApplication::primaryScreen()->availableGeometry().height()) << "as high as the work area";
+    // on this screen the window fits at 96 and 120 pixels per inch only
+    const bool fits = dpi <= 120;
+
+    const FormData designed(FormBuilder::defaultFormData());
+    const QString view = f.form().currentView();
+    // the screen's picture of the window, in the screen's pixels
+    waitUntil([] { return false; }, 500);
+    QImage shot;
+    if (fits) {
+        shot = QGuiApplication::primaryScreen()->grabWindow(f.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_NEAR(shot.width(), f.width() * dpr, 2.0) << "the window on the screen";
+    }
+    const QRgb window = qRgb(0x21, 0x21, 0x21);
+    // deck B's jog wheel stays hidden on its picture in the background until a preset shows it:
+    // its size is judged
+    for (const char* name : {"btnplay1", "btnplay2", "display1grande", "trackfrequency2", "vrWheelb"}) {
+        SCOPED_TRACE(name);
+        QWidget* w = f.form().control(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr);
+        const QRect d = designedRect(designed, view, QString::fromLatin1(name));
+        const QRect got(w->mapTo(&f, QPoint(0, 0)), w->size());
+        EXPECT_NEAR(got.width(), scaled(d.width()), 1.0);
+        EXPECT_NEAR(got.height(), scaled(d.height()), 1.0);
+        if (!w->isVisibleTo(&f)) continue;
+        // each level of parents rounds its own place
+        EXPECT_NEAR(got.x(), scaled(d.x()), 2.0);
+        EXPECT_NEAR(got.y(), scaled(d.y()), 2.0);
+        if (!fits) continue;
+        const QRect onScreen(w->mapToGlobal(QPoint(0, 0)) * dpr, w->size() * dpr);
+        EXPECT_LE(onScreen.right(), 1023) << "inside a 1024-pixel screen";
+        // painted there: most of its pixels are not the window's colour
+        const QRect in = QRect(got.topLeft() * dpr, got.size() * dpr).intersected(shot.rect());
+        ASSERT_FALSE(in.isEmpty());
+        int painted = 0;
+        for (int y = in.top(); y <= in.bottom(); ++y)
+            for (int x = in.left(); x <= in.right(); ++x) painted += shot.pixel(x, y) != window;
+        EXPECT_GT(painted, in.width() * in.height() / 2) << "of " << in.width() * in.height() << " pixels";
+    }
+    // the key colour (fuchsia) and colours blended with it show nowhere
+    int keyed = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x)
+            keyed += qRed(line[x]) > 160 && qBlue(line[x]) > 160 && qGreen(line[x]) < qMin(qRed(line[x]), qBlue(line[x])) / 2;
+    }
+    EXPECT_EQ(keyed, 0) << "pixels of the key colour on the screen";
 }

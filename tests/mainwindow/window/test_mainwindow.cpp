@@ -3,6 +3,8 @@
 // controllers' reach into it.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QHash>
 #include <QTimer>
 #include <QUrl>
 
@@ -104,6 +107,47 @@ TEST(Startup, TheSplashShowsEachStep)
     EXPECT_TRUE(rig.told.isEmpty());
 }
 
+// The window's first frame paints every control. On an X server the exposure paints it before
+// the events posted meanwhile run, so the update Qt posts for each control that showing the
+// window made visible would paint every control a second time, all in one event of the UI
+// thread, right after the first frame. None is left waiting once the window is up, and the
+// first frame still paints them all. Counted, not timed.
+TEST(Startup, TheFirstFramePaintsEachControlOnce)
+{
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    struct Count : QObject {
+        Tform1* window = nullptr;
+        QEvent::Type type = QEvent::None;
+        QHash<QObject*, int> count;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == type && o->isWidgetType() && static_cast<QWidget*>(o)->window() == window) ++count[o];
+            return false;
+        }
+    };
+    Count later;
+    later.window = &f;
+    later.type = QEvent::UpdateLater;
+    qApp->installEventFilter(&later);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    qApp->removeEventFilter(&later);
+    QStringList waiting;
+    for (auto it = later.count.cbegin(); it != later.count.cend(); ++it) waiting << it.key()->objectName();
+    EXPECT_TRUE(waiting.isEmpty()) << waiting.size() << " controls would paint again after the first frame: "
+                                   << waiting.join(QStringLiteral(", ")).toStdString();
+
+    Count paints;
+    paints.window = &f;
+    paints.type = QEvent::Paint;
+    qApp->installEventFilter(&paints);
+    auto* button = f.get<QWidget>(QStringLiteral("bconfig"));
+    ASSERT_TRUE(button && button->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return paints.count.value(button) > 0; })) << "the first frame did not paint";
+    qApp->removeEventFilter(&paints);
+    EXPECT_GT(paints.count.size(), 100) << "controls painted in the first frame";
+}
+
 TEST(Startup, TheFirstRunMakesTheProfileFolder)
 {
     WindowRig rig;
@@ -115,6 +159,54 @@ TEST(Startup, TheFirstRunMakesTheProfileFolder)
     EXPECT_TRUE(rig.form->panels.vpl);
     EXPECT_FALSE(rig.form->panels.vgr);
     EXPECT_EQ(rig.form->adj->soundcfg->devicemode.load(), 1);
+}
+
+// The deck builder serves the window and the test rigs alike: a rig's deck and the window's deck
+// of the same number carry the same bend, pitch range and effect settings before any load, with
+// every collaborator bound (the samplers show no speed slider or progress bar in the window).
+TEST(Startup, RigDecksCarryTheWindowsDeckSettings)
+{
+    WindowRig window;
+    Tform1& f = *window.form;
+    const std::array<carga*, 4> shown{f.adj->carga1, f.adj->carga2, f.adj->carga3, f.adj->carga4};
+    for (int n = 1; n <= 4; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(shown[size_t(n - 1)]);
+        const carga& w = *shown[size_t(n - 1)];
+        deckrig::Rig rig(n);
+        const carga& r = *rig.deck;
+        EXPECT_EQ(w.valorbend.load(), n == 1 ? 70 : n == 2 ? 60 : 0);
+        EXPECT_EQ(r.valorbend.load(), w.valorbend.load());
+        EXPECT_EQ(w.tpitch.load(), 12);  // a fresh configuration's pitch range
+        EXPECT_EQ(r.tpitch.load(), w.tpitch.load());
+        EXPECT_DOUBLE_EQ(r.maxp.load(), w.maxp.load());
+        EXPECT_DOUBLE_EQ(r.minp.load(), w.minp.load());
+        EXPECT_EQ(r.device.load(), w.device.load());
+        EXPECT_EQ(r.sliders.load(), w.sliders.load());
+        EXPECT_EQ(r.basseqfx->zoom.load(), w.basseqfx->zoom.load());
+        // the effects: switches, their last parameters and the kill switches
+        EXPECT_EQ(r.flanger.load(), w.flanger.load());
+        EXPECT_EQ(r.echo2.load(), w.echo2.load());
+        EXPECT_EQ(r.reverb.load(), w.reverb.load());
+        EXPECT_EQ(r.autowah3.load(), w.autowah3.load());
+        EXPECT_FLOAT_EQ(r.flangerspeed.load(), w.flangerspeed.load());
+        EXPECT_FLOAT_EQ(r.echomix.load(), w.echomix.load());
+        EXPECT_FLOAT_EQ(r.echodelay.load(), w.echodelay.load());
+        EXPECT_FLOAT_EQ(r.wahmix.load(), w.wahmix.load());
+        EXPECT_FLOAT_EQ(r.wahinput.load(), w.wahinput.load());
+        EXPECT_FLOAT_EQ(r.reverblevel.load(), w.reverblevel.load());
+        EXPECT_EQ(r.reverbdelay.load(), w.reverbdelay.load());
+        EXPECT_EQ(r.kb.load(), w.kb.load());
+        EXPECT_EQ(r.km.load(), w.km.load());
+        EXPECT_EQ(r.kt.load(), w.kt.load());
+        EXPECT_EQ(r.killcut, w.killcut);
+        // the collaborators
+        EXPECT_TRUE(w.message1 && w.mquorsql && w.creo_onda && w.creo_onda2);
+        EXPECT_TRUE(r.message1 && r.mquorsql && r.creo_onda && r.creo_onda2);
+        EXPECT_EQ(w.vdmcslider != nullptr, n <= 2);
+        EXPECT_EQ(w.progress != nullptr, n <= 2);
+        EXPECT_TRUE(r.vdmcslider && r.progress);
+    }
 }
 
 TEST(Startup, TheStoredLayoutShowsThreePanels)

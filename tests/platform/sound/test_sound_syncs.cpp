@@ -243,9 +243,10 @@ TEST(PushStream, BoundedAndKeepsWholeFramesAcrossClocks)
     sound::freeStream(bus);
 }
 
-// The producer stalls (its device ran late) while the reader's clock goes on: the reader gives
-// one stretch of silence and then every frame in order, with none repeated while the ring
-// fills again, and none lost.
+// The producer stalls (its device ran late, or its deck left the mix) while the reader's clock
+// goes on: the reader gives every frame the ring held in order, none repeated while it runs
+// out (that is no drift), then one stretch of silence and then every frame in order, with none
+// repeated while the ring fills again, and none lost.
 TEST(PushStream, AStallOfTheProducerLeavesOneGap)
 {
     sound::Handle bus = sound::createPushStream(44100, 2, sound::Decode, 8820);
@@ -270,18 +271,18 @@ TEST(PushStream, AStallOfTheProducerLeavesOneGap)
     // from the first frame on: runs of consecutive frames separated by silence
     size_t i = 0;
     while (i < heard.size() && heard[i] == 0) ++i;
-    int gaps = 0, repeats = 0, skips = 0;
+    int gaps = 0, repeats = 0, drainRepeats = 0, skips = 0;
     for (++i; i < heard.size(); ++i) {
         if (heard[i] == 0) continue;
         if (heard[i - 1] == 0) {
             ++gaps;
             continue;
         }
-        // while the ring drains towards the gap it may repeat one frame a block; after it, none
-        if (heard[i] == heard[i - 1]) repeats += gaps > 0 ? 1 : 0;
+        if (heard[i] == heard[i - 1]) ++(gaps > 0 ? repeats : drainRepeats);
         else if (heard[i] != heard[i - 1] % 29999 + 1) ++skips;
     }
     EXPECT_EQ(gaps, 1) << "one silence, at the stall";
+    EXPECT_EQ(drainRepeats, 0) << "frames repeated while the ring ran out";
     EXPECT_EQ(repeats, 0);
     EXPECT_EQ(skips, 0);
     sound::freeStream(mix);
