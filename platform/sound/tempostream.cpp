@@ -9,7 +9,7 @@ namespace sound {
 
 TempoStream::TempoStream(int r, unsigned f)
     : Stream(Kind::Tempo, r, f | Decode), st_(std::make_unique<soundtouch::SoundTouch>()),
-      in_(std::size_t(kMaxBlock) * 2)
+      feed_(*st_, 2), in_(std::size_t(kMaxBlock) * 2)
 {
     st_->setSampleRate(uint(std::max(1, r)));
     st_->setChannels(2);
@@ -23,7 +23,7 @@ TempoStream::TempoStream(int r, unsigned f)
 // here, on the thread building the stream, to what produce() can ever ask of them, so that the
 // audio thread neither allocates nor faults pages in. Each tempo is fed as produce() feeds it
 // (reads of a block's worth at that tempo until a block can come out, then one read more and
-// the end's flush), never more: at the slowest tempo a whole block in would stretch to twenty
+// the end's drain), never more: at the slowest tempo a whole block in would stretch to twenty
 // blocks out, which costs the building thread a long while and no render ever asks for.
 void TempoStream::reserve()
 {
@@ -34,11 +34,11 @@ void TempoStream::reserve()
         st_->setTempo(r);
         const int want = feedFrames(kMaxBlock, r);
         for (int fed = 0; fed < kFeedsPerBlock && int(st_->numSamples()) < kMaxBlock; ++fed)
-            st_->putSamples(in_.data(), uint(want));
-        st_->putSamples(in_.data(), uint(want));
-        st_->flush();
-        while (st_->receiveSamples(out.data(), uint(kMaxBlock)) > 0) {}
-        st_->clear();
+            feed_.put(in_.data(), want, r);
+        feed_.put(in_.data(), want, r);
+        feed_.drain();
+        while (feed_.receive(out.data(), kMaxBlock) > 0) {}
+        feed_.clear();
     }
     st_->setTempo(ratio());
 }
@@ -93,7 +93,7 @@ std::int64_t TempoStream::outputFramesTo(std::int64_t sourceFrames) const
 
 void TempoStream::resetBuffers()
 {
-    st_->clear();
+    feed_.clear();
     if (source)
         delivered_ = double(source->positionFrames());
     flushed_ = false;
@@ -117,14 +117,14 @@ int TempoStream::produce(float* out, int n)
         waiting = sound < got;
         if (sound > 0) {
             sourceEnded_ = false;
-            st_->putSamples(in_.data(), uint(sound));
+            feed_.put(in_.data(), sound, ratio());
         } else if (!waiting) {
             sourceEnded_ = true;
-            st_->flush();
+            feed_.drain();
             flushed_ = true;
         }
     }
-    int got = int(st_->receiveSamples(out, uint(n)));
+    int got = feed_.receive(out, n);
     delivered_ += double(source->direction()) * double(got) * ratio();
     if (waiting && got < n) {
         std::fill(out + 2 * got, out + 2 * n, 0.0f);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/sound/stream.h"
+#include "platform/sound/tempodrain.h"
 
 namespace soundtouch { class SoundTouch; }
 
@@ -43,6 +44,7 @@ private:
     void reserve();
 
     std::unique_ptr<soundtouch::SoundTouch> st_;
+    TempoDrain feed_;  // every frame goes in and out of st_ through it
     std::vector<float> in_;
     double delivered_ = 0;  // source frame of the sound delivered
     bool flushed_ = false;

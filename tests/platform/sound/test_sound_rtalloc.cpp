@@ -53,6 +53,7 @@ struct RenderCase {
     std::string name;
     bool tempo;
     std::function<void(const Chain&)> before;  // what a control thread does before the renders
+    bool toTheEnd = false;                     // the renders reach the end of the source
 };
 
 class AudioThreadRender : public ::testing::TestWithParam<RenderCase> {};
@@ -64,6 +65,9 @@ TEST_P(AudioThreadRender, AllocatesNothing)
     ASSERT_NE(chain.top, 0u);
     if (c.before) c.before(chain);
     EXPECT_EQ(allocationsWhileRendering(chain.mixer, 40), 0);
+    if (c.toTheEnd) {
+        EXPECT_EQ(sound::getPosition(chain.top), sound::getLength(chain.top));
+    }
     sound::freeAll();
 }
 
@@ -72,6 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RenderCase{"FreshReverseStream", false, {}},
         RenderCase{"FreshTempoStream", true, {}},
+        // four seconds at the fastest tempo end within the renders, and the stretcher is drained
+        RenderCase{"TempoStreamToItsEndAtItsFastest", true,
+                   [](const Chain& c) { sound::setAttribute(c.top, sound::Attribute::Tempo, 5000.0f); }, true},
         RenderCase{"EffectsReset", false, [](const Chain& c) { sound::resetProcessors(c.top); }},
         RenderCase{"SourceTakenOutByASync", false,
                    [](const Chain& c) {

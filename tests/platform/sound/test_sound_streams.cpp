@@ -1,8 +1,14 @@
 // Reverse and tempo streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include <soundtouch/SoundTouch.h>
+
+#include "platform/sound/tempodrain.h"
 #include "tests/platform/sound/soundfixtures.h"
 #include "tests/support/tonemeter.h"
 
@@ -162,5 +168,83 @@ TEST(TempoStream, PositionSyncLoopsInSourceBytes)
     sound::freeStream(mix);
     sound::freeStream(tempo);
 }
+
+// The end of a stretch drained without allocating gives what SoundTouch's own flush() gives:
+// the same input, at the same tempos, through two stretchers set up as a tempo stream sets
+// its own; one ended by flush(), the other by the drain.
+struct DrainCase {
+    std::string name;
+    int frames;          // frames in
+    double first, then;  // tempo ratios: the first half goes in at the one, the rest at the other
+    int takeEvery;       // all there is out is taken after each this many frames in (0: only at the end)
+    bool lengthAsAsked;  // SoundTouch keeps to the length the tempos ask for (at the extremes it does not)
+};
+
+class TempoDrainEnd : public ::testing::TestWithParam<DrainCase> {};
+
+void setUpLikeATempoStream(soundtouch::SoundTouch& st)
+{
+    st.setSampleRate(44100);
+    st.setChannels(2);
+    st.setSetting(SETTING_USE_QUICKSEEK, 1);
+    st.setSetting(SETTING_USE_AA_FILTER, 0);
+}
+
+TEST_P(TempoDrainEnd, GivesTheFramesSoundTouchsFlushGives)
+{
+    const DrainCase& c = GetParam();
+    std::vector<float> in(std::size_t(c.frames) * 2);
+    for (int i = 0; i < c.frames; ++i) {
+        in[2 * std::size_t(i)] = 0.5f * float(std::sin(i * 0.031) + 0.3 * std::sin(i * 0.0071));
+        in[2 * std::size_t(i) + 1] = 0.4f * float(std::sin(i * 0.047));
+    }
+    soundtouch::SoundTouch flushed, drained;
+    setUpLikeATempoStream(flushed);
+    setUpLikeATempoStream(drained);
+    sound::TempoDrain drain(drained, 2);
+    std::vector<float> outFlushed, outDrained, block(4096 * 2);
+    auto take = [&] {
+        for (;;) {
+            const int a = int(flushed.receiveSamples(block.data(), 4096));
+            outFlushed.insert(outFlushed.end(), block.begin(), block.begin() + 2 * a);
+            const int b = drain.receive(block.data(), 4096);
+            outDrained.insert(outDrained.end(), block.begin(), block.begin() + 2 * b);
+            if (a == 0 && b == 0) break;
+        }
+    };
+    const int step = c.takeEvery > 0 ? c.takeEvery : 1000;
+    double expected = 0;  // frames out the input asks for
+    for (int at = 0; at < c.frames; at += step) {
+        const double tempo = at < c.frames / 2 ? c.first : c.then;
+        flushed.setTempo(tempo);
+        drained.setTempo(tempo);
+        const int n = std::min(step, c.frames - at);
+        flushed.putSamples(in.data() + 2 * at, uint(n));
+        drain.put(in.data() + 2 * at, n, tempo);
+        expected += n / tempo;
+        if (c.takeEvery > 0) take();
+    }
+    flushed.flush();
+    drain.drain();
+    take();
+    ASSERT_FALSE(outFlushed.empty());
+    if (c.lengthAsAsked) {
+        EXPECT_NEAR(double(outFlushed.size()) / 2, expected, 1.0) << "the flush cuts to the length the tempos ask for";
+    }
+    ASSERT_EQ(outDrained.size(), outFlushed.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < outFlushed.size(); ++i)
+        if (std::abs(outDrained[i] - outFlushed[i]) > 1e-6f) ++differing;
+    EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tempos, TempoDrainEnd,
+    ::testing::Values(DrainCase{"SlowerThenFaster", 44100, 0.9, 1.3, 1000, true},
+                      DrainCase{"FastestThenSlowest", 22050, 51.0, 0.05, 2000, false},
+                      DrainCase{"SlowestThenFastest", 20000, 0.05, 51.0, 700, false},
+                      DrainCase{"TakenOnlyAtTheEnd", 30000, 1.06, 0.8, 0, true},
+                      DrainCase{"LessThanAStretchWindow", 300, 1.2, 0.7, 100, true}),
+    [](const ::testing::TestParamInfo<DrainCase>& i) { return i.param.name; });
 
 }  // namespace
