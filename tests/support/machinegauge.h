@@ -38,6 +38,8 @@ public:
     // What the log said, from ready on.
     struct Log {
         bool ready = false;
+        // the sleepers ran real-time above every audio thread: a late one is the machine's
+        bool sleepersRealTime = false;
         double readyMs = 0, aliveMs = 0;  // the log speaks for [readyMs, aliveMs]
         int cpus = 0;
         double periodMs = 0;
@@ -185,6 +187,8 @@ public:
                 std::string k;
                 s >> l.readyMs >> k >> l.cpus >> k >> l.periodMs;
                 l.ready = !s.fail();
+                int rt = 0;
+                if (l.ready && s >> k >> rt && k == "rt") l.sleepersRealTime = rt == 1;
                 l.aliveMs = l.readyMs;
             } else if (word == "late") {
                 std::string kind;

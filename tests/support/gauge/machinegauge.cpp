@@ -17,8 +17,9 @@
 //                            deadline (FROM: the deadline, TO: when it woke)
 // and, every 100 ms, "alive MS STEAL CALLBACKS" (STEAL: the machine's steal time so far, in
 // clock ticks of /proc/stat; CALLBACKS: the bare client's so far), so a reader knows up to
-// when the log speaks. "ready MS" comes first,
-// once the server, the client and the sleepers run; "end MS" last, at SIGTERM or SIGINT.
+// when the log speaks. "ready MS cpus N period P rt R" comes first, once the server, the client
+// and the sleepers run (R 1: every sleeper runs real-time above the audio threads); "end MS"
+// last, at SIGTERM or SIGINT.
 #include <jack/jack.h>
 
 #include <algorithm>
@@ -113,12 +114,21 @@ long long stealTicks()
     return n == 8 ? v[7] : -1;
 }
 
+std::atomic<int> sleepersStarted{0}, sleepersRealTime{0};
+
 void sleeper(int cpu, double lateMs)
 {
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(cpu, &one);
     pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    // Above every audio thread (JACK servers run at 70 and their clients below): no thread of
+    // the program can keep a sleeper from waking, so a late wake is the machine's (the host
+    // taking the CPU away, or the kernel), whatever the program does on that CPU.
+    sched_param param{};
+    param.sched_priority = 90;
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0) sleepersRealTime.fetch_add(1);
+    sleepersStarted.fetch_add(1);
     const std::string kind = "cpu" + std::to_string(cpu);
     timespec due;
     clock_gettime(CLOCK_MONOTONIC, &due);
@@ -197,7 +207,10 @@ int main(int argc, char** argv)
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
         if (CPU_ISSET(cpu, &allowed)) sleepers.emplace_back(sleeper, cpu, lateMs);
 
-    std::fprintf(out, "ready %.3f cpus %zu period %.3f\n", nowMs(), sleepers.size(), bare.periodMs);
+    for (int i = 0; i < 1000 && sleepersStarted.load() < int(sleepers.size()); ++i) usleep(1000);
+    const bool realTime = sleepersRealTime.load() == int(sleepers.size());
+    std::fprintf(out, "ready %.3f cpus %zu period %.3f rt %d\n", nowMs(), sleepers.size(), bare.periodMs,
+                 realTime ? 1 : 0);
     std::fflush(out);
     auto flush = [&] {
         bare.drain();
