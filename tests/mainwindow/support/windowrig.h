@@ -82,9 +82,9 @@ inline void dropOnDeck(QWidget* window, const QString& path, int n)
     QCoreApplication::sendEvent(window, &dropped);
 }
 
-// A press and release of the left button in the middle of a control, the pointer moved over it
-// first, as the pointer gives them; false for no control.
-inline bool clickIn(QWidget* w)
+// A press of the left button in the middle of a control, the pointer moved over it first, as
+// the pointer gives them; false for no control.
+inline bool pressIn(QWidget* w)
 {
     if (!w) return false;
     const QPointF at(w->width() / 2.0, w->height() / 2.0);
@@ -92,6 +92,14 @@ inline bool clickIn(QWidget* w)
     QCoreApplication::sendEvent(w, &move);
     QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &press);
+    return true;
+}
+
+// The press above and its release: a click; false for no control.
+inline bool clickIn(QWidget* w)
+{
+    if (!pressIn(w)) return false;
+    const QPointF at(w->width() / 2.0, w->height() / 2.0);
     QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QCoreApplication::sendEvent(w, &release);

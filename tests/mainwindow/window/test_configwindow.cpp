@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPixmap>
 
 #include <algorithm>
@@ -80,12 +79,8 @@ TEST(ConfigWindow, TheConfigurationButtonShowsUpAgainWhenTheDialogCloses)
     closeFirstActivationDialog(f);
     auto* b = f.get<TVsButton>(QStringLiteral("bconfig"));
     ASSERT_TRUE(b);
-    // the pointer over it, then the press alone: its release goes to the dialog
-    const QPointF at(b->width() / 2.0, b->height() / 2.0);
-    QMouseEvent move(QEvent::MouseMove, at, b->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(b, &move);
-    QMouseEvent press(QEvent::MouseButtonPress, at, b->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(b, &press);
+    // the press alone: its release goes to the dialog
+    pressIn(b);
     ASSERT_TRUE(waitUntil([] { return Tfnewconfig::fnewconfig() && Tfnewconfig::fnewconfig()->isVisible(); }));
     EXPECT_TRUE(b->BtnDown());
     Tfnewconfig::fnewconfig()->model().cancel();
