@@ -78,11 +78,11 @@ void collect(QWidget* parent, std::vector<QWidget*>& out)
     }
 }
 
-void scaleAll(const std::vector<QWidget*>& widgets, const DpiRescale& s)
+void scaleAll(const std::vector<QWidget*>& widgets, const DpiRescale& s, bool inherited = false)
 {
     std::vector<std::pair<QWidget*, QFont>> fonts;
     for (QWidget* w : widgets)
-        if (w->testAttribute(Qt::WA_SetFont)) fonts.emplace_back(w, w->font());
+        if (inherited || w->testAttribute(Qt::WA_SetFont)) fonts.emplace_back(w, w->font());
     for (QWidget* w : widgets) {
         const QRect g = w->geometry();
         scaleSize(w, s);
@@ -150,6 +150,18 @@ void scaleChildren(QWidget* parent, const DpiRescale& s)
     std::vector<QWidget*> widgets;
     collect(parent, widgets);
     scaleAll(widgets, s);
+}
+
+void scaleBranch(QWidget* root, const DpiRescale& s)
+{
+    if (!root || !s.active()) return;
+    std::vector<QWidget*> widgets;
+    collect(root, widgets);
+    // every font read before any is set, the root's first
+    const QFont own = root->font();
+    scaleAll(widgets, s, true);
+    root->setFont(scaledFont(own, s));
+    scaleStyleSheet(root, s);
 }
 
 void scaleWindow(QWidget* window, const DpiRescale& s)
