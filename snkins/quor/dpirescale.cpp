@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QTreeView>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -162,6 +163,13 @@ void scaleBranch(QWidget* root, const DpiRescale& s)
     scaleAll(widgets, s, true);
     root->setFont(scaledFont(own, s));
     scaleStyleSheet(root, s);
+    // a tree's indentation and its items' icons are lengths of the view, not of its font
+    for (QWidget* w : widgets)
+        if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
+            const QSize icon = v->iconSize().isValid() ? v->iconSize() : QSize(16, 16);
+            v->setIconSize(QSize(std::max(1, s(icon.width())), std::max(1, s(icon.height()))));
+            if (auto* t = qobject_cast<QTreeView*>(v)) t->setIndentation(std::max(1, s(t->indentation())));
+        }
 }
 
 void scaleWindow(QWidget* window, const DpiRescale& s)

@@ -591,4 +591,10 @@ TEST(StartOnScreen, TheLibraryPanelsTakeTheScreensResolution)
     }
     // on this screen at 168 pixels per inch the decks leave the browser area no room
     EXPECT_GE(shown, dpi < 168 ? 1 : 0) << "panels shown";
+    // the folder tree's indentation (the style's, as a tree made here has it) and its 16-pixel icons
+    const QTreeView plain;
+    const TDirectoryTree2* tree = f.ep2->panel()->dt;
+    ASSERT_TRUE(tree);
+    EXPECT_NEAR(tree->indentation(), scaled(plain.indentation()), 1.0) << "the tree's indentation";
+    EXPECT_NEAR(tree->iconSize().width(), scaled(16), 1.0) << "the tree's icons";
 }
