@@ -32,6 +32,7 @@ std::optional<QByteArray> PeaksCache::read(const QString& cacheFile, int64_t dec
 
 bool PeaksCache::write(const QString& cacheFile, const QByteArray& pairs)
 {
+    if (cacheFile.isEmpty()) return false;  // a deck without a peaks folder keeps none
     const QFileInfo fi(cacheFile);
     if (!QDir().mkpath(fi.absolutePath())) return false;
     QSaveFile f(cacheFile);

@@ -7,7 +7,8 @@
 //   seconds, --seconds   each run's length (60 by default)
 //   --server NAME        a JACK server already running under that name (for instance a
 //                        real-time one: jackd -R -n NAME -d dummy -p 128); its own period holds.
-//                        Without it the bench starts the tests' server: dummy driver, not real-time.
+//                        Without it the bench starts the tests' server: dummy driver, real-time
+//                        where the machine allows it (the first line says which).
 //   --period FRAMES      that server's period (256 by default)
 //   --track-minutes M    the tracks' length (10 by default)
 //
@@ -606,7 +607,7 @@ int main(int argc, char** argv)
     getDeviceStats(dev, ds);
     std::printf("JACK server %s: %d frames at %d Hz%s; tracks of %.0f minutes\n",
                 o.server.empty() ? jack.name().c_str() : o.server.c_str(), ds.period, ds.rate,
-                o.server.empty() ? " (not real-time)" : "", o.trackMinutes);
+                o.server.empty() ? (jack.realTime() ? " (real-time)" : " (not real-time)") : "", o.trackMinutes);
     const int period = ds.period > 0 ? ds.period : o.period;
     Recorder rec(std::size_t(seconds * 44100 / period * 4) + 4096);
     Result all;
