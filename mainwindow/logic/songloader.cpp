@@ -58,8 +58,8 @@ bool onCdrom(const QString& path)
 }  // namespace
 
 SongLoader::SongLoader(DeckControls& deckA, DeckControls& deckB, MixerControls& mixer, LoadSource& source,
-                       MainServices& main)
-    : isCdrom(onCdrom), a_(deckA), b_(deckB), mixer_(mixer), source_(source), main_(main)
+                       MainServices& main, Host& host)
+    : isCdrom(onCdrom), a_(deckA), b_(deckB), mixer_(mixer), source_(source), main_(main), host_(host)
 {
 }
 
@@ -121,7 +121,7 @@ void SongLoader::btnloadMouseDown(int n)
     DeckControls& d = deck(n);
     carga* p = d.player();
     if (!p || d.loadPending || p->loading) return;
-    hooks.updatemidilights();
+    host_.updatemidilights();
     for (int i = 0; i < 6; ++i) {
         ButtonView* cue = d.cue[size_t(i)];
         if (!cue) continue;
@@ -160,7 +160,7 @@ void SongLoader::start(int n)
 void SongLoader::finish(int n, bool ok)
 {
     deck(n).loadPending = false;
-    if (onLoadFinished) onLoadFinished(n, ok);
+    host_.loadFinished(n, ok);
 }
 
 // The file checked: the deck stopped and cleared, the row's values into the deck and the panels, the
@@ -233,8 +233,8 @@ void SongLoader::checked(const Request& r, bool exists)
             panel->setDeckFile(n, r.path);
             panel->load();
         }
-    hooks.trackfrequencyChange(n);
-    hooks.scroll(n, (d.artist ? d.artist->caption() : QString()) + QStringLiteral(" - ") +
+    host_.trackfrequencyChange(n);
+    host_.scroll(n, (d.artist ? d.artist->caption() : QString()) + QStringLiteral(" - ") +
                         (d.title ? d.title->caption() : QString()));
 
     if (refusedExtension(r.path)) {
@@ -299,11 +299,11 @@ void SongLoader::settle(const Request& r)
     const int n = r.deck;
     DeckControls& d = deck(n);
     carga* p = d.player();
-    hooks.trackfrequencyChange(n);
+    host_.trackfrequencyChange(n);
     d.diseq = false;
     p->Stop();
-    hooks.lucescues(n);
-    hooks.lucesloop(n);
+    host_.lucescues(n);
+    host_.lucesloop(n);
     audiobase* adj = d.adj;
     if (adj && mixer_.crossfader) adj->setcrossfader(mixer_.crossfader->position());
 

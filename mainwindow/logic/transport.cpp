@@ -16,8 +16,8 @@ namespace {
 TBassStatus status(carga* p) { return p ? p->basseqfx->Fstatus.load() : sStop; }
 }  // namespace
 
-Transport::Transport(DeckControls& deckA, DeckControls& deckB, LoadSource& source)
-    : a_(deckA), b_(deckB), source_(source)
+Transport::Transport(DeckControls& deckA, DeckControls& deckB, LoadSource& source, Host& host)
+    : a_(deckA), b_(deckB), source_(source), host_(host)
 {
 }
 
@@ -30,7 +30,7 @@ void Transport::leaveLoop(DeckControls& d)
     for (ButtonView* b : {d.loopb, d.loopa, d.loopreloop})
         if (b) b->setTag(0);
     if (d.loop > 0) d.loop = 0;
-    hooks.lucesloop();
+    host_.lucesloop();
 }
 
 // a search by the jog wheel ends: forward again, scratch over
@@ -124,7 +124,7 @@ void Transport::btncueClick(DeckControls& d)
     }
     if (d.adj && d.adj->autoenable) {
         d.adj->autoenable = false;
-        hooks.automixOff();
+        host_.automixOff();
     }
 }
 
@@ -246,7 +246,7 @@ void Transport::showMixerUnlessEffects()
 {
     threads::uiThreadOnly("Transport::showMixerUnlessEffects");
     const DispatcherState& s = a_.state;
-    if (!s.fxing && !s.fxing2) hooks.bmixMouseDown();
+    if (!s.fxing && !s.fxing2) host_.bmixMouseDown();
 }
 
 void Transport::scratchMouseDown(DeckControls& d)
@@ -294,7 +294,7 @@ void Transport::effectsMouseDown(DeckControls& d)
         showDown(d.scratch, false);
         showDown(d.search, false);
         f.tmode = 3;
-        if (!hooks.bfxDown() && !hooks.stripShowsEffects()) hooks.bfxMouseDown();
+        if (!host_.bfxDown() && !host_.stripShowsEffects()) host_.bfxMouseDown();
     } else {
         f.fxing = f.scratching = f.searena = false;
         f.tmode = 0;

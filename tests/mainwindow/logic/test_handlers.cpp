@@ -193,9 +193,8 @@ TEST(Transport, BendOnAStoppedDeckMovesTheLoadSourceRow)
 TEST(Transport, JogModeButtonsFormAGroup)
 {
     Rig r;
-    int mixerViews = 0, fxViews = 0;
-    r.transport.hooks.bmixMouseDown = [&] { ++mixerViews; };
-    r.transport.hooks.bfxMouseDown = [&] { ++fxViews; };
+    const int& mixerViews = r.mixerViews;
+    const int& fxViews = r.fxViews;
     r.transport.effectsMouseDown(r.deckB);
     EXPECT_TRUE(r.state.fxing2);
     EXPECT_EQ(r.state.tmode2, 3);
@@ -504,8 +503,8 @@ TEST(Jog, BrowsesTheGridOnAStoppedDeck)
     r.source.msender = &g;
     // a controller drive turning the wheel on: one row per pass while the speed holds
     r.state.controlera = true;
-    int count = 100;
-    r.jog.hooks.wheelCount = [&](int) { return count; };
+    int& count = r.wheel;
+    count = 100;
     r.jog.pass(r.deckA);
     for (int i = 0; i < 3; ++i) {
         count += 5;
@@ -518,7 +517,7 @@ TEST(Jog, BrowsesTheGridOnAStoppedDeck)
     }
     EXPECT_EQ(g.currentRow(), 1);
     // nobenda: nothing
-    r.jog.hooks.nobend = [](int) { return true; };
+    r.noBend = true;
     count += 30;
     r.jog.pass(r.deckA);
     r.jog.pass(r.deckA);
@@ -554,7 +553,7 @@ TEST(Jog, EffectsModeTurnsTheEffectDial)
 // ---- the automix walk
 
 namespace {
-struct Walk {
+struct Walk : AutomixWalk::Host {
     Walk()
     {
         a.track = &t1;
@@ -562,8 +561,6 @@ struct Walk {
         walk.playlist = &grid;
         walk.laut_t1 = &laut1;
         walk.laut_t2 = &laut2;
-        walk.hooks.btnloadMouseDown = [this](int deck) { loads.push_back({deck, grid.currentRow()}); };
-        walk.hooks.automixOff = [this] { ++offs; };
         source.msender = &other;
     }
     void rows(int n)
@@ -576,7 +573,9 @@ struct Walk {
     FakeLabel t1{QStringLiteral("----")}, t2{QStringLiteral("----")}, laut1, laut2;
     FakeSongGrid grid{QStringLiteral("sg"), 1}, other{QStringLiteral("sggroups")};
     LoadSource source;
-    AutomixWalk walk{a, b, source};
+    void btnloadMouseDown(int deck) override { loads.push_back({deck, grid.currentRow()}); }
+    void automixOff() override { ++offs; }
+    AutomixWalk walk{a, b, source, *this};
     std::vector<std::pair<int, int>> loads;  // deck, row
     int offs = 0;
 };
@@ -671,12 +670,10 @@ TEST(Automix, KeyAndLoadWordsBetweenTwoTicksBothTakeEffect)
     Rig r;
     Walk w;
     w.rows(3);
-    QStringList follows;
-    std::vector<int> loads;
+    const QStringList& follows = r.follows;
     HintMailbox box;
-    HotCues cues{w.a, w.b};
-    StatusTimer status{w.a, w.b, box, w.walk, cues};
-    status.hooks.followHint = [&](const QString& word) { follows << word; };
+    HotCues cues{w.a, w.b, r};
+    StatusTimer status{w.a, w.b, box, w.walk, cues, r};
     box.post(QStringLiteral("KEY"));
     box.post(QStringLiteral("CARGACANCION1"));
     box.post(QStringLiteral("CARGACANCION1"));  // the same word twice in one tick: once
@@ -711,7 +708,7 @@ TEST(Transport, StatusTickLightsFollowTheDecks)
     p.cargacue = 3;
     p.parada = true;
     r.deckA.memorizar = true;
-    r.status.hooks.now = [] { return QTime(9, 5, 3); };
+    r.clock = QTime(9, 5, 3);
     r.status.tick();
     EXPECT_TRUE(r.viewsA.button("btnplay1", "").down_);
     EXPECT_FALSE(r.viewsA.button("btncue1", "").down_);
