@@ -100,14 +100,15 @@ class Backend;
 class Tform1;
 
 // What the window's logic objects ask of the window (the transport, the song loader, the status
-// timer, the jog wheels, the automix walk and the hot cues), answered by the window's own steps.
+// timer, the jog wheels, the automix walk, the hot cues and the shut-down), answered by the window's own steps.
 // Each step is defined beside the window's handlers of that concern.
 class WindowLogicHost final : public Transport::Host,
                               public SongLoader::Host,
                               public StatusTimer::Host,
                               public JogWheel::Host,
                               public AutomixWalk::Host,
-                              public HotCues::Host {
+                              public HotCues::Host,
+                              public ShutDown::Host {
 public:
     explicit WindowLogicHost(Tform1& w) : w_(w) {}
     // transport (tform1transport.cpp)
@@ -141,6 +142,20 @@ public:
     // hot cues (tform1hotcues.cpp)
     void salvacues(int deck) override;
     void btnplayMouseDown(DeckControls& d) override;
+    // shut-down (tform1activation.cpp)
+    void restoreSleep() override;
+    void stopMainLoop() override;
+    void stopTimers() override;
+    void hidInputsOff() override;
+    void finishLoads() override;
+    void stopMeters() override;
+    void midiLightsOff() override;
+    void stopEngineTick() override;
+    void graboconfig() override;
+    void freeHid() override;
+    void fatalFromHere() override;
+    void activatescreensaver() override;
+    void desinit() override;
 
 private:
     Tform1& w_;
@@ -380,7 +395,7 @@ public:
     bool FormCloseQuery();
     // The shut-down (FormClose), once: later calls do nothing.
     void FormClose();
-    ShutDown shutdown;
+    ShutDown shutdown{logicHost};
     // An exception reached the event loop: dropped (the window restored when minimised) until
     // shut-down has begun; from then on the program ends.
     void AppException(const std::exception& e);

@@ -3,6 +3,7 @@
 // close question and the shut-down order.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "engine/audiobase.h"
@@ -752,25 +753,41 @@ TEST(CloseQuery, QuestionTable)
     EXPECT_EQ(ShutDown::questionCaption(), QStringLiteral("Warning "));
 }
 
+namespace {
+// The shut-down steps, each logged by name; a test adds its own work to the loads' and the
+// engine's steps.
+struct StepLog : ShutDown::Host {
+    QStringList calls;
+    std::function<void()> onFinishLoads, onDesinit;
+    void restoreSleep() override { calls << QStringLiteral("power"); }
+    void stopMainLoop() override { calls << QStringLiteral("mainloop"); }
+    void stopTimers() override { calls << QStringLiteral("timers"); }
+    void hidInputsOff() override { calls << QStringLiteral("hid inputs"); }
+    void finishLoads() override
+    {
+        calls << QStringLiteral("loads");
+        if (onFinishLoads) onFinishLoads();
+    }
+    void stopMeters() override { calls << QStringLiteral("meters"); }
+    void midiLightsOff() override { calls << QStringLiteral("lights"); }
+    void stopEngineTick() override { calls << QStringLiteral("engine tick"); }
+    void graboconfig() override { calls << QStringLiteral("config row"); }
+    void freeHid() override { calls << QStringLiteral("hid free"); }
+    void fatalFromHere() override { calls << QStringLiteral("fatal"); }
+    void activatescreensaver() override { calls << QStringLiteral("screensaver"); }
+    void desinit() override
+    {
+        calls << QStringLiteral("desinit");
+        if (onDesinit) onDesinit();
+    }
+};
+}  // namespace
+
 TEST(CloseQuery, ShutDownOrderOnce)
 {
-    ShutDown s;
-    QStringList calls;
-    const auto rec = [&](const char* name) { return [&calls, name] { calls << QLatin1String(name); }; };
-    ShutDown::Steps& st = s.steps;
-    st.restoreSleep = rec("power");
-    st.stopMainLoop = rec("mainloop");
-    st.stopTimers = rec("timers");
-    st.hidInputsOff = rec("hid inputs");
-    st.finishLoads = rec("loads");
-    st.stopMeters = rec("meters");
-    st.midiLightsOff = rec("lights");
-    st.stopEngineTick = rec("engine tick");
-    st.graboconfig = rec("config row");
-    st.freeHid = rec("hid free");
-    st.fatalFromHere = rec("fatal");
-    st.activatescreensaver = rec("screensaver");
-    st.desinit = rec("desinit");
+    StepLog log;
+    ShutDown s{log};
+    const QStringList& calls = log.calls;
     EXPECT_FALSE(s.begun());
     EXPECT_TRUE(s.FormClose());
     EXPECT_TRUE(s.begun());
@@ -793,18 +810,14 @@ TEST(CloseQuery, CloseWhileALoadRuns)
     };
     r.loader->btnloadMouseDown(1);
     ASSERT_TRUE(loadrig::waitUntil([&] { return inLoad.load(); }));
-    ShutDown s;
-    for (Seam<void()>* step : {&s.steps.restoreSleep, &s.steps.stopMainLoop, &s.steps.stopTimers, &s.steps.hidInputsOff,
-                               &s.steps.stopMeters, &s.steps.midiLightsOff, &s.steps.stopEngineTick,
-                               &s.steps.graboconfig, &s.steps.freeHid, &s.steps.fatalFromHere,
-                               &s.steps.activatescreensaver})
-        *step = [] {};
+    StepLog log;
+    ShutDown s{log};
     QStringList calls;
-    s.steps.finishLoads = [&] {
+    log.onFinishLoads = [&] {
         r.loader->shutdown();
         calls << QStringLiteral("loads");
     };
-    s.steps.desinit = [&] {
+    log.onDesinit = [&] {
         // the load has ended before the engine goes
         calls << (slept ? QStringLiteral("desinit after load") : QStringLiteral("desinit during load"));
         r.engine->desinit();

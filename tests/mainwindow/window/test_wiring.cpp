@@ -1,5 +1,5 @@
 // The window's wiring: the window as main builds it (fakes for the devices only) binds every seam
-// of its logic objects that is still assigned after construction (shut-down steps, callbacks) and
+// of its logic objects that is still assigned after construction (callbacks, late views) and
 // every reference they hold (views, panels, grids, the controller values), and every handler, jog
 // wheel and controller shares the window's one set of deck flags. A seam nobody bound fails
 // loudly: in a test run it aborts with its name. What a logic object asks of the window through
@@ -103,13 +103,7 @@ const std::vector<Row>& seamRows()
         OSTREL_WIRED(updateCheck->focusGrids), OSTREL_WIRED(updateCheck->mainLoopOn), OSTREL_WIRED(urlOpener),
         OSTREL_WIRED(launcher),
         // activation and shut-down
-        OSTREL_WIRED(firstActivationDialog), OSTREL_WIRED(shutdown.steps.restoreSleep),
-        OSTREL_WIRED(shutdown.steps.stopMainLoop), OSTREL_WIRED(shutdown.steps.stopTimers),
-        OSTREL_WIRED(shutdown.steps.hidInputsOff), OSTREL_WIRED(shutdown.steps.finishLoads),
-        OSTREL_WIRED(shutdown.steps.stopMeters), OSTREL_WIRED(shutdown.steps.midiLightsOff),
-        OSTREL_WIRED(shutdown.steps.stopEngineTick), OSTREL_WIRED(shutdown.steps.graboconfig),
-        OSTREL_WIRED(shutdown.steps.freeHid), OSTREL_WIRED(shutdown.steps.fatalFromHere),
-        OSTREL_WIRED(shutdown.steps.activatescreensaver), OSTREL_WIRED(shutdown.steps.desinit),
+        OSTREL_WIRED(firstActivationDialog),
     };
     return rows;
 }
