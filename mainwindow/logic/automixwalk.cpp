@@ -48,8 +48,8 @@ bool AutomixWalk::step(int deck, bool missingFile)
     SongGrid* before = source_.msender;
     if (!playlist) return stop(before);
     source_.msender = playlist;
-    const int own = number(d.track ? d.track->caption() : QString());
-    const int theirs = number(o.track ? o.track->caption() : QString());
+    const int own = number(d.track->caption());
+    const int theirs = number(o.track->caption());
     int& cpn = *this->cpn;
     bool& currentplayfinded = *found;
 
@@ -97,9 +97,9 @@ bool AutomixWalk::step(int deck, bool missingFile)
         }
     }
     ++cpn;
-    if (d.track) d.track->setCaption(threeDigits(first));
+    d.track->setCaption(threeDigits(first));
     host_.btnloadMouseDown(deck);
     if (LabelView* counter = deck == 2 ? laut_t2 : laut_t1)
-        counter->setCaption(threeDigits(number(d.track ? d.track->caption() : QString())));
+        counter->setCaption(threeDigits(number(d.track->caption())));
     return true;
 }

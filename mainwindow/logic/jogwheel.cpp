@@ -117,7 +117,7 @@ void JogWheel::pass(DeckControls& d)
         if (j.beats != 0 && p) p->SetPositions(j.beats, 1020);
         j.beats = 0;
     } else if (f.fxing) {
-        if (d.wet) d.wet->setPosition(effectsDial(j.angle));
+        d.wet->setPosition(effectsDial(j.angle));
     } else if (p && p->basseqfx->Fstatus == sPlay) {
         if (j.b > 100) {
             if (isDown(d.bendmenos)) transport_.bendmenosMouseUp(d);

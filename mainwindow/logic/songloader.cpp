@@ -136,10 +136,10 @@ void SongLoader::start(int n)
     DeckControls& d = deck(n);
     Request r;
     r.deck = n;
-    r.empty = d.artist && d.artist->caption() == QLatin1String("No Song");
+    r.empty = d.artist->caption() == QLatin1String("No Song");
     if (r.empty) {
-        if (d.displaygrande) d.displaygrande->fillParent();
-        if (d.displaypeq) d.displaypeq->fillParent();
+        d.displaygrande->fillParent();
+        d.displaypeq->fillParent();
     }
     r.source = source_.msender;
     if (r.source) {
@@ -202,16 +202,16 @@ void SongLoader::checked(const Request& r, bool exists)
     d.diseq = true;
 
     if (ep3 && !r.fromPlaylists && !(isCdrom && isCdrom(r.path))) ep3->altadeplaylist(n, r.row);
-    else if (d.track) d.track->setCaption(r.row.value(gridcol::order));
+    else d.track->setCaption(r.row.value(gridcol::order));
 
-    if (d.panelwheel && !d.panelwheel->visible()) d.panelwheel->setVisible(true);
+    if (!d.panelwheel->visible()) d.panelwheel->setVisible(true);
     p->filename = r.path;
     d.fichero = r.path;
-    if (d.artist) d.artist->setCaption(r.row.value(gridcol::artist));
-    if (d.title) d.title->setCaption(r.row.value(gridcol::title));
+    d.artist->setCaption(r.row.value(gridcol::artist));
+    d.title->setCaption(r.row.value(gridcol::title));
 
     const double bpm = number(r.row.value(gridcol::bpm));
-    const int volume = d.trackvolume ? d.trackvolume->position() : 127;
+    const int volume = d.trackvolume->position();
     rec.vol = std::clamp(volume * 127 / 100, 0, 100);
     rec.duration = r.row.value(gridcol::time);
     rec.tag[tagslot::bpm] = bpm;
@@ -234,8 +234,7 @@ void SongLoader::checked(const Request& r, bool exists)
             panel->load();
         }
     host_.trackfrequencyChange(n);
-    host_.scroll(n, (d.artist ? d.artist->caption() : QString()) + QStringLiteral(" - ") +
-                        (d.title ? d.title->caption() : QString()));
+    host_.scroll(n, d.artist->caption() + QStringLiteral(" - ") + d.title->caption());
 
     if (refusedExtension(r.path)) {
         settle(r);

@@ -64,13 +64,11 @@ void StatusTimer::deckLights(DeckControls& d)
     text(d.lremain, r.remain.get());
     host_.meter(d.deck, r.remain.get(), r.elapsed.get());
     // reloop
-    if (d.loopreloop) {
-        const int lit = r.loop || r.freloop ? 1 : 0;
-        if (d.loopreloop->tag() != lit) d.loopreloop->setTag(lit);
-        showDown(d.loopreloop, lit == 1);
-    }
+    const int lit = r.loop || r.freloop ? 1 : 0;
+    if (d.loopreloop->tag() != lit) d.loopreloop->setTag(lit);
+    showDown(d.loopreloop, lit == 1);
     // kills
-    for (ButtonView* k : {d.kh, d.kb, d.km}) showDown(k, k && k->tag() != 0);
+    for (ButtonView* k : {d.kh, d.kb, d.km}) showDown(k, k->tag() != 0);
     // transport
     const TBassStatus st = r.Fstatus;
     if (st == sPlay) {
@@ -107,11 +105,11 @@ void StatusTimer::deckLights(DeckControls& d)
     for (size_t i = 0; i < d.beat.size(); ++i) showDown(d.beat[i], fx == int(i) + 1);
     bool anyfx = false;
     for (ButtonView* e : {d.echo, d.flange, d.wah}) {
-        showDown(e, e && e->tag() == 1);
+        showDown(e, e->tag() == 1);
         anyfx = anyfx || isDown(e);
     }
     host_.fxswitch(d.deck, anyfx);
-    if (d.lfx && d.lfx->visible() != anyfx) d.lfx->setVisible(anyfx);
+    if (d.lfx->visible() != anyfx) d.lfx->setVisible(anyfx);
 }
 
 void StatusTimer::tick()

@@ -146,7 +146,7 @@ void Transport::brakeMouseDown(DeckControls& d)
     p->parada = !p->parada;
     if (!p->parada) {
         p->removeparada();
-        const int at = d.trackfrequency ? d.trackfrequency->position() : p->slider.load();
+        const int at = d.trackfrequency->position();
         p->SetSlider(at - 1);
         p->SetSlider(at);
     }
@@ -233,7 +233,7 @@ void Transport::pitchRange(DeckControls& d, int range)
             d.trackfrequency->setPosition(at);
         }
     }
-    if (d.lpitp) d.lpitp->setCaption(QString::number(range) + QLatin1Char('%'));
+    d.lpitp->setCaption(QString::number(range) + QLatin1Char('%'));
 }
 
 void Transport::seek(DeckControls& d, int x, int width)
