@@ -21,7 +21,11 @@ case "${SANITIZE:-}" in
 esac
 
 jobs=$(nproc)
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_BENCH=ON "${flags[@]}"
+# -g1 keeps function names and line tables for a failing test's backtrace: with full debug info
+# the test tree, where every window test links the whole program, takes about 6 GB of disk
+dbg="-O2 -g1 -DNDEBUG"
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_BENCH=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$dbg" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$dbg" "${flags[@]}"
 cmake --build "$dir" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}

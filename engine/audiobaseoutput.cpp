@@ -188,10 +188,10 @@ void audiobase::headphonetaps(bool on)
     for (int n = 1; n <= 2; ++n) {
         carga* d = deck(n);
         if (!d) continue;
-        Shared<Handle>& tap = n == 1 ? d->rotdsp : d->rotdsp2;
+        Shared<Handle>& tap = *d->headphonesTap();
         const Handle mixer = d->Mixer;
         carga::removeTap(mixer, tap);
-        if (on && mixer) carga::addTap(mixer, tap, n == 1 ? chanheadphones.load() : chanheadphones2.load());
+        if (on && mixer) carga::addTap(mixer, tap, d->headphonesBus());
     }
 }
 

@@ -30,10 +30,10 @@ void audiobase::recordtaps(bool on)
     for (int n = 1; n <= 4; ++n) {
         carga* d = deck(n);
         if (!d) continue;
-        Shared<Handle>& tap = n == 1 ? d->recdsp : n == 2 ? d->recdsp2 : n == 3 ? d->recsam : d->recsam2;
+        Shared<Handle>& tap = d->recordTap();
         const Handle mixer = d->Mixer;
         carga::removeTap(mixer, tap);
-        if (on && mixer) carga::addTap(mixer, tap, recordbuses()[size_t(n - 1)]);
+        if (on && mixer) carga::addTap(mixer, tap, d->recordBus());
     }
 }
 

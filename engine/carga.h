@@ -221,6 +221,12 @@ public:
     // `tap`; removeTap takes it off again (nothing when `tap` is 0).
     static void addTap(sound::Handle mixer, Shared<sound::Handle>& tap, sound::Handle bus);
     static void removeTap(sound::Handle mixer, Shared<sound::Handle>& tap);
+    // This deck's copy into its recording bus (decks 1..4) and into its headphone bus (main
+    // decks; null for a sampler): the tap field its number names, and the bus that tap feeds.
+    Shared<sound::Handle>& recordTap();
+    sound::Handle recordBus() const;
+    Shared<sound::Handle>* headphonesTap();
+    sound::Handle headphonesBus() const;
 
 protected:
     // Shows the deck's message box on the UI thread, unawaited.

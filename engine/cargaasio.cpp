@@ -34,6 +34,20 @@ void carga::removeTap(Handle mixer, Shared<Handle>& tap)
     if (const Handle h = tap.exchange(0)) sound::removeDsp(mixer, h);
 }
 
+Shared<Handle>& carga::recordTap() { return ncarga == 1 ? recdsp : ncarga == 2 ? recdsp2 : ncarga == 3 ? recsam : recsam2; }
+
+Handle carga::recordBus() const
+{
+    return (ncarga == 1 ? changrabacion : ncarga == 2 ? changrabacion2 : ncarga == 3 ? samgrabacion : samgrabacion2).load();
+}
+
+Shared<Handle>* carga::headphonesTap() { return ncarga == 1 ? &rotdsp : ncarga == 2 ? &rotdsp2 : nullptr; }
+
+Handle carga::headphonesBus() const
+{
+    return ncarga == 1 ? chanheadphones.load() : ncarga == 2 ? chanheadphones2.load() : Handle(0);
+}
+
 // The box goes to the UI thread and nobody waits for it: the loading thread holds loadLock_,
 // which the UI thread takes to unload.
 void carga::postmessage(const QString& caption, const QString& text, int timeoutMs, int defaultButton, int buttons)
@@ -80,8 +94,7 @@ bool cargaasio::loadSampler(const QString& path)
     origstream = dec;
     if (!Mixer) {
         Mixer = sound::createMixer(mixerRate(), 2, sound::Decode | sound::NonStop);  // as a deck's
-        if (estagrabando) addTap(Mixer, ncarga == 3 ? recsam : recsam2,
-                                 ncarga == 3 ? samgrabacion.load() : samgrabacion2.load());
+        if (estagrabando) addTap(Mixer, recordTap(), recordBus());
         sound::play(Mixer);
     }
     ensureOutputMixer();
@@ -151,10 +164,8 @@ bool cargaasio::openChain(const QString& path, bool reload)
         // the recording keeps the decks together
         const Handle m = sound::createMixer(mixerRate(), 2, sound::Decode | sound::NonStop);
         Mixer = m;
-        if (useheadphones)
-            addTap(m, ncarga == 1 ? rotdsp : rotdsp2, ncarga == 1 ? chanheadphones.load() : chanheadphones2.load());
-        if (estagrabando)
-            addTap(m, ncarga == 1 ? recdsp : recdsp2, ncarga == 1 ? changrabacion.load() : changrabacion2.load());
+        if (useheadphones) addTap(m, *headphonesTap(), headphonesBus());
+        if (estagrabando) addTap(m, recordTap(), recordBus());
     }
     const Handle mix = Mixer;
     const Handle ownBus = ncarga == 1 ? chanheadphones.load() : chanheadphones2.load();
@@ -228,13 +239,9 @@ void cargaasio::cplay()
         // the buses it taps went without it since it left its output mixer: the pause goes
         // into them as silence, so that what it plays now reaches the recording and the cue as
         // far behind the output as before, beside the other decks
-        const bool main = ncarga <= 2;
-        const std::pair<Handle, Handle> taps[] = {
-            {main ? (ncarga == 1 ? recdsp.load() : recdsp2.load()) : (ncarga == 3 ? recsam.load() : recsam2.load()),
-             main ? (ncarga == 1 ? changrabacion.load() : changrabacion2.load())
-                  : (ncarga == 3 ? samgrabacion.load() : samgrabacion2.load())},
-            {main ? (ncarga == 1 ? rotdsp.load() : rotdsp2.load()) : Handle(0),
-             main ? (ncarga == 1 ? chanheadphones.load() : chanheadphones2.load()) : Handle(0)}};
+        const Shared<Handle>* hp = headphonesTap();
+        const std::pair<Handle, Handle> taps[] = {{recordTap().load(), recordBus()},
+                                                  {hp ? hp->load() : Handle(0), headphonesBus()}};
         for (const auto& [tap, bus] : taps)
             if (tap && bus) sound::pushFill(bus);
     }

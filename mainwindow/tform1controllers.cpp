@@ -26,6 +26,7 @@
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/logic/positionview.h"
 #include "mainwindow/tform1.h"
+#include "platform/sys/displaycatchup.h"
 #include "snkins/quor/tquorbutton.h"
 #include "snkins/quor/tquordial.h"
 #include "snkins/vr/trled.h"
@@ -584,9 +585,12 @@ void Tform1::ShowMessage(const QString& text) { tell(text); }
 
 bool Tform1::eventFilter(QObject* watched, QEvent* e)
 {
-    // the window's first paint comes with this expose; what waited for it runs after it
+    // the window's first paint comes with this expose; what waited for it runs once the server
+    // has taken that frame (a listing paints the decks at once, which would wait for the copy)
     if (groupsListPending_ && e->type() == QEvent::Expose && watched == windowHandle())
-        QTimer::singleShot(0, this, &Tform1::firstGroupsListing);
+        QTimer::singleShot(0, this, [this] {
+            sys::whenDisplayCaughtUp(windowHandle(), [this] { firstGroupsListing(); });
+        });
     if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && set)
         if (keyEvent(static_cast<QKeyEvent*>(e))) return true;
     return QWidget::eventFilter(watched, e);

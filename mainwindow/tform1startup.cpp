@@ -271,6 +271,7 @@ void Tform1::buildPanels()
         p.colnor = colorFromRef(0);
         p.colpar = colorFromRef(0x151515);
         p.hide3dborder = true;
+        p.rescale = form_->scale();
     };
     if (auto* host = get<TQuorPanel>(QStringLiteral("explorer"))) {
         mounts_ = std::make_unique<MountTable>();
@@ -281,6 +282,7 @@ void Tform1::buildPanels()
         p.services = this;
         p.tienedescarga = false;
         p.init();
+        p.applyRescale();
         ep2 = std::make_unique<ExplorerPanelView>(&p);
         styleHost(host);
     }
@@ -294,6 +296,7 @@ void Tform1::buildPanels()
         p.listOnInit = !options_.listAfterShow;
         groupsListPending_ = options_.listAfterShow;
         p.init();
+        p.applyRescale();
         ep = std::make_unique<GroupsPanelView>(&p);
         styleHost(host);
     }
@@ -316,6 +319,7 @@ void Tform1::buildPanels()
             return t;
         };
         p.init();
+        p.applyRescale();
         ep3 = std::make_unique<PlaylistsPanelView>(&p);
         styleHost(host);
     }

@@ -142,10 +142,21 @@ void LibraryPanelFrame::buildFrame(const Frame& f)
     separa->addWidget(pdt);
     separa->addWidget(psg);
     separa->setStretchFactor(1, 1);
+    treeWidth_ = f.treeWidth;
     separa->setSizes({f.treeWidth, qMax(1, xmpanel1->width() - f.treeWidth - 3)});
 
     Edit1->installEventFilter(this);
     connect(sg, &TquorGrid::keyDown, this, [this](int key) { mKeyDown(key); });
+}
+
+void LibraryPanelFrame::applyRescale()
+{
+    if (!rescale.active() || !separa) return;
+    scaleBranch(separa, rescale);
+    const int tree = scaled(treeWidth_);
+    separa->setSizes({tree, qMax(1, xmpanel1->width() - tree - 3)});
+    sg->setDefaultRowHeight(scaled(sg->DefaultRowHeight()));
+    for (int c = 0; c < sg->ColCount(); ++c) sg->setColWidths(c, scaled(sg->ColWidths(c)));
 }
 
 void LibraryPanelFrame::typeIntoSearch(const QString& text)

@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "snkins/quor/dpirescale.h"
+
 class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
@@ -47,6 +49,8 @@ public:
     QImage sgst1, sgst2, sgst3;  // the grid's title pieces, when set
     bool hide3dborder = false;
     QString name;
+    // the main window's rescale on a 120-DPI screen, which the panel's sizes and fonts follow
+    DpiRescale rescale;
     // a wide-text ID3v2 reader and writer of the panel's own, for the files it lists
     std::unique_ptr<TID3v2> filetag;
 
@@ -58,6 +62,10 @@ public:
     QLabel* spSkinStdLabel1 = nullptr;  // "Search:"
     QLineEdit* Edit1 = nullptr;
     TquorGrid* sg = nullptr;
+
+    // Once the panel is built (after its init): its widgets' places, sizes, fonts and style
+    // sheets, the grid's row height and column widths and the tree's width scaled by `rescale`.
+    void applyRescale();
 
     // Clears the search box, focuses it and types `text` into it, caret after.
     void typeIntoSearch(const QString& text);
@@ -74,6 +82,9 @@ protected:
         QColor defaultColnor, defaultColpar;
     };
     void buildFrame(const Frame& f);
+    // a designed length in pixels, and a designed font size in points, at the window's scale
+    int scaled(int pixels) const { return rescale(pixels); }
+    double scaledPoints(int points) const { return double(points) * rescale.m / rescale.d; }
     QHBoxLayout* barLeft() const { return barLeft_; }
 
     // the search box gains (true) or loses the focus
@@ -89,4 +100,5 @@ protected:
 
 private:
     QHBoxLayout* barLeft_ = nullptr;
+    int treeWidth_ = 165;  // the tree's designed width
 };

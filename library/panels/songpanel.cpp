@@ -272,15 +272,15 @@ void SongPanel::setVisualStep(std::function<void()> step) { logic().setVisualSte
 void SongPanel::setTextSize(int font, int rowHeight, int statusHeight, int searchFont)
 {
     QFont f = sg->font();
-    f.setPointSize(font);
+    f.setPointSizeF(scaledPoints(font));
     sg->setFont(f);
-    sg->setDefaultRowHeight(rowHeight);
+    sg->setDefaultRowHeight(scaled(rowHeight));
     QFont tf = dt->font();
-    tf.setPointSize(font);
+    tf.setPointSizeF(scaledPoints(font));
     dt->setFont(tf);
-    StatusBar1->setFixedHeight(statusHeight);
+    StatusBar1->setFixedHeight(scaled(statusHeight));
     QFont ef = Edit1->font();
-    ef.setPointSize(searchFont);
+    ef.setPointSizeF(scaledPoints(searchFont));
     Edit1->setFont(ef);
 }
 

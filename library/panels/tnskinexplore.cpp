@@ -167,17 +167,17 @@ void Tnskinexplore::setTextSize(int font, int rowHeight, int titleHeight, int ti
 {
     for (QWidget* w : {static_cast<QWidget*>(sg), static_cast<QWidget*>(dt)}) {
         QFont f = w->font();
-        f.setPointSize(font);
+        f.setPointSizeF(scaledPoints(font));
         w->setFont(f);
     }
-    sg->setDefaultRowHeight(rowHeight);
-    pdt->tcappanel->setFixedHeight(titleHeight);
+    sg->setDefaultRowHeight(scaled(rowHeight));
+    pdt->tcappanel->setFixedHeight(scaled(titleHeight));
     QFont tf = pdt->tcaplabel->font();
-    tf.setPointSize(titleFont);
+    tf.setPointSizeF(scaledPoints(titleFont));
     pdt->tcaplabel->setFont(tf);
-    StatusBar1->setFixedHeight(statusHeight);
+    StatusBar1->setFixedHeight(scaled(statusHeight));
     QFont f = Edit1->font();
-    f.setPointSize(searchFont);
+    f.setPointSizeF(scaledPoints(searchFont));
     Edit1->setFont(f);
 }
 

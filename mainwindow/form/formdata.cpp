@@ -165,7 +165,8 @@ void FormData::scale(const std::function<int(int)>& s)
             const QString k = QString::fromLatin1(key);
             bool ok = false;
             const int v = c.raw.value(k).toInt(&ok);
-            if (ok) c.raw.insert(k, QString::number(v == 0 ? 0 : std::max(1, s(v))));
+            // a length keeps its sign: an offset upwards stays upwards, one pixel at least
+            if (ok) c.raw.insert(k, QString::number(v == 0 ? 0 : v < 0 ? -std::max(1, s(-v)) : std::max(1, s(v))));
         }
     }
     for (View& v : FViews) {

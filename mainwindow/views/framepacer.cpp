@@ -2,11 +2,19 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QExposeEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include "platform/sys/displaycatchup.h"
+
+namespace {
+// the region an exposure carries (its accessor is deprecated for widgets, which get paint events)
+struct Exposure : QExposeEvent {
+    static constexpr QRegion QExposeEvent::*region() { return &Exposure::m_region; }
+};
+}  // namespace
 
 FramePacer::FramePacer(QWidget* window) : QObject(window), widget_(window)
 {
@@ -27,16 +35,21 @@ bool FramePacer::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == window_) {
         // An exposure paints and sends a frame at once: an answer to a question asked before it
-        // no longer tells that the server is done with what the window sent. The question is
-        // asked again once Qt has sent that frame.
+        // no longer tells that the server is done with what the window sent. A question is asked
+        // once Qt has sent that frame.
         if (e->type() == QEvent::Expose) {
-            clear_ = false;
-            if (asked_) {
-                ++question_;
-                QTimer::singleShot(0, this, [this] {
-                    if (asked_) ask();
-                });
+            // Another exposure while the server still copies the frame an exposure sent (a
+            // window manager exposes a window it has just framed) would wait for that copy:
+            // it is held, and Qt handles it once the server has answered.
+            const QRegion& region = static_cast<QExposeEvent*>(e)->*Exposure::region();
+            if (frameOut_ && window_->isExposed() && !region.isEmpty()) {
+                heldExposure_ += region;
+                return true;
             }
+            clear_ = false;
+            ++question_;
+            frameOut_ = true;
+            QTimer::singleShot(0, this, [this] { ask(); });
         }
         return false;
     }
@@ -83,6 +96,14 @@ void FramePacer::answered(unsigned question)
     if (question != question_ || !asked_) return;
     ++question_;
     asked_ = false;
+    frameOut_ = false;
+    if (!heldExposure_.isEmpty() && window_) {
+        // the exposures held meanwhile, as one
+        QExposeEvent exposure(heldExposure_);
+        heldExposure_ = {};
+        QCoreApplication::sendEvent(window_, &exposure);
+        return;
+    }
     clear_ = true;
     QCoreApplication::postEvent(widget_, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
 }

@@ -6,12 +6,15 @@
 // milliseconds on a slow server. The pacer holds each update request of the window until the
 // server has answered a question asked after it, then lets everything updated meanwhile paint as
 // one frame: the server is known to have carried out what the window sent before, and the UI
-// thread goes on with its other work while it waits. An exposure paints at once, as Qt does it.
+// thread goes on with its other work while it waits. An exposure paints at once, as Qt does it;
+// one that comes while the server still copies the frame an exposure sent is held until it is
+// done.
 // Without a display server (offscreen) the answer comes on the next turn of the event loop.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <QRegion>
 
 class QWidget;
 class QWindow;
@@ -38,4 +41,6 @@ private:
     bool asked_ = false;    // a question is out; the update requests wait for its answer
     bool clear_ = false;    // answered: the next update request paints
     unsigned question_ = 0; // the question whose answer counts
+    bool frameOut_ = false; // an exposure's frame was sent and the server has not answered since
+    QRegion heldExposure_;  // exposures that came meanwhile
 };

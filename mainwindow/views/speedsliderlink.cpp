@@ -5,6 +5,7 @@
 SpeedSliderLink::SpeedSliderLink(TVsSlider* slider) : s_(slider)
 {
     if (s_) {
+        caller_.moveToThread(s_->thread());
         position_ = s_->Position();
         QObject::connect(s_, &TVsSlider::OnChange, s_, [this] {
             if (s_) position_ = s_->Position();
@@ -17,7 +18,7 @@ void SpeedSliderLink::onSliderThread(F&& f)
 {
     if (!s_) return;
     if (QThread::currentThread() == s_->thread()) f();
-    else QMetaObject::invokeMethod(s_, std::forward<F>(f), Qt::QueuedConnection);
+    else caller_.post(std::forward<F>(f));
 }
 
 void SpeedSliderLink::setRange(int minimum, int maximum)

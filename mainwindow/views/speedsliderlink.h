@@ -1,5 +1,6 @@
 // The deck's pitch ruler (a skinned slider) as the deck reaches it. A deck may set it from its
-// loading thread: there the change is handed to the slider's thread and the caller goes on.
+// loading thread: there the change is handed to the slider's thread (a queued call whose values
+// the sanitizer sees handed over) and the caller goes on.
 // position() answers from any thread with the last position the slider took or was given.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <QPointer>
 
 #include "engine/speedslider.h"
+#include "library/queuedcaller.h"
 #include "snkins/vs/tvsslider.h"
 
 class SpeedSliderLink : public SpeedSlider {
@@ -23,4 +25,5 @@ private:
     void onSliderThread(F&& f);
     QPointer<TVsSlider> s_;
     std::atomic<int> position_{0};
+    QueuedCaller caller_;  // on the slider's thread
 };

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QTreeView>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -78,11 +79,11 @@ void collect(QWidget* parent, std::vector<QWidget*>& out)
     }
 }
 
-void scaleAll(const std::vector<QWidget*>& widgets, const DpiRescale& s)
+void scaleAll(const std::vector<QWidget*>& widgets, const DpiRescale& s, bool inherited = false)
 {
     std::vector<std::pair<QWidget*, QFont>> fonts;
     for (QWidget* w : widgets)
-        if (w->testAttribute(Qt::WA_SetFont)) fonts.emplace_back(w, w->font());
+        if (inherited || w->testAttribute(Qt::WA_SetFont)) fonts.emplace_back(w, w->font());
     for (QWidget* w : widgets) {
         const QRect g = w->geometry();
         scaleSize(w, s);
@@ -150,6 +151,25 @@ void scaleChildren(QWidget* parent, const DpiRescale& s)
     std::vector<QWidget*> widgets;
     collect(parent, widgets);
     scaleAll(widgets, s);
+}
+
+void scaleBranch(QWidget* root, const DpiRescale& s)
+{
+    if (!root || !s.active()) return;
+    std::vector<QWidget*> widgets;
+    collect(root, widgets);
+    // every font read before any is set, the root's first
+    const QFont own = root->font();
+    scaleAll(widgets, s, true);
+    root->setFont(scaledFont(own, s));
+    scaleStyleSheet(root, s);
+    // a tree's indentation and its items' icons are lengths of the view, not of its font
+    for (QWidget* w : widgets)
+        if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
+            const QSize icon = v->iconSize().isValid() ? v->iconSize() : QSize(16, 16);
+            v->setIconSize(QSize(std::max(1, s(icon.width())), std::max(1, s(icon.height()))));
+            if (auto* t = qobject_cast<QTreeView*>(v)) t->setIndentation(std::max(1, s(t->indentation())));
+        }
 }
 
 void scaleWindow(QWidget* window, const DpiRescale& s)

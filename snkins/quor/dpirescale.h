@@ -27,6 +27,12 @@ void scaleWindow(QWidget* window, const DpiRescale& s);
 // showing a picture draws it to its box.
 void scaleChildren(QWidget* parent, const DpiRescale& s);
 
+// The widget `root`, its place and size left as they are, and every child widget as
+// scaleChildren does; the fonts they inherit scaled too and made their own, since a style
+// sheet on the way stops a font set on `root` from reaching the widgets under it; the item
+// views' icon sizes and the trees' indentation scaled too.
+void scaleBranch(QWidget* root, const DpiRescale& s);
+
 // One widget alone, its place and size left as they are: the font it set itself (or the one it
 // inherits, made its own) and the pixel lengths of its own style sheet.
 void scaleWidget(QWidget* w, const DpiRescale& s);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include "snkins/vr/vrfunctions.h"
 
@@ -126,19 +127,74 @@ void TVrLedClock::PaintLed(QPainter& canvas, int x, int y, QChar c)
     }
 }
 
-void TVrLedClock::DrawLeds(QPainter& canvas)
+// Where each character's right edge stands: the first from the clock's width, the next one a
+// digit and `spacing` further, or half a digit before and after the colon.
+std::vector<int> TVrLedClock::CharacterPlaces(const QString& text, int spacing) const
 {
-    const int W = 5 * FLedSize + 5, H = 8 * (FLedSize + 1);
-    const QString text = TimeText();
-    int x = (width() - (W + FSpacing - 1) * 5) / 2 + W + FTextOffsetX;
-    const int y = (height() - H) / 2 + FTextOffsetY;
-    canvas.setBrush(VrColor(FHoursColor));
-    canvas.setPen(QPen(VrColor(FHoursOutline), 1));
+    const int W = 5 * FLedSize + 5;
+    std::vector<int> places;
+    int x = (width() - (W + spacing - 1) * 5) / 2 + W + FTextOffsetX;
     for (int k = 0; k < text.size(); ++k) {
         const bool colon = text[k] == QLatin1Char(':');
-        PaintLed(canvas, colon ? x + W / 2 - FLedSize : x, y, text[k]);
-        x += k + 1 < text.size() && text[k + 1] == QLatin1Char(':') ? W / 2 : FSpacing + W;
+        places.push_back(colon ? x + W / 2 - FLedSize : x);
+        x += k + 1 < text.size() && text[k + 1] == QLatin1Char(':') ? W / 2 : spacing + W;
     }
+    return places;
+}
+
+QRect TVrLedClock::DigitsRect(int spacing) const
+{
+    const std::vector<int> places = CharacterPlaces(TimeText(), spacing);
+    const int s = FLedSize;
+    const int y = (height() - 8 * (s + 1)) / 2 + FTextOffsetY;
+    // the dots of six columns, nine rows, the slant moving the lower rows
+    const int slide = Slide(s * 8);
+    const int left = places.front() - s - 5 * (s + 1) - std::max(slide, 0);
+    const int right = places.back() + 1 - std::min(slide, 0);
+    return QRect(QPoint(left, y), QPoint(right, y + 8 * (s + 1) + s));
+}
+
+double TVrLedClock::FitScale(const QRect& digits) const
+{
+    // the ellipse of the face, a pixel inside the clock's rectangle
+    const double a = width() / 2.0 - 1, b = height() / 2.0 - 1;
+    if (a <= 0 || b <= 0) return 1;
+    const QRectF r = QRectF(digits).translated(-width() / 2.0, -height() / 2.0);
+    double far = 0;
+    for (const QPointF& p : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+        far = std::max(far, std::hypot(p.x() / a, p.y() / b));
+    return far > 1 ? 1 / far : 1;
+}
+
+int TVrLedClock::DrawnSpacing() const
+{
+    // digits drawn smaller keep a gap of a dot's pitch between them, so they do not run together
+    return FitScale(DigitsRect(FSpacing)) < 1 ? std::max(FSpacing, FLedSize + 3) : FSpacing;
+}
+
+QRect TVrLedClock::DigitsRect() const { return DigitsRect(DrawnSpacing()); }
+
+double TVrLedClock::DigitsScale() const { return FitScale(DigitsRect()); }
+
+void TVrLedClock::DrawLeds(QPainter& canvas)
+{
+    const int H = 8 * (FLedSize + 1);
+    const QString text = TimeText();
+    const std::vector<int> places = CharacterPlaces(text, DrawnSpacing());
+    const int y = (height() - H) / 2 + FTextOffsetY;
+    // digits wider than the face, whose dots cannot get smaller than a pixel, are drawn
+    // smaller about the clock's centre
+    const double f = DigitsScale();
+    canvas.save();
+    if (f < 1) {
+        canvas.translate(width() / 2.0, height() / 2.0);
+        canvas.scale(f, f);
+        canvas.translate(-width() / 2.0, -height() / 2.0);
+    }
+    canvas.setBrush(VrColor(FHoursColor));
+    canvas.setPen(QPen(VrColor(FHoursOutline), 1));
+    for (int k = 0; k < text.size(); ++k) PaintLed(canvas, places[size_t(k)], y, text[k]);
+    canvas.restore();
 }
 
 void TVrLedClock::Paint()

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "snkins/vr/tvrgraphicimagecontrol.h"
 #include "snkins/vr/tvrtimer.h"
@@ -86,6 +87,11 @@ public:
     // How far row `row` of a digit moves left: nearest(tan(TextAngle) × LedSize × row), 0 when
     // the tangent is unusable.
     int Slide(int offset) const;
+    // The rectangle the hours and minutes' dots cover at their own size, and the scale they are
+    // drawn at: 1 while they fit the round face (the ellipse a pixel inside the clock), else
+    // what makes them fit it, the digits then a dot's pitch apart at least.
+    QRect DigitsRect() const;
+    double DigitsScale() const;
     void Loaded() override;
 
 public slots:
@@ -106,6 +112,10 @@ protected:
     void Paint() override;
 
 private:
+    std::vector<int> CharacterPlaces(const QString& text, int spacing) const;
+    QRect DigitsRect(int spacing) const;
+    double FitScale(const QRect& digits) const;
+    int DrawnSpacing() const;
     void DrawLeds(QPainter& canvas);
     void PaintLed(QPainter& canvas, int x, int y, QChar c);
 

@@ -332,8 +332,7 @@ periodjudge::Evidence Session::evidence() const
             if (b < from || a > to) continue;
             const periodjudge::Span span{clock.frameAt(a) - 512, clock.frameAt(b) + 512};
             // the machine's where the host took that CPU meanwhile (see probejudge.h)
-            if (((cpuFrom >= 0 && log.cpuLate(cpuFrom, a, b)) || (cpuTo >= 0 && log.cpuLate(cpuTo, a, b))) &&
-                (log.sleepersRealTime || log.stealRose(a, b)))
+            if (log.tookTheCpu(cpuFrom, cpuTo, a, b))
                 e.gauge.push_back(span);
             else
                 e.own.push_back(span);

@@ -91,13 +91,24 @@ public:
             }
             return before < 0 || after < 0 || after > before;
         }
-        // the sleeper of `cpu` woke late in a span that touches [from, to)
-        bool cpuLate(int cpu, double from, double to) const
+        // The machine had the CPU a callback of ours ran on (`cpuFrom` at its start, `cpuTo` at
+        // its end) while it ran from `from` to `to`, so that its CPU time, which runs on while
+        // the host has taken the CPU away, may hold what was not its work: the sleeper of one
+        // of those CPUs woke late, or slow (later than a sleeper wakes where nothing else has
+        // its CPU), from 5 ms before the callback on (time taken just before a callback can
+        // still be charged to it), where the sleepers ran above every audio thread or the host
+        // told of stolen time. An overrun in such a callback is the machine's.
+        bool tookTheCpu(int cpuFrom, int cpuTo, double from, double to) const
         {
-            const std::string kind = "cpu" + std::to_string(cpu);
-            for (const auto& [k, span] : events)
-                if (k == kind && span.to >= from && span.from <= to) return true;
-            return false;
+            if (!sleepersRealTime && !stealRose(from, to)) return false;
+            const auto on = [&](int cpu, const std::vector<std::pair<std::string, MsSpan>>& list) {
+                if (cpu < 0) return false;
+                const std::string kind = "cpu" + std::to_string(cpu);
+                for (const auto& [k, span] : list)
+                    if (k == kind && span.to >= from - 5 && span.from <= to) return true;
+                return false;
+            };
+            return on(cpuFrom, events) || on(cpuTo, events) || on(cpuFrom, slow) || on(cpuTo, slow);
         }
         // the milliseconds of [from, to) the sleepers of `cpus` were late in (their spans joined)
         double cpuLateMs(const std::vector<int>& cpus, double from, double to) const
@@ -111,6 +122,7 @@ public:
             return spans::covered(late, from, to);
         }
         std::vector<std::pair<std::string, MsSpan>> events;
+        std::vector<std::pair<std::string, MsSpan>> slow;  // the sleepers' slow wakes
     };
 
     MachineGauge() = default;
@@ -200,6 +212,11 @@ public:
                 else if (kind == "xrun") ++l.xruns;
                 else ++l.sleeperLate;
                 l.late.push_back(span);
+            } else if (word == "slow") {
+                std::string kind;
+                MsSpan span;
+                s >> kind >> span.from >> span.to;
+                if (!s.fail()) l.slow.emplace_back(kind, span);
             } else if (word == "alive") {
                 double ms = 0;
                 long long steal = -1;

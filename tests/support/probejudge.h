@@ -27,16 +27,12 @@ inline void addGaugeAndOwn(Evidence& e, const Clock& clock, int rate, const Mach
     for (const MachineGauge::MsSpan& s : log.lateOrUnknown(from, to))
         e.gauge.push_back({clock.frameAt(s.from) - pad, clock.frameAt(s.to) + pad});
     e.gaugeLate = log.latePeriods(from, to);
-    // an overrun on a CPU whose sleeper was late too: the host took that CPU away (the thread's
-    // CPU time ran on meanwhile), it is the machine's, where the sleepers ran above every audio
-    // thread or the host told of stolen time; a sleeper below the callback is late for the
-    // overrun itself (a real-time callback spinning there) and tells nothing without steal.
+    // an overrun (or a wait for one) while the machine had its CPU is the machine's
     for (const sound::OwnLate& o : sound::ownLatePeriods()) {
         const double a = double(o.fromNs) / 1e6, b = double(o.toNs) / 1e6;
         if (b < from || a > to) continue;
         const Span s{clock.frameAt(a) - period, clock.frameAt(b) + period};
-        if (((o.cpuFrom >= 0 && log.cpuLate(o.cpuFrom, a, b)) || (o.cpuTo >= 0 && log.cpuLate(o.cpuTo, a, b))) &&
-            (log.sleepersRealTime || log.stealRose(a, b)))
+        if (log.tookTheCpu(o.cpuFrom, o.cpuTo, a, b))
             e.gauge.push_back(s);
         else
             e.own.push_back(s);

@@ -81,6 +81,39 @@ void* allocateOrThrow(std::size_t n, std::size_t align = 0)
     throw std::bad_alloc();
 }
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+extern "C" char __executable_start[];
+extern "C" char etext[];
+#endif
+
+// ThreadSanitizer leaves out the blocks that a library it does not instrument allocates and frees
+// (tests/tsan.supp's called_from_lib) by the caller of its own operator new and delete, which
+// these replace: so a block allocated or freed from outside this executable is not tracked here
+// either (Qt's queue and thread pool hand theirs over under locks the sanitizer cannot see).
+// Every access our own code makes stays checked. Without the sanitizer it does nothing.
+class Untracked {
+public:
+#if defined(__SANITIZE_THREAD__)
+    explicit Untracked(const void* caller) : on_(caller < __executable_start || caller >= etext)
+    {
+        if (on_) __tsan_ignore_thread_begin();
+    }
+    ~Untracked()
+    {
+        if (on_) __tsan_ignore_thread_end();
+    }
+    Untracked(const Untracked&) = delete;
+    Untracked& operator=(const Untracked&) = delete;
+
+private:
+    bool on_;
+#else
+    explicit Untracked(const void*) {}
+#endif
+};
+
 }  // namespace
 
 namespace rtalloc {
@@ -95,29 +128,103 @@ AllowHere::~AllowHere() { --allowedHere; }
 }  // namespace rtalloc
 
 // Every form, so that what one form took another gives back to the same heap.
-void* operator new(std::size_t n) { return allocateOrThrow(n); }
-void* operator new[](std::size_t n) { return allocateOrThrow(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate(n); }
-void* operator new(std::size_t n, std::align_val_t a) { return allocateOrThrow(n, std::size_t(a)); }
-void* operator new[](std::size_t n, std::align_val_t a) { return allocateOrThrow(n, std::size_t(a)); }
+void* operator new(std::size_t n)
+{
+    const Untracked caller(__builtin_return_address(0));
+    return allocateOrThrow(n);
+}
+void* operator new[](std::size_t n)
+{
+    const Untracked caller(__builtin_return_address(0));
+    return allocateOrThrow(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    const Untracked caller(__builtin_return_address(0));
+    return allocate(n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
+{
+    const Untracked caller(__builtin_return_address(0));
+    return allocate(n);
+}
+void* operator new(std::size_t n, std::align_val_t a)
+{
+    const Untracked caller(__builtin_return_address(0));
+    return allocateOrThrow(n, std::size_t(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a)
+{
+    const Untracked caller(__builtin_return_address(0));
+    return allocateOrThrow(n, std::size_t(a));
+}
 void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
 {
+    const Untracked caller(__builtin_return_address(0));
     return allocate(n, std::size_t(a));
 }
 void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept
 {
+    const Untracked caller(__builtin_return_address(0));
     return allocate(n, std::size_t(a));
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    const Untracked caller(__builtin_return_address(0));
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    const Untracked caller(__builtin_return_address(0));
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    const Untracked caller(__builtin_return_address(0));
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    const Untracked caller(__builtin_return_address(0));
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    const Untracked caller(__builtin_return_address(0));
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    const Untracked caller(__builtin_return_address(0));
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    const Untracked caller(__builtin_return_address(0));
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    const Untracked caller(__builtin_return_address(0));
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    const Untracked caller(__builtin_return_address(0));
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    const Untracked caller(__builtin_return_address(0));
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    const Untracked caller(__builtin_return_address(0));
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    const Untracked caller(__builtin_return_address(0));
+    std::free(p);
+}

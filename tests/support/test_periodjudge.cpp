@@ -197,6 +197,42 @@ TEST(PeriodJudge, TheProgramsOwnOverrunsFailWhateverTheGaugeSaw)
 }
 
 // Enough clear windows: judged at once, whatever the rest.
+// An overrun of a callback's CPU time is the machine's only where the machine had that CPU
+// meanwhile: a sleeper of the callback's first or last CPU woke late or slow during the
+// callback or in the 5 ms before it, with the sleepers above the audio threads or the host
+// telling of stolen time.
+TEST(PeriodJudge, AnOverrunIsTheMachinesOnlyWhereItsCpuWasTaken)
+{
+    const auto logOf = [](const std::string& rt, const std::string& steal2) {
+        const std::string path = writeLog("ready 1000.0 cpus 4 period 2.667 rt " + rt +
+                                          "\nalive 1500.0 5 10\n"
+                                          "slow cpu2 2000.0 2000.6\n"
+                                          "late cpu3 3000.0 3004.0\n"
+                                          "alive 4000.0 " + steal2 + " 20\n");
+        const MachineGauge::Log log = MachineGauge::parse(path);
+        std::remove(path.c_str());
+        return log;
+    };
+    const MachineGauge::Log realTime = logOf("1", "5"), below = logOf("0", "5"), stolen = logOf("0", "9");
+    struct Case {
+        const MachineGauge::Log* log;
+        int cpuFrom, cpuTo;
+        double from, to;
+        bool machines;
+    } cases[] = {
+        {&realTime, 2, 2, 1999.0, 2004.0, true},   // a slow wake during it
+        {&realTime, 0, 2, 2003.0, 2007.0, true},   // ended on that CPU, 2.4 ms after the slow wake
+        {&realTime, 2, 2, 2007.0, 2011.0, false},  // 6.4 ms after it
+        {&realTime, 1, 1, 1999.0, 2004.0, false},  // another CPU
+        {&realTime, 3, 1, 3001.0, 3005.0, true},   // a late wake
+        {&below, 3, 3, 3001.0, 3005.0, false},     // sleepers below the callbacks: late for it
+        {&stolen, 3, 3, 3001.0, 3005.0, true},     // ... unless the host told of stolen time
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.log->tookTheCpu(c.cpuFrom, c.cpuTo, c.from, c.to), c.machines)
+            << "CPU " << c.cpuFrom << "->" << c.cpuTo << " from " << c.from;
+}
+
 TEST(PeriodJudge, EnoughClearWindowsAreJudged)
 {
     Evidence e;

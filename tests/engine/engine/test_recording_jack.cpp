@@ -512,8 +512,12 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
                 "the take holds %zu, the tap took %zu to %zu while it ran\n",
                 (unsigned long long)devFrames, renderedAfterStop - renderedFrom, take.size(),
                 renderedBeforeStop - renderedAfterStart, renderedAfterStop - renderedFrom);
-    // The render's blocks against the gauge by the rule: a block late while the gauge was on
-    // time is the program's, one late while it was late the machine's.
+    // The take against the render: the recorder is pulled in the callback that renders the
+    // master, so a late callback delays both alike and the take holds what was rendered; only
+    // a callback silent for a tenth of a second (the no-sound clock pulls the recorder in its
+    // place) may part them. Such a block is a loss, the machine's where the gauge was late
+    // then, the program's where it was on time; the gauge's other late spans take nothing
+    // away from this comparison, the program's own overruns fail it as everywhere.
     const size_t renderedTo = renderedFrames.load();
     periodjudge::Evidence inEv;
     {
@@ -528,13 +532,15 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
             }
             const int64_t f = at - int64_t(renderedBase);
             c.add(f, ms);
-            if (lastMs > 0 && ms - lastMs > 1.5e3 * kPeriod / kRate) {
-                inEv.lost.push_back({f - 2 * kPeriod, f + 2 * kPeriod});
-                ++inEv.programLate;
-            }
+            if (lastMs > 0 && ms - lastMs > 1.5e3 * kPeriod / kRate) ++inEv.programLate;
+            if (lastMs > 0 && ms - lastMs >= 100.0) inEv.lost.push_back({f - 2 * kPeriod, f + 2 * kPeriod});
             lastMs = ms;
         }
         periodjudge::addGaugeAndOwn(inEv, c, kRate, s.gauge, renderedTo - renderedBase, kPeriod);
+        std::vector<periodjudge::Span> nearLosses;
+        for (const periodjudge::Span& g : inEv.gauge)
+            if (periodjudge::touches(inEv.lost, g.from, g.to)) nearLosses.push_back(g);
+        inEv.gauge = std::move(nearLosses);
     }
     // a render wait or a period of the no-sound clock comes of a callback silent for a tenth of
     // a second: the program's unless the gauge was late then too
@@ -557,8 +563,8 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     EXPECT_GE(double(take.size()), double(renderedBeforeStop - renderedAfterStart) - 0.05 * kRate);
     EXPECT_LE(double(take.size()), double(renderedAfterStop - renderedFrom) + clockFrames + 0.05 * kRate);
 
-    // against the render, by the rule (a take is a minute, it is not made again): every half
-    // second but those after a start of deck B
+    // against the render (a take is a minute, it is not made again): every half second but
+    // those after a start of deck B and those a silent callback may have parted
     const std::vector<float> master(rendered.begin() + std::ptrdiff_t(renderedBase),
                                     rendered.begin() + std::ptrdiff_t(renderedTo));
     Match inside = match(take, master, inEv, int64_t(renderedFrom - renderedBase), kRate, playsRendered);

@@ -36,6 +36,14 @@
 #include "tests/mainwindow/support/privatehome.h"
 #include "tests/mainwindow/support/windowrig.h"
 #include "tests/support/jackserver.h"
+#include "library/panels/librarypanel.h"
+#include "mainwindow/explorerpanelview.h"
+#include "mainwindow/logic/paneltextsize.h"
+#include "mainwindow/songpanelviews.h"
+#include "snkins/quor/tquorgrid.h"
+#include "snkins/quor/tquorpanel.h"
+#include "snkins/vr/tvrledclock.h"
+#include "snkins/vr/tvrquorangularmeter.h"
 
 namespace {
 
@@ -412,4 +420,181 @@ TEST(StartOnScreen, TheWindowTakesTheScreensResolution)
             keyed += qRed(line[x]) > 160 && qBlue(line[x]) > 160 && qGreen(line[x]) < qMin(qRed(line[x]), qBlue(line[x])) / 2;
     }
     EXPECT_EQ(keyed, 0) << "pixels of the key colour on the screen";
+}
+
+namespace {
+
+// The rows of `image` holding a pixel that `ink` accepts: first and last, {-1, -1} when none.
+template <class Ink>
+std::pair<int, int> inkedRows(const QImage& image, Ink ink)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (ink(image.pixel(x, y))) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    return {first, last};
+}
+
+// The height in pixels of `text` as `font` inks it, light on dark.
+int inkHeight(const QFont& font, const QString& text)
+{
+    QImage image(QFontMetrics(font).horizontalAdvance(text) + 8, QFontMetrics(font).height() + 8, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(4, 4 + QFontMetrics(font).ascent(), text);
+    p.end();
+    const auto [top, bottom] = inkedRows(image, [](QRgb c) { return qGray(c) > 128; });
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+}  // namespace
+
+// The mixer's LED clocks and the jog wheels' needle meters at the X server's resolution, as
+// each paints itself: the hours and minutes inside the clock's round face, and the deck's
+// state word above the times under the hub, clear of them.
+TEST(StartOnScreen, TheClocksAndTheMetersReadWholeAtTheScreensResolution)
+{
+    const int dpi = testResolution();
+    connectAtResolution(dpi);
+    if (HasFatalFailure()) return;
+    const auto scaled = [dpi](int v) { return dpi == 120 ? v * 120.0 / 157.0 : double(v); };
+
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    closeFirstActivationDialog(f);
+    for (const char* name : {"VrLedClock1", "VrLedClock2"}) {
+        SCOPED_TRACE(name);
+        auto* clock = qobject_cast<TVrLedClock*>(f.form().control(QString::fromLatin1(name)));
+        ASSERT_NE(clock, nullptr);
+        EXPECT_NEAR(clock->width(), scaled(64), 1.0);
+        clock->SetActive(false);
+        // the widest digits
+        clock->SetHours(8);
+        clock->SetMinutes(8);
+        ASSERT_EQ(clock->TimeText(), "08:08");
+        const QImage image = clock->RenderImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb back = image.pixel(0, 0);
+        // the columns the digits' dots light, counted in runs: four digits and the colon
+        const double a = image.width() / 2.0, b = image.height() / 2.0;
+        int runs = 0, runStart = 0, left = -1, right = -1, outside = 0;
+        bool inRun = false;
+        for (int x = 0; x < image.width(); ++x) {
+            bool lit = false;
+            for (int y = 0; y < image.height(); ++y) {
+                const QRgb c = image.pixel(x, y);
+                if (qGray(c) <= qGray(back) + 40) continue;
+                lit = true;
+                const double dx = (x + 0.5 - a) / a, dy = (y + 0.5 - b) / b;
+                outside += dx * dx + dy * dy > 1;
+            }
+            if (lit && !inRun) runStart = x;
+            // a digit is a run of lit columns wider than a third of the face's height
+            if (!lit && inRun) runs += x - runStart >= image.height() / 6;
+            if (lit) right = x, left = left < 0 ? x : left;
+            inRun = lit;
+        }
+        EXPECT_EQ(runs, 4) << "four digits apart";
+        EXPECT_GE(left, 1) << "the first digit whole";
+        EXPECT_LE(right, image.width() - 2) << "the last digit whole";
+        EXPECT_EQ(outside, 0) << "lit pixels outside the round face";
+        // as wide as the face allows: at least half the clock
+        EXPECT_GT(right - left, image.width() / 2);
+    }
+
+    for (const char* name : {"vu1", "vu2"}) {
+        SCOPED_TRACE(name);
+        auto* meter = qobject_cast<TVrQuorAngularMeter*>(f.form().control(QString::fromLatin1(name)));
+        ASSERT_NE(meter, nullptr);
+        EXPECT_NEAR(meter->width(), scaled(89), 1.0);
+        // the state word in its colour; the times under it in theirs
+        KitFont word = meter->Font();
+        word.Color = 0x1CD089;
+        meter->SetFont(word);
+        meter->SetCaption(QStringLiteral("PLAY"));
+        meter->setremain(QStringLiteral("0:01:26:05"));
+        meter->setelapsed(QStringLiteral("0:00:03:94"));
+        const QImage image = meter->RenderImage().convertToFormat(QImage::Format_RGB32);
+        const auto green = [](QRgb c) { return qGreen(c) > 120 && qGreen(c) > qRed(c) + 40 && qGreen(c) > qBlue(c) + 60; };
+        const auto grey = [](QRgb c) { return qRed(c) > 170 && std::abs(qRed(c) - qGreen(c)) < 12 && std::abs(qRed(c) - qBlue(c)) < 12; };
+        // the word's pixels: between the scale's arc and the hub
+        const QImage wordArea = image.copy(0, image.height() / 4, image.width(), image.height() / 4);
+        const auto [top, bottom] = inkedRows(wordArea, green);
+        ASSERT_GE(top, 0) << "the state word is painted";
+        int letters = 0;
+        for (int y = 0; y < wordArea.height(); ++y)
+            for (int x = 0; x < wordArea.width(); ++x) letters += green(wordArea.pixel(x, y));
+        EXPECT_GE(letters, 12) << "the word's pixels";
+        // the remaining time starts below the word
+        const QImage timeArea = image.copy(0, image.height() / 2, image.width(), image.height() / 2);
+        const auto [timeTop, timeBottom] = inkedRows(timeArea, grey);
+        ASSERT_GE(timeTop, 0) << "the times are painted";
+        EXPECT_LT(image.height() / 4 + bottom, image.height() / 2 + timeTop) << "the word clear of the times";
+    }
+}
+
+// The library panels under the decks at the X server's resolution: at exactly 120 pixels per
+// inch their row heights, fonts and widths are the designed ones times 120/157, as the decks
+// above them; at 96, 144 and 168 the designed ones.
+TEST(StartOnScreen, TheLibraryPanelsTakeTheScreensResolution)
+{
+    const int dpi = testResolution();
+    connectAtResolution(dpi);
+    if (HasFatalFailure()) return;
+    const auto scaled = [dpi](double v) { return dpi == 120 ? v * 120.0 / 157.0 : v; };
+
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    closeFirstActivationDialog(f);
+    ASSERT_TRUE(waitUntil([&] { return f.isVisible() && f.windowHandle() && f.windowHandle()->isExposed(); }, 10000));
+    ASSERT_TRUE(f.ep && f.ep2 && f.ep3);
+    // the text size the window starts with
+    const PanelTextSize text = PanelTextSize::of(2);
+    const struct {
+        LibraryPanelFrame* panel;
+        const char* name;
+        int treeWidth;
+        int firstColumn;
+    } panels[] = {{f.ep->panel(), "groups", 165, 38}, {f.ep3->panel(), "playlists", 165, 38}, {f.ep2->panel(), "explorer", 165, 38}};
+    int shown = 0;
+    for (const auto& p : panels) {
+        SCOPED_TRACE(p.name);
+        TquorGrid* sg = p.panel->sg;
+        EXPECT_NEAR(sg->DefaultRowHeight(), scaled(text.rowHeight), 1.0) << "the rows' height";
+        // the grid's text as painted: its capitals' height, against the designed font's
+        QFont designed = sg->font();
+        designed.setPointSize(text.font);
+        EXPECT_NEAR(inkHeight(sg->font(), QStringLiteral("BPM")), scaled(inkHeight(designed, QStringLiteral("BPM"))), 1.0)
+            << "the grid's text";
+        // the tree's title as its label's font inks it
+        QLabel* title = p.panel->pdt->tcaplabel;
+        QFont titleFont(QStringLiteral("Arial"));
+        titleFont.setPixelSize(15);
+        titleFont.setBold(true);
+        EXPECT_NEAR(inkHeight(title->font(), title->text()), scaled(inkHeight(titleFont, title->text())), 1.0)
+            << "the title's letters";
+        // the search label as painted, against the designed window font
+        QLabel* search = p.panel->spSkinStdLabel1;
+        EXPECT_NEAR(inkHeight(search->font(), search->text()), scaled(inkHeight(f.font(), search->text())), 1.0)
+            << "the search label";
+        // the widths: the tree beside the grid (in a panel shown), the grid's first column
+        if (p.panel->pdt->isVisible() && !p.panel->xmpanel1->size().isEmpty()) {
+            EXPECT_NEAR(p.panel->pdt->width(), scaled(p.treeWidth), 2.0) << "the tree's width";
+            ++shown;
+        }
+        EXPECT_NEAR(sg->ColWidths(0), scaled(p.firstColumn), 1.0) << "the first column";
+    }
+    // on this screen at 168 pixels per inch the decks leave the browser area no room
+    EXPECT_GE(shown, dpi < 168 ? 1 : 0) << "panels shown";
+    // the folder tree's indentation (the style's, as a tree made here has it) and its 16-pixel icons
+    const QTreeView plain;
+    const TDirectoryTree2* tree = f.ep2->panel()->dt;
+    ASSERT_TRUE(tree);
+    EXPECT_NEAR(tree->indentation(), scaled(plain.indentation()), 1.0) << "the tree's indentation";
+    EXPECT_NEAR(tree->iconSize().width(), scaled(16), 1.0) << "the tree's icons";
 }

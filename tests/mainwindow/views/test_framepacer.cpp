@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QExposeEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -175,6 +176,68 @@ TEST(FramePacer, UpdatesWaitForTheServerWhileTheLoopRunsOn)
     const qint64 bareGap = longestGap(600);
     releaser.join();
     EXPECT_GT(bareGap, 150) << "the window without the pacer did not wait for the server; the pacer may be needless";
+}
+
+// A window manager exposes a window again (it framed it) while the server may still copy the
+// frame the first exposure sent. Handling that exposure paints what was updated meanwhile, which
+// waits for the copy: the paced window
+// holds it until the server answers, then handles it; the bare window stops the loop there.
+TEST(FramePacer, AnExposureWhileTheServerCopiesTheFrameBeforeWaits)
+{
+    // counts the exposures that reach the window, behind the pacer's filter
+    struct Exposures : QObject {
+        int seen = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Expose) ++seen;
+            return false;
+        }
+    };
+    const QRegion all(0, 0, 1200, 800);
+    const auto exposeTwiceWhileHeld = [&](QWidget& w, Exposures& reached) {
+        ServerHold server;
+        QExposeEvent first(all);
+        QCoreApplication::sendEvent(w.windowHandle(), &first);
+        // the server is held before it could take that frame
+        server.hold();
+        std::thread releaser([&server] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            server.release();
+        });
+        // something updated meanwhile, which that exposure paints
+        w.update();
+        QElapsedTimer t;
+        t.start();
+        QExposeEvent second(all);
+        QCoreApplication::sendEvent(w.windowHandle(), &second);
+        const qint64 ms = t.elapsed();
+        const int reachedWhileHeld = reached.seen;
+        releaser.join();
+        return std::pair{ms, reachedWhileHeld};
+    };
+
+    Counted paced;
+    Exposures pacedReached;
+    paced.show();
+    ASSERT_TRUE(waitFor([&] { return paced.windowHandle() != nullptr; }, 5000));
+    paced.windowHandle()->installEventFilter(&pacedReached);
+    new FramePacer(&paced);
+    showAndSettle(paced);
+    waitFor([] { return false; }, 200);
+    pacedReached.seen = 0;
+    const auto [pacedMs, pacedReachedWhileHeld] = exposeTwiceWhileHeld(paced, pacedReached);
+    EXPECT_LT(pacedMs, 100) << "the paced window's second exposure waited for the server";
+    EXPECT_EQ(pacedReachedWhileHeld, 1) << "exposures handled while the server was held";
+    EXPECT_TRUE(waitFor([&] { return pacedReached.seen == 2; }, 2000)) << "the held exposure was not handled after";
+
+    // the peer: the same without the pacer
+    Counted bare;
+    Exposures bareReached;
+    showAndSettle(bare);
+    bare.windowHandle()->installEventFilter(&bareReached);
+    const auto [bareMs, bareReachedWhileHeld] = exposeTwiceWhileHeld(bare, bareReached);
+    EXPECT_GT(bareMs, 150) << "the bare window's second exposure did not wait for the server; the hold may be needless";
+    EXPECT_EQ(bareReachedWhileHeld, 2);
 }
 
 int main(int argc, char** argv)

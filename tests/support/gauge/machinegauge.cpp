@@ -1,6 +1,6 @@
 // ostrel_machinegauge: what the machine does to a program that does nothing, beside a test.
 //
-//   ostrel_machinegauge --log FILE [--rate R] [--period P] [--late-ms L]
+//   ostrel_machinegauge --log FILE [--rate R] [--period P] [--late-ms L] [--slow-ms S]
 //
 // Starts a JACK dummy server of its own (as the tests start theirs) with one bare client that
 // only counts its callbacks, and one sleeper thread pinned on each CPU this process may use,
@@ -15,6 +15,10 @@
 //   late cpuN FROM TO        the sleeper of CPU N woke more than L ms (default half a period:
 //                            a delay that, added to a period, makes one late) after its
 //                            deadline (FROM: the deadline, TO: when it woke)
+//   slow cpuN FROM TO        the sleeper of CPU N woke more than S ms (default 0.3) but at most
+//                            L ms after its deadline: too little to make a period late, enough
+//                            to say that something else had that CPU (a real-time sleeper
+//                            wakes within tens of microseconds where nothing does)
 // and, every 100 ms, "alive MS STEAL CALLBACKS" (STEAL: the machine's steal time so far, in
 // clock ticks of /proc/stat; CALLBACKS: the bare client's so far), so a reader knows up to
 // when the log speaks. "ready MS cpus N period P rt R" comes first, once the server, the client
@@ -52,7 +56,7 @@ double nowMs()
 }
 
 struct Event {
-    std::string kind;
+    std::string word, kind;  // word: "late" or "slow"
     double from, to;
 };
 
@@ -61,10 +65,10 @@ struct Event {
 std::mutex eventsMutex;
 std::vector<Event> events;
 
-void post(std::string kind, double from, double to)
+void post(std::string kind, double from, double to, const char* word = "late")
 {
     std::lock_guard<std::mutex> hold(eventsMutex);
-    events.push_back({std::move(kind), from, to});
+    events.push_back({word, std::move(kind), from, to});
 }
 
 struct Bare {
@@ -116,7 +120,7 @@ long long stealTicks()
 
 std::atomic<int> sleepersStarted{0}, sleepersRealTime{0};
 
-void sleeper(int cpu, double lateMs)
+void sleeper(int cpu, double lateMs, double slowMs)
 {
     cpu_set_t one;
     CPU_ZERO(&one);
@@ -145,6 +149,8 @@ void sleeper(int cpu, double lateMs)
             post(kind, dueMs, woke);
             // the next deadline from now: a late wake is one event, not a run of them
             clock_gettime(CLOCK_MONOTONIC, &due);
+        } else if (woke - dueMs > slowMs) {
+            post(kind, dueMs, woke, "slow");
         }
     }
 }
@@ -156,6 +162,7 @@ int main(int argc, char** argv)
     std::string log;
     int rate = 44100, period = 256;
     double lateMs = 0;  // half a period
+    double slowMs = 0.3;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
@@ -163,9 +170,10 @@ int main(int argc, char** argv)
         else if (a == "--rate") rate = std::atoi(next().c_str());
         else if (a == "--period") period = std::atoi(next().c_str());
         else if (a == "--late-ms") lateMs = std::atof(next().c_str());
+        else if (a == "--slow-ms") slowMs = std::atof(next().c_str());
     }
-    if (log.empty() || rate <= 0 || period <= 0 || lateMs < 0) {
-        std::fprintf(stderr, "usage: ostrel_machinegauge --log FILE [--rate R] [--period P] [--late-ms L]\n");
+    if (log.empty() || rate <= 0 || period <= 0 || lateMs < 0 || slowMs < 0) {
+        std::fprintf(stderr, "usage: ostrel_machinegauge --log FILE [--rate R] [--period P] [--late-ms L] [--slow-ms S]\n");
         return 2;
     }
     FILE* out = std::fopen(log.c_str(), "w");
@@ -205,7 +213,7 @@ int main(int argc, char** argv)
     sched_getaffinity(0, sizeof allowed, &allowed);
     std::vector<std::thread> sleepers;
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) sleepers.emplace_back(sleeper, cpu, lateMs);
+        if (CPU_ISSET(cpu, &allowed)) sleepers.emplace_back(sleeper, cpu, lateMs, std::min(slowMs, lateMs));
 
     for (int i = 0; i < 1000 && sleepersStarted.load() < int(sleepers.size()); ++i) usleep(1000);
     const bool realTime = sleepersRealTime.load() == int(sleepers.size());
@@ -219,7 +227,8 @@ int main(int argc, char** argv)
             std::lock_guard<std::mutex> hold(eventsMutex);
             taken.swap(events);
         }
-        for (const Event& e : taken) std::fprintf(out, "late %s %.3f %.3f\n", e.kind.c_str(), e.from, e.to);
+        for (const Event& e : taken)
+            std::fprintf(out, "%s %s %.3f %.3f\n", e.word.c_str(), e.kind.c_str(), e.from, e.to);
         std::fprintf(out, "alive %.3f %lld %llu\n", nowMs(), stealTicks(), (unsigned long long)bare.callbacks.load());
         std::fflush(out);
     };
