@@ -12,6 +12,7 @@
 
 #include "engine/audiodjbase.h"
 #include "engine/bpmresult.h"
+#include "engine/deckbuilder.h"
 #include "engine/decktemposcan.h"
 #include "engine/decktime.h"
 #include "engine/peakscache.h"
@@ -28,24 +29,40 @@ constexpr int kPeakBytes = 2048;
 PeakBufferPtr zeroBuffer(size_t n) { return std::make_shared<PeakBuffer>(n); }
 }  // namespace
 
-carga::carga(PSoundConfig* config, int nc)
-    : scfg(config), ncarga(nc), record_(std::make_unique<PRecord>()), bpmscan_(std::make_unique<DeckTempoScan>())
+carga::carga(int nc, const DeckParts& parts, const DeckShown& shown)
+    : scfg(parts.config), ncarga(nc), record_(std::make_unique<PRecord>()), bpmscan_(std::make_unique<DeckTempoScan>())
 {
     basseqfx = record_.get();
-    if (scfg && nc >= 1 && nc <= 4) device = scfg->asnum[nc - 1].load();
-
     PRecord& r = *basseqfx;
     r.elapsed = QStringLiteral("0:00:00:00");
     r.remain = QStringLiteral("0:00:00:00");
     r.fduratotal = QStringLiteral("00:00:00");
     r.tbrake = 140;
-    r.surface = 480;
     r.percgain = 1.0;
     r.crossfader = 0;
     r.volheadphones = 100;
     r.pnewl = zeroBuffer(2 * 480 + 2);
     r.ratio = 10;
     slider = 63;
+
+    // what the deck works with, and its settings before the first load: the bend, the pitch range
+    // of the configuration, device 0, its display width and zoom
+    offlinerender = parts.offline;
+    message1 = shown.box;
+    mquorsql = parts.library;
+    creo_onda = parts.scanA;
+    creo_onda2 = parts.scanB;
+    device = 0;
+    valorbend = deckbuilder::bend(nc);
+    const int range = parts.config->lpitp1.load();
+    tpitch = range;
+    maxp = 1 + range / 100.0;
+    minp = 1 - range / 100.0;
+    r.surface = shown.surface;
+    r.zoom = 1;
+    vdmcslider = shown.speed;
+    progress = shown.progress;
+    sliders = true;
 
     fchangetimer = new QTimer();
     fchangetimer->setInterval(25);

@@ -19,6 +19,7 @@
 
 #include <QString>
 
+#include "engine/deckparts.h"
 #include "engine/peaksworker.h"
 #include "base/precord.h"
 #include "base/psoundconfig.h"
@@ -34,7 +35,9 @@ class SpeedSlider;
 
 class carga {
 public:
-    carga(PSoundConfig* config, int nc);
+    // Deck `nc` (1 deck A, 2 deck B, 3 and 4 the samplers) with what it works with and the
+    // settings it carries before its first load (see engine/deckbuilder.h, which makes every deck).
+    carga(int nc, const DeckParts& parts, const DeckShown& shown);
     virtual ~carga();
     carga(const carga&) = delete;
     carga& operator=(const carga&) = delete;

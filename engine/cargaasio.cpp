@@ -10,7 +10,7 @@
 
 using sound::Handle;
 
-cargaasio::cargaasio(PSoundConfig* config, int nc) : carga(config, nc) {}
+cargaasio::cargaasio(int nc, const DeckParts& parts, const DeckShown& shown) : carga(nc, parts, shown) {}
 
 cargaasio::~cargaasio() = default;
 

@@ -5,7 +5,7 @@
 
 class cargaasio : public carga {
 public:
-    cargaasio(PSoundConfig* config, int nc);
+    cargaasio(int nc, const DeckParts& parts, const DeckShown& shown);
     ~cargaasio() override;
 
     bool Load(const QString& path) override;

@@ -12,38 +12,17 @@
 
 class audiobase;
 
-// What the four decks share.
-struct DeckParts {
-    PSoundConfig* config = nullptr;  // the engine's live configuration
-    DeckLibrary* library = nullptr;
-    PeaksWorker* scanA = nullptr;  // deck A's peaks and tempo worker
-    PeaksWorker* scanB = nullptr;  // deck B's
-    bool offline = false;          // the caller pulls CMaster instead of playing it on a device
-};
-
-// What the host shows of one deck.
-struct DeckShown {
-    DeckMessageBox* box = nullptr;
-    SpeedSlider* speed = nullptr;
-    ProgressView* progress = nullptr;
-    int surface = 480;  // the waveform's width in pixels
-};
-
 namespace deckbuilder {
 
 // The bend of deck `ncarga`: 70 on deck A, 60 on deck B, none on the samplers.
 int bend(int ncarga);
 
-// Gives a deck just made its collaborators and its settings.
-void wire(carga& deck, const DeckParts& parts, const DeckShown& shown);
-
-// Deck `ncarga` (1 deck A, 2 deck B, 3 and 4 the samplers) of the class `Deck`, wired.
+// Deck `ncarga` (1 deck A, 2 deck B, 3 and 4 the samplers) of the class `Deck`, made with its
+// collaborators and its settings (carga's constructor).
 template <class Deck = cargaasio>
 std::unique_ptr<Deck> build(int ncarga, const DeckParts& parts, const DeckShown& shown)
 {
-    auto deck = std::make_unique<Deck>(parts.config, ncarga);
-    wire(*deck, parts, shown);
-    return deck;
+    return std::make_unique<Deck>(ncarga, parts, shown);
 }
 
 // Hands the four decks to the engine as its carga1 .. carga4.

@@ -57,7 +57,7 @@ Tform1::Tform1() : Tform1(Options{}) {}
 Tform1::Tform1(Options options)
     : views_(std::make_unique<Views>()),
       options_(std::move(options)),
-      loader(deckA, deckB, mixer, source, *this)
+      loader(deckA, deckB, mixer, source, *this, logicHost)
 {
     setMainLoopHost(this);
     if (RunStats::wanted()) runStats = std::make_unique<RunStats>();

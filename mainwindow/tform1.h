@@ -97,9 +97,74 @@ class Backend;
 namespace hid {
 class Backend;
 }
+class Tform1;
+
+// What the window's logic objects ask of the window (the transport, the song loader, the status
+// timer, the jog wheels, the automix walk, the hot cues and the shut-down), answered by the window's own steps.
+// Each step is defined beside the window's handlers of that concern.
+class WindowLogicHost final : public Transport::Host,
+                              public SongLoader::Host,
+                              public StatusTimer::Host,
+                              public JogWheel::Host,
+                              public AutomixWalk::Host,
+                              public HotCues::Host,
+                              public ShutDown::Host {
+public:
+    explicit WindowLogicHost(Tform1& w) : w_(w) {}
+    // transport (tform1transport.cpp)
+    void automixOff() override;
+    void bmixMouseDown() override;
+    void bfxMouseDown() override;
+    bool bfxDown() override;
+    bool stripShowsEffects() override;
+    void lucesloop() override;
+    // song loading (tform1songload.cpp)
+    void updatemidilights() override;
+    void trackfrequencyChange(int deck) override;
+    void lucescues(int deck) override;
+    void lucesloop(int deck) override;
+    void scroll(int deck, const QString& text) override;
+    void loadFinished(int deck, bool loaded) override;
+    // status timer and automix walk (tform1status.cpp)
+    QTime now() override;
+    bool iskeyboard() override;
+    void followHint(const QString& word) override;
+    bool blink(int deck) override;
+    void salvatag(int deck, bool playcount) override;
+    void fxswitch(int deck, bool on) override;
+    void meter(int deck, const QString& remain, const QString& elapsed) override;
+    void others() override;
+    void btnloadMouseDown(int deck) override;
+    // jog wheels (tform1jog.cpp)
+    int wheelCount(int deck) override;
+    bool nobend(int deck) override;
+    void rotate(int deck, float rotacion) override;
+    // hot cues (tform1hotcues.cpp)
+    void salvacues(int deck) override;
+    void btnplayMouseDown(DeckControls& d) override;
+    // shut-down (tform1activation.cpp)
+    void restoreSleep() override;
+    void stopMainLoop() override;
+    void stopTimers() override;
+    void hidInputsOff() override;
+    void finishLoads() override;
+    void stopMeters() override;
+    void midiLightsOff() override;
+    void stopEngineTick() override;
+    void graboconfig() override;
+    void freeHid() override;
+    void fatalFromHere() override;
+    void activatescreensaver() override;
+    void desinit() override;
+
+private:
+    Tform1& w_;
+};
 
 class Tform1 : public QWidget, public MainServices, public ControllerSurface {
     Q_OBJECT
+    friend class WindowLogicHost;
+
 public:
     // What tests and benchmarks give in place of the real services; empty fields take the real
     // ones.
@@ -243,6 +308,8 @@ private:
 public:
     // ============================================================ songload: tform1songload.cpp
     DeckControls deckA{1, state}, deckB{2, state};
+    // what the logic objects below ask of the window
+    WindowLogicHost logicHost{*this};
     MixerControls mixer;
     SongLoader loader;
     // btnload1MouseDown / btnload2MouseDown
@@ -328,7 +395,7 @@ public:
     bool FormCloseQuery();
     // The shut-down (FormClose), once: later calls do nothing.
     void FormClose();
-    ShutDown shutdown;
+    ShutDown shutdown{logicHost};
     // An exception reached the event loop: dropped (the window restored when minimised) until
     // shut-down has begun; from then on the program ends.
     void AppException(const std::exception& e);
@@ -367,7 +434,7 @@ private:
 
 public:
     // ========================================================== transport: tform1transport.cpp
-    Transport transport{deckA, deckB, source};
+    Transport transport{deckA, deckB, source, logicHost};
     void btnplay1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void btnplay2MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void btnpause1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
@@ -452,7 +519,7 @@ private:
 
 public:
     // ============================================================== hotcues: tform1hotcues.cpp
-    HotCues cues{deckA, deckB};
+    HotCues cues{deckA, deckB, logicHost};
     void lucescues();
     void lucesloop();
     void cue11MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
@@ -482,8 +549,8 @@ private:
 
 public:
     // ================================================================ status: tform1status.cpp
-    AutomixWalk walk{deckA, deckB, source};
-    StatusTimer status{deckA, deckB, Hint_, walk, cues};
+    AutomixWalk walk{deckA, deckB, source, logicHost};
+    StatusTimer status{deckA, deckB, Hint_, walk, cues, logicHost};
     void Timer1Timer();
 
 private:
@@ -491,7 +558,7 @@ private:
 
 public:
     // ====================================================================== jog: tform1jog.cpp
-    JogWheel jog{deckA, deckB, source, transport};
+    JogWheel jog{deckA, deckB, source, transport, logicHost};
     void doPlaying();
     void actjoTimer();
     void vrwheelaMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);

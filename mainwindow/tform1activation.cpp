@@ -298,52 +298,75 @@ void Tform1::wireShutDown()
         app->onException = [this](const std::exception& e) { AppException(e); };
         connect(this, &QObject::destroyed, app, [app] { app->onException = nullptr; });
     }
-    ShutDown::Steps& s = shutdown.steps;
-    s.restoreSleep = [] {};  // the power scheme is not changed on Linux
-    s.stopMainLoop = [this] {
-        mmain(false);
-        loop.stop();
-    };
-    s.stopTimers = [this] {
-        for (const char* name : {"Timer1", "Timer2", "Timer3", "timer4", "Timer5", "Tscratch", "actjo"})
-            if (auto* t = get<QTimer>(QLatin1String(name))) {
-                t->stop();
-                t->disconnect(this);
-            }
-    };
-    s.hidInputsOff = [this] {
-        if (!set) return;
-        for (TOstrelHid* d : {set->hid.hidcontrol1.get(), static_cast<TOstrelHid*>(set->hid.Hidcontrol2.get())})
-            if (d) d->setfenabled(false);
-    };
-    s.finishLoads = [this] {
-        // a loading thread that asks for a deck's box from now on is answered at once; the boxes
-        // it posted are dropped with whatever the loads would still hand over
-        loader.shutdown();
-        for (auto& box : boxes_)
-            if (box) QCoreApplication::removePostedEvents(box, QEvent::MetaCall);
-    };
-    s.stopMeters = [this] {
-        for (const char* vu : {"vu1", "vu2"})
-            if (auto* meter = get<TVrQuorAngularMeter>(QLatin1String(vu))) meter->settimerenabled(false);
-    };
-    s.midiLightsOff = [this] {
-        if (set) set->lights.apagamidilights();
-    };
-    s.stopEngineTick = [this] {
-        if (adj && adj->fchangetimer) adj->fchangetimer->stop();
-    };
-    s.graboconfig = [this] { graboconfigRow(); };
-    s.freeHid = [this] {
-        if (set) set->hid.close();
-    };
-    s.fatalFromHere = [] {};  // AppException reads shutdown.begun()
-    s.activatescreensaver = [this] {
-        if (sleep_) sleep_->release();
-    };
-    s.desinit = [this] {
-        if (adj) adj->desinit();
-    };
+}
+
+// ---- the shut-down steps (ShutDown::FormClose runs them in this order)
+void WindowLogicHost::restoreSleep() {}  // the power scheme is not changed on Linux
+
+void WindowLogicHost::stopMainLoop()
+{
+    w_.mmain(false);
+    w_.loop.stop();
+}
+
+void WindowLogicHost::stopTimers()
+{
+    for (const char* name : {"Timer1", "Timer2", "Timer3", "timer4", "Timer5", "Tscratch", "actjo"})
+        if (auto* t = w_.get<QTimer>(QLatin1String(name))) {
+            t->stop();
+            t->disconnect(&w_);
+        }
+}
+
+void WindowLogicHost::hidInputsOff()
+{
+    if (!w_.set) return;
+    for (TOstrelHid* d : {w_.set->hid.hidcontrol1.get(), static_cast<TOstrelHid*>(w_.set->hid.Hidcontrol2.get())})
+        if (d) d->setfenabled(false);
+}
+
+void WindowLogicHost::finishLoads()
+{
+    // a loading thread that asks for a deck's box from now on is answered at once; the boxes it
+    // posted are dropped with whatever the loads would still hand over
+    w_.loader.shutdown();
+    for (auto& box : w_.boxes_)
+        if (box) QCoreApplication::removePostedEvents(box, QEvent::MetaCall);
+}
+
+void WindowLogicHost::stopMeters()
+{
+    for (const char* vu : {"vu1", "vu2"})
+        if (auto* meter = w_.get<TVrQuorAngularMeter>(QLatin1String(vu))) meter->settimerenabled(false);
+}
+
+void WindowLogicHost::midiLightsOff()
+{
+    if (w_.set) w_.set->lights.apagamidilights();
+}
+
+void WindowLogicHost::stopEngineTick()
+{
+    if (w_.adj && w_.adj->fchangetimer) w_.adj->fchangetimer->stop();
+}
+
+void WindowLogicHost::graboconfig() { w_.graboconfigRow(); }
+
+void WindowLogicHost::freeHid()
+{
+    if (w_.set) w_.set->hid.close();
+}
+
+void WindowLogicHost::fatalFromHere() {}  // AppException reads shutdown.begun()
+
+void WindowLogicHost::activatescreensaver()
+{
+    if (w_.sleep_) w_.sleep_->release();
+}
+
+void WindowLogicHost::desinit()
+{
+    if (w_.adj) w_.adj->desinit();
 }
 
 // The window's own state into the configuration row, then the row written (graboconfig).

@@ -1,7 +1,7 @@
 // Automix and recording controls: the automix switch with mix now, the fade times and the
 // shuffle buttons (AutomixSwitch), the REC button and the recording dialog (RecordingControls).
 // The automix switch starts a mix with loader.primeraautomix and learns of finished loads
-// through loader.onLoadFinished; it sets the walk's CURRENTPLAYNUMBER and currentplayfinded,
+// through the loader's host (WindowLogicHost::loadFinished); it sets the walk's CURRENTPLAYNUMBER and currentplayfinded,
 // which the status timer's walk then advances.
 #include <stdexcept>
 
@@ -225,11 +225,6 @@ void Tform1::wireAutomix()
     automix->primeraautomix = &loader.primeraautomix;
     automix->number = &walk.CURRENTPLAYNUMBER;
     automix->found = &walk.currentplayfinded;
-    auto previous = loader.onLoadFinished;
-    loader.onLoadFinished = [this, previous](int deck, bool ok) {
-        if (previous) previous(deck, ok);
-        automix->loadFinished(deck, ok);
-    };
 
     recordingHost_ = std::make_unique<WindowRecordingHost>(*this);
     recording = std::make_unique<RecordingControls>(*recordingHost_);

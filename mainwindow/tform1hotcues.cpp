@@ -51,13 +51,16 @@ void Tform1::salvatag(int deck, bool playcount)
         if (panel) panel->salvatag(d.fichero, *p->basseqfx, veces, playcount);
 }
 
+void WindowLogicHost::salvacues(int deck) { w_.salvacues(deck); }
+
+void WindowLogicHost::btnplayMouseDown(DeckControls& d)
+{
+    if (d.deck == 1) w_.btnplay1MouseDown(&w_, Qt::LeftButton, Qt::NoModifier, 1, 1);
+    else w_.btnplay2MouseDown(&w_, Qt::LeftButton, Qt::NoModifier, 1, 1);
+}
+
 void Tform1::wireHotcues()
 {
-    cues.hooks.salvacues = [this](int deck) { salvacues(deck); };
-    cues.hooks.btnplayMouseDown = [this](DeckControls& d) {
-        if (d.deck == 1) btnplay1MouseDown(this, Qt::LeftButton, Qt::NoModifier, 1, 1);
-        else btnplay2MouseDown(this, Qt::LeftButton, Qt::NoModifier, 1, 1);
-    };
     // the controllers press these through the buttons' own events
     const char* const deckACues[] = {"cue11", "cue12", "cue13", "cue14", "cue15", "CUE16"};
     const char* const deckBCues[] = {"cue21", "cue22", "cue23", "cue24", "cue25", "CUE26"};

@@ -48,15 +48,22 @@ void Tform1::ScaleRot(int deck, float alpha)
     w->ScaleRot(platter, w->Bitmap(), alpha);
 }
 
+int WindowLogicHost::wheelCount(int deck)
+{
+    auto* w = w_.get<TQuorDial>(QLatin1String(wheelName(deck)));
+    const int count = w_.set ? (deck == 1 ? w_.set->values.quorwhel1 : w_.set->values.quorwhel2) : 0;
+    return w ? count / std::max(1, w->step()) : 0;
+}
+
+bool WindowLogicHost::nobend(int deck)
+{
+    return w_.set && (deck == 1 ? w_.set->tables.nobenda : w_.set->tables.nobendb);
+}
+
+void WindowLogicHost::rotate(int deck, float rotacion) { w_.ScaleRot(deck, rotacion); }
+
 void Tform1::wireJog()
 {
-    jog.hooks.wheelCount = [this](int deck) {
-        auto* w = get<TQuorDial>(QLatin1String(wheelName(deck)));
-        const int count = set ? (deck == 1 ? set->values.quorwhel1 : set->values.quorwhel2) : 0;
-        return w ? count / std::max(1, w->step()) : 0;
-    };
-    jog.hooks.nobend = [this](int deck) { return set && (deck == 1 ? set->tables.nobenda : set->tables.nobendb); };
-    jog.hooks.rotate = [this](int deck, float r) { ScaleRot(deck, r); };
     if (auto* w = get<TQuorDial>(QStringLiteral("vrwheela"))) {
         jog.wheelWidth = w->width();
         jog.wheelHeight = w->height();

@@ -9,6 +9,7 @@
 #include "controllers/controllerset.h"
 #include "library/panels/songpanel.h"
 #include "mainwindow/explorerpanelview.h"
+#include "mainwindow/logic/automixswitch.h"
 #include "mainwindow/songpanelviews.h"
 #include "mainwindow/tform1.h"
 #include "mainwindow/views/gridview.h"
@@ -18,18 +19,30 @@ void Tform1::wireSongLoad()
 {
     onMouseDown(QStringLiteral("btnload1"), &Tform1::btnload1MouseDown);
     onMouseDown(QStringLiteral("btnload2"), &Tform1::btnload2MouseDown);
-    loader.hooks.trackfrequencyChange = [this](int deck) {
-        if (deck == 1) trackfrequencyChange(this);
-        else trackfrequency2Change(this);
-    };
-    loader.hooks.lucescues = [this](int) { lucescues(); };
-    loader.hooks.lucesloop = [this](int) { lucesloop(); };
-    // the controllers' side of a load: the lights at the press, the display text of the deck
-    loader.hooks.updatemidilights = [this] { set->lights.updatemidilights(); };
-    loader.hooks.scroll = [this](int deck, const QString& text) {
-        (deck == 1 ? state.scroll1 : state.scroll2) = text;
-        (deck == 1 ? state.scrollpos1 : state.scrollpos2) = 0;
-    };
+}
+
+void WindowLogicHost::trackfrequencyChange(int deck)
+{
+    if (deck == 1) w_.trackfrequencyChange(&w_);
+    else w_.trackfrequency2Change(&w_);
+}
+
+void WindowLogicHost::lucescues(int) { w_.lucescues(); }
+void WindowLogicHost::lucesloop(int) { w_.lucesloop(); }
+
+// the controllers' side of a load: the lights at the press, the display text of the deck
+void WindowLogicHost::updatemidilights() { w_.set->lights.updatemidilights(); }
+
+void WindowLogicHost::scroll(int deck, const QString& text)
+{
+    (deck == 1 ? w_.state.scroll1 : w_.state.scroll2) = text;
+    (deck == 1 ? w_.state.scrollpos1 : w_.state.scrollpos2) = 0;
+}
+
+// automix hears of every load's end (tform1automix.cpp)
+void WindowLogicHost::loadFinished(int deck, bool loaded)
+{
+    if (w_.automix) w_.automix->loadFinished(deck, loaded);
 }
 
 void Tform1::btnload1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int)

@@ -71,21 +71,24 @@ void Tform1::N41Click(QObject* Sender) { pitchRangeOf(transport, deckA, Sender);
 void Tform1::MenuItem1Click(QObject* Sender) { pitchRangeOf(transport, deckB, Sender); }
 // clang-format on
 
+void WindowLogicHost::automixOff() { w_.automixOff(); }
+void WindowLogicHost::lucesloop() { w_.lucesloop(); }
+void WindowLogicHost::bmixMouseDown() { w_.bmixMouseDown(&w_, Qt::LeftButton, Qt::NoModifier, 1, 1); }
+void WindowLogicHost::bfxMouseDown() { w_.bfxMouseDown(&w_, Qt::LeftButton, Qt::NoModifier, 1, 1); }
+
+// the shown section is the one whose selector has Tag 1 (the status timer brings its down state
+// to the Tag on its next tick)
+bool WindowLogicHost::bfxDown()
+{
+    ButtonView* b = w_.buttonView(QStringLiteral("bfx"));
+    return b && b->tag() == 1;
+}
+
+// a wide window on a screen too narrow for the side strip keeps the effects in the centre
+bool WindowLogicHost::stripShowsEffects() { return w_.form_->strip(); }
+
 void Tform1::wireTransport()
 {
-    transport.hooks.automixOff = [this] { automixOff(); };
-    // the shown section is the one whose selector has Tag 1 (the status timer brings its down
-    // state to the Tag on its next tick)
-    transport.hooks.bfxDown = [this] {
-        ButtonView* b = buttonView(QStringLiteral("bfx"));
-        return b && b->tag() == 1;
-    };
-    // a wide window on a screen too narrow for the side strip keeps the effects in the centre
-    transport.hooks.stripShowsEffects = [this] { return form_->strip(); };
-    transport.hooks.lucesloop = [this] { lucesloop(); };
-    transport.hooks.bmixMouseDown = [this] { bmixMouseDown(this, Qt::LeftButton, Qt::NoModifier, 1, 1); };
-    transport.hooks.bfxMouseDown = [this] { bfxMouseDown(this, Qt::LeftButton, Qt::NoModifier, 1, 1); };
-
     // key lock (the hidden twins press the same handlers) and the jog modes
     const std::pair<const char*, MouseHandler> buttons[] = {
         {"key1", &Tform1::key1MouseDown},         {"key11", &Tform1::key1MouseDown},

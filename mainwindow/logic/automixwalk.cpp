@@ -9,8 +9,8 @@
 #include "mainwindow/logic/songgrid.h"
 #include "platform/sys/threadrules.h"
 
-AutomixWalk::AutomixWalk(DeckControls& deckA, DeckControls& deckB, LoadSource& source)
-    : a_(deckA), b_(deckB), source_(source)
+AutomixWalk::AutomixWalk(DeckControls& deckA, DeckControls& deckB, LoadSource& source, Host& host)
+    : a_(deckA), b_(deckB), source_(source), host_(host)
 {
 }
 
@@ -36,7 +36,7 @@ bool AutomixWalk::stop(SongGrid* restore)
 {
     threads::uiThreadOnly("AutomixWalk::stop");
     source_.msender = restore;
-    hooks.automixOff();
+    host_.automixOff();
     return false;
 }
 
@@ -48,8 +48,8 @@ bool AutomixWalk::step(int deck, bool missingFile)
     SongGrid* before = source_.msender;
     if (!playlist) return stop(before);
     source_.msender = playlist;
-    const int own = number(d.track ? d.track->caption() : QString());
-    const int theirs = number(o.track ? o.track->caption() : QString());
+    const int own = number(d.track->caption());
+    const int theirs = number(o.track->caption());
     int& cpn = *this->cpn;
     bool& currentplayfinded = *found;
 
@@ -97,9 +97,9 @@ bool AutomixWalk::step(int deck, bool missingFile)
         }
     }
     ++cpn;
-    if (d.track) d.track->setCaption(threeDigits(first));
-    hooks.btnloadMouseDown(deck);
+    d.track->setCaption(threeDigits(first));
+    host_.btnloadMouseDown(deck);
     if (LabelView* counter = deck == 2 ? laut_t2 : laut_t1)
-        counter->setCaption(threeDigits(number(d.track ? d.track->caption() : QString())));
+        counter->setCaption(threeDigits(number(d.track->caption())));
     return true;
 }

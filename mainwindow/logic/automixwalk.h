@@ -11,8 +11,6 @@
 
 #include <QString>
 
-#include "mainwindow/logic/seam.h"
-
 class DeckControls;
 class LabelView;
 class LoadSource;
@@ -20,17 +18,19 @@ class SongGrid;
 
 class AutomixWalk {
 public:
-    AutomixWalk(DeckControls& deckA, DeckControls& deckB, LoadSource& source);
+    // What other concerns of the window own: the window implements it.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual void btnloadMouseDown(int deck) = 0;  // LOAD of the deck
+        virtual void automixOff() = 0;                // automix off, its button up
+    };
+
+    AutomixWalk(DeckControls& deckA, DeckControls& deckB, LoadSource& source, Host& host);
 
     SongGrid* playlist = nullptr;        // the Playlists panel's grid
     LabelView* laut_t1 = nullptr;        // the automix panel's track counters
     LabelView* laut_t2 = nullptr;
-
-    struct Hooks {
-        Seam<void(int deck)> btnloadMouseDown{"AutomixWalk::btnloadMouseDown"};  // LOAD of the deck
-        Seam<void()> automixOff{"AutomixWalk::automixOff"};                      // automix off, its button up
-    };
-    Hooks hooks;
 
     int CURRENTPLAYNUMBER = 0;
     bool currentplayfinded = false;
@@ -55,4 +55,5 @@ private:
     DeckControls& a_;
     DeckControls& b_;
     LoadSource& source_;
+    Host& host_;
 };

@@ -4,8 +4,9 @@
 // of both decks is findable by its own name.
 //
 // The window binds the views (ButtonView, PositionView, LabelView, ControlView) to its controls
-// by these tables; tests bind fakes. Members left null are skipped by the handlers that can do
-// without them. UI thread only.
+// by these tables when it is built, before any handler can run (the wiring test checks that every
+// one is bound); tests bind fakes (FakeDeckViews binds them all). The handlers take them as
+// bound. UI thread only.
 #pragma once
 
 #include <array>

@@ -17,7 +17,7 @@ int tagOf(const ButtonView* b) { return b ? b->tag() : 0; }
 bool looping(carga* p) { return p && p->basseqfx->loop; }
 }  // namespace
 
-HotCues::HotCues(DeckControls& deckA, DeckControls& deckB) : a_(deckA), b_(deckB) {}
+HotCues::HotCues(DeckControls& deckA, DeckControls& deckB, Host& host) : a_(deckA), b_(deckB), host_(host) {}
 
 double HotCues::beatsOf(int n)
 {
@@ -72,7 +72,7 @@ void HotCues::cueMouseDown(DeckControls& d, int n)
         r.tag[n] = A;
         r.tag[n + 6] = B;
         d.memorizar = false;
-        hooks.salvacues(d.deck);
+        host_.salvacues(d.deck);
         p->actcues();
         p->cargacue = n;
         if (r.Fstatus != sPlay) p->Stop();
@@ -84,7 +84,7 @@ void HotCues::cueMouseDown(DeckControls& d, int n)
         r.tag[n + 6] = 0;
         d.borrar = false;
         p->actcues();
-        hooks.salvacues(d.deck);
+        host_.salvacues(d.deck);
         p->cargacue = n;
         lights();
         return;
@@ -123,7 +123,7 @@ void HotCues::cueMouseDown(DeckControls& d, int n)
     } else if (st == sStop) {
         p->Stop();
         if (B == 0) {
-            if (hot) hooks.btnplayMouseDown(d);
+            if (hot) host_.btnplayMouseDown(d);
             else if (!hot) p->Stop();
         } else if (B - A > shortestHotLoop(d.deck)) {
             startLoop();
@@ -131,7 +131,7 @@ void HotCues::cueMouseDown(DeckControls& d, int n)
                 tag(d.loopa, 1);
                 tag(d.loopb, 1);
             }
-            if (hot) hooks.btnplayMouseDown(d);
+            if (hot) host_.btnplayMouseDown(d);
             else if (!hot) p->Stop();
         }
     } else {

@@ -7,19 +7,19 @@
 
 #include <QString>
 
-#include "mainwindow/logic/seam.h"
-
 class DeckControls;
 
 class HotCues {
 public:
-    HotCues(DeckControls& deckA, DeckControls& deckB);
-
-    struct Hooks {
-        Seam<void(int deck)> salvacues{"HotCues::salvacues"};  // the deck's cues into the grids and the database
-        Seam<void(DeckControls&)> btnplayMouseDown{"HotCues::btnplayMouseDown"};  // the deck's PLAY handler
+    // What other concerns of the window own: the window implements it.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual void salvacues(int deck) = 0;                // the deck's cues into the grids and the database
+        virtual void btnplayMouseDown(DeckControls& d) = 0;  // the deck's PLAY handler
     };
-    Hooks hooks;
+
+    HotCues(DeckControls& deckA, DeckControls& deckB, Host& host);
 
     void memoryMouseDown(DeckControls& d);
     void deleteMouseDown(DeckControls& d);
@@ -45,4 +45,5 @@ private:
     void lights();
     DeckControls& a_;
     DeckControls& b_;
+    Host& host_;
 };

@@ -13,8 +13,8 @@
 #include "mainwindow/logic/transport.h"
 #include "platform/sys/threadrules.h"
 
-JogWheel::JogWheel(DeckControls& deckA, DeckControls& deckB, LoadSource& source, Transport& transport)
-    : a_(deckA), b_(deckB), source_(source), transport_(transport)
+JogWheel::JogWheel(DeckControls& deckA, DeckControls& deckB, LoadSource& source, Transport& transport, Host& host)
+    : a_(deckA), b_(deckB), source_(source), transport_(transport), host_(host)
 {
 }
 
@@ -90,7 +90,7 @@ void JogWheel::pass(DeckControls& d)
     j.scangle = float(j.angle);
     j.oldangle = j.newangle;
     if (j.botonleft) j.newangle = wheelAngle(j.vrxx, j.vryy, wheelWidth, wheelHeight);
-    else j.newangle = hooks.wheelCount(d.deck);
+    else j.newangle = host_.wheelCount(d.deck);
     const double delta = j.newangle - j.oldangle;
     // across the seam the speed of the pass stays what it was
     if (delta >= -180 && delta <= 180) {
@@ -117,7 +117,7 @@ void JogWheel::pass(DeckControls& d)
         if (j.beats != 0 && p) p->SetPositions(j.beats, 1020);
         j.beats = 0;
     } else if (f.fxing) {
-        if (d.wet) d.wet->setPosition(effectsDial(j.angle));
+        d.wet->setPosition(effectsDial(j.angle));
     } else if (p && p->basseqfx->Fstatus == sPlay) {
         if (j.b > 100) {
             if (isDown(d.bendmenos)) transport_.bendmenosMouseUp(d);
@@ -134,14 +134,14 @@ void JogWheel::pass(DeckControls& d)
             if (isDown(d.bendmenos)) transport_.bendmenosMouseUp(d);
             f.ledbendmas = f.ledbendmenos = false;
         }
-    } else if (!hooks.nobend(d.deck)) {
+    } else if (!host_.nobend(d.deck)) {
         if (SongGrid* g = source_.msender) {
             if (j.b < -100 && g->currentRow() > 1) g->setCurrentRow(g->currentRow() - 1);
             if (j.b > 100 && g->currentRow() + 1 < g->rowCount()) g->setCurrentRow(g->currentRow() + 1);
         }
     }
     j.rotacion = wrapRotation(j.rotacion + float(j.angle - j.scangle));
-    hooks.rotate(d.deck, j.rotacion);
+    host_.rotate(d.deck, j.rotacion);
 }
 
 void JogWheel::wheelMouseDown(DeckControls& d, bool left, int x, int y)

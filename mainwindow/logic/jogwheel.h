@@ -5,22 +5,22 @@
 // decks (vrwheela / vrWheelb, display1grande / display2grande). UI thread only.
 #pragma once
 
-#include "mainwindow/logic/seam.h"
-
 class DeckControls;
 class LoadSource;
 class Transport;
 
 class JogWheel {
 public:
-    JogWheel(DeckControls& deckA, DeckControls& deckB, LoadSource& source, Transport& transport);
-
-    struct Hooks {
-        Seam<int(int deck)> wheelCount{"JogWheel::wheelCount"};  // quorwhel1 / quorwhel2 div the wheel's step
-        Seam<bool(int deck)> nobend{"JogWheel::nobend"};         // nobenda / nobendb
-        Seam<void(int deck, float rotacion)> rotate{"JogWheel::rotate"};  // ScaleRot(wheel, vrwheela, rotacion)
+    // What other concerns of the window own: the window implements it.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual int wheelCount(int deck) = 0;                // quorwhel1 / quorwhel2 div the wheel's step
+        virtual bool nobend(int deck) = 0;                   // nobenda / nobendb
+        virtual void rotate(int deck, float rotacion) = 0;  // ScaleRot(wheel, vrwheela, rotacion)
     };
-    Hooks hooks;
+
+    JogWheel(DeckControls& deckA, DeckControls& deckB, LoadSource& source, Transport& transport, Host& host);
     int wheelWidth = 187, wheelHeight = 187;
 
     // ---- pure pieces
@@ -60,4 +60,5 @@ private:
     DeckControls& b_;
     LoadSource& source_;
     Transport& transport_;
+    Host& host_;
 };

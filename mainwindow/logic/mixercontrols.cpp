@@ -9,14 +9,9 @@
 #include "mainwindow/logic/positionview.h"
 #include "platform/sys/threadrules.h"
 
-namespace {
-int at(const PositionView* v, int otherwise) { return v ? v->position() : otherwise; }
-}  // namespace
-
 void MixerControls::trackvolumeChange(DeckControls& d)
 {
     threads::uiThreadOnly("MixerControls::trackvolumeChange");
-    if (!d.trackvolume) return;
     const int p = d.trackvolume->position();
     if (carga* c = d.player()) c->SetVolume(p * 127 / 100);
     if (d.values) (d.deck == 1 ? d.values->quorvol1 : d.values->quorvol2) = p;
@@ -25,7 +20,6 @@ void MixerControls::trackvolumeChange(DeckControls& d)
 void MixerControls::crossfaderChange()
 {
     threads::uiThreadOnly("MixerControls::crossfaderChange");
-    if (!crossfader) return;
     const int p = crossfader->position();
     if (values) values->quorcross = p;
     if (adj) adj->setcrossfader(p);
@@ -34,7 +28,7 @@ void MixerControls::crossfaderChange()
 void MixerControls::applyCrossfader()
 {
     threads::uiThreadOnly("MixerControls::applyCrossfader");
-    if (!crossfader || !adj) return;
+    if (!adj) return;
     // the engine skips a position equal to the one it holds: move it off first
     const int p = crossfader->position();
     adj->setcrossfader(p == 0 ? 1 : 0);
@@ -45,24 +39,24 @@ void MixerControls::gainChange(DeckControls& d, const QString& sender)
 {
     threads::uiThreadOnly("MixerControls::gainChange");
     if (carga* c = d.player(); c && !d.diseq) {
-        c->SetfGain(at(d.gain, 10));
-        c->Setfbas(at(d.bas, 15) - 15);
-        c->Setfmid(at(d.mid, 15) - 15);
-        c->Setftre(at(d.tre, 15) - 15);
+        c->SetfGain(d.gain->position());
+        c->Setfbas(d.bas->position() - 15);
+        c->Setfmid(d.mid->position() - 15);
+        c->Setftre(d.tre->position() - 15);
     }
     if (!d.values) return;
     ControllerValues& v = *d.values;
     const bool a = d.deck == 1;
-    if (sender == QLatin1String(d.name("tre1", "tre2"))) (a ? v.quortre1 : v.quortre2) = at(d.tre, 15);
-    else if (sender == QLatin1String(d.name("mid1", "mid2"))) (a ? v.quormid1 : v.quormid2) = at(d.mid, 15);
-    else if (sender == QLatin1String(d.name("bas1", "bas2"))) (a ? v.quorbass1 : v.quorbass2) = at(d.bas, 15);
-    else if (sender == QLatin1String(d.name("gain1", "gain2"))) (a ? v.quorgain1 : v.quorgain2) = at(d.gain, 10);
+    if (sender == QLatin1String(d.name("tre1", "tre2"))) (a ? v.quortre1 : v.quortre2) = d.tre->position();
+    else if (sender == QLatin1String(d.name("mid1", "mid2"))) (a ? v.quormid1 : v.quormid2) = d.mid->position();
+    else if (sender == QLatin1String(d.name("bas1", "bas2"))) (a ? v.quorbass1 : v.quorbass2) = d.bas->position();
+    else if (sender == QLatin1String(d.name("gain1", "gain2"))) (a ? v.quorgain1 : v.quorgain2) = d.gain->position();
 }
 
 void MixerControls::stepDial(DeckControls& d, PositionView* dial, int step)
 {
     threads::uiThreadOnly("MixerControls::stepDial");
-    if (dial) dial->setPosition(dial->position() + step);
+    dial->setPosition(dial->position() + step);
     gainChange(d, QString());
 }
 
@@ -70,7 +64,6 @@ void MixerControls::killMouseDown(DeckControls& d, Band band)
 {
     threads::uiThreadOnly("MixerControls::killMouseDown");
     ButtonView* sw = band == Band::treble ? d.kh : band == Band::mid ? d.km : d.kb;
-    if (!sw) return;
     sw->setTag(sw->tag() == 0 ? 1 : 0);
     if (carga* c = d.player()) {
         Shared<bool>& flag = band == Band::treble ? c->kt : band == Band::mid ? c->km : c->kb;
@@ -86,8 +79,8 @@ void MixerControls::headMouseDown(DeckControls& d, DeckControls& other)
         adj->setheadphones(true, d.deck);
         adj->setheadphones(false, other.deck);
     }
-    if (d.head) d.head->setDown(true);
-    if (other.head) other.head->setDown(false);
+    d.head->setDown(true);
+    other.head->setDown(false);
     DispatcherState& s = d.state;
     (d.deck == 1 ? s.scrollpos1 : s.scrollpos2) = 0;
     if (midiDisplayModeZero()) s.luces.clear();
@@ -102,7 +95,6 @@ void MixerControls::headMouseDown(DeckControls& d, DeckControls& other)
 void MixerControls::volheadChange(DeckControls& d)
 {
     threads::uiThreadOnly("MixerControls::volheadChange");
-    if (!d.volhead) return;
     const int p = d.volhead->position();
     if (carga* c = d.player()) c->SetVolHead(p);
     if (d.values) (d.deck == 1 ? d.values->quorheada : d.values->quorheadb) = p;

@@ -26,20 +26,19 @@ bool ShutDown::FormClose()
     threads::uiThreadOnly("ShutDown::FormClose");
     if (begun_) return false;
     begun_ = true;
-    const auto run = [](const Seam<void()>& step) { step(); };
-    run(steps.restoreSleep);
-    run(steps.stopMainLoop);
-    run(steps.stopTimers);
-    run(steps.hidInputsOff);
+    steps_.restoreSleep();
+    steps_.stopMainLoop();
+    steps_.stopTimers();
+    steps_.hidInputsOff();
     // in place of pumping messages: the loads end before anything they use goes
-    run(steps.finishLoads);
-    run(steps.stopMeters);
-    run(steps.midiLightsOff);
-    run(steps.stopEngineTick);
-    run(steps.graboconfig);
-    run(steps.freeHid);
-    run(steps.fatalFromHere);
-    run(steps.activatescreensaver);
-    run(steps.desinit);
+    steps_.finishLoads();
+    steps_.stopMeters();
+    steps_.midiLightsOff();
+    steps_.stopEngineTick();
+    steps_.graboconfig();
+    steps_.freeHid();
+    steps_.fatalFromHere();
+    steps_.activatescreensaver();
+    steps_.desinit();
     return true;
 }

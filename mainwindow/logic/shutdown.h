@@ -12,8 +12,6 @@
 
 #include <QString>
 
-#include "mainwindow/logic/seam.h"
-
 class ShutDown {
 public:
     enum class Question { none, loaded, playing };
@@ -21,28 +19,32 @@ public:
     static QString questionText(Question q);
     static QString questionCaption() { return QStringLiteral("Warning "); }
 
-    // The steps, each the window's, in their order.
-    struct Steps {
-        Seam<void()> restoreSleep{"ShutDown::restoreSleep"};        // the saved power state back
-        Seam<void()> stopMainLoop{"ShutDown::stopMainLoop"};        // MainRunning := False, the loop's timer stopped
-        Seam<void()> stopTimers{"ShutDown::stopTimers"};            // Timer1, Timer2, Timer3, timer4, Timer5, Tscratch
-        Seam<void()> hidInputsOff{"ShutDown::hidInputsOff"};        // every HID driver's input off
-        Seam<void()> finishLoads{"ShutDown::finishLoads"};          // the loads under way joined; boxes answer at once
-        Seam<void()> stopMeters{"ShutDown::stopMeters"};            // the needle meters' peak-fall timers
-        Seam<void()> midiLightsOff{"ShutDown::midiLightsOff"};      // every MIDI light off; controller 1 not initialised
-        Seam<void()> stopEngineTick{"ShutDown::stopEngineTick"};    // the engine's 5 ms tick
-        Seam<void()> graboconfig{"ShutDown::graboconfig"};          // the settings row written
-        Seam<void()> freeHid{"ShutDown::freeHid"};                  // the HID drivers freed
-        Seam<void()> fatalFromHere{"ShutDown::fatalFromHere"};      // exceptions end the program from here on
-        Seam<void()> activatescreensaver{"ShutDown::activatescreensaver"};  // the system may sleep again
-        Seam<void()> desinit{"ShutDown::desinit"};                  // the engine and the sound layer shut down
+    // The steps, each the window's, in their order: the window implements them.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual void restoreSleep() = 0;         // the saved power state back
+        virtual void stopMainLoop() = 0;         // MainRunning := False, the loop's timer stopped
+        virtual void stopTimers() = 0;           // Timer1, Timer2, Timer3, timer4, Timer5, Tscratch
+        virtual void hidInputsOff() = 0;         // every HID driver's input off
+        virtual void finishLoads() = 0;          // the loads under way joined; boxes answer at once
+        virtual void stopMeters() = 0;           // the needle meters' peak-fall timers
+        virtual void midiLightsOff() = 0;        // every MIDI light off; controller 1 not initialised
+        virtual void stopEngineTick() = 0;       // the engine's 5 ms tick
+        virtual void graboconfig() = 0;          // the settings row written
+        virtual void freeHid() = 0;              // the HID drivers freed
+        virtual void fatalFromHere() = 0;        // exceptions end the program from here on
+        virtual void activatescreensaver() = 0;  // the system may sleep again
+        virtual void desinit() = 0;              // the engine and the sound layer shut down
     };
-    Steps steps;
+
+    explicit ShutDown(Host& steps) : steps_(steps) {}
 
     // FormClose: the steps in order; false when shut-down had already run.
     bool FormClose();
     bool begun() const { return begun_; }
 
 private:
+    Host& steps_;
     bool begun_ = false;
 };

@@ -58,8 +58,8 @@ bool onCdrom(const QString& path)
 }  // namespace
 
 SongLoader::SongLoader(DeckControls& deckA, DeckControls& deckB, MixerControls& mixer, LoadSource& source,
-                       MainServices& main)
-    : isCdrom(onCdrom), a_(deckA), b_(deckB), mixer_(mixer), source_(source), main_(main)
+                       MainServices& main, Host& host)
+    : isCdrom(onCdrom), a_(deckA), b_(deckB), mixer_(mixer), source_(source), main_(main), host_(host)
 {
 }
 
@@ -121,7 +121,7 @@ void SongLoader::btnloadMouseDown(int n)
     DeckControls& d = deck(n);
     carga* p = d.player();
     if (!p || d.loadPending || p->loading) return;
-    hooks.updatemidilights();
+    host_.updatemidilights();
     for (int i = 0; i < 6; ++i) {
         ButtonView* cue = d.cue[size_t(i)];
         if (!cue) continue;
@@ -136,10 +136,10 @@ void SongLoader::start(int n)
     DeckControls& d = deck(n);
     Request r;
     r.deck = n;
-    r.empty = d.artist && d.artist->caption() == QLatin1String("No Song");
+    r.empty = d.artist->caption() == QLatin1String("No Song");
     if (r.empty) {
-        if (d.displaygrande) d.displaygrande->fillParent();
-        if (d.displaypeq) d.displaypeq->fillParent();
+        d.displaygrande->fillParent();
+        d.displaypeq->fillParent();
     }
     r.source = source_.msender;
     if (r.source) {
@@ -160,7 +160,7 @@ void SongLoader::start(int n)
 void SongLoader::finish(int n, bool ok)
 {
     deck(n).loadPending = false;
-    if (onLoadFinished) onLoadFinished(n, ok);
+    host_.loadFinished(n, ok);
 }
 
 // The file checked: the deck stopped and cleared, the row's values into the deck and the panels, the
@@ -202,16 +202,16 @@ void SongLoader::checked(const Request& r, bool exists)
     d.diseq = true;
 
     if (ep3 && !r.fromPlaylists && !(isCdrom && isCdrom(r.path))) ep3->altadeplaylist(n, r.row);
-    else if (d.track) d.track->setCaption(r.row.value(gridcol::order));
+    else d.track->setCaption(r.row.value(gridcol::order));
 
-    if (d.panelwheel && !d.panelwheel->visible()) d.panelwheel->setVisible(true);
+    if (!d.panelwheel->visible()) d.panelwheel->setVisible(true);
     p->filename = r.path;
     d.fichero = r.path;
-    if (d.artist) d.artist->setCaption(r.row.value(gridcol::artist));
-    if (d.title) d.title->setCaption(r.row.value(gridcol::title));
+    d.artist->setCaption(r.row.value(gridcol::artist));
+    d.title->setCaption(r.row.value(gridcol::title));
 
     const double bpm = number(r.row.value(gridcol::bpm));
-    const int volume = d.trackvolume ? d.trackvolume->position() : 127;
+    const int volume = d.trackvolume->position();
     rec.vol = std::clamp(volume * 127 / 100, 0, 100);
     rec.duration = r.row.value(gridcol::time);
     rec.tag[tagslot::bpm] = bpm;
@@ -233,9 +233,8 @@ void SongLoader::checked(const Request& r, bool exists)
             panel->setDeckFile(n, r.path);
             panel->load();
         }
-    hooks.trackfrequencyChange(n);
-    hooks.scroll(n, (d.artist ? d.artist->caption() : QString()) + QStringLiteral(" - ") +
-                        (d.title ? d.title->caption() : QString()));
+    host_.trackfrequencyChange(n);
+    host_.scroll(n, d.artist->caption() + QStringLiteral(" - ") + d.title->caption());
 
     if (refusedExtension(r.path)) {
         settle(r);
@@ -299,11 +298,11 @@ void SongLoader::settle(const Request& r)
     const int n = r.deck;
     DeckControls& d = deck(n);
     carga* p = d.player();
-    hooks.trackfrequencyChange(n);
+    host_.trackfrequencyChange(n);
     d.diseq = false;
     p->Stop();
-    hooks.lucescues(n);
-    hooks.lucesloop(n);
+    host_.lucescues(n);
+    host_.lucesloop(n);
     audiobase* adj = d.adj;
     if (adj && mixer_.crossfader) adj->setcrossfader(mixer_.crossfader->position());
 

@@ -24,8 +24,6 @@
 #include <QString>
 #include <QStringList>
 
-#include "mainwindow/logic/seam.h"
-
 class BrowserPanel;
 class DeckControls;
 class LoadSource;
@@ -36,8 +34,22 @@ class SongGrid;
 
 class SongLoader : public QObject {
 public:
+    // Steps that other parts of the window own: the window implements it.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual void updatemidilights() = 0;           // the controllers' lights
+        virtual void trackfrequencyChange(int deck) = 0;  // the deck's pitch slider handler
+        virtual void lucescues(int deck) = 0;
+        virtual void lucesloop(int deck) = 0;
+        // the controller display text of the deck: artist + " - " + title, scrolled from 0
+        virtual void scroll(int deck, const QString& text) = 0;
+        // Told on the UI thread when a load of deck ends (loaded: the deck holds the new track).
+        virtual void loadFinished(int deck, bool loaded) = 0;
+    };
+
     SongLoader(DeckControls& deckA, DeckControls& deckB, MixerControls& mixer, LoadSource& source,
-               MainServices& main);
+               MainServices& main, Host& host);
     ~SongLoader() override;
 
     // the panels (any may be null) and the hidden grid of dropped files
@@ -46,20 +58,8 @@ public:
     BrowserPanel* ep2 = nullptr;
     SongGrid* sgdrag = nullptr;
 
-    // Steps that other parts of the window own, bound by the window.
-    struct Hooks {
-        Seam<void()> updatemidilights{"SongLoader::updatemidilights"};  // the controllers' lights
-        Seam<void(int deck)> trackfrequencyChange{"SongLoader::trackfrequencyChange"};  // the deck's pitch slider handler
-        Seam<void(int deck)> lucescues{"SongLoader::lucescues"};
-        Seam<void(int deck)> lucesloop{"SongLoader::lucesloop"};
-        // the controller display text of the deck: artist + " - " + title, scrolled from 0
-        Seam<void(int deck, const QString& text)> scroll{"SongLoader::scroll"};
-    };
-    Hooks hooks;
     // Whether a file lies on a CD-ROM (a mount whose file system is iso9660 or udf).
     std::function<bool(const QString& path)> isCdrom;
-    // Told on the UI thread when a load of deck ends (loaded: the deck holds the new track).
-    std::function<void(int deck, bool loaded)> onLoadFinished;
 
     // primeraautomix: the automix switch sets 1 for the deck that starts the mix (1 deck A,
     // 2 deck B); the load of that deck that ends with automix on and both decks stopped plays it.
@@ -102,6 +102,7 @@ private:
     MixerControls& mixer_;
     LoadSource& source_;
     MainServices& main_;
+    Host& host_;
     std::array<std::thread, 2> workers_;
     std::atomic<bool> closing_{false};
     // the workers' steps for the UI thread, in the order they were handed over

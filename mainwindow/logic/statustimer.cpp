@@ -21,8 +21,8 @@ void text(LabelView* l, const QString& t)
 }  // namespace
 
 StatusTimer::StatusTimer(DeckControls& deckA, DeckControls& deckB, HintMailbox& mailbox, AutomixWalk& walk,
-                         HotCues& cues)
-    : a_(deckA), b_(deckB), mailbox_(mailbox), walk_(walk), cues_(cues)
+                         HotCues& cues, Host& host)
+    : a_(deckA), b_(deckB), mailbox_(mailbox), walk_(walk), cues_(cues), host_(host)
 {
 }
 
@@ -62,15 +62,13 @@ void StatusTimer::deckLights(DeckControls& d)
     text(d.lpit, pitch.isEmpty() ? QStringLiteral("00.00") : pitch);
     text(d.lelapsed, r.elapsed.get());
     text(d.lremain, r.remain.get());
-    hooks.meter(d.deck, r.remain.get(), r.elapsed.get());
+    host_.meter(d.deck, r.remain.get(), r.elapsed.get());
     // reloop
-    if (d.loopreloop) {
-        const int lit = r.loop || r.freloop ? 1 : 0;
-        if (d.loopreloop->tag() != lit) d.loopreloop->setTag(lit);
-        showDown(d.loopreloop, lit == 1);
-    }
+    const int lit = r.loop || r.freloop ? 1 : 0;
+    if (d.loopreloop->tag() != lit) d.loopreloop->setTag(lit);
+    showDown(d.loopreloop, lit == 1);
     // kills
-    for (ButtonView* k : {d.kh, d.kb, d.km}) showDown(k, k && k->tag() != 0);
+    for (ButtonView* k : {d.kh, d.kb, d.km}) showDown(k, k->tag() != 0);
     // transport
     const TBassStatus st = r.Fstatus;
     if (st == sPlay) {
@@ -88,7 +86,7 @@ void StatusTimer::deckLights(DeckControls& d)
     }
     // the play image blinks while paused, shows while playing or searching
     if (ControlView* img = d.deck == 1 ? imgplay1 : implay2; img && p->rem > 30) {
-        const bool on = isDown(d.btnpause) ? hooks.blink(d.deck) : isDown(d.btnplay) || p->ssearch;
+        const bool on = isDown(d.btnpause) ? host_.blink(d.deck) : isDown(d.btnplay) || p->ssearch;
         if (img->visible() != on) img->setVisible(on);
     }
     // beat match, key lock, brake, reverse
@@ -107,23 +105,23 @@ void StatusTimer::deckLights(DeckControls& d)
     for (size_t i = 0; i < d.beat.size(); ++i) showDown(d.beat[i], fx == int(i) + 1);
     bool anyfx = false;
     for (ButtonView* e : {d.echo, d.flange, d.wah}) {
-        showDown(e, e && e->tag() == 1);
+        showDown(e, e->tag() == 1);
         anyfx = anyfx || isDown(e);
     }
-    hooks.fxswitch(d.deck, anyfx);
-    if (d.lfx && d.lfx->visible() != anyfx) d.lfx->setVisible(anyfx);
+    host_.fxswitch(d.deck, anyfx);
+    if (d.lfx->visible() != anyfx) d.lfx->setVisible(anyfx);
 }
 
 void StatusTimer::tick()
 {
     threads::uiThreadOnly("StatusTimer::tick");
-    text(Timet, clockText(hooks.now(), locale));
+    text(Timet, clockText(host_.now(), locale));
     cues_.lucesloop();
     cues_.lucescues();
     deckLights(a_);
     deckLights(b_);
-    showDown(VsButton3, hooks.iskeyboard());
-    hooks.others();
+    showDown(VsButton3, host_.iskeyboard());
+    host_.others();
     mailbox();
 }
 
@@ -139,9 +137,9 @@ void StatusTimer::mailbox()
         if (seen.contains(word)) continue;
         seen << word;
         if (word == QLatin1String("SALVATAG1") || word == QLatin1String("SALVATAG2")) {
-            hooks.salvatag(word.endsWith(u'1') ? 1 : 2, false);
+            host_.salvatag(word.endsWith(u'1') ? 1 : 2, false);
         } else if (word == QLatin1String("SALVAPUE1") || word == QLatin1String("SALVAPUE2")) {
-            hooks.salvatag(word.endsWith(u'1') ? 1 : 2, true);
+            host_.salvatag(word.endsWith(u'1') ? 1 : 2, true);
         } else if (word == QLatin1String("ECARGACANCION1") || word == QLatin1String("ECARGACANCION2")) {
             walk_.step(word.endsWith(u'1') ? 1 : 2, true);
         } else if (word == QLatin1String("CARGACANCION1") || word == QLatin1String("CARGACANCION2")) {
@@ -149,5 +147,5 @@ void StatusTimer::mailbox()
         }
         // "SALVABPM" and unknown words: nothing
     }
-    if (!focusWord.isEmpty()) hooks.followHint(focusWord);
+    if (!focusWord.isEmpty()) host_.followHint(focusWord);
 }

@@ -9,8 +9,6 @@
 #include <QString>
 #include <QTime>
 
-#include "mainwindow/logic/seam.h"
-
 class AutomixWalk;
 class ButtonView;
 class ControlView;
@@ -21,25 +19,29 @@ class LabelView;
 
 class StatusTimer {
 public:
-    StatusTimer(DeckControls& deckA, DeckControls& deckB, HintMailbox& mailbox, AutomixWalk& walk, HotCues& cues);
+    // What other concerns of the window own: the window implements it.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual QTime now() = 0;                                    // the clock
+        virtual bool iskeyboard() = 0;                              // the user's keyboard switch
+        virtual void followHint(const QString& word) = 0;           // the keyboard focus word, every tick
+        virtual bool blink(int deck) = 0;                           // blinka / blinkb
+        virtual void salvatag(int deck, bool playcount) = 0;        // the deck's file refreshed in the grids
+        virtual void fxswitch(int deck, bool on) = 0;               // fxa / fxb
+        virtual void meter(int deck, const QString& remain, const QString& elapsed) = 0;  // vu1 / vu2
+        // the samplers, the recording button and the view buttons: the effects' and views' own
+        virtual void others() = 0;
+    };
+
+    StatusTimer(DeckControls& deckA, DeckControls& deckB, HintMailbox& mailbox, AutomixWalk& walk, HotCues& cues,
+                Host& host);
 
     LabelView* Timet = nullptr;           // the clock
     ButtonView* VsButton3 = nullptr;      // the keyboard button
     ControlView* imgplay1 = nullptr;      // deck A's play image
     ControlView* implay2 = nullptr;       // deck B's
 
-    struct Hooks {
-        Seam<QTime()> now{"StatusTimer::now", [] { return QTime::currentTime(); }};  // the clock
-        Seam<bool()> iskeyboard{"StatusTimer::iskeyboard"};                  // the user's keyboard switch
-        Seam<void(const QString& word)> followHint{"StatusTimer::followHint"};  // the keyboard focus word, every tick
-        Seam<bool(int deck)> blink{"StatusTimer::blink"};                    // blinka / blinkb
-        Seam<void(int deck, bool playcount)> salvatag{"StatusTimer::salvatag"};  // the deck's file refreshed in the grids
-        Seam<void(int deck, bool on)> fxswitch{"StatusTimer::fxswitch"};     // fxa / fxb
-        Seam<void(int deck, const QString& remain, const QString& elapsed)> meter{"StatusTimer::meter"};  // vu1 / vu2
-        // the samplers, the recording button and the view buttons: the effects' and views' own
-        Seam<void()> others{"StatusTimer::others"};
-    };
-    Hooks hooks;
     QLocale locale;
 
     // Timer1Timer
@@ -59,4 +61,5 @@ private:
     HintMailbox& mailbox_;
     AutomixWalk& walk_;
     HotCues& cues_;
+    Host& host_;
 };

@@ -16,8 +16,8 @@ namespace {
 TBassStatus status(carga* p) { return p ? p->basseqfx->Fstatus.load() : sStop; }
 }  // namespace
 
-Transport::Transport(DeckControls& deckA, DeckControls& deckB, LoadSource& source)
-    : a_(deckA), b_(deckB), source_(source)
+Transport::Transport(DeckControls& deckA, DeckControls& deckB, LoadSource& source, Host& host)
+    : a_(deckA), b_(deckB), source_(source), host_(host)
 {
 }
 
@@ -30,7 +30,7 @@ void Transport::leaveLoop(DeckControls& d)
     for (ButtonView* b : {d.loopb, d.loopa, d.loopreloop})
         if (b) b->setTag(0);
     if (d.loop > 0) d.loop = 0;
-    hooks.lucesloop();
+    host_.lucesloop();
 }
 
 // a search by the jog wheel ends: forward again, scratch over
@@ -124,7 +124,7 @@ void Transport::btncueClick(DeckControls& d)
     }
     if (d.adj && d.adj->autoenable) {
         d.adj->autoenable = false;
-        hooks.automixOff();
+        host_.automixOff();
     }
 }
 
@@ -146,7 +146,7 @@ void Transport::brakeMouseDown(DeckControls& d)
     p->parada = !p->parada;
     if (!p->parada) {
         p->removeparada();
-        const int at = d.trackfrequency ? d.trackfrequency->position() : p->slider.load();
+        const int at = d.trackfrequency->position();
         p->SetSlider(at - 1);
         p->SetSlider(at);
     }
@@ -233,7 +233,7 @@ void Transport::pitchRange(DeckControls& d, int range)
             d.trackfrequency->setPosition(at);
         }
     }
-    if (d.lpitp) d.lpitp->setCaption(QString::number(range) + QLatin1Char('%'));
+    d.lpitp->setCaption(QString::number(range) + QLatin1Char('%'));
 }
 
 void Transport::seek(DeckControls& d, int x, int width)
@@ -246,7 +246,7 @@ void Transport::showMixerUnlessEffects()
 {
     threads::uiThreadOnly("Transport::showMixerUnlessEffects");
     const DispatcherState& s = a_.state;
-    if (!s.fxing && !s.fxing2) hooks.bmixMouseDown();
+    if (!s.fxing && !s.fxing2) host_.bmixMouseDown();
 }
 
 void Transport::scratchMouseDown(DeckControls& d)
@@ -294,7 +294,7 @@ void Transport::effectsMouseDown(DeckControls& d)
         showDown(d.scratch, false);
         showDown(d.search, false);
         f.tmode = 3;
-        if (!hooks.bfxDown() && !hooks.stripShowsEffects()) hooks.bfxMouseDown();
+        if (!host_.bfxDown() && !host_.stripShowsEffects()) host_.bfxMouseDown();
     } else {
         f.fxing = f.scratching = f.searena = false;
         f.tmode = 0;

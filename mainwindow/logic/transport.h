@@ -5,25 +5,24 @@
 // before the button flips its own down state. UI thread only.
 #pragma once
 
-#include "mainwindow/logic/seam.h"
-
 class DeckControls;
 class LoadSource;
 
 class Transport {
 public:
-    Transport(DeckControls& deckA, DeckControls& deckB, LoadSource& source);
-
-    // What other concerns of the window own, bound by the window.
-    struct Hooks {
-        Seam<void()> automixOff{"Transport::automixOff"};        // automix off, its button up, the playlist tree enabled
-        Seam<void()> bmixMouseDown{"Transport::bmixMouseDown"};  // the mixer view in the centre
-        Seam<void()> bfxMouseDown{"Transport::bfxMouseDown"};    // the effects view in the centre
-        Seam<bool()> bfxDown{"Transport::bfxDown"};              // the effects view is shown
-        Seam<bool()> stripShowsEffects{"Transport::stripShowsEffects"};  // the wide window's side strip holds the effects
-        Seam<void()> lucesloop{"Transport::lucesloop"};          // the loop lights
+    // What other concerns of the window own: the window implements it.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual void automixOff() = 0;         // automix off, its button up, the playlist tree enabled
+        virtual void bmixMouseDown() = 0;      // the mixer view in the centre
+        virtual void bfxMouseDown() = 0;       // the effects view in the centre
+        virtual bool bfxDown() = 0;            // the effects view is shown
+        virtual bool stripShowsEffects() = 0;  // the wide window's side strip holds the effects
+        virtual void lucesloop() = 0;          // the loop lights
     };
-    Hooks hooks;
+
+    Transport(DeckControls& deckA, DeckControls& deckB, LoadSource& source, Host& host);
 
     void btnplayMouseDown(DeckControls& d);
     void btnpauseMouseDown(DeckControls& d);
@@ -59,4 +58,5 @@ private:
     DeckControls& a_;
     DeckControls& b_;
     LoadSource& source_;
+    Host& host_;
 };

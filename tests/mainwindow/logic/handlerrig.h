@@ -15,7 +15,13 @@
 
 namespace handlerrig {
 
-struct Rig : loadrig::Rig {
+// The handlers' host: records or answers what the window would do.
+struct Rig : loadrig::Rig,
+             Transport::Host,
+             JogWheel::Host,
+             AutomixWalk::Host,
+             StatusTimer::Host,
+             HotCues::Host {
     Rig()
     {
         for (int n = 1; n <= 2; ++n) {
@@ -45,28 +51,34 @@ struct Rig : loadrig::Rig {
             v.position("bas1", "bas2").onChange = [this, &d] { mixer.gainChange(d, d.name("bas1", "bas2")); };
             v.position("wet1", "wet2") = FakePosition(100, 950, 525);
         }
-        transport.hooks.automixOff = [this] { ++automixOffs; };
-        transport.hooks.lucesloop = [this] { cues.lucesloop(); };
-        transport.hooks.bmixMouseDown = [] {};
-        transport.hooks.bfxMouseDown = [] {};
-        transport.hooks.bfxDown = [] { return false; };
-        transport.hooks.stripShowsEffects = [] { return false; };
         mixer.midiDisplayModeZero = [] { return false; };
-        jog.hooks.wheelCount = [](int) { return 0; };
-        jog.hooks.nobend = [](int) { return false; };
-        jog.hooks.rotate = [](int, float) {};
-        walk.hooks.btnloadMouseDown = [this](int deck) { loader->btnloadMouseDown(deck); };
-        walk.hooks.automixOff = [this] { ++automixOffs; };
-        status.hooks.iskeyboard = [] { return false; };
-        status.hooks.followHint = [](const QString&) {};
-        status.hooks.blink = [](int) { return false; };
-        status.hooks.salvatag = [this](int deck, bool) { saved.push_back(deck); };
-        status.hooks.fxswitch = [](int, bool) {};
-        status.hooks.meter = [](int, const QString&, const QString&) {};
-        status.hooks.others = [] {};
-        cues.hooks.salvacues = [this](int deck) { saved.push_back(deck); };
-        cues.hooks.btnplayMouseDown = [this](DeckControls& d) { transport.btnplayMouseDown(d); };
     }
+
+    // transport and automix walk
+    void automixOff() override { ++automixOffs; }
+    void lucesloop() override { cues.lucesloop(); }
+    using loadrig::Rig::lucesloop;
+    void bmixMouseDown() override { ++mixerViews; }
+    void bfxMouseDown() override { ++fxViews; }
+    bool bfxDown() override { return false; }
+    bool stripShowsEffects() override { return false; }
+    void btnloadMouseDown(int deck) override { loader->btnloadMouseDown(deck); }
+    // jog wheels
+    int wheelCount(int) override { return wheel; }
+    bool nobend(int) override { return noBend; }
+    void rotate(int, float) override {}
+    // status timer
+    QTime now() override { return clock.isValid() ? clock : QTime::currentTime(); }
+    bool iskeyboard() override { return false; }
+    void followHint(const QString& word) override { follows << word; }
+    bool blink(int) override { return false; }
+    void salvatag(int deck, bool) override { saved.push_back(deck); }
+    void fxswitch(int, bool) override {}
+    void meter(int, const QString&, const QString&) override {}
+    void others() override {}
+    // hot cues
+    void salvacues(int deck) override { saved.push_back(deck); }
+    void btnplayMouseDown(DeckControls& d) override { transport.btnplayMouseDown(d); }
 
     DeckControls& controls(int n) { return n == 2 ? deckB : deckA; }
     carga& player(int n) { return *controls(n).player(); }
@@ -90,13 +102,18 @@ struct Rig : loadrig::Rig {
         return f;
     }
 
-    Transport transport{deckA, deckB, source};
-    HotCues cues{deckA, deckB};
-    JogWheel jog{deckA, deckB, source, transport};
+    Transport transport{deckA, deckB, source, *this};
+    HotCues cues{deckA, deckB, *this};
+    JogWheel jog{deckA, deckB, source, transport, *this};
     HintMailbox mailbox;
-    AutomixWalk walk{deckA, deckB, source};
-    StatusTimer status{deckA, deckB, mailbox, walk, cues};
+    AutomixWalk walk{deckA, deckB, source, *this};
+    StatusTimer status{deckA, deckB, mailbox, walk, cues, *this};
     int automixOffs = 0;
+    int mixerViews = 0, fxViews = 0;  // the mixer and effects views shown in the centre
+    int wheel = 0;                    // the wheels' count
+    bool noBend = false;              // nobenda / nobendb
+    QTime clock;                      // the clock shown; invalid: the system's
+    QStringList follows;              // the keyboard focus words followed
     std::vector<int> saved;
 };
 

@@ -64,7 +64,8 @@ struct SafeSpeedSlider : SpeedSlider {
     std::atomic<int> pos{0};
 };
 
-struct Rig {
+// The loader's host: records the steps the window would take.
+struct Rig : SongLoader::Host {
     Rig()
     {
         app();
@@ -92,26 +93,31 @@ struct Rig {
         mixer.adj = engine.get();
         mixer.values = &values;
         mixer.crossfader = &crossfader;
-        loader = std::make_unique<SongLoader>(deckA, deckB, mixer, source, services);
+        loader = std::make_unique<SongLoader>(deckA, deckB, mixer, source, services, *this);
         loader->ep3 = &playlists;
         loader->ep = &groups;
         loader->ep2 = &explorer;
         loader->sgdrag = &sgdrag;
         loader->isCdrom = [this](const QString& p) { return p.startsWith(cdrom); };
-        loader->onLoadFinished = [this](int deck, bool ok) { finished.push_back({deck, ok}); };
-        loader->hooks.trackfrequencyChange = [this](int deck) { steps << QStringLiteral("pitch%1").arg(deck); };
-        loader->hooks.lucescues = [this](int deck) { steps << QStringLiteral("cues%1").arg(deck); };
-        loader->hooks.lucesloop = [this](int deck) { steps << QStringLiteral("loops%1").arg(deck); };
-        loader->hooks.updatemidilights = [this] { steps << QStringLiteral("lights"); };
-        loader->hooks.scroll = [this](int deck, const QString& text) { scrolls.push_back({deck, text}); };
     }
-    ~Rig()
+    ~Rig() override
     {
         loader->shutdown();
         loader.reset();
         engine->desinit();
         engine.reset();
         decks.clear();
+    }
+
+    void trackfrequencyChange(int deck) override { steps << QStringLiteral("pitch%1").arg(deck); }
+    void lucescues(int deck) override { steps << QStringLiteral("cues%1").arg(deck); }
+    void lucesloop(int deck) override { steps << QStringLiteral("loops%1").arg(deck); }
+    void updatemidilights() override { steps << QStringLiteral("lights"); }
+    void scroll(int deck, const QString& text) override { scrolls.push_back({deck, text}); }
+    void loadFinished(int deck, bool ok) override
+    {
+        finished.push_back({deck, ok});
+        if (afterLoad) afterLoad(deck, ok);
     }
 
     QString tone(const QString& name, double seconds = 3, double hz = 500)
@@ -161,6 +167,7 @@ struct Rig {
     FakeSongGrid sgdrag{QStringLiteral("sgdrag")};
     std::unique_ptr<SongLoader> loader;
     std::vector<std::pair<int, bool>> finished;
+    std::function<void(int deck, bool ok)> afterLoad;  // a test's own step after each load's end
     QStringList steps;
     std::vector<std::pair<int, QString>> scrolls;  // the controller display texts given
 };

@@ -3,6 +3,7 @@
 // close question and the shut-down order.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "engine/audiobase.h"
@@ -193,9 +194,8 @@ TEST(Transport, BendOnAStoppedDeckMovesTheLoadSourceRow)
 TEST(Transport, JogModeButtonsFormAGroup)
 {
     Rig r;
-    int mixerViews = 0, fxViews = 0;
-    r.transport.hooks.bmixMouseDown = [&] { ++mixerViews; };
-    r.transport.hooks.bfxMouseDown = [&] { ++fxViews; };
+    const int& mixerViews = r.mixerViews;
+    const int& fxViews = r.fxViews;
     r.transport.effectsMouseDown(r.deckB);
     EXPECT_TRUE(r.state.fxing2);
     EXPECT_EQ(r.state.tmode2, 3);
@@ -504,8 +504,8 @@ TEST(Jog, BrowsesTheGridOnAStoppedDeck)
     r.source.msender = &g;
     // a controller drive turning the wheel on: one row per pass while the speed holds
     r.state.controlera = true;
-    int count = 100;
-    r.jog.hooks.wheelCount = [&](int) { return count; };
+    int& count = r.wheel;
+    count = 100;
     r.jog.pass(r.deckA);
     for (int i = 0; i < 3; ++i) {
         count += 5;
@@ -518,7 +518,7 @@ TEST(Jog, BrowsesTheGridOnAStoppedDeck)
     }
     EXPECT_EQ(g.currentRow(), 1);
     // nobenda: nothing
-    r.jog.hooks.nobend = [](int) { return true; };
+    r.noBend = true;
     count += 30;
     r.jog.pass(r.deckA);
     r.jog.pass(r.deckA);
@@ -554,7 +554,7 @@ TEST(Jog, EffectsModeTurnsTheEffectDial)
 // ---- the automix walk
 
 namespace {
-struct Walk {
+struct Walk : AutomixWalk::Host {
     Walk()
     {
         a.track = &t1;
@@ -562,8 +562,6 @@ struct Walk {
         walk.playlist = &grid;
         walk.laut_t1 = &laut1;
         walk.laut_t2 = &laut2;
-        walk.hooks.btnloadMouseDown = [this](int deck) { loads.push_back({deck, grid.currentRow()}); };
-        walk.hooks.automixOff = [this] { ++offs; };
         source.msender = &other;
     }
     void rows(int n)
@@ -576,7 +574,9 @@ struct Walk {
     FakeLabel t1{QStringLiteral("----")}, t2{QStringLiteral("----")}, laut1, laut2;
     FakeSongGrid grid{QStringLiteral("sg"), 1}, other{QStringLiteral("sggroups")};
     LoadSource source;
-    AutomixWalk walk{a, b, source};
+    void btnloadMouseDown(int deck) override { loads.push_back({deck, grid.currentRow()}); }
+    void automixOff() override { ++offs; }
+    AutomixWalk walk{a, b, source, *this};
     std::vector<std::pair<int, int>> loads;  // deck, row
     int offs = 0;
 };
@@ -671,12 +671,10 @@ TEST(Automix, KeyAndLoadWordsBetweenTwoTicksBothTakeEffect)
     Rig r;
     Walk w;
     w.rows(3);
-    QStringList follows;
-    std::vector<int> loads;
+    const QStringList& follows = r.follows;
     HintMailbox box;
-    HotCues cues{w.a, w.b};
-    StatusTimer status{w.a, w.b, box, w.walk, cues};
-    status.hooks.followHint = [&](const QString& word) { follows << word; };
+    HotCues cues{w.a, w.b, r};
+    StatusTimer status{w.a, w.b, box, w.walk, cues, r};
     box.post(QStringLiteral("KEY"));
     box.post(QStringLiteral("CARGACANCION1"));
     box.post(QStringLiteral("CARGACANCION1"));  // the same word twice in one tick: once
@@ -711,7 +709,7 @@ TEST(Transport, StatusTickLightsFollowTheDecks)
     p.cargacue = 3;
     p.parada = true;
     r.deckA.memorizar = true;
-    r.status.hooks.now = [] { return QTime(9, 5, 3); };
+    r.clock = QTime(9, 5, 3);
     r.status.tick();
     EXPECT_TRUE(r.viewsA.button("btnplay1", "").down_);
     EXPECT_FALSE(r.viewsA.button("btncue1", "").down_);
@@ -755,25 +753,41 @@ TEST(CloseQuery, QuestionTable)
     EXPECT_EQ(ShutDown::questionCaption(), QStringLiteral("Warning "));
 }
 
+namespace {
+// The shut-down steps, each logged by name; a test adds its own work to the loads' and the
+// engine's steps.
+struct StepLog : ShutDown::Host {
+    QStringList calls;
+    std::function<void()> onFinishLoads, onDesinit;
+    void restoreSleep() override { calls << QStringLiteral("power"); }
+    void stopMainLoop() override { calls << QStringLiteral("mainloop"); }
+    void stopTimers() override { calls << QStringLiteral("timers"); }
+    void hidInputsOff() override { calls << QStringLiteral("hid inputs"); }
+    void finishLoads() override
+    {
+        calls << QStringLiteral("loads");
+        if (onFinishLoads) onFinishLoads();
+    }
+    void stopMeters() override { calls << QStringLiteral("meters"); }
+    void midiLightsOff() override { calls << QStringLiteral("lights"); }
+    void stopEngineTick() override { calls << QStringLiteral("engine tick"); }
+    void graboconfig() override { calls << QStringLiteral("config row"); }
+    void freeHid() override { calls << QStringLiteral("hid free"); }
+    void fatalFromHere() override { calls << QStringLiteral("fatal"); }
+    void activatescreensaver() override { calls << QStringLiteral("screensaver"); }
+    void desinit() override
+    {
+        calls << QStringLiteral("desinit");
+        if (onDesinit) onDesinit();
+    }
+};
+}  // namespace
+
 TEST(CloseQuery, ShutDownOrderOnce)
 {
-    ShutDown s;
-    QStringList calls;
-    const auto rec = [&](const char* name) { return [&calls, name] { calls << QLatin1String(name); }; };
-    ShutDown::Steps& st = s.steps;
-    st.restoreSleep = rec("power");
-    st.stopMainLoop = rec("mainloop");
-    st.stopTimers = rec("timers");
-    st.hidInputsOff = rec("hid inputs");
-    st.finishLoads = rec("loads");
-    st.stopMeters = rec("meters");
-    st.midiLightsOff = rec("lights");
-    st.stopEngineTick = rec("engine tick");
-    st.graboconfig = rec("config row");
-    st.freeHid = rec("hid free");
-    st.fatalFromHere = rec("fatal");
-    st.activatescreensaver = rec("screensaver");
-    st.desinit = rec("desinit");
+    StepLog log;
+    ShutDown s{log};
+    const QStringList& calls = log.calls;
     EXPECT_FALSE(s.begun());
     EXPECT_TRUE(s.FormClose());
     EXPECT_TRUE(s.begun());
@@ -796,18 +810,14 @@ TEST(CloseQuery, CloseWhileALoadRuns)
     };
     r.loader->btnloadMouseDown(1);
     ASSERT_TRUE(loadrig::waitUntil([&] { return inLoad.load(); }));
-    ShutDown s;
-    for (Seam<void()>* step : {&s.steps.restoreSleep, &s.steps.stopMainLoop, &s.steps.stopTimers, &s.steps.hidInputsOff,
-                               &s.steps.stopMeters, &s.steps.midiLightsOff, &s.steps.stopEngineTick,
-                               &s.steps.graboconfig, &s.steps.freeHid, &s.steps.fatalFromHere,
-                               &s.steps.activatescreensaver})
-        *step = [] {};
+    StepLog log;
+    ShutDown s{log};
     QStringList calls;
-    s.steps.finishLoads = [&] {
+    log.onFinishLoads = [&] {
         r.loader->shutdown();
         calls << QStringLiteral("loads");
     };
-    s.steps.desinit = [&] {
+    log.onDesinit = [&] {
         // the load has ended before the engine goes
         calls << (slept ? QStringLiteral("desinit after load") : QStringLiteral("desinit during load"));
         r.engine->desinit();

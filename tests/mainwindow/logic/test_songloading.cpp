@@ -220,8 +220,7 @@ TEST(SongLoading, AFailedLoadWithAutomixLeavesTheDeckFreeForItsWord)
     // the word's reader presses LOAD again at once, as the status timer does
     QStringList seen;
     bool freeWhenSeen = false;
-    rig.loader->onLoadFinished = [&](int deck, bool ok) {
-        rig.finished.push_back({deck, ok});
+    rig.afterLoad = [&](int, bool ok) {
         if (!ok) {
             seen = rig.services.hint().takeAll();
             freeWhenSeen = !rig.loader->loading(1);

@@ -431,8 +431,6 @@ TEST(Wiring, PanelSeamsAreBound)
         EXPECT_TRUE(v->visualStepBound()) << v->sg()->objectName().toStdString();
     }
     EXPECT_TRUE(f.panels.focusWindow);
-    EXPECT_TRUE(f.cues.hooks.salvacues);
-    EXPECT_TRUE(f.status.hooks.salvatag);
     f.randomMouseDown(&f, Qt::LeftButton, Qt::NoModifier, 1, 1);
     EXPECT_TRUE(f.ep3->panel()->shuttle()) << "SHUFFLE reaches the Playlists panel";
     ASSERT_TRUE(waitUntil([&] { return f.isActiveWindow(); }));

@@ -1,10 +1,11 @@
 // The window's wiring: the window as main builds it (fakes for the devices only) binds every seam
-// of its logic objects (hooks, shut-down steps, callbacks) and every reference they hold (views,
-// panels, grids, the controller values), and every handler, jog wheel and controller shares the
-// window's one set of deck flags. A seam nobody bound fails loudly: in a test run it aborts with
-// its name.
+// of its logic objects that is still assigned after construction (callbacks, late views) and
+// every reference they hold (views, panels, grids, the controller values), and every handler, jog
+// wheel and controller shares the window's one set of deck flags. A seam nobody bound fails
+// loudly: in a test run it aborts with its name. What a logic object asks of the window through
+// its host interface is checked by the compiler and has no row here.
 //
-// A concern that adds a seam adds its row to seamRows() below.
+// A concern that adds an assigned seam or reference adds its row to seamRows() below.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -54,28 +55,17 @@ struct Row {
 const std::vector<Row>& seamRows()
 {
     static const std::vector<Row> rows = {
-        // transport, jog, hot cues
-        OSTREL_WIRED(transport.hooks.automixOff), OSTREL_WIRED(transport.hooks.bmixMouseDown),
-        OSTREL_WIRED(transport.hooks.bfxMouseDown), OSTREL_WIRED(transport.hooks.bfxDown),
-        OSTREL_WIRED(transport.hooks.stripShowsEffects), OSTREL_WIRED(transport.hooks.lucesloop),
-        OSTREL_WIRED(jog.hooks.wheelCount), OSTREL_WIRED(jog.hooks.nobend), OSTREL_WIRED(jog.hooks.rotate),
-        OSTREL_WIRED(cues.hooks.salvacues), OSTREL_WIRED(cues.hooks.btnplayMouseDown),
         // mixer
         OSTREL_WIRED(mixer.midiDisplayModeZero), OSTREL_WIRED(mixer.adj), OSTREL_WIRED(mixer.values),
         OSTREL_WIRED(mixer.crossfader), OSTREL_WIRED(mixer.volrec),
         // the decks' engine and controller values
         OSTREL_WIRED(deckA.adj), OSTREL_WIRED(deckA.values), OSTREL_WIRED(deckB.adj), OSTREL_WIRED(deckB.values),
         // status timer and automix walk
-        OSTREL_WIRED(status.hooks.now), OSTREL_WIRED(status.hooks.iskeyboard), OSTREL_WIRED(status.hooks.followHint),
-        OSTREL_WIRED(status.hooks.blink), OSTREL_WIRED(status.hooks.salvatag), OSTREL_WIRED(status.hooks.fxswitch),
-        OSTREL_WIRED(status.hooks.meter), OSTREL_WIRED(status.hooks.others), OSTREL_WIRED(status.Timet),
-        OSTREL_WIRED(status.VsButton3), OSTREL_WIRED(status.imgplay1), OSTREL_WIRED(status.implay2),
-        OSTREL_WIRED(walk.hooks.btnloadMouseDown), OSTREL_WIRED(walk.hooks.automixOff), OSTREL_WIRED(walk.playlist),
-        OSTREL_WIRED(walk.laut_t1), OSTREL_WIRED(walk.laut_t2),
+        OSTREL_WIRED(status.Timet), OSTREL_WIRED(status.VsButton3), OSTREL_WIRED(status.imgplay1),
+        OSTREL_WIRED(status.implay2), OSTREL_WIRED(walk.playlist), OSTREL_WIRED(walk.laut_t1),
+        OSTREL_WIRED(walk.laut_t2),
         // song loading
-        OSTREL_WIRED(loader.hooks.updatemidilights), OSTREL_WIRED(loader.hooks.trackfrequencyChange),
-        OSTREL_WIRED(loader.hooks.lucescues), OSTREL_WIRED(loader.hooks.lucesloop), OSTREL_WIRED(loader.hooks.scroll),
-        OSTREL_WIRED(loader.isCdrom), OSTREL_WIRED(loader.onLoadFinished), OSTREL_WIRED(loader.ep3),
+        OSTREL_WIRED(loader.isCdrom), OSTREL_WIRED(loader.ep3),
         OSTREL_WIRED(loader.ep), OSTREL_WIRED(loader.ep2), OSTREL_WIRED(loader.sgdrag),
         // the main loop
         OSTREL_WIRED(loop.doPlaying),
@@ -113,13 +103,7 @@ const std::vector<Row>& seamRows()
         OSTREL_WIRED(updateCheck->focusGrids), OSTREL_WIRED(updateCheck->mainLoopOn), OSTREL_WIRED(urlOpener),
         OSTREL_WIRED(launcher),
         // activation and shut-down
-        OSTREL_WIRED(firstActivationDialog), OSTREL_WIRED(shutdown.steps.restoreSleep),
-        OSTREL_WIRED(shutdown.steps.stopMainLoop), OSTREL_WIRED(shutdown.steps.stopTimers),
-        OSTREL_WIRED(shutdown.steps.hidInputsOff), OSTREL_WIRED(shutdown.steps.finishLoads),
-        OSTREL_WIRED(shutdown.steps.stopMeters), OSTREL_WIRED(shutdown.steps.midiLightsOff),
-        OSTREL_WIRED(shutdown.steps.stopEngineTick), OSTREL_WIRED(shutdown.steps.graboconfig),
-        OSTREL_WIRED(shutdown.steps.freeHid), OSTREL_WIRED(shutdown.steps.fatalFromHere),
-        OSTREL_WIRED(shutdown.steps.activatescreensaver), OSTREL_WIRED(shutdown.steps.desinit),
+        OSTREL_WIRED(firstActivationDialog),
     };
     return rows;
 }
