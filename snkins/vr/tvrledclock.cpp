@@ -156,7 +156,10 @@ QRect TVrLedClock::DigitsRect(int spacing) const
 
 double TVrLedClock::FitScale(const QRect& digits) const
 {
-    // the ellipse of the face, a pixel inside the clock's rectangle
+    // digits inside the clock's rectangle are drawn as designed (the designed sizes keep their
+    // dots inside the face); wider ones are fitted to the ellipse of the face, a pixel inside
+    // the clock's rectangle
+    if (rect().contains(digits)) return 1;
     const double a = width() / 2.0 - 1, b = height() / 2.0 - 1;
     if (a <= 0 || b <= 0) return 1;
     const QRectF r = QRectF(digits).translated(-width() / 2.0, -height() / 2.0);
