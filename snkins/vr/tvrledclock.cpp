@@ -175,19 +175,16 @@ int TVrLedClock::DrawnSpacing() const
     return FitScale(DigitsRect(FSpacing)) < 1 ? std::max(FSpacing, FLedSize + 3) : FSpacing;
 }
 
-QRect TVrLedClock::DigitsRect() const { return DigitsRect(DrawnSpacing()); }
-
-double TVrLedClock::DigitsScale() const { return FitScale(DigitsRect()); }
-
 void TVrLedClock::DrawLeds(QPainter& canvas)
 {
     const int H = 8 * (FLedSize + 1);
     const QString text = TimeText();
-    const std::vector<int> places = CharacterPlaces(text, DrawnSpacing());
+    const int spacing = DrawnSpacing();
+    const std::vector<int> places = CharacterPlaces(text, spacing);
     const int y = (height() - H) / 2 + FTextOffsetY;
     // digits wider than the face, whose dots cannot get smaller than a pixel, are drawn
     // smaller about the clock's centre
-    const double f = DigitsScale();
+    const double f = FitScale(DigitsRect(spacing));
     canvas.save();
     if (f < 1) {
         canvas.translate(width() / 2.0, height() / 2.0);

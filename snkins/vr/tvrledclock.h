@@ -87,11 +87,6 @@ public:
     // How far row `row` of a digit moves left: nearest(tan(TextAngle) × LedSize × row), 0 when
     // the tangent is unusable.
     int Slide(int offset) const;
-    // The rectangle the hours and minutes' dots cover at their own size, and the scale they are
-    // drawn at: 1 while they fit the round face (the ellipse a pixel inside the clock), else
-    // what makes them fit it, the digits then a dot's pitch apart at least.
-    QRect DigitsRect() const;
-    double DigitsScale() const;
     void Loaded() override;
 
 public slots:
@@ -113,6 +108,10 @@ protected:
 
 private:
     std::vector<int> CharacterPlaces(const QString& text, int spacing) const;
+    // The rectangle the hours and minutes' dots cover at their own size with `spacing`; the
+    // scale they are drawn at (1 while inside the clock's rectangle, else what fits them to the
+    // round face, the ellipse a pixel inside the clock); the spacing drawn (digits drawn
+    // smaller stay a dot's pitch apart at least).
     QRect DigitsRect(int spacing) const;
     double FitScale(const QRect& digits) const;
     int DrawnSpacing() const;
