@@ -99,10 +99,12 @@ class Backend;
 }
 class Tform1;
 
-// What the window's logic objects ask of the window (the transport, the song loader, the status
-// timer, the jog wheels, the automix walk, the hot cues and the shut-down), answered by the window's own steps.
-// Each step is defined beside the window's handlers of that concern.
-class WindowLogicHost final : public Transport::Host,
+// What the window's logic objects ask of the window (the main loop, the transport, the song
+// loader, the status timer, the jog wheels, the automix walk, the hot cues and the shut-down),
+// answered by the window's own steps. Each step is defined beside the window's handlers of that
+// concern.
+class WindowLogicHost final : public MainLoop::Host,
+                              public Transport::Host,
                               public SongLoader::Host,
                               public StatusTimer::Host,
                               public JogWheel::Host,
@@ -111,6 +113,8 @@ class WindowLogicHost final : public Transport::Host,
                               public ShutDown::Host {
 public:
     explicit WindowLogicHost(Tform1& w) : w_(w) {}
+    // main loop (tform1mainloop.cpp)
+    void doPlaying() override;
     // transport (tform1transport.cpp)
     void automixOff() override;
     void bmixMouseDown() override;
@@ -293,7 +297,9 @@ private:
 
 public:
     // ============================================================ mainloop: tform1mainloop.cpp
-    MainLoop loop;
+    // what the logic objects below ask of the window
+    WindowLogicHost logicHost{*this};
+    MainLoop loop{logicHost};
     void timer4Timer();
     void TscratchTimer();
     void mjvpopupmenuhide();
@@ -308,8 +314,6 @@ private:
 public:
     // ============================================================ songload: tform1songload.cpp
     DeckControls deckA{1, state}, deckB{2, state};
-    // what the logic objects below ask of the window
-    WindowLogicHost logicHost{*this};
     MixerControls mixer;
     SongLoader loader;
     // btnload1MouseDown / btnload2MouseDown

@@ -5,9 +5,10 @@
 
 #include "mainwindow/tform1.h"
 
+void WindowLogicHost::doPlaying() { w_.doPlaying(); }
+
 void Tform1::wireMainLoop()
 {
-    loop.doPlaying = [this] { doPlaying(); };
     onTimer(QStringLiteral("timer4"), &Tform1::timer4Timer);
     onTimer(QStringLiteral("Tscratch"), &Tform1::TscratchTimer);
     // the popup menus pause the loop while they are open

@@ -1,7 +1,7 @@
 #include "mainwindow/logic/mainloop.h"
 #include "platform/sys/threadrules.h"
 
-MainLoop::MainLoop(QObject* parent) : QObject(parent)
+MainLoop::MainLoop(Host& host, QObject* parent) : QObject(parent), host_(host)
 {
     timer_.setInterval(kPass);
     timer_.setTimerType(Qt::PreciseTimer);
@@ -21,7 +21,7 @@ void MainLoop::stop() { timer_.stop(); }
 void MainLoop::pass()
 {
     threads::uiThreadOnly("MainLoop::start");
-    if (running_) doPlaying();
+    if (running_) host_.doPlaying();
 }
 
 void MainLoop::TscratchTimer()

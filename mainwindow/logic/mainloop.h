@@ -10,18 +10,20 @@
 #include <QObject>
 #include <QTimer>
 
-#include "mainwindow/logic/seam.h"
-
 class MainLoop : public QObject {
 public:
-    explicit MainLoop(QObject* parent = nullptr);
+    // What a pass runs: the window implements it.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual void doPlaying() = 0;  // one jog wheel step (the main window's doPlaying)
+    };
+
+    explicit MainLoop(Host& host, QObject* parent = nullptr);
 
     // MainRunning := ena; always true. Starts or stops nothing by itself.
     bool mmain(bool ena);
     bool MainRunning() const { return running_.load(); }
-
-    // One jog wheel step (the main window's doPlaying).
-    Seam<void()> doPlaying{"MainLoop::doPlaying"};
 
     // The loop's timer (14 ms); runs from start() to stop().
     void start();
@@ -41,6 +43,7 @@ public:
     void pass();
 
 private:
+    Host& host_;
     std::atomic<bool> running_{true};
     QTimer timer_;
 };

@@ -384,12 +384,20 @@ TEST(ProfileFolder, TheFirstRunMakesTheFolderAndItsSubfolders)
     EXPECT_FALSE(QDir(profile + QStringLiteral("Skin")).exists()) << "a missing subfolder alone is not made";
 }
 
+namespace {
+// The main loop's host: counts the jog wheel steps.
+struct CountingSteps : MainLoop::Host {
+    int steps = 0;
+    void doPlaying() override { ++steps; }
+};
+}  // namespace
+
 TEST(MainLoop, RunsItsStepOnlyWhileRunning)
 {
     loadrig::app();
-    MainLoop loop;
-    int steps = 0;
-    loop.doPlaying = [&] { ++steps; };
+    CountingSteps host;
+    MainLoop loop{host};
+    int& steps = host.steps;
     EXPECT_TRUE(loop.MainRunning());
     loop.pass();
     EXPECT_TRUE(loop.mmain(false));
@@ -411,7 +419,8 @@ TEST(MainLoop, RunsItsStepOnlyWhileRunning)
 
 TEST(MainLoop, TheBlinkPhaseToggles)
 {
-    MainLoop loop;
+    CountingSteps host;
+    MainLoop loop{host};
     loop.TscratchTimer();
     EXPECT_TRUE(loop.blinka);
     EXPECT_TRUE(loop.blinkb);

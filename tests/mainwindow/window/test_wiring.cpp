@@ -67,8 +67,6 @@ const std::vector<Row>& seamRows()
         // song loading
         OSTREL_WIRED(loader.isCdrom), OSTREL_WIRED(loader.ep3),
         OSTREL_WIRED(loader.ep), OSTREL_WIRED(loader.ep2), OSTREL_WIRED(loader.sgdrag),
-        // the main loop
-        OSTREL_WIRED(loop.doPlaying),
         // library panels
         OSTREL_WIRED(panels.focusWindow), OSTREL_WIRED(panels.todo), OSTREL_WIRED(panels.playlist),
         OSTREL_WIRED(panels.grupos), OSTREL_WIRED(panels.explorer), OSTREL_WIRED(panels.bpplaylist),
