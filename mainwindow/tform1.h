@@ -99,11 +99,12 @@ class Backend;
 }
 class Tform1;
 
-// What the window's logic objects ask of the window (the main loop, the transport, the song
-// loader, the status timer, the jog wheels, the automix walk, the hot cues and the shut-down),
-// answered by the window's own steps. Each step is defined beside the window's handlers of that
-// concern.
+// What the window's logic objects ask of the window (the main loop, the mixer, the transport, the
+// song loader, the status timer, the jog wheels, the automix walk, the hot cues and the
+// shut-down), answered by the window's own steps. Each step is defined beside the window's
+// handlers of that concern.
 class WindowLogicHost final : public MainLoop::Host,
+                              public MixerControls::Host,
                               public Transport::Host,
                               public SongLoader::Host,
                               public StatusTimer::Host,
@@ -115,6 +116,8 @@ public:
     explicit WindowLogicHost(Tform1& w) : w_(w) {}
     // main loop (tform1mainloop.cpp)
     void doPlaying() override;
+    // mixer (tform1mixer.cpp)
+    bool midiDisplayModeZero() override;
     // transport (tform1transport.cpp)
     void automixOff() override;
     void bmixMouseDown() override;
@@ -314,7 +317,7 @@ private:
 public:
     // ============================================================ songload: tform1songload.cpp
     DeckControls deckA{1, state}, deckB{2, state};
-    MixerControls mixer;
+    MixerControls mixer{logicHost};
     SongLoader loader;
     // btnload1MouseDown / btnload2MouseDown
     void btnload1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);

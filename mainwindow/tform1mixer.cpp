@@ -68,6 +68,10 @@ void Tform1::wireMixer()
         connect(d, &TVrBitmapDial::OnDblClick, this, [this, d] {
             if (PositionView* v = positionView(d->objectName())) MixerControls::dialDblClick(*v);
         });
-    // a MIDI controller in single mode gets every light again
-    mixer.midiDisplayModeZero = [this] { return set && (set->tables.hdm.modo == 0 || set->tables.hdm2.modo == 0); };
+}
+
+// a MIDI controller in single mode gets every light again
+bool WindowLogicHost::midiDisplayModeZero()
+{
+    return w_.set && (w_.set->tables.hdm.modo == 0 || w_.set->tables.hdm2.modo == 0);
 }

@@ -83,7 +83,7 @@ void MixerControls::headMouseDown(DeckControls& d, DeckControls& other)
     other.head->setDown(false);
     DispatcherState& s = d.state;
     (d.deck == 1 ? s.scrollpos1 : s.scrollpos2) = 0;
-    if (midiDisplayModeZero()) s.luces.clear();
+    if (host_.midiDisplayModeZero()) s.luces.clear();
     carga* c = d.player();
     const bool cued = c && c->headphones;
     // deck A's button: deck A (0) when its cue is on; deck B's: deck B (1) when its is

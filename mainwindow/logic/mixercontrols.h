@@ -10,8 +10,6 @@
 
 #include <QString>
 
-#include "mainwindow/logic/seam.h"
-
 class ControllerValues;
 class DeckControls;
 class PositionView;
@@ -19,6 +17,17 @@ class audiobase;
 
 class MixerControls {
 public:
+    // What another concern of the window answers: the window implements it.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // Whether a MIDI controller's display layout mode is 0 (then every MIDI light is sent
+        // again after a headphone change).
+        virtual bool midiDisplayModeZero() = 0;
+    };
+
+    explicit MixerControls(Host& host) : host_(host) {}
+
     audiobase* adj = nullptr;
     ControllerValues* values = nullptr;
 
@@ -70,7 +79,6 @@ public:
     // and recording level 50, dry 500, wet 475, zoom 2); the dial's own change applies it.
     static void dialDblClick(PositionView& dial);
 
-    // Whether a MIDI controller's display layout mode is 0 (then every MIDI light is sent
-    // again after a headphone change).
-    Seam<bool()> midiDisplayModeZero{"MixerControls::midiDisplayModeZero"};
+private:
+    Host& host_;
 };

@@ -51,7 +51,6 @@ struct Rig : loadrig::Rig,
             v.position("bas1", "bas2").onChange = [this, &d] { mixer.gainChange(d, d.name("bas1", "bas2")); };
             v.position("wet1", "wet2") = FakePosition(100, 950, 525);
         }
-        mixer.midiDisplayModeZero = [] { return false; };
     }
 
     // transport and automix walk

@@ -64,8 +64,9 @@ struct SafeSpeedSlider : SpeedSlider {
     std::atomic<int> pos{0};
 };
 
-// The loader's host: records the steps the window would take.
-struct Rig : SongLoader::Host {
+// The loader's host: records the steps the window would take. As the mixer's host it has no
+// MIDI controller in display layout mode 0.
+struct Rig : SongLoader::Host, MixerControls::Host {
     Rig()
     {
         app();
@@ -119,6 +120,7 @@ struct Rig : SongLoader::Host {
         finished.push_back({deck, ok});
         if (afterLoad) afterLoad(deck, ok);
     }
+    bool midiDisplayModeZero() override { return false; }
 
     QString tone(const QString& name, double seconds = 3, double hz = 500)
     {
@@ -160,7 +162,7 @@ struct Rig : SongLoader::Host {
     DispatcherState state;  // the deck flags both decks share
     DeckControls deckA{1, state}, deckB{2, state};
     FakeDeckViews viewsA{deckA}, viewsB{deckB};
-    MixerControls mixer;
+    MixerControls mixer{*this};
     FakePosition crossfader{-1, 127, 63};
     LoadSource source;
     FakePanel playlists{QStringLiteral("sg")}, groups{QStringLiteral("sggroups")}, explorer{QStringLiteral("sgexplorer")};

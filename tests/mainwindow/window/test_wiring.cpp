@@ -56,7 +56,7 @@ const std::vector<Row>& seamRows()
 {
     static const std::vector<Row> rows = {
         // mixer
-        OSTREL_WIRED(mixer.midiDisplayModeZero), OSTREL_WIRED(mixer.adj), OSTREL_WIRED(mixer.values),
+        OSTREL_WIRED(mixer.adj), OSTREL_WIRED(mixer.values),
         OSTREL_WIRED(mixer.crossfader), OSTREL_WIRED(mixer.volrec),
         // the decks' engine and controller values
         OSTREL_WIRED(deckA.adj), OSTREL_WIRED(deckA.values), OSTREL_WIRED(deckB.adj), OSTREL_WIRED(deckB.values),
