@@ -99,12 +99,13 @@ class Backend;
 }
 class Tform1;
 
-// What the window's logic objects ask of the window (the main loop, the mixer, the transport, the
-// song loader, the status timer, the jog wheels, the automix walk, the hot cues and the
-// shut-down), answered by the window's own steps. Each step is defined beside the window's
-// handlers of that concern.
+// What the window's logic objects ask of the window (the main loop, the mixer, the presets, the
+// transport, the song loader, the status timer, the jog wheels, the automix walk, the hot cues
+// and the shut-down), answered by the window's own steps. Each step is defined beside the
+// window's handlers of that concern.
 class WindowLogicHost final : public MainLoop::Host,
                               public MixerControls::Host,
+                              public PresetControls::Host,
                               public Transport::Host,
                               public SongLoader::Host,
                               public StatusTimer::Host,
@@ -118,6 +119,10 @@ public:
     void doPlaying() override;
     // mixer (tform1mixer.cpp)
     bool midiDisplayModeZero() override;
+    // presets (tform1presets.cpp)
+    bool extendedView() override;
+    void setdisplayspec(int mode) override;
+    void setFace(int deck, const QString& holder) override;
     // transport (tform1transport.cpp)
     void automixOff() override;
     void bmixMouseDown() override;
@@ -678,7 +683,7 @@ public:
     void medp();
     void lowp();
     void Timer5Timer();
-    PresetControls presets;
+    PresetControls presets{logicHost};
 
 private:
     void wirePresets();

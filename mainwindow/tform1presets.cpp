@@ -25,21 +25,27 @@ void Tform1::wirePresets()
         presets.centreMeters[i] = controlView(a ? QStringLiteral("panvumetercentro1") : QStringLiteral("panvumetercentro2"));
         presets.leds[i] = controlView(a ? QStringLiteral("led1") : QStringLiteral("led2"));
     }
-    presets.extendedView = [this] {
-        auto* combo = get<QComboBox>(QStringLiteral("ComboBoxEx1"));
-        return !combo || combo->currentText() == QLatin1String("Extended");
-    };
-    presets.setdisplayspec = [this](int mode) {
-        if (auto* v = dynamic_cast<TVisuales*>(adj ? adj->visual : nullptr)) v->setdisplayspec(mode == 1);
-        // mode 0 scrolls the waveforms, mode 1 shows the progress bars
-        for (const char* bar : {"pro1", "pro2"})
-            if (QWidget* w = get<QWidget>(QLatin1String(bar))) w->setVisible(mode == 1);
-    };
-    presets.setFace = [this](int deck, const QString& holder) {
-        auto* face = get<QLabel>(deck == 1 ? QStringLiteral("vumeteranalogico") : QStringLiteral("vumeteranalogicob"));
-        auto* from = get<QLabel>(holder);
-        if (face && from) face->setPixmap(from->pixmap());
-    };
+}
+
+bool WindowLogicHost::extendedView()
+{
+    auto* combo = w_.get<QComboBox>(QStringLiteral("ComboBoxEx1"));
+    return !combo || combo->currentText() == QLatin1String("Extended");
+}
+
+void WindowLogicHost::setdisplayspec(int mode)
+{
+    if (auto* v = dynamic_cast<TVisuales*>(w_.adj ? w_.adj->visual : nullptr)) v->setdisplayspec(mode == 1);
+    // mode 0 scrolls the waveforms, mode 1 shows the progress bars
+    for (const char* bar : {"pro1", "pro2"})
+        if (QWidget* w = w_.get<QWidget>(QLatin1String(bar))) w->setVisible(mode == 1);
+}
+
+void WindowLogicHost::setFace(int deck, const QString& holder)
+{
+    auto* face = w_.get<QLabel>(deck == 1 ? QStringLiteral("vumeteranalogico") : QStringLiteral("vumeteranalogicob"));
+    auto* from = w_.get<QLabel>(holder);
+    if (face && from) face->setPixmap(from->pixmap());
 }
 
 // The presets set deck A's update period and buffer length, which both decks' output uses.

@@ -19,13 +19,13 @@ void PresetControls::set(int level)
     const bool high = level == 0;
     const bool low = level == 2;
     meters_ = high;
-    const bool labels = high ? !extendedView() : true;
+    const bool labels = high ? !host_.extendedView() : true;
     for (ControlView* l : timeLabels)
         if (l) l->setVisible(labels);
     if (!high)
         for (ControlView* j : jogPanels)
             if (j) j->setVisible(true);
-    setdisplayspec(low ? 1 : 0);
+    host_.setdisplayspec(low ? 1 : 0);
     for (ControlView* v : needles)
         if (v) {
             v->setEnabled(high);
@@ -40,8 +40,8 @@ void PresetControls::set(int level)
         if (c) c->setVisible(high);
     for (ControlView* l : leds)
         if (l) l->setVisible(high);
-    setFace(1, high ? QStringLiteral("vuanalogicoA") : QStringLiteral("vuanalogico"));
-    setFace(2, high ? QStringLiteral("vuanalogicob") : QStringLiteral("vuanalogico2"));
+    host_.setFace(1, high ? QStringLiteral("vuanalogicoA") : QStringLiteral("vuanalogico"));
+    host_.setFace(2, high ? QStringLiteral("vuanalogicob") : QStringLiteral("vuanalogico2"));
     static constexpr int kUpdate[3] = {5, 8, 10}, kBuffer[3] = {75, 200, 250};
     if (configup) *configup = kUpdate[level];
     if (configbu) *configbu = kBuffer[level];

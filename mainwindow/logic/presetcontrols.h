@@ -7,12 +7,23 @@
 
 #include <QString>
 
-#include "mainwindow/logic/seam.h"
-
 class ControlView;
 
 class PresetControls {
 public:
+    // What other concerns of the window own: the window implements it.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        virtual bool extendedView() = 0;  // the view combo reads "Extended"
+        // the visual step's display mode: 0 scrolling waveforms, 1 progress bars
+        virtual void setdisplayspec(int mode) = 0;
+        // the meter face of deck 1 / 2 from the named picture holder
+        virtual void setFace(int deck, const QString& holder) = 0;
+    };
+
+    explicit PresetControls(Host& host) : host_(host) {}
+
     // Label1, Label2, lelapsed1, lremain1, Label10, Label8, lelapsed2, lremain2
     std::array<ControlView*, 8> timeLabels{};
     std::array<ControlView*, 2> jogPanels{};     // panelwheel1, panelwheel2
@@ -24,13 +35,6 @@ public:
     int* configup = nullptr;
     int* configbu = nullptr;
 
-    // the view combo reads "Extended"
-    Seam<bool()> extendedView{"PresetControls::extendedView"};
-    // the visual step's display mode: 0 scrolling waveforms, 1 progress bars
-    Seam<void(int)> setdisplayspec{"PresetControls::setdisplayspec"};
-    // the meter face of deck 1 / 2 from the named picture holder
-    Seam<void(int deck, const QString& holder)> setFace{"PresetControls::setFace"};
-
     void higp();
     void medp();
     void lowp();
@@ -41,5 +45,6 @@ public:
 
 private:
     void set(int level);
+    Host& host_;
     bool meters_ = true;
 };

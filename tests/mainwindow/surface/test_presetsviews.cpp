@@ -12,8 +12,9 @@
 #include "tests/mainwindow/support/fakeviews.h"
 
 namespace {
-struct PresetRig {
-    PresetControls p;
+// The presets' host records what the presets ask of the window.
+struct PresetRig : PresetControls::Host {
+    PresetControls p{*this};
     std::array<FakeControl, 8> labels;
     std::array<FakeControl, 2> jogs, needles, compasses, centre, leds;
     int configup = 0, configbu = 0, spec = -1;
@@ -32,10 +33,10 @@ struct PresetRig {
         }
         p.configup = &configup;
         p.configbu = &configbu;
-        p.extendedView = [this] { return extended; };
-        p.setdisplayspec = [this](int m) { spec = m; };
-        p.setFace = [this](int deck, const QString& h) { faces[deck] = h; };
     }
+    bool extendedView() override { return extended; }
+    void setdisplayspec(int m) override { spec = m; }
+    void setFace(int deck, const QString& h) override { faces[deck] = h; }
     bool all(const std::array<FakeControl, 2>& c, bool FakeControl::*field) const
     {
         return c[0].*field && c[1].*field;

@@ -92,7 +92,6 @@ const std::vector<Row>& seamRows()
         OSTREL_WIRED(automix->ffin), OSTREL_WIRED(automix->lfout), OSTREL_WIRED(automix->lfin),
         OSTREL_WIRED(automix->primeraautomix), OSTREL_WIRED(automix->number), OSTREL_WIRED(automix->found),
         // presets
-        OSTREL_WIRED(presets.extendedView), OSTREL_WIRED(presets.setdisplayspec), OSTREL_WIRED(presets.setFace),
         OSTREL_WIRED(presets.configup), OSTREL_WIRED(presets.configbu), OSTREL_WIRED(presets.timeLabels),
         OSTREL_WIRED(presets.jogPanels), OSTREL_WIRED(presets.needles), OSTREL_WIRED(presets.compasses),
         OSTREL_WIRED(presets.centreMeters), OSTREL_WIRED(presets.leds),
