@@ -38,6 +38,7 @@
 #include "mainwindow/logic/songloader.h"
 #include "mainwindow/logic/statustimer.h"
 #include "mainwindow/logic/transport.h"
+#include "mainwindow/logic/updatecheck.h"
 #include "mainwindow/logic/centreselectors.h"
 #include "mainwindow/logic/effectcontrols.h"
 #include "mainwindow/logic/presetcontrols.h"
@@ -85,7 +86,6 @@ class TTquorsavedialog2;
 class RunStats;
 class FramePacer;
 class RecordingHost;
-class UpdateCheck;
 class ELibraryFile;
 class QDragEnterEvent;
 class QDragMoveEvent;
@@ -100,9 +100,9 @@ class Backend;
 class Tform1;
 
 // What the window's logic objects ask of the window (the main loop, the mixer, the presets, the
-// transport, the song loader, the status timer, the jog wheels, the automix walk, the hot cues
-// and the shut-down), answered by the window's own steps. Each step is defined beside the
-// window's handlers of that concern.
+// transport, the song loader, the status timer, the jog wheels, the automix walk, the hot cues,
+// the shut-down and the update check), answered by the window's own steps. Each step is defined
+// beside the window's handlers of that concern.
 class WindowLogicHost final : public MainLoop::Host,
                               public MixerControls::Host,
                               public PresetControls::Host,
@@ -112,7 +112,8 @@ class WindowLogicHost final : public MainLoop::Host,
                               public JogWheel::Host,
                               public AutomixWalk::Host,
                               public HotCues::Host,
-                              public ShutDown::Host {
+                              public ShutDown::Host,
+                              public UpdateCheck::Host {
 public:
     explicit WindowLogicHost(Tform1& w) : w_(w) {}
     // main loop (tform1mainloop.cpp)
@@ -168,6 +169,12 @@ public:
     void fatalFromHere() override;
     void activatescreensaver() override;
     void desinit() override;
+    // update check (tform1update.cpp)
+    bool dialogOpen() override;
+    void ask(const QString& caption, const QString& text, std::function<void(bool yes)> answer) override;
+    void openUrl(const QUrl& url) override;
+    void focusGrids() override;
+    void mainLoopOn() override;
 
 private:
     Tform1& w_;

@@ -55,23 +55,9 @@ void Tform1::wireUpdate()
 {
     urlOpener = [](const QString& url) { return QDesktopServices::openUrl(QUrl(url)); };
     launcher = &DownloaderLaunch::startDetached;
-    updateCheck = new UpdateCheck(this);
+    updateCheck = new UpdateCheck(logicHost, this);
     updateCheck->address = QUrl(QStringLiteral(OSTREL_UPDATE_URL));
     updateCheck->productUrl = QUrl(QStringLiteral(OSTREL_PRODUCT_URL));
-    updateCheck->dialogOpen = [this] { return dialogOpen(); };
-    updateCheck->ask = [this](const QString& caption, const QString& text, std::function<void(bool)> answer) {
-        auto* box = new QMessageBox(QMessageBox::Information, caption, text, QMessageBox::Yes | QMessageBox::No, this);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setWindowModality(Qt::WindowModal);
-        connect(box, &QMessageBox::finished, this, [answer = std::move(answer)](int r) { answer(r == QMessageBox::Yes); });
-        box->open();
-    };
-    updateCheck->openUrl = [this](const QUrl& u) {
-        if (urlOpener && !u.isEmpty()) urlOpener(u.toString());
-    };
-    // Groups, Explorer, Playlists: each shown panel's grid
-    updateCheck->focusGrids = [this] { panels.focusStart(); };
-    updateCheck->mainLoopOn = [this] { mmain(true); };
     Fupdate = new TFupdate(QUrl(QStringLiteral(OSTREL_UPDATE_FORM_URL)),
                            options_.profile.isEmpty() ? GetUserProfile() : options_.profile, this);
 
@@ -83,6 +69,28 @@ void Tform1::wireUpdate()
     onClick(QStringLiteral("VsButton1"), &Tform1::VsButton1Click);
     onClick(QStringLiteral("btnsavetube"), &Tform1::btnsavetubeClick);
 }
+
+bool WindowLogicHost::dialogOpen() { return w_.dialogOpen(); }
+
+void WindowLogicHost::ask(const QString& caption, const QString& text, std::function<void(bool yes)> answer)
+{
+    auto* box = new QMessageBox(QMessageBox::Information, caption, text, QMessageBox::Yes | QMessageBox::No, &w_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    QObject::connect(box, &QMessageBox::finished, &w_,
+                     [answer = std::move(answer)](int r) { answer(r == QMessageBox::Yes); });
+    box->open();
+}
+
+void WindowLogicHost::openUrl(const QUrl& url)
+{
+    if (w_.urlOpener && !url.isEmpty()) w_.urlOpener(url.toString());
+}
+
+// Groups, Explorer, Playlists: each shown panel's grid
+void WindowLogicHost::focusGrids() { w_.panels.focusStart(); }
+
+void WindowLogicHost::mainLoopOn() { w_.mmain(true); }
 
 bool Tform1::dialogOpen() const
 {

@@ -9,7 +9,7 @@
 
 #include "platform/shell/urldownload.h"
 
-UpdateCheck::UpdateCheck(QObject* parent) : QObject(parent) {}
+UpdateCheck::UpdateCheck(Host& host, QObject* parent) : QObject(parent), host_(host) {}
 
 UpdateCheck::~UpdateCheck() = default;
 
@@ -72,7 +72,7 @@ void UpdateCheck::answer(const std::optional<QString>& q)
         end(false);
         return;
     }
-    if (dialogOpen()) {
+    if (host_.dialogOpen()) {
         // the question waits until no modal dialog is open
         if (!poll_) {
             poll_ = new QTimer(this);
@@ -80,15 +80,15 @@ void UpdateCheck::answer(const std::optional<QString>& q)
         }
         poll_->disconnect();
         connect(poll_, &QTimer::timeout, this, [this, q] {
-            if (dialogOpen()) return;
+            if (host_.dialogOpen()) return;
             poll_->stop();
             answer(q);
         });
         poll_->start();
         return;
     }
-    ask(caption(), *q, [this](bool yes) {
-        if (yes && !productUrl.isEmpty()) openUrl(productUrl);
+    host_.ask(caption(), *q, [this](bool yes) {
+        if (yes && !productUrl.isEmpty()) host_.openUrl(productUrl);
         end(true);
     });
 }
@@ -96,7 +96,7 @@ void UpdateCheck::answer(const std::optional<QString>& q)
 void UpdateCheck::end(bool asked)
 {
     threads::uiThreadOnly("UpdateCheck::end");
-    focusGrids();
-    if (!dialogOpen()) mainLoopOn();
+    host_.focusGrids();
+    if (!host_.dialogOpen()) host_.mainLoopOn();
     if (done) done(asked);
 }

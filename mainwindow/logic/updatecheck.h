@@ -20,8 +20,6 @@
 #include <QString>
 #include <QUrl>
 
-#include "mainwindow/logic/seam.h"
-
 class QTimer;
 class UrlDownload;
 
@@ -32,7 +30,21 @@ public:
     static QString caption() { return QStringLiteral("New Update Available"); }
     static QString version() { return QStringLiteral("2.0.1"); }
 
-    explicit UpdateCheck(QObject* parent = nullptr);
+    // What the window does for the check: the window implements it.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // a modal dialog is open (the question waits; the main loop stays as it is)
+        virtual bool dialogOpen() = 0;
+        // asks the question (caption, text); the answer comes later
+        virtual void ask(const QString& caption, const QString& text, std::function<void(bool yes)> answer) = 0;
+        virtual void openUrl(const QUrl& url) = 0;
+        // the end: the shown browser grids take the focus; the main loop on
+        virtual void focusGrids() = 0;
+        virtual void mainLoopOn() = 0;
+    };
+
+    explicit UpdateCheck(Host& host, QObject* parent = nullptr);
     ~UpdateCheck() override;
 
     QUrl address;        // the update version file; empty: no request
@@ -40,14 +52,6 @@ public:
     QString destination; // the local copy (profile + "verfree.txt")
     int dialogPollMs = 250;
 
-    // a modal dialog is open (the question waits; the main loop stays as it is)
-    Seam<bool()> dialogOpen{"UpdateCheck::dialogOpen"};
-    // asks the question (caption, text); the answer comes later
-    Seam<void(const QString& caption, const QString& text, std::function<void(bool yes)>)> ask{"UpdateCheck::ask"};
-    Seam<void(const QUrl&)> openUrl{"UpdateCheck::openUrl"};
-    // the end: the shown browser grids take the focus; the main loop on
-    Seam<void()> focusGrids{"UpdateCheck::focusGrids"};
-    Seam<void()> mainLoopOn{"UpdateCheck::mainLoopOn"};
     // told when the check is over (tests)
     std::function<void(bool asked)> done;
 
@@ -64,6 +68,7 @@ private:
     void answer(const std::optional<QString>& q);
     void end(bool asked);
 
+    Host& host_;
     bool checkeada_ = false;
     std::unique_ptr<UrlDownload> download_;
     QTimer* poll_ = nullptr;

@@ -25,32 +25,34 @@ bool until(F cond, int ms = 8000)
     return cond();
 }
 
-struct CheckRig {
+// The check's host: answers the question with yes, records what the check asks of the window.
+struct CheckRig : UpdateCheck::Host {
     QTemporaryDir dir;
-    UpdateCheck check;
+    UpdateCheck check{*this};
     QStringList questions;
     QList<QUrl> opened;
     bool yes = false, modal = false, finished = false, asked = false;
-    int mainLoopOn = 0, focus = 0;
+    int loopOns = 0, focus = 0;  // the main loop switched on, the grids focused
     CheckRig()
     {
         check.destination = dir.filePath(QStringLiteral("verfree.txt"));
         check.productUrl = QUrl(QStringLiteral("http://127.0.0.1:9/product"));
         check.dialogPollMs = 10;
-        check.dialogOpen = [this] { return modal; };
-        check.ask = [this](const QString& caption, const QString& text, std::function<void(bool)> answer) {
-            EXPECT_EQ(caption, QStringLiteral("New Update Available"));
-            questions << text;
-            answer(yes);
-        };
-        check.openUrl = [this](const QUrl& u) { opened << u; };
-        check.mainLoopOn = [this] { ++mainLoopOn; };
-        check.focusGrids = [this] { ++focus; };
         check.done = [this](bool a) {
             finished = true;
             asked = a;
         };
     }
+    bool dialogOpen() override { return modal; }
+    void ask(const QString& caption, const QString& text, std::function<void(bool)> answer) override
+    {
+        EXPECT_EQ(caption, QStringLiteral("New Update Available"));
+        questions << text;
+        answer(yes);
+    }
+    void openUrl(const QUrl& u) override { opened << u; }
+    void mainLoopOn() override { ++loopOns; }
+    void focusGrids() override { ++focus; }
 };
 
 }  // namespace
@@ -95,7 +97,7 @@ TEST(UpdateCheck, AsksOverHttpAndYesOpensTheProductPage)
     QFile copy(r.check.destination);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), file);
-    EXPECT_EQ(r.mainLoopOn, 1);
+    EXPECT_EQ(r.loopOns, 1);
     EXPECT_EQ(r.focus, 1);
     // once per run
     r.check.descargarAct();
@@ -121,7 +123,7 @@ TEST(UpdateCheck, NoOpensNothingAndTheSameVersionAsksNothing)
     s.check.descargarAct();
     ASSERT_TRUE(until([&] { return s.finished; }));
     EXPECT_TRUE(s.questions.isEmpty());
-    EXPECT_EQ(s.mainLoopOn, 1);
+    EXPECT_EQ(s.loopOns, 1);
 }
 
 // The check over https with a certificate the system trusts asks as over http; a server that
@@ -186,7 +188,7 @@ TEST(UpdateCheck, OverHttpsAndWhenTheFetchFails)
         const std::string err = ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(ended);
         EXPECT_TRUE(r.questions.isEmpty());
-        EXPECT_EQ(r.mainLoopOn, 1);
+        EXPECT_EQ(r.loopOns, 1);
         if (*c.cause) {
             EXPECT_NE(err.find(c.cause), std::string::npos) << err;
             EXPECT_NE(err.find("update check"), std::string::npos) << err;
@@ -219,7 +221,7 @@ TEST(UpdateCheck, WaitsForTheOpenDialogAndLeavesThePausedLoopAlone)
         r.check.address = http.url("/updates/verkorvanta.txt");
         r.check.descargarAct();
         ASSERT_TRUE(until([&] { return r.finished; }));
-        EXPECT_EQ(r.mainLoopOn, 0);
+        EXPECT_EQ(r.loopOns, 0);
         EXPECT_TRUE(r.questions.isEmpty());
     }
     // a question waits until the dialog closes
@@ -233,11 +235,11 @@ TEST(UpdateCheck, WaitsForTheOpenDialogAndLeavesThePausedLoopAlone)
     until([&] { return r.finished; }, 500);
     EXPECT_FALSE(r.finished);
     EXPECT_TRUE(r.questions.isEmpty());
-    EXPECT_EQ(r.mainLoopOn, 0);
+    EXPECT_EQ(r.loopOns, 0);
     r.modal = false;
     ASSERT_TRUE(until([&] { return r.finished; }));
     EXPECT_EQ(r.questions.size(), 1);
-    EXPECT_EQ(r.mainLoopOn, 1);
+    EXPECT_EQ(r.loopOns, 1);
 }
 
 TEST(DownloaderLaunch, StartsOstrelvidWithItsOneArgument)

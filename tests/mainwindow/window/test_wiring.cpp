@@ -96,9 +96,7 @@ const std::vector<Row>& seamRows()
         OSTREL_WIRED(presets.jogPanels), OSTREL_WIRED(presets.needles), OSTREL_WIRED(presets.compasses),
         OSTREL_WIRED(presets.centreMeters), OSTREL_WIRED(presets.leds),
         // update check and the outward links
-        OSTREL_WIRED(updateCheck->dialogOpen), OSTREL_WIRED(updateCheck->ask), OSTREL_WIRED(updateCheck->openUrl),
-        OSTREL_WIRED(updateCheck->focusGrids), OSTREL_WIRED(updateCheck->mainLoopOn), OSTREL_WIRED(urlOpener),
-        OSTREL_WIRED(launcher),
+        OSTREL_WIRED(updateCheck), OSTREL_WIRED(urlOpener), OSTREL_WIRED(launcher),
         // activation and shut-down
         OSTREL_WIRED(firstActivationDialog),
     };
