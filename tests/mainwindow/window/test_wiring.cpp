@@ -1,9 +1,8 @@
 // The window's wiring: the window as main builds it (fakes for the devices only) binds every seam
 // of its logic objects that is still assigned after construction (callbacks, late views) and
 // every reference they hold (views, panels, grids, the controller values), and every handler, jog
-// wheel and controller shares the window's one set of deck flags. A seam nobody bound fails
-// loudly: in a test run it aborts with its name. What a logic object asks of the window through
-// its host interface is checked by the compiler and has no row here.
+// wheel and controller shares the window's one set of deck flags. What a logic object asks of the
+// window through its host interface is checked by the compiler and has no row here.
 //
 // A concern that adds an assigned seam or reference adds its row to seamRows() below.
 #include <gtest/gtest.h>
@@ -13,7 +12,6 @@
 
 #include "controllers/controllerset.h"
 #include "mainwindow/logic/automixswitch.h"
-#include "mainwindow/logic/seam.h"
 #include "mainwindow/explorerpanelview.h"
 #include "mainwindow/logic/updatecheck.h"
 #include "mainwindow/songpanelviews.h"
@@ -21,11 +19,6 @@
 
 namespace {
 
-template <class Signature>
-bool isBound(const Seam<Signature>& s)
-{
-    return s.bound();
-}
 template <class Signature>
 bool isBound(const std::function<Signature>& f)
 {
@@ -141,16 +134,4 @@ TEST(Wiring, OneSetOfDeckFlagsForTheHandlersAndTheControllers)
     EXPECT_EQ(&f.deckB.state, &f.state);
     ASSERT_TRUE(f.set);
     EXPECT_EQ(&f.set->state, &f.state);
-}
-
-TEST(Wiring, AnUnboundSeamThatIsCalledAbortsWithItsName)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    ASSERT_TRUE(seams::testRun()) << "the tests run with OSTREL_RT_CHECKS set";
-    Seam<int(int)> unbound{"Wiring::neverBound"};
-    EXPECT_FALSE(unbound.bound());
-    EXPECT_DEATH(unbound(1), "Wiring::neverBound");
-    Seam<int(int)> bound{"Wiring::bound"};
-    bound = [](int x) { return x + 1; };
-    EXPECT_EQ(bound(1), 2);
 }
