@@ -44,4 +44,5 @@ rc=0
 # kept for the reason after its "Skipped" line
 ctest --output-on-failure --test-output-size-passed 1048576 --timeout 900 -j "$jobs" "${skip[@]}" "$@" 2>&1 | tee "$out" || rc=$?
 ../scripts/skipped-tests.sh "$out" Testing/Temporary/LastTest.log
+../scripts/failed-tests.sh "$out" Testing/Temporary/LastTest.log || true
 exit "$rc"

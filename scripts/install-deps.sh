@@ -13,6 +13,7 @@ packages=(
   yt-dlp
   xdotool x11-utils openbox
   openssl ca-certificates
+  gdb
   ${EXTRA_PACKAGES:-}
 )
 
