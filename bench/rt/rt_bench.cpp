@@ -28,13 +28,22 @@
 // where the run knows them (the master, each deck's mixer, reverse, tempo and decoder), and
 // its wait to enter the render domain. A callback's CPU time is given as a share of the
 // period (p99.9 and maximum). Each hold of the graph lock past 1 ms (CPU or wall) is named by
-// call with its CPU and wall time beside the peer's longest section in the same second. Two
-// bars close each run: late callbacks no more than the bare peer's (judged when the peer's
-// longest section stays under the period), and holds past 1 ms of CPU no more than the
+// call with its CPU and wall time beside the peer's longest section in the same second.
+//
+// The machine gauge (tests/support/machinegauge.h: a JACK server of its own with a bare client,
+// a real-time sleeper pinned on each CPU) runs beside the bench. A late callback, ours or the
+// peer's, is the machine's when the gauge's sleeper on a CPU it ran on woke late or slow during
+// it or just before (the host or another process had that CPU). Each of ours that is not is
+// explained by its own CPU time past the period, or by its wait to enter the render domain, or
+// counted as neither (its thread waited for a CPU the gauge saw free).
+//
+// Three bars close each run: late callbacks no more than the bare peer's (judged when the
+// peer's longest section stays under the period); late callbacks the machine did not take no
+// more than the bare peer's that it did not take; holds past 1 ms of CPU no more than the
 // peer's sections past 1 ms.
 //
 // Last line: "rt lock wait us (p99.9, max): W, M, longest hold us (cpu, wall): H, HW, late
-// callbacks: L (bare peer: B)".
+// callbacks: L (bare peer: B), the machine's: LM (bare peer: BM)".
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -64,6 +73,7 @@
 #include "tests/support/jackpeer.h"
 #include "tests/support/jackserver.h"
 #include "tests/support/jacksystemdevice.h"
+#include "tests/support/machinegauge.h"
 
 using namespace sound;
 
@@ -198,8 +208,8 @@ struct Recorder : GraphMutex::Timing, RenderTiming {
         }
     }
     // a device callback: its CPU time kept, a late one kept whole with what it rendered
-    void callback(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs,
-                  const Item* items, int count) override
+    void callback(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs, int cpuFrom,
+                  int cpuTo, const Item* items, int count) override
     {
         const std::size_t i = callbacks.fetch_add(1, std::memory_order_relaxed);
         if (i < callbackCpu.size()) callbackCpu[i] = cpuNs;
@@ -208,7 +218,12 @@ struct Recorder : GraphMutex::Timing, RenderTiming {
         const std::size_t k = nLate.fetch_add(1, std::memory_order_relaxed);
         if (k >= late.size()) return;
         Late& l = late[k];
-        l.atNs = monoNs() - startNs;
+        const std::int64_t now = monoNs();
+        l.atNs = now - startNs;
+        l.endNs = now;
+        l.cpuFrom = cpuFrom;
+        l.cpuTo = cpuTo;
+        l.machines = false;
         l.cpuNs = cpuNs;
         l.wallNs = wallNs;
         l.waitNs = waitNs;
@@ -225,9 +240,12 @@ struct Recorder : GraphMutex::Timing, RenderTiming {
         const std::size_t n = std::min(nLate.load(), late.size());
         for (std::size_t k = 0; k < n && k < most; ++k) {
             const Late& l = late[k];
-            std::fprintf(out, "  late callback at %.3f s: wall %.3f ms (%.2f periods), cpu %.3f ms, waited %.3f ms; rendered:",
-                         double(l.atNs) / 1e9, double(l.wallNs) / 1e6, double(l.wallNs) / double(period),
-                         double(l.cpuNs) / 1e6, double(l.waitNs) / 1e6);
+            std::fprintf(out,
+                         "  late callback at %.3f s%s: wall %.3f ms (%.2f periods), cpu %.3f ms, waited %.3f ms, "
+                         "cpu%d->cpu%d; rendered:",
+                         double(l.atNs) / 1e9, l.machines ? " (the machine's)" : "", double(l.wallNs) / 1e6,
+                         double(l.wallNs) / double(period), double(l.cpuNs) / 1e6, double(l.waitNs) / 1e6, l.cpuFrom,
+                         l.cpuTo);
             std::vector<int> order(std::size_t(l.count));
             for (int j = 0; j < l.count; ++j) order[std::size_t(j)] = j;
             std::sort(order.begin(), order.end(), [&](int a, int b) { return l.items[a].wallNs > l.items[b].wallNs; });
@@ -316,7 +334,9 @@ struct Recorder : GraphMutex::Timing, RenderTiming {
     std::atomic<std::size_t> callbacks{0};
     std::atomic<std::int64_t> period{0};
     struct Late {
-        std::int64_t atNs = 0, cpuNs = 0, wallNs = 0, waitNs = 0;
+        std::int64_t atNs = 0, endNs = 0, cpuNs = 0, wallNs = 0, waitNs = 0;
+        int cpuFrom = -1, cpuTo = -1;
+        bool machines = false;  // the machine gauge saw its CPU taken
         int count = 0;
         Item items[RenderTiming::kItems];
         int label[RenderTiming::kItems] = {};
@@ -398,11 +418,17 @@ struct Result {
     double cbCpu = 0, cbWall = 0;  // a callback's mean, us
     std::uint64_t holds = 0, holdsOver = 0, sections = 0, sectionsOver = 0;
     std::uint64_t late = 0, lateCpu = 0, bareLate = 0, callbacks = 0, waits = 0, cycles = 0;
+    // the late callbacks by what explains them: the machine (the gauge saw their CPU taken),
+    // their own CPU time, their wait to enter the render domain, neither; the peer's the
+    // machine took; late callbacks beyond the kept list
+    std::uint64_t lateMachine = 0, lateOwnCpu = 0, lateWait = 0, lateNeither = 0, lateUnkept = 0;
+    std::uint64_t bareLateMachine = 0;
+    bool gaugeSpoke = false;
     std::string holdSite, wallHoldSite;
 };
 
 Result run(bool keylockA, double seconds, const QString& trackA, const std::vector<QString>& tracksB, DeviceRef dev,
-           Recorder& rec)
+           Recorder& rec, const MachineGauge& gauge)
 {
     PSoundConfig cfg;
     cfg.usekeylock = true;
@@ -476,12 +502,35 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
     }
     GraphMutex::setTiming(nullptr);
     setRenderTiming(nullptr);
+    const std::int64_t runEndNs = monoNs();
     Result r;
+    // the gauge writes its log every 100 ms
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    {
+        const MachineGauge::Log log = gauge.read();
+        r.gaugeSpoke = log.ready && log.readyMs <= double(rec.startNs) / 1e6 && log.aliveMs >= double(runEndNs) / 1e6;
+        const std::size_t n = std::min(rec.nLate.load(), rec.late.size());
+        r.lateUnkept = rec.nLate.load() - n;
+        for (std::size_t k = 0; k < n; ++k) {
+            Recorder::Late& l = rec.late[k];
+            const double to = double(l.endNs) / 1e6, from = to - double(l.wallNs) / 1e6;
+            l.machines = log.tookTheCpu(l.cpuFrom, l.cpuTo, from, to);
+            if (l.machines) ++r.lateMachine;
+            else if (double(l.cpuNs) > double(rec.period.load())) ++r.lateOwnCpu;
+            else if (double(l.waitNs) > double(rec.period.load()) / 2) ++r.lateWait;
+            else ++r.lateNeither;
+        }
+        for (const JackPeer::Late& l : peer.lateCallbacks())
+            if (l.fromNs >= rec.startNs && l.toNs <= runEndNs &&
+                log.tookTheCpu(l.cpuFrom, l.cpuTo, double(l.fromNs) / 1e6, double(l.toNs) / 1e6))
+                ++r.bareLateMachine;
+    }
     const std::int64_t sectionCpu = section.longestCpu.load();
     r.sections = section.sections.load();
     r.sectionsOver = section.sectionsOver.load();
     getDeviceStats(dev, s1);
     r.bareLate = peerOk ? peer.count().late - peer0 : 0;
+    if (!peerOk) r.bareLateMachine = 0;
 
     closeOutput(out);
     b.reset();
@@ -609,10 +658,21 @@ int main(int argc, char** argv)
                 o.server.empty() ? jack.name().c_str() : o.server.c_str(), ds.period, ds.rate,
                 o.server.empty() ? (jack.realTime() ? " (real-time)" : " (not real-time)") : "", o.trackMinutes);
     const int period = ds.period > 0 ? ds.period : o.period;
+    MachineGauge gauge;
+    {
+        std::string why;
+        if (gauge.start(dir.filePath("gauge.log").toStdString(), &why, ds.rate > 0 ? ds.rate : 44100, period)) {
+            const MachineGauge::Log log = gauge.read();
+            std::printf("machine gauge: %d cpus, sleepers %s\n", log.cpus,
+                        log.sleepersRealTime ? "real-time" : "not real-time (only the host's steal tells)");
+        } else {
+            std::printf("no machine gauge (%s): no late callback is called the machine's\n", why.c_str());
+        }
+    }
     Recorder rec(std::size_t(seconds * 44100 / period * 4) + 4096);
     Result all;
     for (bool keylockA : {false, true}) {
-        const Result r = run(keylockA, seconds, trackA, tracksB, dev, rec);
+        const Result r = run(keylockA, seconds, trackA, tracksB, dev, rec, gauge);
         std::printf("deck A key lock %s: %.0f s, deck B cycles %llu, callbacks %llu, lock waits %llu; wait us p99.9 "
                     "%.1f, max %.1f; longest hold us %.1f cpu, %.1f wall; late callbacks %llu (bare peer %llu)\n",
                     keylockA ? "on" : "off", seconds, (unsigned long long)r.cycles, (unsigned long long)r.callbacks,
@@ -636,6 +696,19 @@ int main(int argc, char** argv)
                     r.peerSection, periodUs, r.peerSection < periodUs ? "yes" : "no", (unsigned long long)r.late,
                     (unsigned long long)r.bareLate,
                     r.peerSection >= periodUs ? "not judged" : r.late <= r.bareLate ? "met" : "missed");
+        const std::uint64_t ours = r.late - std::min(r.late, r.lateMachine),
+                            peers = r.bareLate - std::min(r.bareLate, r.bareLateMachine);
+        std::printf("  late callbacks the machine took (the gauge's sleeper on their CPU late or slow%s): %llu of %llu; "
+                    "the bare peer's: %llu of %llu\n",
+                    r.gaugeSpoke ? "" : "; the gauge did not speak for the whole run", (unsigned long long)r.lateMachine,
+                    (unsigned long long)r.late, (unsigned long long)r.bareLateMachine, (unsigned long long)r.bareLate);
+        std::printf("  late callbacks the machine did not take: %llu (own cpu past the period %llu, render-domain waits "
+                    "%llu, neither %llu%s)\n",
+                    (unsigned long long)ours, (unsigned long long)r.lateOwnCpu, (unsigned long long)r.lateWait,
+                    (unsigned long long)r.lateNeither,
+                    r.lateUnkept ? (", not kept " + std::to_string(r.lateUnkept)).c_str() : "");
+        std::printf("  bar, late callbacks the machine did not take <= the bare peer's: %llu vs %llu, %s\n",
+                    (unsigned long long)ours, (unsigned long long)peers, ours <= peers ? "met" : "missed");
         std::printf("  bar, holds over 1 ms of cpu <= the peer's sections over 1 ms: %llu vs %llu, %s\n",
                     (unsigned long long)r.holdsOverMsCpu, (unsigned long long)r.sectionsOverMs,
                     r.holdsOverMsCpu <= r.sectionsOverMs ? "met" : "missed");
@@ -646,13 +719,17 @@ int main(int argc, char** argv)
         all.wallHold = std::max(all.wallHold, r.wallHold);
         all.late += r.late;
         all.bareLate += r.bareLate;
+        all.lateMachine += r.lateMachine;
+        all.bareLateMachine += r.bareLateMachine;
     }
+    gauge.stop();
     freeDevice(dev);
     freeAll();
     jack.stop();
     std::printf("rt lock wait us (p99.9, max): %.1f, %.1f, longest hold us (cpu, wall): %.1f, %.1f, late callbacks: %llu "
-                "(bare peer: %llu)\n",
+                "(bare peer: %llu), the machine's: %llu (bare peer: %llu)\n",
                 all.p999, all.max, all.hold, all.wallHold, (unsigned long long)all.late,
-                (unsigned long long)all.bareLate);
+                (unsigned long long)all.bareLate, (unsigned long long)all.lateMachine,
+                (unsigned long long)all.bareLateMachine);
     return 0;
 }

@@ -155,12 +155,13 @@ void RenderTrace::begin()
     trace.depth = 0;
 }
 
-void RenderTrace::end(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs)
+void RenderTrace::end(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs, int cpuFrom,
+                      int cpuTo)
 {
     if (!trace.on) return;
     trace.on = false;
     if (RenderTiming* t = renderTimingNow.load(std::memory_order_acquire))
-        t->callback(cpuNs, wallNs, periodNs, waitNs, trace.items, trace.count);
+        t->callback(cpuNs, wallNs, periodNs, waitNs, cpuFrom, cpuTo, trace.items, trace.count);
 }
 
 void RenderTrace::Scope::push(Handle h, Kind k, Handle on)

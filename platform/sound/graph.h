@@ -117,8 +117,9 @@ struct RenderTiming {
     };
     static constexpr int kItems = 32;
     virtual ~RenderTiming() = default;
+    // cpuFrom, cpuTo: the CPUs the callback began and ended on
     virtual void callback(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs,
-                          const Item* items, int count) = 0;
+                          int cpuFrom, int cpuTo, const Item* items, int count) = 0;
 };
 void setRenderTiming(RenderTiming* t);
 
@@ -127,7 +128,8 @@ void setRenderTiming(RenderTiming* t);
 class RenderTrace {
 public:
     static void begin();   // a device callback starts (a no-op unless timing is on)
-    static void end(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs);
+    static void end(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs, int cpuFrom,
+                    int cpuTo);
     static bool on();
     class Scope {
     public:

@@ -2,22 +2,31 @@
 // it does a fixed count of dependent multiply-adds and, if it was given pages, reads one word
 // from each of that many pages spread over a 64 MB block (as a callback that walks decoded
 // tracks and delay lines does). It counts its callbacks that end past their period, by wall
-// time and by its own CPU time alone. With no work it is a bare client: what happens to it
-// happens to the machine, not to the code measured.
+// time and by its own CPU time alone, and keeps the first kLateKept of the late ones (when they
+// ran, CLOCK_MONOTONIC, and on which CPUs). With no work it is a bare client: what happens to
+// it happens to the machine, not to the code measured.
 #pragma once
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <vector>
+
+#include <sched.h>
 
 class JackPeer {
 public:
     struct Count {
         std::uint64_t callbacks, late, lateCpu, cpuNs;
     };
+    struct Late {
+        std::int64_t fromNs = 0, toNs = 0;
+        int cpuFrom = -1, cpuTo = -1;
+    };
+    static constexpr std::size_t kLateKept = 4096;
 
     // touchPages: pages of the block read each period (0: none, and no block)
     bool open(const char* name, std::size_t touchPages = 0)
@@ -55,6 +64,12 @@ public:
     }
 
     Count count() const { return {callbacks_.load(), late_.load(), lateCpu_.load(), cpuNs_.load()}; }
+    // the late callbacks kept so far, in order
+    std::vector<Late> lateCallbacks() const
+    {
+        const std::size_t n = std::min<std::size_t>(kept_.load(std::memory_order_acquire), kLateKept);
+        return std::vector<Late>(lateList_, lateList_ + n);
+    }
 
 private:
     static constexpr std::size_t kPageFloats = 1024;
@@ -75,6 +90,7 @@ private:
     {
         auto p = static_cast<JackPeer*>(self);
         const std::int64_t w0 = nowNs(CLOCK_MONOTONIC), c0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
+        const int cpuFrom = sched_getcpu();
         float x = spin(p->rounds_.load(std::memory_order_relaxed));
         const std::size_t all = p->block_.size() / kPageFloats;
         for (std::size_t k = 0; k < p->pages_; ++k) {
@@ -86,13 +102,22 @@ private:
         const std::int64_t wall = nowNs(CLOCK_MONOTONIC) - w0, cpu = nowNs(CLOCK_THREAD_CPUTIME_ID) - c0;
         p->callbacks_.fetch_add(1, std::memory_order_relaxed);
         p->cpuNs_.fetch_add(std::uint64_t(cpu), std::memory_order_relaxed);
-        if (double(wall) > p->periodNs_) p->late_.fetch_add(1, std::memory_order_relaxed);
+        if (double(wall) > p->periodNs_) {
+            p->late_.fetch_add(1, std::memory_order_relaxed);
+            const std::size_t k = p->kept_.load(std::memory_order_relaxed);
+            if (k < kLateKept) {
+                p->lateList_[k] = {w0, w0 + wall, cpuFrom, sched_getcpu()};
+                p->kept_.store(k + 1, std::memory_order_release);
+            }
+        }
         if (double(cpu) > p->periodNs_) p->lateCpu_.fetch_add(1, std::memory_order_relaxed);
         return 0;
     }
 
     std::atomic<long> rounds_{0};
     std::atomic<std::uint64_t> callbacks_{0}, late_{0}, lateCpu_{0}, cpuNs_{0};
+    std::atomic<std::size_t> kept_{0};
+    Late lateList_[kLateKept];
     double periodNs_ = 0;
     std::vector<float> block_;
     std::size_t pages_ = 0, next_ = 0;
