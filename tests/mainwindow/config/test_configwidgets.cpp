@@ -247,7 +247,7 @@ TEST(ConfigDialogWidgets, PagesMadeAfterTheFirstShowShowAndStoreTheStoredChoices
         emit d->cbrake->activated(2);
         EXPECT_EQ(m.settings.cbrake.index, 2);
 
-        // the rest follow, one a turn of the loop
+        // the rest follow, each over a few turns of the loop
         QElapsedTimer t;
         t.start();
         while (!d->pagesBuilt() && t.elapsed() < 10000)
@@ -259,6 +259,31 @@ TEST(ConfigDialogWidgets, PagesMadeAfterTheFirstShowShowAndStoreTheStoredChoices
         d->pl->click();
         EXPECT_EQ(m.settings.performance, 2);
         EXPECT_EQ(d->cbrake->currentIndex(), 2) << "a page made later leaves the others as the user set them";
+    }
+    {
+        // a page whose widgets are made but not yet polished and filled, chosen: shown filled
+        WidgetRig rig;
+        rig.settled();
+        rig.stagedPages = true;
+        rig.settleAfterOpen = false;
+        Tfnewconfig* d = rig.openDialog();
+        ConfigDialogModel& m = d->model();
+        QElapsedTimer t;
+        t.start();
+        while (!d->s[0] && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        ASSERT_NE(d->s[0], nullptr);
+        ASSERT_FALSE(d->pagesBuilt());
+        d->JvPageControl1->setCurrentIndex(M::TabSheet2);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(d->s[size_t(i)]->text(), m.settings.s[size_t(i)]) << i;
+            EXPECT_TRUE(d->s[size_t(i)]->isVisible()) << i;
+        }
+        while (!d->pagesBuilt() && t.elapsed() < 10000)
+            WidgetRig::settle(5);
+        ASSERT_TRUE(d->pagesBuilt());
+        EXPECT_EQ(d->updatescom->currentText(), "Yes");
+        EXPECT_TRUE(d->s[0]->isVisible());
     }
 }
 
