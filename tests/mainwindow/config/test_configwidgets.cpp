@@ -211,13 +211,18 @@ TEST(ConfigDialogWidgets, OneDialogAtATimeAndItsTabsDoNotChangeTheDialogSize) {
 
 // As the window makes it: the Audio Setup page at once, the others after the first show. OK
 // before they are made stores the stored configuration; a tab chosen first is made at once with
-// the model shown and takes the user's choices; the rest follow on the next turns of the loop.
+// the model shown and takes the user's choices; the rest follow on the next turns of the loop; a
+// page made but not yet filled when its tab is chosen is shown filled.
 TEST(ConfigDialogWidgets, PagesMadeAfterTheFirstShowShowAndStoreTheStoredChoices) {
-    {
-        WidgetRig rig;
+    // the window's dialog: the later pages made after the first show, nothing settled after it
+    auto staged = [](WidgetRig& rig) {
         rig.settled();
         rig.stagedPages = true;
         rig.settleAfterOpen = false;
+    };
+    {
+        WidgetRig rig;
+        staged(rig);
         rig.row.write(rig.engine.cfg);
         rig.row.read(rig.engine.cfg);
         const QStringList before = storedFields(rig.engine.cfg);
@@ -232,9 +237,7 @@ TEST(ConfigDialogWidgets, PagesMadeAfterTheFirstShowShowAndStoreTheStoredChoices
     }
     {
         WidgetRig rig;
-        rig.settled();
-        rig.stagedPages = true;
-        rig.settleAfterOpen = false;
+        staged(rig);
         Tfnewconfig* d = rig.openDialog();
         ConfigDialogModel& m = d->model();
         ASSERT_EQ(d->auto1, nullptr);
@@ -263,9 +266,7 @@ TEST(ConfigDialogWidgets, PagesMadeAfterTheFirstShowShowAndStoreTheStoredChoices
     {
         // a page whose widgets are made but not yet polished and filled, chosen: shown filled
         WidgetRig rig;
-        rig.settled();
-        rig.stagedPages = true;
-        rig.settleAfterOpen = false;
+        staged(rig);
         Tfnewconfig* d = rig.openDialog();
         ConfigDialogModel& m = d->model();
         QElapsedTimer t;
