@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -241,10 +242,10 @@ void Tfnewconfig::buildFrame() {
                              QRect(width() - 140, 628, 120, 24), ConfigStyle::window);
 }
 
-// A page's widgets, made once, bound to the model and, once the model has filled, shown.
-void Tfnewconfig::buildPage(int p) {
-    if (p < 0 || p >= M::kPages || built_[size_t(p)]) return;
-    built_[size_t(p)] = true;
+// A page's widgets, made once, scaled and bound to the model (not shown yet).
+void Tfnewconfig::makePage(int p) {
+    if (made_[size_t(p)]) return;
+    made_[size_t(p)] = true;
     QWidget* page = pages[size_t(p)];
     switch (p) {
     case M::TabSheet1: buildAudio(page); break;
@@ -259,6 +260,14 @@ void Tfnewconfig::buildPage(int p) {
     }
     scaleChildren(page, rescale_);
     bindPage(p);
+}
+
+// A page made (if it is not yet) and, once the model has filled, shown.
+void Tfnewconfig::buildPage(int p) {
+    if (p < 0 || p >= M::kPages || built_[size_t(p)]) return;
+    makePage(p);
+    built_[size_t(p)] = true;
+    QWidget* page = pages[size_t(p)];
     // made into a page already shown (its tab chosen): shown, but for what is hidden on purpose
     if (page->isVisible())
         for (QWidget* w : page->findChildren<QWidget*>())
@@ -271,13 +280,32 @@ void Tfnewconfig::buildPages() {
         buildPage(p);
 }
 
-// The next page not made yet, then the one after on the next turn of the event loop.
+// The next page not built yet, in three kinds of event-loop turns: its widgets made; then
+// polished, innermost first, for at most kPolishSliceMs a turn (a combo box taking the dialog's
+// style sheet makes its list popup for its font); then filled with the model's state. Then the
+// page after.
 void Tfnewconfig::buildNextPage() {
     static const int order[] = {M::TabSheet6, M::TabSheet2, M::TabSheet3, M::TabSheet5,
                                 M::TabSheet7, M::TabSheet8, M::TabSheet4};
     for (int p : order) {
         if (built_[size_t(p)]) continue;
-        buildPage(p);
+        if (!made_[size_t(p)]) {
+            makePage(p);
+            const QList<QWidget*> all = pages[size_t(p)]->findChildren<QWidget*>();
+            unpolished_.clear();
+            for (auto it = all.crbegin(); it != all.crend(); ++it)
+                unpolished_.push_back(*it);
+        } else if (!unpolished_.empty()) {
+            QElapsedTimer slice;
+            slice.start();
+            while (!unpolished_.empty() && slice.elapsed() < kPolishSliceMs) {
+                const QPointer<QWidget> w = unpolished_.front();
+                unpolished_.pop_front();
+                if (w) w->ensurePolished();
+            }
+        } else {
+            buildPage(p);
+        }
         QMetaObject::invokeMethod(this, &Tfnewconfig::buildNextPage, Qt::QueuedConnection);
         return;
     }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <memory>
 
 #include <QDialog>
@@ -79,8 +80,9 @@ class Tfnewconfig : public QDialog {
     // the model's state into the widgets of the pages made (no handler runs)
     void showModel();
     // Every page made now. Made with ConfigDialogModel::Services::stagedPages, the dialog makes
-    // the Audio Setup page at once and the others after its first show, one a turn of the event
-    // loop, or when their tab is chosen; their widgets are null until then.
+    // the Audio Setup page at once and the others after its first show, one after the other, each
+    // over a few turns of the event loop (buildNextPage), or when their tab is chosen; their
+    // widgets are null until then.
     void buildPages();
     bool pagesBuilt() const;
 
@@ -105,6 +107,7 @@ class Tfnewconfig : public QDialog {
     void buildRecording(QWidget* page);
     void buildSkin(QWidget* page);
     void layoutAudioRows();
+    void makePage(int page);
     void buildPage(int page);
     void buildNextPage();
     void bindModel();
@@ -116,7 +119,11 @@ class Tfnewconfig : public QDialog {
 
     std::unique_ptr<DialogPrompts> ownPrompts_;
     std::unique_ptr<ConfigDialogModel> model_;
-    std::array<bool, ConfigDialogModel::kPages> built_{};
+    std::array<bool, ConfigDialogModel::kPages> made_{};   // widgets made and bound
+    std::array<bool, ConfigDialogModel::kPages> built_{};  // and shown with the model's state
+    // the widgets of the page being made in steps that are still to be polished
+    static constexpr int kPolishSliceMs = 8;
+    std::deque<QPointer<QWidget>> unpolished_;
     DpiRescale rescale_;  // the 120-DPI rescale, each page as it is made
     bool filled_ = false; // the model has been shown once
     bool activated_ = false;

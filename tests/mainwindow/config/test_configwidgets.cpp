@@ -211,13 +211,18 @@ TEST(ConfigDialogWidgets, OneDialogAtATimeAndItsTabsDoNotChangeTheDialogSize) {
 
 // As the window makes it: the Audio Setup page at once, the others after the first show. OK
 // before they are made stores the stored configuration; a tab chosen first is made at once with
-// the model shown and takes the user's choices; the rest follow on the next turns of the loop.
+// the model shown and takes the user's choices; the rest follow on the next turns of the loop; a
+// page made but not yet filled when its tab is chosen is shown filled.
 TEST(ConfigDialogWidgets, PagesMadeAfterTheFirstShowShowAndStoreTheStoredChoices) {
-    {
-        WidgetRig rig;
+    // the window's dialog: the later pages made after the first show, nothing settled after it
+    auto staged = [](WidgetRig& rig) {
         rig.settled();
         rig.stagedPages = true;
         rig.settleAfterOpen = false;
+    };
+    {
+        WidgetRig rig;
+        staged(rig);
         rig.row.write(rig.engine.cfg);
         rig.row.read(rig.engine.cfg);
         const QStringList before = storedFields(rig.engine.cfg);
@@ -232,9 +237,7 @@ TEST(ConfigDialogWidgets, PagesMadeAfterTheFirstShowShowAndStoreTheStoredChoices
     }
     {
         WidgetRig rig;
-        rig.settled();
-        rig.stagedPages = true;
-        rig.settleAfterOpen = false;
+        staged(rig);
         Tfnewconfig* d = rig.openDialog();
         ConfigDialogModel& m = d->model();
         ASSERT_EQ(d->auto1, nullptr);
@@ -247,7 +250,7 @@ TEST(ConfigDialogWidgets, PagesMadeAfterTheFirstShowShowAndStoreTheStoredChoices
         emit d->cbrake->activated(2);
         EXPECT_EQ(m.settings.cbrake.index, 2);
 
-        // the rest follow, one a turn of the loop
+        // the rest follow, each over a few turns of the loop
         QElapsedTimer t;
         t.start();
         while (!d->pagesBuilt() && t.elapsed() < 10000)
@@ -259,6 +262,29 @@ TEST(ConfigDialogWidgets, PagesMadeAfterTheFirstShowShowAndStoreTheStoredChoices
         d->pl->click();
         EXPECT_EQ(m.settings.performance, 2);
         EXPECT_EQ(d->cbrake->currentIndex(), 2) << "a page made later leaves the others as the user set them";
+    }
+    {
+        // a page whose widgets are made but not yet polished and filled, chosen: shown filled
+        WidgetRig rig;
+        staged(rig);
+        Tfnewconfig* d = rig.openDialog();
+        ConfigDialogModel& m = d->model();
+        QElapsedTimer t;
+        t.start();
+        while (!d->s[0] && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        ASSERT_NE(d->s[0], nullptr);
+        ASSERT_FALSE(d->pagesBuilt());
+        d->JvPageControl1->setCurrentIndex(M::TabSheet2);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(d->s[size_t(i)]->text(), m.settings.s[size_t(i)]) << i;
+            EXPECT_TRUE(d->s[size_t(i)]->isVisible()) << i;
+        }
+        while (!d->pagesBuilt() && t.elapsed() < 10000)
+            WidgetRig::settle(5);
+        ASSERT_TRUE(d->pagesBuilt());
+        EXPECT_EQ(d->updatescom->currentText(), "Yes");
+        EXPECT_TRUE(d->s[0]->isVisible());
     }
 }
 
