@@ -35,7 +35,9 @@
 // peer's, is the machine's when the gauge's sleeper on a CPU it ran on woke late or slow during
 // it or just before (the host or another process had that CPU). Each of ours that is not is
 // explained by its own CPU time past the period, or by its wait to enter the render domain, or
-// counted as neither (its thread waited for a CPU the gauge saw free).
+// counted as neither, split by what the kernel counted for its thread meanwhile: a major page
+// fault, a switch away to wait, a preemption by another thread (none of these: the thread ran
+// on while its virtual CPU did not run).
 //
 // Three bars close each run: late callbacks no more than the bare peer's (judged when the
 // peer's longest section stays under the period); late callbacks the machine did not take no
@@ -209,7 +211,7 @@ struct Recorder : GraphMutex::Timing, RenderTiming {
     }
     // a device callback: its CPU time kept, a late one kept whole with what it rendered
     void callback(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs, int cpuFrom,
-                  int cpuTo, const Item* items, int count) override
+                  int cpuTo, const Kernel& kernel, const Item* items, int count) override
     {
         const std::size_t i = callbacks.fetch_add(1, std::memory_order_relaxed);
         if (i < callbackCpu.size()) callbackCpu[i] = cpuNs;
@@ -223,6 +225,7 @@ struct Recorder : GraphMutex::Timing, RenderTiming {
         l.endNs = now;
         l.cpuFrom = cpuFrom;
         l.cpuTo = cpuTo;
+        l.kernel = kernel;
         l.machines = false;
         l.cpuNs = cpuNs;
         l.wallNs = wallNs;
@@ -242,10 +245,10 @@ struct Recorder : GraphMutex::Timing, RenderTiming {
             const Late& l = late[k];
             std::fprintf(out,
                          "  late callback at %.3f s%s: wall %.3f ms (%.2f periods), cpu %.3f ms, waited %.3f ms, "
-                         "cpu%d->cpu%d; rendered:",
+                         "cpu%d->cpu%d, faults %ld major %ld minor, switched away %ld waiting %ld preempted; rendered:",
                          double(l.atNs) / 1e9, l.machines ? " (the machine's)" : "", double(l.wallNs) / 1e6,
                          double(l.wallNs) / double(period), double(l.cpuNs) / 1e6, double(l.waitNs) / 1e6, l.cpuFrom,
-                         l.cpuTo);
+                         l.cpuTo, l.kernel.majorFaults, l.kernel.minorFaults, l.kernel.waits, l.kernel.preemptions);
             std::vector<int> order(std::size_t(l.count));
             for (int j = 0; j < l.count; ++j) order[std::size_t(j)] = j;
             std::sort(order.begin(), order.end(), [&](int a, int b) { return l.items[a].wallNs > l.items[b].wallNs; });
@@ -336,6 +339,7 @@ struct Recorder : GraphMutex::Timing, RenderTiming {
     struct Late {
         std::int64_t atNs = 0, endNs = 0, cpuNs = 0, wallNs = 0, waitNs = 0;
         int cpuFrom = -1, cpuTo = -1;
+        Kernel kernel;
         bool machines = false;  // the machine gauge saw its CPU taken
         int count = 0;
         Item items[RenderTiming::kItems];
@@ -422,6 +426,8 @@ struct Result {
     // their own CPU time, their wait to enter the render domain, neither; the peer's the
     // machine took; late callbacks beyond the kept list
     std::uint64_t lateMachine = 0, lateOwnCpu = 0, lateWait = 0, lateNeither = 0, lateUnkept = 0;
+    // of the neither: with a major page fault, switched away waiting, preempted by another thread
+    std::uint64_t neitherFault = 0, neitherBlocked = 0, neitherPreempted = 0;
     std::uint64_t bareLateMachine = 0;
     bool gaugeSpoke = false;
     std::string holdSite, wallHoldSite;
@@ -518,7 +524,12 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
             if (l.machines) ++r.lateMachine;
             else if (double(l.cpuNs) > double(rec.period.load())) ++r.lateOwnCpu;
             else if (double(l.waitNs) > double(rec.period.load()) / 2) ++r.lateWait;
-            else ++r.lateNeither;
+            else {
+                ++r.lateNeither;
+                if (l.kernel.majorFaults > 0) ++r.neitherFault;
+                else if (l.kernel.waits > 0) ++r.neitherBlocked;
+                else if (l.kernel.preemptions > 0) ++r.neitherPreempted;
+            }
         }
         for (const JackPeer::Late& l : peer.lateCallbacks())
             if (l.fromNs >= rec.startNs && l.toNs <= runEndNs &&
@@ -703,9 +714,11 @@ int main(int argc, char** argv)
                     r.gaugeSpoke ? "" : "; the gauge did not speak for the whole run", (unsigned long long)r.lateMachine,
                     (unsigned long long)r.late, (unsigned long long)r.bareLateMachine, (unsigned long long)r.bareLate);
         std::printf("  late callbacks the machine did not take: %llu (own cpu past the period %llu, render-domain waits "
-                    "%llu, neither %llu%s)\n",
+                    "%llu, neither %llu: with a major page fault %llu, switched away waiting %llu, preempted by another "
+                    "thread %llu%s)\n",
                     (unsigned long long)ours, (unsigned long long)r.lateOwnCpu, (unsigned long long)r.lateWait,
-                    (unsigned long long)r.lateNeither,
+                    (unsigned long long)r.lateNeither, (unsigned long long)r.neitherFault,
+                    (unsigned long long)r.neitherBlocked, (unsigned long long)r.neitherPreempted,
                     r.lateUnkept ? (", not kept " + std::to_string(r.lateUnkept)).c_str() : "");
         std::printf("  bar, late callbacks the machine did not take <= the bare peer's: %llu vs %llu, %s\n",
                     (unsigned long long)ours, (unsigned long long)peers, ours <= peers ? "met" : "missed");

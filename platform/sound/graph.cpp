@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include "platform/sound/clocks.h"
 #include "platform/sound/realtime.h"
@@ -131,6 +132,7 @@ std::atomic<RenderTiming*> renderTimingNow{nullptr};
 
 struct TraceState {
     bool on = false;
+    rusage start{};
     RenderTiming::Item items[RenderTiming::kItems];
     int count = 0;
     struct Frame {
@@ -153,6 +155,7 @@ void RenderTrace::begin()
     trace.on = renderTimingNow.load(std::memory_order_acquire) != nullptr;
     trace.count = 0;
     trace.depth = 0;
+    if (trace.on) getrusage(RUSAGE_THREAD, &trace.start);
 }
 
 void RenderTrace::end(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs, int cpuFrom,
@@ -160,8 +163,12 @@ void RenderTrace::end(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t peri
 {
     if (!trace.on) return;
     trace.on = false;
+    rusage now{};
+    getrusage(RUSAGE_THREAD, &now);
+    const RenderTiming::Kernel kernel{now.ru_majflt - trace.start.ru_majflt, now.ru_minflt - trace.start.ru_minflt,
+                                      now.ru_nvcsw - trace.start.ru_nvcsw, now.ru_nivcsw - trace.start.ru_nivcsw};
     if (RenderTiming* t = renderTimingNow.load(std::memory_order_acquire))
-        t->callback(cpuNs, wallNs, periodNs, waitNs, cpuFrom, cpuTo, trace.items, trace.count);
+        t->callback(cpuNs, wallNs, periodNs, waitNs, cpuFrom, cpuTo, kernel, trace.items, trace.count);
 }
 
 void RenderTrace::Scope::push(Handle h, Kind k, Handle on)

@@ -116,10 +116,16 @@ struct RenderTiming {
         std::int64_t cpuNs = 0, wallNs = 0;
     };
     static constexpr int kItems = 32;
+    // what the kernel counted for the callback's thread while it ran: page faults (major ones
+    // wait for the disk), switches away from it because it waited (voluntary) and because
+    // another thread took its CPU (involuntary)
+    struct Kernel {
+        long majorFaults = 0, minorFaults = 0, waits = 0, preemptions = 0;
+    };
     virtual ~RenderTiming() = default;
     // cpuFrom, cpuTo: the CPUs the callback began and ended on
     virtual void callback(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs,
-                          int cpuFrom, int cpuTo, const Item* items, int count) = 0;
+                          int cpuFrom, int cpuTo, const Kernel& kernel, const Item* items, int count) = 0;
 };
 void setRenderTiming(RenderTiming* t);
 
