@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "base/ostrelli.h"
 #include "tests/engine/engine/enginerig.h"
@@ -195,7 +196,11 @@ TEST(LineIn, ATakeWhoseFileStopsGrowingClearsTheRecordingFlag)
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldSignal);
     ASSERT_TRUE(started);
-    EXPECT_TRUE(cleared);
+    // what a failure needs told: how far the file grew and what the encoder says of itself
+    const bool active = sound::encoderActive(rig.engine->recchan);
+    EXPECT_TRUE(cleared) << "file " << QFileInfo(rig.dir.filePath("line.wav")).size() << " bytes; encoder "
+                         << (active ? "still active" : "no longer active") << " ("
+                         << sound::errorText(sound::lastError()) << ")";
     EXPECT_FALSE(rig.engine->RecordingCallback(rig.engine->recchan, nullptr, 0, nullptr));
     rig.engine->grabads(QString(), false);
     EXPECT_EQ(rig.engine->recchan, 0u);
