@@ -4,8 +4,7 @@
 # a hung test printed (hangwatch.sh), from each test's own output in LastTest.log. The run's
 # console shows these too, but among thousands of lines.
 set -uo pipefail
-mapfile -t names < <(sed -nE 's/^[[:space:]]*[0-9]+ - (.*) \((Failed|Timeout|SEGFAULT|Child aborted|Exception|[^)]*)\)$/\1/p' "$1" |
-  grep -v -F -x -f <(sed -nE 's/^[[:space:]]*[0-9]+ - (.*) \(Skipped\)$/\1/p' "$1") )
+mapfile -t names < <(sed -n '/^The following tests FAILED:/,$p' "$1" | sed -nE 's/^[[:space:]]*[0-9]+ - (.*) \([^)]*\)$/\1/p')
 [ ${#names[@]} -eq 0 ] && exit 0
 echo "failed: ${#names[@]}"
 for n in "${names[@]}"; do

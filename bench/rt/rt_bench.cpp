@@ -541,7 +541,6 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
     r.sectionsOver = section.sectionsOver.load();
     getDeviceStats(dev, s1);
     r.bareLate = peerOk ? peer.count().late - peer0 : 0;
-    if (!peerOk) r.bareLateMachine = 0;
 
     closeOutput(out);
     b.reset();

@@ -158,11 +158,11 @@ void RenderTrace::begin()
     if (trace.on) getrusage(RUSAGE_THREAD, &trace.start);
 }
 
-void RenderTrace::end(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs, int cpuFrom,
-                      int cpuTo)
+void RenderTrace::end(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs, int cpuFrom)
 {
     if (!trace.on) return;
     trace.on = false;
+    const int cpuTo = sched_getcpu();
     rusage now{};
     getrusage(RUSAGE_THREAD, &now);
     const RenderTiming::Kernel kernel{now.ru_majflt - trace.start.ru_majflt, now.ru_minflt - trace.start.ru_minflt,

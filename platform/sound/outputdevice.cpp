@@ -163,8 +163,7 @@ void OutputDevice::render(float* out, int frames)
     const std::int64_t end = nowNs(CLOCK_MONOTONIC);
     const std::int64_t wall = end - wall0, cpu = nowNs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
     const double period = double(frames) * 1e9 / rate_;
-    const int cpuTo = sched_getcpu();
-    RenderTrace::end(cpu, wall, std::int64_t(period), waited, cpuFrom, cpuTo);
+    RenderTrace::end(cpu, wall, std::int64_t(period), waited, cpuFrom);
     callbacks_.fetch_add(1, std::memory_order_relaxed);
     frames_.fetch_add(std::uint64_t(frames), std::memory_order_relaxed);
     cpuNs_.fetch_add(std::uint64_t(cpu), std::memory_order_relaxed);
@@ -172,7 +171,7 @@ void OutputDevice::render(float* out, int frames)
     if (double(wall) > period) late_.fetch_add(1, std::memory_order_relaxed);
     if (double(cpu) > period) {
         lateCpu_.fetch_add(1, std::memory_order_relaxed);
-        noteOwnLate(wall0, end, false, cpuFrom, cpuTo);
+        noteOwnLate(wall0, end, false, cpuFrom, sched_getcpu());
     } else if (double(entered - enter0) > period / 2 && double(holderCpu) > period / 2) {
         // the audio thread inside before us worked that long there: not a preemption of it
         noteOwnLate(enter0, entered, true, holderCpuId, holderCpuId);
