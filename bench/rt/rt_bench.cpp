@@ -36,8 +36,11 @@
 // it or just before (the host or another process had that CPU). Each of ours that is not is
 // explained by its own CPU time past the period, or by its wait to enter the render domain, or
 // counted as neither, split by what the kernel counted for its thread meanwhile: a major page
-// fault, a switch away to wait, a preemption by another thread (none of these: the thread ran
-// on while its virtual CPU did not run).
+// fault, a switch away to wait, a preemption by another thread. A late callback, ours or the
+// peer's, with none of these and its own CPU time under a tenth of its wall time ran on while
+// its virtual CPU did not (the host took it between two wakes of the sleeper): the machine's
+// too. The bars on what the machine did not take are judged only where the gauge spoke for the
+// whole run.
 //
 // Three bars close each run: late callbacks no more than the bare peer's (judged when the
 // peer's longest section stays under the period); late callbacks the machine did not take no
@@ -429,9 +432,18 @@ struct Result {
     // of the neither: with a major page fault, switched away waiting, preempted by another thread
     std::uint64_t neitherFault = 0, neitherBlocked = 0, neitherPreempted = 0;
     std::uint64_t bareLateMachine = 0;
+    // of the machine's: those whose virtual CPU did not run, by the kernel's counts (ours, the peer's)
+    std::uint64_t lateStolen = 0, bareLateStolen = 0;
     bool gaugeSpoke = false;
     std::string holdSite, wallHoldSite;
 };
+
+// A late callback that took no page fault and was never switched away, yet whose own CPU time
+// is under a tenth of its wall time: its thread ran on while its virtual CPU did not.
+bool stolen(std::int64_t cpuNs, std::int64_t wallNs, long faults, long switches)
+{
+    return faults == 0 && switches == 0 && cpuNs * 10 < wallNs;
+}
 
 Result run(bool keylockA, double seconds, const QString& trackA, const std::vector<QString>& tracksB, DeviceRef dev,
            Recorder& rec, const MachineGauge& gauge)
@@ -521,6 +533,11 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
             Recorder::Late& l = rec.late[k];
             const double to = double(l.endNs) / 1e6, from = to - double(l.wallNs) / 1e6;
             l.machines = log.tookTheCpu(l.cpuFrom, l.cpuTo, from, to);
+            if (!l.machines && stolen(l.cpuNs, l.wallNs, l.kernel.majorFaults + l.kernel.minorFaults,
+                                      l.kernel.waits + l.kernel.preemptions)) {
+                l.machines = true;
+                ++r.lateStolen;
+            }
             if (l.machines) ++r.lateMachine;
             else if (double(l.cpuNs) > double(rec.period.load())) ++r.lateOwnCpu;
             else if (double(l.waitNs) > double(rec.period.load()) / 2) ++r.lateWait;
@@ -532,9 +549,14 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
             }
         }
         for (const JackPeer::Late& l : peer.lateCallbacks())
-            if (l.fromNs >= rec.startNs && l.toNs <= runEndNs &&
-                log.tookTheCpu(l.cpuFrom, l.cpuTo, double(l.fromNs) / 1e6, double(l.toNs) / 1e6))
-                ++r.bareLateMachine;
+            if (l.fromNs >= rec.startNs && l.toNs <= runEndNs) {
+                if (log.tookTheCpu(l.cpuFrom, l.cpuTo, double(l.fromNs) / 1e6, double(l.toNs) / 1e6)) {
+                    ++r.bareLateMachine;
+                } else if (stolen(l.cpuNs, l.toNs - l.fromNs, l.faults, l.switches)) {
+                    ++r.bareLateMachine;
+                    ++r.bareLateStolen;
+                }
+            }
     }
     const std::int64_t sectionCpu = section.longestCpu.load();
     r.sections = section.sections.load();
@@ -708,10 +730,12 @@ int main(int argc, char** argv)
                     r.peerSection >= periodUs ? "not judged" : r.late <= r.bareLate ? "met" : "missed");
         const std::uint64_t ours = r.late - std::min(r.late, r.lateMachine),
                             peers = r.bareLate - std::min(r.bareLate, r.bareLateMachine);
-        std::printf("  late callbacks the machine took (the gauge's sleeper on their CPU late or slow%s): %llu of %llu; "
-                    "the bare peer's: %llu of %llu\n",
+        std::printf("  late callbacks the machine took (the gauge's sleeper on their CPU late or slow, or their virtual "
+                    "CPU not running%s): %llu of %llu (not running %llu); the bare peer's: %llu of %llu (not running "
+                    "%llu)\n",
                     r.gaugeSpoke ? "" : "; the gauge did not speak for the whole run", (unsigned long long)r.lateMachine,
-                    (unsigned long long)r.late, (unsigned long long)r.bareLateMachine, (unsigned long long)r.bareLate);
+                    (unsigned long long)r.late, (unsigned long long)r.lateStolen, (unsigned long long)r.bareLateMachine,
+                    (unsigned long long)r.bareLate, (unsigned long long)r.bareLateStolen);
         std::printf("  late callbacks the machine did not take: %llu (own cpu past the period %llu, render-domain waits "
                     "%llu, neither %llu: with a major page fault %llu, switched away waiting %llu, preempted by another "
                     "thread %llu%s)\n",
@@ -720,7 +744,9 @@ int main(int argc, char** argv)
                     (unsigned long long)r.neitherBlocked, (unsigned long long)r.neitherPreempted,
                     r.lateUnkept ? (", not kept " + std::to_string(r.lateUnkept)).c_str() : "");
         std::printf("  bar, late callbacks the machine did not take <= the bare peer's: %llu vs %llu, %s\n",
-                    (unsigned long long)ours, (unsigned long long)peers, ours <= peers ? "met" : "missed");
+                    (unsigned long long)ours, (unsigned long long)peers,
+                    !r.gaugeSpoke ? "not judged (the gauge did not speak for the whole run)"
+                                  : ours <= peers ? "met" : "missed");
         std::printf("  bar, holds over 1 ms of cpu <= the peer's sections over 1 ms: %llu vs %llu, %s\n",
                     (unsigned long long)r.holdsOverMsCpu, (unsigned long long)r.sectionsOverMs,
                     r.holdsOverMsCpu <= r.sectionsOverMs ? "met" : "missed");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <sched.h>
+#include <sys/resource.h>
 
 class JackPeer {
 public:
@@ -23,8 +24,10 @@ public:
         std::uint64_t callbacks, late, lateCpu, cpuNs;
     };
     struct Late {
-        std::int64_t fromNs = 0, toNs = 0;
+        std::int64_t fromNs = 0, toNs = 0, cpuNs = 0;
         int cpuFrom = -1, cpuTo = -1;
+        // the thread's page faults and switches away (waiting or preempted) while it ran
+        long faults = 0, switches = 0;
     };
     static constexpr std::size_t kLateKept = 4096;
 
@@ -91,6 +94,8 @@ private:
         auto p = static_cast<JackPeer*>(self);
         const std::int64_t w0 = nowNs(CLOCK_MONOTONIC), c0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
         const int cpuFrom = sched_getcpu();
+        rusage r0{};
+        getrusage(RUSAGE_THREAD, &r0);
         float x = spin(p->rounds_.load(std::memory_order_relaxed));
         const std::size_t all = p->block_.size() / kPageFloats;
         for (std::size_t k = 0; k < p->pages_; ++k) {
@@ -106,7 +111,15 @@ private:
             p->late_.fetch_add(1, std::memory_order_relaxed);
             const std::size_t k = p->kept_.load(std::memory_order_relaxed);
             if (k < kLateKept) {
-                p->lateList_[k] = {w0, w0 + wall, cpuFrom, sched_getcpu()};
+                rusage r1{};
+                getrusage(RUSAGE_THREAD, &r1);
+                p->lateList_[k] = {w0,
+                                   w0 + wall,
+                                   cpu,
+                                   cpuFrom,
+                                   sched_getcpu(),
+                                   (r1.ru_majflt - r0.ru_majflt) + (r1.ru_minflt - r0.ru_minflt),
+                                   (r1.ru_nvcsw - r0.ru_nvcsw) + (r1.ru_nivcsw - r0.ru_nivcsw)};
                 p->kept_.store(k + 1, std::memory_order_release);
             }
         }
