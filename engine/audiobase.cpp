@@ -22,9 +22,9 @@ using sound::DeviceApi;
 using sound::DeviceRef;
 using sound::Handle;
 
-audiobase::audiobase(MainServices* owner, DeckLibrary* library, DeckMessageBox* box)
-    : soundcfg(std::make_unique<PSoundConfig>()), oldsoundcfg(std::make_unique<PSoundConfig>()), winhandle(owner),
-      adjmessage(box), mquorsql(library)
+audiobase::audiobase(MainServices& owner, DeckLibrary& library, DeckMessageBox& box)
+    : soundcfg(std::make_unique<PSoundConfig>()), oldsoundcfg(std::make_unique<PSoundConfig>()), winhandle(&owner),
+      adjmessage(&box), mquorsql(&library)
 {
     softversion = QStringLiteral("2.0.1");
     volgraba = 100;
@@ -43,7 +43,7 @@ audiobase::audiobase(MainServices* owner, DeckLibrary* library, DeckMessageBox* 
 
     stepper_ = std::make_unique<QObject>();
     handback_ = makehandback(stepper_.get());
-    QObject* ui = winhandle ? winhandle->owner() : nullptr;
+    QObject* ui = winhandle->owner();
     onda1_ = std::make_unique<TDamepicos>(bpmdeck(1), QStringLiteral("ostrel1"), ui);
     onda1_->OnConteo = [this] { conteo(); };
     creo_onda = onda1_.get();

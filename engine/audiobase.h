@@ -52,8 +52,9 @@ class carga;
 
 class audiobase {
 public:
-    // The owner window, the library the play counts and cues go to, and the engine's message box.
-    audiobase(MainServices* owner, DeckLibrary* library, DeckMessageBox* box);
+    // The owner window, the library the play counts and cues go to, and the engine's message box:
+    // the engine keeps them as winhandle, mquorsql and adjmessage for its life.
+    audiobase(MainServices& owner, DeckLibrary& library, DeckMessageBox& box);
     ~audiobase();
     audiobase(const audiobase&) = delete;
     audiobase& operator=(const audiobase&) = delete;
@@ -154,8 +155,8 @@ public:
 
     // ---- configuration
     std::unique_ptr<PSoundConfig> soundcfg, oldsoundcfg;
-    MainServices* winhandle;
-    DeckMessageBox* adjmessage = nullptr;
+    MainServices* winhandle;  // bound by the constructor, never null
+    DeckMessageBox* adjmessage;
     // The plain message box ("Couldn't start encoding"); logs when unset.
     std::function<void(const QString&)> ShowMessage;
     QString softversion;
@@ -177,7 +178,7 @@ public:
     // the peaks and tempo workers of deck A and B, made with the decks' tempo libraries
     PeaksWorker* creo_onda = nullptr;
     PeaksWorker* creo_onda2 = nullptr;
-    DeckLibrary* mquorsql = nullptr;
+    DeckLibrary* mquorsql;  // bound by the constructor, never null
     SongGridLink* sgfiles = nullptr;
     SongGridLink* sgplay = nullptr;
     SongGridLink* sgexplo = nullptr;

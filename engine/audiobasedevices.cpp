@@ -500,10 +500,7 @@ void audiobase::endrebuild(DeviceStep& s)
     }
     if (s.asio && !running) {
         const QString text = QStringLiteral("Can't start JACK Output !  ");
-        if (!s.tellrows) {
-            if (adjmessage) postMessageDlg(adjmessage, QStringLiteral("Warning "), text, 0, 0, 1);
-            else message(text);
-        }
+        if (!s.tellrows) postMessageDlg(adjmessage, QStringLiteral("Warning "), text, 0, 0, 1);
         if (outs_.empty()) {
             // nothing plays on them: let them go
             for (const DeviceRef& d : used_)

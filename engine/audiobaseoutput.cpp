@@ -176,7 +176,7 @@ void audiobase::snapshot()
 void audiobase::createtimer()
 {
     if (fchangetimer) return;
-    fchangetimer = new QTimer(winhandle ? winhandle->owner() : nullptr);
+    fchangetimer = new QTimer(winhandle->owner());
     fchangetimer->setInterval(5);
     QObject::connect(fchangetimer, &QTimer::timeout, [this] { OnChangeTimer(); });
     if (QCoreApplication::instance()) fchangetimer->start();

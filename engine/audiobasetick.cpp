@@ -22,8 +22,7 @@ void audiobase::recordingstopped()
 {
     grabaas();
     const QString text = QStringLiteral("Recording stopped: the file cannot take more !  ");
-    if (adjmessage) postMessageDlg(adjmessage, QStringLiteral("Warning "), text, 0, 0, 1);
-    else message(text);
+    postMessageDlg(adjmessage, QStringLiteral("Warning "), text, 0, 0, 1);
 }
 
 void audiobase::OnChangeTimer()
@@ -74,7 +73,7 @@ void audiobase::countplay(carga* x, Shared<int>& puesta, Shared<bool>& posada, S
     ++veces;
     r.veces = veces.load();
     const QString file = x->filename.get();
-    if (mquorsql) mquorsql->salvatag(r, file);
+    mquorsql->salvatag(r, file);
     for (SongGridLink* grid : {msgfiles.load(), msgplay.load(), msgexplo.load()})
         writeDeckRows(grid, r, file, veces.load());
 }
@@ -133,7 +132,7 @@ void audiobase::endofmix(carga* x, int m)
     x->basseqfx->loaded = false;
     x->basseqfx->Fstatus = sStop;
     x->rem = -1;
-    if (winhandle) winhandle->postHint(m == 1 ? QStringLiteral("CARGACANCION1") : QStringLiteral("CARGACANCION2"));
+    winhandle->postHint(m == 1 ? QStringLiteral("CARGACANCION1") : QStringLiteral("CARGACANCION2"));
     mixnow = false;
     mix1to2 = 0;
     newdl = 0;

@@ -30,7 +30,7 @@ PeakBufferPtr zeroBuffer(size_t n) { return std::make_shared<PeakBuffer>(n); }
 }  // namespace
 
 carga::carga(int nc, const DeckParts& parts, const DeckShown& shown)
-    : scfg(parts.config), ncarga(nc), record_(std::make_unique<PRecord>()), bpmscan_(std::make_unique<DeckTempoScan>())
+    : scfg(&parts.config), ncarga(nc), record_(std::make_unique<PRecord>()), bpmscan_(std::make_unique<DeckTempoScan>())
 {
     basseqfx = record_.get();
     PRecord& r = *basseqfx;
@@ -48,13 +48,13 @@ carga::carga(int nc, const DeckParts& parts, const DeckShown& shown)
     // what the deck works with, and its settings before the first load: the bend, the pitch range
     // of the configuration, device 0, its display width and zoom
     offlinerender = parts.offline;
-    message1 = shown.box;
-    mquorsql = parts.library;
-    creo_onda = parts.scanA;
-    creo_onda2 = parts.scanB;
+    message1 = &shown.box;
+    mquorsql = &parts.library;
+    creo_onda = &parts.scanA;
+    creo_onda2 = &parts.scanB;
     device = 0;
     valorbend = deckbuilder::bend(nc);
-    const int range = parts.config->lpitp1.load();
+    const int range = parts.config.lpitp1.load();
     tpitch = range;
     maxp = 1 + range / 100.0;
     minp = 1 - range / 100.0;

@@ -83,6 +83,6 @@ void carga::bpmHandOver()
     r.tag[0] = found;
     SetDmcSlider(dmcslider);
     const QString file = filename;
-    if (mquorsql) mquorsql->salvatag(r, file);
+    mquorsql->salvatag(r, file);
     for (SongGridLink* grid : {msgfiles.load(), msgplay.load(), msgexplo.load()}) writeDeckRows(grid, r, file);
 }

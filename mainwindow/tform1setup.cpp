@@ -59,7 +59,7 @@ void Tform1::iniciaadj()
 
     // the engine, and the controllers made with its live configuration
     boxes_[4] = new Ttquormessage(this);
-    adj = std::make_unique<audiobase>(this, deckLibrary_.get(), boxes_[4]);
+    adj = std::make_unique<audiobase>(*this, *deckLibrary_, *boxes_[4]);
     adj->ShowMessage = [this](const QString& text) { ShowMessage(text); };
     set = std::make_unique<ControllerSet>(*this, state, *adj->soundcfg,
                                           options_.midi ? *options_.midi : midi::RtMidiBackend::instance(),
@@ -281,14 +281,13 @@ void Tform1::createDecks()
     };
     const int widthA = width(QStringLiteral("display1grande"));
     const int widthB = width(QStringLiteral("display2grande"));
-    const DeckParts parts{adj->soundcfg.get(), deckLibrary_.get(), adj->creo_onda, adj->creo_onda2, options_.offlineEngine};
+    const DeckParts parts{*adj->soundcfg, *deckLibrary_, *adj->creo_onda, *adj->creo_onda2, options_.offlineEngine};
     for (int n = 1; n <= 4; ++n) {
         if (n == 1) splashStep(QStringLiteral("Initialize Deck A..."), 80);
         if (n == 2) splashStep(QStringLiteral("Initialize Deck B..."), 85);
         if (n == 3) splashStep(QStringLiteral("Initialize Samplers..."), 90);
         boxes_[size_t(n - 1)] = new Ttquormessage(this);
-        DeckShown shown;
-        shown.box = boxes_[size_t(n - 1)];
+        DeckShown shown{*boxes_[size_t(n - 1)]};
         if (n <= 2) {
             shown.speed = speedSliders_[size_t(n - 1)].get();
             shown.progress = progressBars_[size_t(n - 1)].get();

@@ -22,6 +22,7 @@
 #include "base/psoundconfig.h"
 #include "platform/sound/decoder.h"
 #include "platform/sound/sound.h"
+#include "tests/engine/deck/deckfakes.h"
 
 namespace {
 
@@ -77,7 +78,11 @@ double loadToPlayable(const QString& path)
     PSoundConfig cfg;
     cfg.usekeylock = true;
     cfg.lpitp1 = 12;  // a fresh configuration's pitch range
-    const auto built = deckbuilder::build(1, DeckParts{&cfg, nullptr, nullptr, nullptr, true}, {});
+    // the deck rigs' stand-ins; the scan does no work, so that none competes with what is timed
+    FakeLibrary library;
+    FakeMessageBox box;
+    FakePeaksWorker scan;
+    const auto built = deckbuilder::build(1, DeckParts{cfg, library, scan, scan, true}, DeckShown{box});
     cargaasio& deck = *built;
     deck.basseqfx->vol = 100;
     deck.basseqfx->gain = 10;

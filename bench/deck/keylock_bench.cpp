@@ -16,6 +16,7 @@
 #include "base/psoundconfig.h"
 #include "platform/sound/sound.h"
 #include "tests/support/tonemeter.h"
+#include "tests/engine/deck/deckfakes.h"
 
 namespace {
 
@@ -47,7 +48,11 @@ Result run(const QString& file, bool keylock, int seconds)
     PSoundConfig cfg;
     cfg.usekeylock = true;
     cfg.lpitp1 = 8;  // the pitch range: +8 % at the top of the slider
-    const auto built = deckbuilder::build(1, DeckParts{&cfg, nullptr, nullptr, nullptr, true}, {});
+    // the deck rigs' stand-ins; the scan does no work, so that none competes with what is timed
+    FakeLibrary library;
+    FakeMessageBox box;
+    FakePeaksWorker scan;
+    const auto built = deckbuilder::build(1, DeckParts{cfg, library, scan, scan, true}, DeckShown{box});
     cargaasio& deck = *built;
     deck.basseqfx->vol = 100;
     deck.basseqfx->gain = 10;

@@ -19,6 +19,7 @@
 #include "engine/deckbuilder.h"
 #include "base/mainservices.h"
 #include "base/hintmailbox.h"
+#include "tests/engine/deck/deckfakes.h"
 
 namespace {
 
@@ -68,14 +69,14 @@ bool writeTone(const QString& path, double seconds, double hz)
 struct Engine {
     explicit Engine(bool keylock)
     {
-        engine = std::make_unique<audiobase>(&services, nullptr, nullptr);
+        engine = std::make_unique<audiobase>(services, library, box);
         engine->offlinerender = true;
         engine->soundcfg->usekeylock = keylock;
         engine->soundcfg->devicework = 3;
         engine->soundcfg->lpitp1 = 12;  // a fresh configuration's pitch range
         engine->soundcfg->lpitp2 = 12;
         for (int n = 1; n <= 4; ++n) {
-            decks.push_back(deckbuilder::build(n, DeckParts{engine->soundcfg.get(), nullptr, nullptr, nullptr, true}, {}));
+            decks.push_back(deckbuilder::build(n, DeckParts{*engine->soundcfg, library, scan, scan, true}, DeckShown{box}));
             decks.back()->basseqfx->vol = 100;
             decks.back()->basseqfx->gain = 10;
         }
@@ -107,6 +108,11 @@ struct Engine {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     Services services;
+    // the engine rig's stand-ins: a library and message box that keep what they are given, a
+    // peaks scan that does no work, so that no scan competes with the rendering timed
+    FakeLibrary library;
+    FakeMessageBox box;
+    FakePeaksWorker scan;
     std::unique_ptr<audiobase> engine;
     std::vector<std::unique_ptr<cargaasio>> decks;
 };

@@ -75,6 +75,7 @@
 #include "engine/tdamepicos.h"
 #include "platform/sound/graph.h"
 #include "platform/sound/sound.h"
+#include "tests/engine/deck/deckfakes.h"
 #include "tests/support/jackpeer.h"
 #include "tests/support/jackserver.h"
 #include "tests/support/jacksystemdevice.h"
@@ -454,11 +455,15 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
     cfg.lpitp1 = 12;  // a fresh configuration's pitch range
     cfg.lpitp2 = 12;
     const Handle master = createMixer(deviceRate(dev), 2, Decode | NonStop);
-    // deck B's scan, with no cache to serve it
+    // deck B's scan, with no cache to serve it; deck A's scan, the library and the message
+    // boxes are the deck rigs' stand-ins, which do no work
     TDamepicos scan(BpmEntryPoints{}, QStringLiteral("ostrel2"));
     scan.cacheFileFor = [](const QString&) { return QString(); };
+    FakePeaksWorker idleScan;
+    FakeLibrary library;
+    FakeMessageBox box;
     auto deck = [&](int n) {
-        auto d = deckbuilder::build(n, DeckParts{&cfg, nullptr, nullptr, &scan, true}, {});
+        auto d = deckbuilder::build(n, DeckParts{cfg, library, idleScan, scan, true}, DeckShown{box});
         d->basseqfx->vol = 100;
         d->CMaster = master;
         return d;

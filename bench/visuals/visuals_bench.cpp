@@ -37,6 +37,7 @@
 #include "mainwindow/visual/kittextlabel.h"
 #include "mainwindow/visual/visualpicture.h"
 #include "snkins/vr/tvrled.h"
+#include "tests/engine/deck/deckfakes.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ struct Deck {
         cfg.lpitp1 = 12;  // a fresh configuration's pitch range
         cfg.lpitp2 = 12;
         worker = std::make_unique<TDamepicos>(BpmEntryPoints{}, QStringLiteral("ostrel%1").arg(n));
-        player = deckbuilder::build(n, DeckParts{&cfg, nullptr, worker.get(), worker.get(), true}, {});
+        player = deckbuilder::build(n, DeckParts{cfg, library, *worker, *worker, true}, DeckShown{box});
         player->basseqfx->vol = 100;
         player->basseqfx->gain = 10;
         QFile::remove(PeaksCache::fileFor(file));
@@ -134,6 +135,8 @@ struct Deck {
         sound::getData(player->CMaster, out.data(), frames * 4);
     }
     PSoundConfig cfg;
+    FakeLibrary library;  // the deck rigs' stand-ins for the library and the message box
+    FakeMessageBox box;
     std::unique_ptr<TDamepicos> worker;  // outlives the deck, which stops it
     std::unique_ptr<cargaasio> player;
 };

@@ -119,12 +119,11 @@ struct Rig {
         cfg.usekeylock = keylock;
         cfg.brake = 5;
         freshPitchRange(cfg);
-        PeaksWorker* w = scan ? scan : &worker;
-        DeckShown shown;
-        shown.box = shownBox ? shownBox : &box;
+        PeaksWorker& w = scan ? *scan : worker;
+        DeckShown shown{shownBox ? *shownBox : box};
         shown.speed = &slider;
         shown.progress = &progress;
-        deck = deckbuilder::build(nc, DeckParts{&cfg, &library, w, w, true}, shown);
+        deck = deckbuilder::build(nc, DeckParts{cfg, library, w, w, true}, shown);
         loadedLevels(*deck);
     }
     ~Rig()

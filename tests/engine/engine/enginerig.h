@@ -74,7 +74,7 @@ inline void useJack(audiobase& e, int mode, const char* dev0, const char* dev1, 
 struct Rig {
     explicit Rig(bool offline = true, bool keylock = false)
     {
-        engine = std::make_unique<audiobase>(&services, &library, &box);
+        engine = std::make_unique<audiobase>(services, library, box);
         engine->offlinerender = offline;
         engine->ShowMessage = [this](const QString& t) { messages << t; };
         PSoundConfig& c = *engine->soundcfg;
@@ -82,10 +82,9 @@ struct Rig {
         c.brake = 5;
         deckrig::freshPitchRange(c);
         c.recinternal = true;
-        const DeckParts parts{&c, &library, &worker, &worker, true};
+        const DeckParts parts{c, library, worker, worker, true};
         for (int n = 1; n <= 4; ++n) {
-            DeckShown shown;
-            shown.box = &deckbox;
+            DeckShown shown{deckbox};
             shown.speed = &slider[n - 1];
             shown.progress = &progress;
             decks.push_back(deckbuilder::build(n, parts, shown));

@@ -11,6 +11,7 @@
 #include "engine/audiodjbase.h"
 #include "engine/cargaasio.h"
 #include "engine/deckbuilder.h"
+#include "tests/engine/deck/deckfakes.h"
 #include "tests/engine/visual/visualrig.h"
 
 using namespace visualrig;
@@ -345,7 +346,10 @@ TEST_P(VisualStateWord, OnTheNeedleMeter)
 {
     const WordCase c = GetParam();
     PSoundConfig cfg;
-    const auto deck = deckbuilder::build(1, DeckParts{&cfg}, {});  // a deck player, for its search mode
+    FakeLibrary library;
+    FakePeaksWorker scan;
+    FakeMessageBox box;
+    const auto deck = deckbuilder::build(1, DeckParts{cfg, library, scan, scan}, DeckShown{box});  // a deck player, for its search mode
     Rig rig;
     track(*deck->basseqfx, 480, kPoints, [](int) { return 10; });
     rig.start(deck->basseqfx);

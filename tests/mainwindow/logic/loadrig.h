@@ -70,17 +70,16 @@ struct Rig : SongLoader::Host, MixerControls::Host {
     Rig()
     {
         app();
-        engine = std::make_unique<audiobase>(&services, &library, &enginebox);
+        engine = std::make_unique<audiobase>(services, library, enginebox);
         engine->offlinerender = true;
         engine->ShowMessage = [](const QString&) {};
         PSoundConfig& c = *engine->soundcfg;
         c.devicework = 3;
         c.usekeylock = false;
         deckrig::freshPitchRange(c);
-        const DeckParts parts{&c, &library, &worker, &worker, true};
+        const DeckParts parts{c, library, worker, worker, true};
         for (int n = 1; n <= 4; ++n) {
-            DeckShown shown;
-            shown.box = &deckbox;
+            DeckShown shown{deckbox};
             shown.speed = &sliders[n - 1];
             decks.push_back(deckbuilder::build<CountingDeck>(n, parts, shown));
         }
