@@ -46,8 +46,6 @@ public:
     Listener listener;
 
     ExplorerGrid& grid() { return grid_; }
-    void setLibrary(Tmsql* sql) { sql_ = sql; }
-    void setServices(MainServices* main) { main_ = main; }
     tdamefiles& buscarfiles() { return buscarfiles_; }
     // The visual step (muevelo) that listings and refreshes call, at most every 15 ms.
     void setVisualStep(std::function<void()> step) { pacer_.setStep(std::move(step)); }

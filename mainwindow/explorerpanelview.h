@@ -11,7 +11,7 @@
 
 class ExplorerPanelView : public BrowserPanel, public PanelView {
 public:
-    explicit ExplorerPanelView(Tnskinexplore* panel) : panel_(panel), grid_(panel->sg) {}
+    explicit ExplorerPanelView(Tnskinexplore& panel) : panel_(&panel), grid_(panel.sg) {}
 
     Tnskinexplore* panel() const { return panel_; }
 

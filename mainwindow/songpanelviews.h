@@ -1,6 +1,6 @@
 // The Groups and Playlists panels (library/panels) as the window sees a library panel
 // (BrowserPanel, PlaylistPanel): what the window can show in a host in place of its bare grid.
-// The window builds the panel (fields, then init), then wraps it here; the view does not own it
+// The window builds the panel (constructor), then wraps it here; the view does not own it
 // (the panel lives with its host). Every call is the UI thread's.
 #pragma once
 
@@ -16,7 +16,7 @@
 template <class Panel, class Base>
 class SongPanelView : public Base, public PanelView {
 public:
-    explicit SongPanelView(Panel* panel) : panel_(panel), grid_(panel->sg) {}
+    explicit SongPanelView(Panel& panel) : panel_(&panel), grid_(panel.sg) {}
 
     Panel* panel() const { return panel_; }
     TquorGrid* sg() const override { return grid_.widget(); }

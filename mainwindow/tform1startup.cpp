@@ -1,4 +1,6 @@
 // Start-up: the window's creation (FormCreate), from the profile folder to the show.
+#include <stdexcept>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -254,8 +256,8 @@ void Tform1::stylePanels()
     }
 }
 
-// The three library panels in their hosts, Explorer, Groups, Playlists, each
-// set up before its init; each host styled after its panel's init.
+// The three library panels in their hosts, Explorer, Groups, Playlists, each made with what
+// the window hands it; each host styled once its panel is built.
 void Tform1::buildPanels()
 {
     const auto styleHost = [](TQuorPanel* host) {
@@ -263,64 +265,46 @@ void Tform1::buildPanels()
         host->setbordercolor(colorFromRef(0));
         host->SetShowtitle(false);
     };
-    // the fields the three share
-    const auto common = [this](LibraryPanelFrame& p, const char* name, int title) {
-        p.name = QLatin1String(name);
-        p.ptitle = colorFromRef(title);
-        p.mquorsql = quorsql.get();
-        p.colnor = colorFromRef(0);
-        p.colpar = colorFromRef(0x151515);
-        p.hide3dborder = true;
-        p.rescale = form_->scale();
+    // what the three are made with
+    const auto setup = [this](const char* name, int title) {
+        return LibraryPanelSetup{*quorsql, *this, *this, QLatin1String(name), colorFromRef(title), colorFromRef(0),
+                                 colorFromRef(0x151515), true, form_->scale()};
     };
     if (auto* host = get<TQuorPanel>(QStringLiteral("explorer"))) {
         mounts_ = std::make_unique<MountTable>();
-        explorerPanel_ = std::make_unique<Tnskinexplore>(host, *mounts_);
-        Tnskinexplore& p = *explorerPanel_;
-        common(p, "ep2", 0x646262);
-        p.mainform = this;
-        p.services = this;
-        p.tienedescarga = false;
-        p.init();
-        p.applyRescale();
-        ep2 = std::make_unique<ExplorerPanelView>(&p);
+        explorerPanel_ = std::make_unique<Tnskinexplore>(host, *mounts_, setup("ep2", 0x646262),
+                                                         Tnskinexplore::Options{.tienedescarga = false});
+        ep2 = std::make_unique<ExplorerPanelView>(*explorerPanel_);
         styleHost(host);
     }
     if (auto* host = get<TQuorPanel>(QStringLiteral("grupos"))) {
-        groupsPanel_ = std::make_unique<Tnskinfiles>(host);
-        Tnskinfiles& p = *groupsPanel_;
-        common(p, "ep", 0xC0C0C0);
-        p.main = this;
-        p.mainform = this;
-        p.PopupMenu1 = get<QMenu>(QStringLiteral("PopupMenu2"));
-        p.listOnInit = !options_.listAfterShow;
         groupsListPending_ = options_.listAfterShow;
-        p.init();
-        p.applyRescale();
-        ep = std::make_unique<GroupsPanelView>(&p);
+        groupsPanel_ = std::make_unique<Tnskinfiles>(
+            host, setup("ep", 0xC0C0C0),
+            Tnskinfiles::Options{get<QMenu>(QStringLiteral("PopupMenu2")), !options_.listAfterShow});
+        ep = std::make_unique<GroupsPanelView>(*groupsPanel_);
         styleHost(host);
     }
     if (auto* host = get<TQuorPanel>(QStringLiteral("playlist"))) {
-        playlistsPanel_ = std::make_unique<Tnskinplay>(host);
-        Tnskinplay& p = *playlistsPanel_;
-        common(p, "ep3", 0xC0C0C0);
-        p.main = this;
-        p.mainform = this;
-        p.PopupMenu1 = get<QMenu>(QStringLiteral("PopupMenu1"));
-        p.track1 = get<QLabel>(QStringLiteral("track1"));
-        p.track2 = get<QLabel>(QStringLiteral("track2"));
-        p.deckTrack = [this](int deck) {
+        const auto label = [this](const QString& name) -> QLabel& {
+            auto* l = get<QLabel>(name);
+            if (!l) throw std::logic_error("the form holds no deck track label " + name.toStdString());
+            return *l;
+        };
+        const auto deckTrack = [this](int deck) {
             const DeckControls& d = deck == 2 ? deckB : deckA;
             PlaylistsLogic::DeckTrack t;
             const carga* c = d.player();
             t.loaded = c && !d.fichero.isEmpty();
             t.file = d.fichero;
-            if (c && c->basseqfx) t.id = c->basseqfx->tag[tagslot::id];
+            if (c) t.id = c->basseqfx->tag[tagslot::id];
             return t;
         };
-        p.init();
-        p.applyRescale();
-        ep3 = std::make_unique<PlaylistsPanelView>(&p);
+        playlistsPanel_ = std::make_unique<Tnskinplay>(
+            host, setup("ep3", 0xC0C0C0),
+            Tnskinplay::Decks{label(QStringLiteral("track1")), label(QStringLiteral("track2")), deckTrack},
+            get<QMenu>(QStringLiteral("PopupMenu1")));
+        ep3 = std::make_unique<PlaylistsPanelView>(*playlistsPanel_);
         styleHost(host);
     }
     panels.ep3 = ep3.get();

@@ -9,8 +9,12 @@
 // mailbox); its keys go to buscarpress(). A key pressed in the tree or the grid goes to
 // mKeyDown(), which types into the box what typedKey() answers.
 //
-// Use (a panel's init): set the public fields, then buildFrame(...) with the panel's texts
-// and sizes, then fill the tree and list.
+// Use (a panel's constructor): the frame takes the main window's LibraryPanelSetup, then the
+// panel calls buildFrame(...) with its texts and sizes, then fills the tree and lists.
+//
+// What the main window hands each library panel is bound when the panel is made: the library,
+// the window, its services, and the panel's look. A panel that is not given them does not
+// compile.
 #pragma once
 
 #include <memory>
@@ -34,22 +38,38 @@ class TquorGrid;
 class TID3v2;
 class Tmsql;
 
+class MainServices;
+class QWidget;
+
+// What the main window hands a library panel when it makes it.
+struct LibraryPanelSetup {
+    Tmsql& mquorsql;       // the library
+    QWidget& mainform;     // the window the panel's boxes and forms are centred on
+    MainServices& main;    // the main loop pause and the mailbox ("NOKEY" / "KEY")
+    QString name;          // empty: the panel's own
+    QColor ptitle;         // the tree panel's title line; invalid: the panel's own
+    QColor colnor, colpar; // the rows' colours; invalid: the panel's own
+    bool hide3dborder = false;
+    // the main window's rescale on a 120-DPI screen, which the panel's sizes and fonts follow
+    DpiRescale rescale;
+};
+
 class LibraryPanelFrame : public QObject {
     Q_OBJECT
 public:
-    explicit LibraryPanelFrame(TQuorPanel* host);
+    LibraryPanelFrame(TQuorPanel* host, const LibraryPanelSetup& setup);
     ~LibraryPanelFrame() override;
 
-    // set by the main window before init
+    // bound when the panel is made (LibraryPanelSetup)
     TQuorPanel* xmpanel1;
-    Tmsql* mquorsql = nullptr;
+    Tmsql* mquorsql;
+    QWidget* mainform;
     QColor colnor, colpar;  // invalid: the panel's default
     QColor ptitle;          // the tree panel's title line
     QImage img1, img2;      // the panels' frame strips, when set
     QImage sgst1, sgst2, sgst3;  // the grid's title pieces, when set
     bool hide3dborder = false;
     QString name;
-    // the main window's rescale on a 120-DPI screen, which the panel's sizes and fonts follow
     DpiRescale rescale;
     // a wide-text ID3v2 reader and writer of the panel's own, for the files it lists
     std::unique_ptr<TID3v2> filetag;
@@ -63,7 +83,7 @@ public:
     QLineEdit* Edit1 = nullptr;
     TquorGrid* sg = nullptr;
 
-    // Once the panel is built (after its init): its widgets' places, sizes, fonts and style
+    // Once the panel is built: its widgets' places, sizes, fonts and style
     // sheets, the grid's row height and column widths and the tree's width scaled by `rescale`.
     void applyRescale();
 

@@ -5,7 +5,13 @@
 #include "library/songgridrow.h"
 #include "snkins/quor/tquorgrid.h"
 
-Tnskinfiles::Tnskinfiles(TQuorPanel* host) : SongPanel(host) { name = QStringLiteral("Groups"); }
+Tnskinfiles::Tnskinfiles(TQuorPanel* host, const LibraryPanelSetup& setup, const Options& options)
+    : SongPanel(host, setup, options.PopupMenu1), listOnInit(options.listOnInit)
+{
+    if (name.isEmpty()) name = QStringLiteral("Groups");
+    init();
+    applyRescale();
+}
 
 Tnskinfiles::~Tnskinfiles() = default;
 

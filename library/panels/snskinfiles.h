@@ -9,17 +9,23 @@
 #include "library/groupslogic.h"
 #include "library/panels/songpanel.h"
 
-class Tnskinfiles : public SongPanel {
-    Q_OBJECT
-public:
-    explicit Tnskinfiles(TQuorPanel* host);
-    ~Tnskinfiles() override;
-
-    // Builds the controls and fills the tree and the grid (mquorsql and the fields set first).
-    void init();
-    // false: init fills the tree only; the owner lists the selected group later (a large
+// The Groups panel's own settings, besides the LibraryPanelSetup.
+struct GroupsPanelOptions {
+    QMenu* PopupMenu1 = nullptr;  // the tree's context menu; made by the panel when none
+    // false: the panel fills the tree only; the owner lists the selected group later (a large
     // library takes seconds to list)
     bool listOnInit = true;
+};
+
+class Tnskinfiles final : public SongPanel {
+    Q_OBJECT
+public:
+    using Options = GroupsPanelOptions;
+    // Builds the controls and fills the tree and the grid.
+    Tnskinfiles(TQuorPanel* host, const LibraryPanelSetup& setup, const Options& options = {});
+    ~Tnskinfiles() override;
+
+    const bool listOnInit;
 
     GroupsLogic& logic() override { return *logic_; }
 
@@ -41,5 +47,7 @@ protected:
     void search(const QString& text) override { logic_->search(text); }
 
 private:
+    void init();
+
     std::unique_ptr<GroupsLogic> logic_;
 };

@@ -1,5 +1,7 @@
 #include "library/panels/snskinplay.h"
 
+#include <stdexcept>
+
 #include <QHeaderView>
 #include <QLabel>
 
@@ -12,7 +14,14 @@ namespace {
 constexpr int kTitleBand = 22;  // the title row's band at the grid's top
 }
 
-Tnskinplay::Tnskinplay(TQuorPanel* host) : SongPanel(host) { name = QStringLiteral("Playlists"); }
+Tnskinplay::Tnskinplay(TQuorPanel* host, const LibraryPanelSetup& setup, const Decks& decks, QMenu* popup)
+    : SongPanel(host, setup, popup), track1(&decks.track1), track2(&decks.track2), deckTrack(decks.deckTrack)
+{
+    if (!deckTrack) throw std::invalid_argument("the Playlists panel is made without its decks' tracks");
+    if (name.isEmpty()) name = QStringLiteral("Playlists");
+    init();
+    applyRescale();
+}
 
 Tnskinplay::~Tnskinplay() = default;
 
@@ -22,7 +31,7 @@ void Tnskinplay::makeLogic()
     logic_->onTrackLabel = [this](int deck, const QString& text) {
         if (QLabel* l = deck == 1 ? track1.data() : track2.data()) l->setText(text);
     };
-    logic_->deckTrack = [this](int deck) { return deckTrack ? deckTrack(deck) : PlaylistsLogic::DeckTrack(); };
+    logic_->deckTrack = deckTrack;
 }
 
 void Tnskinplay::init()

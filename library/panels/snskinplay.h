@@ -15,19 +15,25 @@
 
 class QLabel;
 
-class Tnskinplay : public SongPanel {
+class Tnskinplay final : public SongPanel {
     Q_OBJECT
 public:
-    explicit Tnskinplay(TQuorPanel* host);
+    // What the panel shows of the main window's decks.
+    struct Decks {
+        QLabel& track1;  // deck A's track label
+        QLabel& track2;  // deck B's
+        // what the labels need of a deck
+        std::function<PlaylistsLogic::DeckTrack(int deck)> deckTrack;
+    };
+    // Builds the controls, fills the tree, makes the first playlist CURRENT and lists it.
+    // popup: the tree's context menu; made by the panel when none is given. A Decks without
+    // its deckTrack throws std::invalid_argument.
+    Tnskinplay(TQuorPanel* host, const LibraryPanelSetup& setup, const Decks& decks, QMenu* popup = nullptr);
     ~Tnskinplay() override;
 
-    // the main window's deck A and deck B track labels (set before init)
+    // the main window's deck A and deck B track labels
     QPointer<QLabel> track1, track2;
-    // what the labels need of a deck (the main window's decks)
-    std::function<PlaylistsLogic::DeckTrack(int deck)> deckTrack;
-
-    // Builds the controls, fills the tree, makes the first playlist CURRENT and lists it.
-    void init();
+    const std::function<PlaylistsLogic::DeckTrack(int deck)> deckTrack;
 
     PlaylistsLogic& logic() override { return *logic_; }
 
@@ -57,5 +63,7 @@ protected:
     bool fileAddRefused() const override { return logic_->busqueda; }
 
 private:
+    void init();
+
     std::unique_ptr<PlaylistsLogic> logic_;
 };

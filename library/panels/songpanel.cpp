@@ -37,7 +37,10 @@ double nodeId(const QTreeWidgetItem* item) { return item ? TQuorTreeView::nodeDa
 
 }  // namespace
 
-SongPanel::SongPanel(TQuorPanel* host) : LibraryPanelFrame(host) {}
+SongPanel::SongPanel(TQuorPanel* host, const LibraryPanelSetup& setup, QMenu* popup)
+    : LibraryPanelFrame(host, setup), main(&setup.main), PopupMenu1(popup)
+{
+}
 
 SongPanel::~SongPanel() = default;
 
@@ -77,7 +80,7 @@ void SongPanel::buildPanel(const Frame& f, int buttonWidth, const QStringList& m
     grid_ = std::make_unique<QuorPanelGrid>(sg);
     framed_ = true;
     connect(separa, &QObject::destroyed, this, [this] { framed_ = false; });
-    prompts_ = std::make_unique<KitPrompts>(mainform ? mainform : xmpanel1);
+    prompts_ = std::make_unique<KitPrompts>(mainform);
     makeLogic();
     sg->setDragEnabled(false);
     sg->setAcceptDrops(true);
@@ -156,7 +159,7 @@ void SongPanel::buildPanel(const Frame& f, int buttonWidth, const QStringList& m
     B5->hide();
 
     // the forms
-    QWidget* owner = mainform ? mainform : xmpanel1->window();
+    QWidget* owner = mainform;
     mfinfo = new Tfinfo2(owner);
     mfinfo->setWindowFlag(Qt::WindowStaysOnTopHint);
     connect(mfinfo->b4, &QPushButton::clicked, this, [this] {
@@ -166,7 +169,7 @@ void SongPanel::buildPanel(const Frame& f, int buttonWidth, const QStringList& m
     });
     connect(mfinfo->b5, &QPushButton::clicked, mfinfo, &QWidget::close);
     connect(mfinfo, &QDialog::finished, this, [this] {
-        if (main) main->mmain(true);
+        main->mmain(true);
         focusGrid();
     });
     mfilesopen = new TTquoropendialog2(owner);
@@ -191,7 +194,7 @@ void SongPanel::buildPanel(const Frame& f, int buttonWidth, const QStringList& m
         connect(form, &TQuorFileForm::closedByUser, this, [this] { logic().cancelAdding(); });
         connect(form, &QDialog::finished, this, [this, form] {
             if (form == mfilesopen) mfilesopen->fb1->clearSelection();
-            if (main) main->mmain(true);
+            main->mmain(true);
             focusGrid();
             if (form == mfilesopen && !logic().addingRunning()) afterFileAddClosed();
         });
@@ -298,7 +301,7 @@ void SongPanel::bclick0()
     mfinfo->e3->setText(info->title);
     mfinfo->Label9->setText(info->file);
     mfinfo->FICHERO->setText(info->id);
-    if (main) main->mmain(false);
+    main->mmain(false);
     mfinfo->open();
 }
 
@@ -307,7 +310,7 @@ void SongPanel::openForm(TQuorFileForm* form)
     form->setProgress(0, 1);
     form->setStatus(QStringLiteral(" "));
     activeForm_ = form;
-    if (main) main->mmain(false);
+    main->mmain(false);
     form->open();
 }
 

@@ -5,9 +5,9 @@
 // "Files From Directory" dialogs, files dropped from the file manager onto the panel, and
 // rows dragged out of the grid.
 //
-// Use (the main window): construct it on the host panel, set the public fields (mquorsql,
-// main, mainform, colours, PopupMenu1, ...), call init(); later setVisualStep. Everything runs
-// on the UI thread: loading threads reach the panel through queued calls.
+// Use (the main window): construct it on the host panel with the LibraryPanelSetup and the
+// tree's context menu, if it has one; the panel is built and filled then. Later setVisualStep.
+// Everything runs on the UI thread: loading threads reach the panel through queued calls.
 //
 // A row leaves the grid as a drag whose source is the grid (sg) and whose data carries the
 // grid's name and the row's 25 cells (rowMimeType); the grid's current row is the dragged row.
@@ -40,22 +40,22 @@ class Tfinfo2;
 class SongPanel : public LibraryPanelFrame {
     Q_OBJECT
 public:
-    explicit SongPanel(TQuorPanel* host);
+    // popup: the tree's context menu; made by the panel when none is given
+    SongPanel(TQuorPanel* host, const LibraryPanelSetup& setup, QMenu* popup);
     ~SongPanel() override;
 
-    // set by the main window before init
-    MainServices* main = nullptr;  // the main loop pause and the mailbox
-    QWidget* mainform = nullptr;   // the window the boxes and forms are centred on
-    QMenu* PopupMenu1 = nullptr;   // the tree's context menu (five items); made when not given
+    // bound when the panel is made
+    MainServices* main;   // the main loop pause and the mailbox
+    QMenu* PopupMenu1;    // the tree's context menu (five items)
 
-    // built by init
+    // built by the panel's constructor
     TQuorTreeView* dt = nullptr;
     TQuorSwitch1 *B1 = nullptr, *B2 = nullptr, *B3 = nullptr, *B4 = nullptr, *B5 = nullptr;
     Tfinfo2* mfinfo = nullptr;
     TTquoropendialog2* mfilesopen = nullptr;
     TTquorfilesdir2* mfilesdir = nullptr;
 
-    // The logic under the panel (valid after init).
+    // The logic under the panel.
     virtual LibraryPanelLogic& logic() = 0;
     QuorPanelGrid* panelGrid() const { return grid_.get(); }
     KitPrompts* prompts() const { return prompts_.get(); }
@@ -89,7 +89,7 @@ signals:
     void rowDragStarted(int row);
 
 protected:
-    // init's work: the frame, the tree, the bar, the forms; then the logic's own init
+    // the constructor's work: the frame, the tree, the bar, the forms; then the logic's own init
     void buildPanel(const Frame& f, int buttonWidth, const QStringList& menuCaptions);
     // the panel's logic over grid_ and prompts_ (called by buildPanel)
     virtual void makeLogic() = 0;

@@ -26,20 +26,22 @@ namespace {
 constexpr int kDragDistance = 10;
 }
 
-Tnskinexplore::Tnskinexplore(TQuorPanel* host, VolumeSource& volumes) : LibraryPanelFrame(host), volumes_(volumes)
+Tnskinexplore::Tnskinexplore(TQuorPanel* host, VolumeSource& volumes, const LibraryPanelSetup& setup,
+                             const Options& options)
+    : LibraryPanelFrame(host, setup), services(&setup.main), tienedescarga(options.tienedescarga),
+      watchMounts(options.watchMounts), volumes_(volumes)
 {
-    ptitle = colorFromRef(3180903);
-    logic_ = std::make_unique<ExplorerLogic>(nullptr, grid_, nullptr, &volumes_);
+    if (!ptitle.isValid()) ptitle = colorFromRef(3180903);
+    logic_ = std::make_unique<ExplorerLogic>(mquorsql, grid_, services, &volumes_);
     startDrag = [this] { dragNow(); };
+    init();
+    applyRescale();
 }
 
 Tnskinexplore::~Tnskinexplore() = default;
 
 void Tnskinexplore::init()
 {
-    logic_->setLibrary(mquorsql);
-    logic_->setServices(services);
-
     Frame f;
     f.treeTitle = QStringLiteral("Browser");
     f.treeWidth = 165;

@@ -9,9 +9,9 @@
 // arrives gains its node or is enabled, one that goes away is disabled.
 //
 // Use (the main window): construct on the host panel with the volume source (MountTable, or
-// a fake in tests); set the public fields (colours, mainform, services, mquorsql,
-// tienedescarga, hide3dborder, images); init(); later setVisualStep() once the engine exists,
-// setDeckFile() + load() when a deck loads, salvatag() when a deck's cues change.
+// a fake in tests), the LibraryPanelSetup and the Options; the panel is built then. Later
+// setVisualStep() once the engine exists, setDeckFile() + load() when a deck loads, salvatag()
+// when a deck's cues change.
 #pragma once
 
 #include <functional>
@@ -34,26 +34,30 @@ class TDirectoryTree2;
 class TQuorSwitch1;
 class VolumeSource;
 
-class Tnskinexplore : public LibraryPanelFrame {
+// The Explorer panel's own settings, besides the LibraryPanelSetup.
+struct ExplorerPanelOptions {
+    bool tienedescarga = false;  // show "OSTREL Download" in the tree
+    bool watchMounts = true;     // follow the mount table (tests may drive the tree)
+};
+
+class Tnskinexplore final : public LibraryPanelFrame {
     Q_OBJECT
 public:
-    Tnskinexplore(TQuorPanel* host, VolumeSource& volumes);
+    using Options = ExplorerPanelOptions;
+    Tnskinexplore(TQuorPanel* host, VolumeSource& volumes, const LibraryPanelSetup& setup, const Options& options = {});
     ~Tnskinexplore() override;
 
-    // set by the main window before init
-    QWidget* mainform = nullptr;        // handed to the grid
-    MainServices* services = nullptr;   // the mailbox for "NOKEY" / "KEY"
-    bool tienedescarga = false;         // show "OSTREL Download" in the tree
-    bool watchMounts = true;            // follow the mount table (tests may drive the tree)
+    // bound when the panel is made
+    MainServices* services;  // the mailbox for "NOKEY" / "KEY"
+    const bool tienedescarga;
+    const bool watchMounts;
 
-    // built by init
+    // built by the constructor
     TDirectoryTree2* dt = nullptr;
     TQuorSwitch1* B1 = nullptr;   // "Stop Search"
     BusyBar* JWait = nullptr;
     QLabel* slabel = nullptr;     // "Updating files from directory..."
     MountWatcher* watcher = nullptr;
-
-    void init();
 
     ExplorerLogic& logic() { return *logic_; }
     ExplorerGrid& grid() { return grid_; }
@@ -74,7 +78,7 @@ public:
     // set their own.
     std::function<void()> startDrag;
 
-    // handlers, bound in init
+    // handlers, bound by the constructor
     void OndtChange();
     void dtclick();
     void bclick0();
@@ -89,6 +93,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void init();
     void dragNow();
 
     VolumeSource& volumes_;

@@ -19,6 +19,7 @@
 #include "snkins/quor/tquorswitch1.h"
 #include "snkins/quor/tquortreeview.h"
 #include "tests/e2e/dialogplaces.h"
+#include "tests/library/panelwidgets/panelhost.h"
 #include "tests/support/fakemainservices.h"
 
 namespace e2e {
@@ -47,8 +48,8 @@ struct LibraryPlaces::Rig {
     std::unique_ptr<TTquorfilesdir2> filesDir;
     std::unique_ptr<TTquorsavedialog2> recording;
 
-    // the panel built as the window builds it (its fields, init, the host's style, the
-    // start-up text size), in a host of `size`
+    // the panel built as the window builds it (made with the window's setup, the host's style,
+    // the start-up text size), in a host of `size`
     Shown& in(Panel which, QSize size)
     {
         Shown& s = shown[which];
@@ -58,25 +59,11 @@ struct LibraryPlaces::Rig {
         s.host = new TQuorPanel(s.window.get());
         s.host->setGeometry(QRect(QPoint(0, 0), size));
         s.host->init();
+        LibraryPanelSetup setup = windowSetup(*sql, *s.window, main);
+        setup.name = which == Panel::groups ? QStringLiteral("ep") : QStringLiteral("ep3");
         SongPanel* p = nullptr;
-        if (which == Panel::groups) {
-            auto* g = new Tnskinfiles(s.host);
-            g->name = QStringLiteral("ep");
-            p = g;
-        } else {
-            auto* l = new Tnskinplay(s.host);
-            l->name = QStringLiteral("ep3");
-            p = l;
-        }
-        p->ptitle = QColor(192, 192, 192);
-        p->mquorsql = sql.get();
-        p->colnor = QColor(0, 0, 0);
-        p->colpar = QColor(21, 21, 21);
-        p->hide3dborder = true;
-        p->main = &main;
-        p->mainform = s.window.get();
-        if (which == Panel::groups) static_cast<Tnskinfiles*>(p)->init();
-        else static_cast<Tnskinplay*>(p)->init();
+        if (which == Panel::groups) p = new Tnskinfiles(s.host, setup);
+        else p = new Tnskinplay(s.host, setup, idleDecks(s.window.get()));
         s.panel = p;
         s.host->setColor(QColor(0, 0, 0));
         s.host->setbordercolor(QColor(0, 0, 0));

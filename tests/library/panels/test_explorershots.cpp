@@ -22,6 +22,7 @@
 #include "snkins/quor/korvantastyle.h"
 #include "snkins/quor/tquorgrid.h"
 #include "snkins/quor/tquorpanel.h"
+#include "tests/support/fakemainservices.h"
 
 namespace {
 
@@ -113,13 +114,8 @@ protected:
                     FakeVolumeSource::volume("/media/disc", "AUDIO CD", "iso9660", true)});
         window.setWindowTitle("Explorer");
         host = hostIn(window);
-        panel = new Tnskinexplore(host, source);
-        panel->mquorsql = sql.get();
-        panel->colnor = QColor(0, 0, 0);
-        panel->colpar = QColor(21, 21, 21);
-        panel->hide3dborder = true;
-        panel->watchMounts = false;
-        panel->init();
+        panel = new Tnskinexplore(host, source, LibraryPanelSetup{*sql, window, main, {}, {}, QColor(0, 0, 0), QColor(21, 21, 21), true, {}},
+                                  Tnskinexplore::Options{.watchMounts = false});
         panel->dt->model().desktopPath = [this] { return dir.filePath("Desktop"); };
         window.show();
         settle(200);
@@ -152,6 +148,7 @@ protected:
     } appFirst;
     QTemporaryDir dir;
     std::unique_ptr<Tmsql> sql;
+    FakeMainServices main;
     FakeVolumeSource source;
     QWidget window;
     TQuorPanel* host = nullptr;
@@ -186,13 +183,13 @@ TEST(ExplorerShotsOnThisMachine, TheRealMountTable)
 {
     app();
     MountTable table;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Tmsql sql(dir.filePath("korvanta.db"));  // an empty library
+    FakeMainServices main;
     QWidget window;
     TQuorPanel* host = hostIn(window);
-    auto* panel = new Tnskinexplore(host, table);
-    panel->colnor = QColor(0, 0, 0);
-    panel->colpar = QColor(21, 21, 21);
-    panel->hide3dborder = true;
-    panel->init();
+    auto* panel = new Tnskinexplore(host, table, LibraryPanelSetup{sql, window, main, {}, {}, QColor(0, 0, 0), QColor(21, 21, 21), true, {}});
     window.show();
     ASSERT_NE(panel->watcher, nullptr);
     EXPECT_TRUE(panel->watcher->running());

@@ -18,6 +18,7 @@
 #include "library/panels/tdirectorytree2.h"
 #include "library/panels/tnskinexplore.h"
 #include "library/songgridrow.h"
+#include "library/tmsql.h"
 #include "platform/shell/fakevolumesource.h"
 #include "platform/shell/mountwatcher.h"
 #include "snkins/quor/tquorgrid.h"
@@ -128,7 +129,8 @@ TEST_F(ExplorerGridOnScreen, ASearchsRowsKeepTheScrollPosition)
     EXPECT_EQ(g.currentRow(), 120);
 }
 
-// The panel in a host panel, on a fake mount table whose stick is a temporary folder.
+// The panel in a host panel, on a fake mount table whose stick is a temporary folder, over an
+// empty library in the same folder.
 class ExplorerPanel : public ::testing::Test {
 protected:
     void SetUp() override
@@ -143,13 +145,10 @@ protected:
         source.set({FakeVolumeSource::volume("/"), FakeVolumeSource::volume(dir.filePath("stick"), "STICK", "vfat", true)});
         host.resize(900, 400);
         host.init();
-        panel = new Tnskinexplore(&host, source);
-        panel->services = &main;
-        panel->hide3dborder = true;
-        panel->colnor = QColor(0, 0, 0);
-        panel->colpar = QColor(21, 21, 21);
+        sql = std::make_unique<Tmsql>(dir.filePath("korvanta.db"));
+        panel = new Tnskinexplore(&host, source,
+                                  LibraryPanelSetup{*sql, host, main, {}, {}, QColor(0, 0, 0), QColor(21, 21, 21), true, {}});
         panel->startDrag = [this] { ++drags; };
-        panel->init();
         host.show();
         panel->dt->model().desktopPath = [this] { return dir.filePath("Desktop"); };
     }
@@ -195,6 +194,7 @@ protected:
     QTemporaryDir dir;
     FakeVolumeSource source;
     FakeMainServices main;
+    std::unique_ptr<Tmsql> sql;
     TQuorPanel host;
     Tnskinexplore* panel = nullptr;
     int drags = 0;

@@ -68,8 +68,8 @@ int main(int argc, char** argv)
     window.setPalette(pal);
     window.setAutoFillBackground(true);
     window.resize(1024, 640);
-    auto* ep = hostedPanel<Tnskinfiles>(&window, QRect(0, 0, 1024, 318), &sql, &main);
-    auto* ep3 = hostedPanel<Tnskinplay>(&window, QRect(0, 322, 1024, 318), &sql, &main);
+    auto* ep = hostedPanel<Tnskinfiles>(&window, QRect(0, 0, 1024, 318), sql, main);
+    auto* ep3 = hostedPanel<Tnskinplay>(&window, QRect(0, 322, 1024, 318), sql, main, idleDecks(&window));
     ep->setDeckFile(1, QDir::root().filePath("music/track2.mp3"));
     ep->load();
     ep3->setDeckFile(1, QDir::root().filePath("music/track2.mp3"));

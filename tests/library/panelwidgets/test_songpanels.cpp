@@ -184,28 +184,23 @@ TEST_F(SongPanels, TheHistoryAsTheWindowCallsIt)
 {
     const double current = 2;
     for (int i = 1; i <= 6; ++i) ASSERT_TRUE(sql->altadesg(row(QString("/p/%1.mp3").arg(i)), 1, i, current, current));
-    QLabel track1, track2;
-    PlaylistsLogic::DeckTrack decks[2];
     build();
-    ep3->track1 = &track1;
-    ep3->track2 = &track2;
-    ep3->deckTrack = [&](int deck) { return decks[deck - 1]; };
 
     decks[0] = {true, "/p/5.mp3", 0};
     ep3->setDeckFile(1, "/p/5.mp3");
     ep3->altadeplaylist(1, row("/p/5.mp3"));
-    EXPECT_EQ(track1.text(), "0005");
+    EXPECT_EQ(track1->text(), "0005");
     EXPECT_EQ(ep3->sg->RowCount(), 7);
 
     decks[1] = {true, "/n/new.mp3", 0};
     ep3->setDeckFile(2, "/n/new.mp3");
     ep3->altadeplaylist(2, row("/n/new.mp3"));
-    EXPECT_EQ(track2.text(), "0001");
+    EXPECT_EQ(track2->text(), "0001");
     EXPECT_EQ(ep3->sg->RowCount(), 8);
     EXPECT_EQ(ep3->sg->Cells(gridcol::path, 1), "/n/new.mp3");
     EXPECT_EQ(ep3->sg->Cells(gridcol::deck, 1), "   B");
     EXPECT_EQ(column(ep3->sg, gridcol::path), entries(current));
-    EXPECT_EQ(track1.text(), "0006");
+    EXPECT_EQ(track1->text(), "0006");
 }
 
 TEST_F(SongPanels, NewGroupThroughTheMenuAndTheInputBox)
@@ -700,10 +695,8 @@ TEST_F(SongPanels, TheWindowsViewsOfThePanels)
 {
     addEntry(*sql, 1, 1, "/m/a.mp3", "Alpha");
     build();
-    QLabel track1;
-    ep3->track1 = &track1;
-    GroupsPanelView groups(ep);
-    PlaylistsPanelView play(ep3);
+    GroupsPanelView groups(*ep);
+    PlaylistsPanelView play(*ep3);
     EXPECT_EQ(groups.grid()->gridName(), "sggroups");
     EXPECT_EQ(play.grid()->gridName(), "sg");
     EXPECT_EQ(play.sg(), ep3->sg);
@@ -716,7 +709,7 @@ TEST_F(SongPanels, TheWindowsViewsOfThePanels)
     play.altadeplaylist(1, groups.grid()->row(1));
     EXPECT_EQ(play.grid()->cell(gridcol::path, 1), "/m/a.mp3");
     EXPECT_EQ(play.grid()->cell(gridcol::order, 1), "0001");
-    EXPECT_EQ(track1.text(), "0001");
+    EXPECT_EQ(track1->text(), "0001");
     play.setntrack(2, 7);
     EXPECT_EQ(ep3->logic().ntrack2, 7);
     QTest::mousePress(ep3->sg->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(ep3->sg, 1));

@@ -45,6 +45,10 @@ struct WidgetRig : PanelRig {
     TQuorPanel* playlist = nullptr;
     Tnskinfiles* ep = nullptr;
     Tnskinplay* ep3 = nullptr;
+    // the window's deck track labels and what the decks hold, which the Playlists panel reads
+    QLabel* track1 = nullptr;
+    QLabel* track2 = nullptr;
+    PlaylistsLogic::DeckTrack decks[2];
 
     void TearDown() override { window.reset(); }
     // the window with both panels, built after the test has filled the library
@@ -52,8 +56,13 @@ struct WidgetRig : PanelRig {
     {
         window = std::make_unique<QWidget>();
         window->resize(1200, 700);
-        ep = hostedPanel<Tnskinfiles>(window.get(), QRect(0, 0, 1200, 340), sql.get(), &main);
-        ep3 = hostedPanel<Tnskinplay>(window.get(), QRect(0, 350, 1200, 340), sql.get(), &main);
+        track1 = new QLabel(window.get());
+        track2 = new QLabel(window.get());
+        track1->hide();
+        track2->hide();
+        ep = hostedPanel<Tnskinfiles>(window.get(), QRect(0, 0, 1200, 340), *sql, main);
+        ep3 = hostedPanel<Tnskinplay>(window.get(), QRect(0, 350, 1200, 340), *sql, main,
+                                      Tnskinplay::Decks{*track1, *track2, [this](int deck) { return decks[deck - 1]; }});
         grupos = ep->xmpanel1;
         playlist = ep3->xmpanel1;
         window->show();
