@@ -2,6 +2,8 @@
 // files dropped from the file manager, rows dragged between the grids and inside the
 // Playlists grid, the boxes, the header sort, the keys that go to the search box, and the
 // automatic history as the window calls it.
+#include <stdexcept>
+
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
@@ -178,6 +180,16 @@ TEST_F(SongPanels, AnEntryDraggedInsideThePlaylistsGridMoves)
     ASSERT_TRUE(dropOn(ep3->sg, SongPanel::rowMime("sg", ep3->sg->Rows(4)), title));
     EXPECT_EQ(entries(current).first(), "/p/5.mp3");
     EXPECT_EQ(column(ep3->sg, gridcol::path), entries(current));
+}
+
+// The Playlists panel cannot be made without the decks' tracks its labels show: it says so at
+// once instead of showing every deck as empty.
+TEST_F(SongPanels, APlaylistsPanelWithoutTheDecksTracksIsRefused)
+{
+    QWidget w;
+    QLabel a(&w), b(&w);
+    EXPECT_THROW(hostedPanel<Tnskinplay>(&w, QRect(0, 0, 600, 300), *sql, main, Tnskinplay::Decks{a, b, {}}),
+                 std::invalid_argument);
 }
 
 TEST_F(SongPanels, TheHistoryAsTheWindowCallsIt)
