@@ -302,12 +302,19 @@ double spectrumBandDb(const std::vector<float>& x, int rate, int64_t from, int64
     return e <= 1e-20 ? -200 : 10 * std::log10(e);
 }
 
+namespace {
+// an xrun loses or repeats up to a few periods of what was heard
+constexpr int64_t kAcrossXrun = 4096;
+int64_t loopStretch(int64_t approxLen) { return std::min<int64_t>(approxLen / 2, 11025); }
+}  // namespace
+
+int64_t loopPassTail(int64_t approxLen) { return kAcrossXrun + loopStretch(approxLen); }
+
 std::optional<std::vector<int64_t>> loopPassLengths(const std::vector<float>& x, int64_t from, int64_t approxLen,
                                                     int passes, const Spans& skipped)
 {
-    const int64_t n = std::min<int64_t>(approxLen / 2, 11025);
-    // an xrun loses or repeats up to a few periods of what was heard
-    constexpr int64_t kNear = 16, kAcrossXrun = 4096;
+    const int64_t n = loopStretch(approxLen);
+    constexpr int64_t kNear = 16;
     const int64_t lo = approxLen * 92 / 100, hi = approxLen * 108 / 100;
     constexpr int kStarts = 20;
     if (n <= 0 || from + approxLen + passes * hi + n + kAcrossXrun > int64_t(x.size())) return std::nullopt;
@@ -348,7 +355,7 @@ std::optional<std::vector<int64_t>> loopPassLengths(const std::vector<float>& x,
         // the template stays the first pass: a fractional period then shows as lengths one
         // frame apart, never as an error that adds up
         const int64_t expected = last + period;
-        const bool clear = !touches(skipped, last, expected + kAcrossXrun + n);
+        const bool clear = !touches(skipped, last, expected + loopPassTail(approxLen));
         const int64_t lagLo = expected - from - (clear ? kNear : kAcrossXrun);
         const int64_t lagHi = expected - from + (clear ? kNear : kAcrossXrun);
         const auto [lag, bc] = clear ? bestLag(x, from, x, n, lagLo, lagHi) : lagOnItself(x, d, from, n, lagLo, lagHi);

@@ -69,6 +69,9 @@ double spectrumBandDb(const std::vector<float>& x, int rate, int64_t from, int64
 // agree on no period.
 std::optional<std::vector<int64_t>> loopPassLengths(const std::vector<float>& x, int64_t from, int64_t approxLen,
                                                     int passes, const Spans& skipped = {});
+// How far past its end a pass must be clear of `skipped` spans to be measured to the frame: the
+// stretch compared with the first pass and the search beyond an xrun.
+int64_t loopPassTail(int64_t approxLen);
 
 // Mean energy in [onset + afterS, onset + untilS) over the given onsets (seconds), relative to
 // the mean energy of the whole range the onsets span; a dry percussive signal gives little, an
