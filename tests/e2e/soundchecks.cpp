@@ -401,7 +401,11 @@ std::vector<WindowMatch> windowCorrelation(const std::vector<float>& rec, const 
     const int64_t lo = lags.lo / kBy - 1, hi = lags.hi / kBy + 1;
     int64_t previous = lags.start, lastAt = 0;
     bool aligned = false;
-    for (int64_t at = 0; at + w <= int64_t(rec.size()); at += w) {
+    // the windows in the order they are walked: from the first, or from the last
+    std::vector<int64_t> order;
+    for (int64_t at = 0; at + w <= int64_t(rec.size()); at += w) order.push_back(at);
+    if (lags.fromEnd) std::reverse(order.begin(), order.end());
+    for (const int64_t at : order) {
         WindowMatch m;
         m.atS = double(at) / rate;
         if (levelDb(rec, at, at + w) < -60) {
@@ -440,7 +444,9 @@ std::vector<WindowMatch> windowCorrelation(const std::vector<float>& rec, const 
         m.skipped = touches(skip, at + m.lag, at + m.lag + w) ||
                     (aligned && touches(skip, at + previous, at + previous + w));
         // the lag moves only where frames went missing or were repeated: near a skipped span
-        const int64_t allowed = 64 + spans::covered(skip, lastAt + previous, at + w + std::max(previous, m.lag));
+        const int64_t allowed =
+            64 + (lags.fromEnd ? spans::covered(skip, at + std::min(previous, m.lag), lastAt + w + previous)
+                               : spans::covered(skip, lastAt + previous, at + w + std::max(previous, m.lag)));
         m.jumped = aligned && !m.skipped && std::llabs(m.lag - previous) > allowed;
         if (!m.skipped && m.corr > 0.5) {
             aligned = true;
@@ -449,6 +455,7 @@ std::vector<WindowMatch> windowCorrelation(const std::vector<float>& rec, const 
         }
         result.push_back(m);
     }
+    if (lags.fromEnd) std::reverse(result.begin(), result.end());
     return result;
 }
 
