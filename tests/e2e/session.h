@@ -96,6 +96,8 @@ public:
     // watched from the program's start: a UI thread blocked on the server waits that long for
     // the machine.
     double xServerWaitMs(double from, double to) const { return xServer_.waitMs(from, to); }
+    // and the milliseconds its threads ran meanwhile (drawing what the program asked, mostly)
+    double xServerRunMs(double from, double to) const { return xServer_.runMs(from, to); }
     periodjudge::Clock captureClock() const;
     // What the capture went through, in its frames, for the judges' rule (periodjudge.h): the
     // periods it lost (xruns, late callbacks), the gauge's late spans and, once the program

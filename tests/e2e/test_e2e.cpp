@@ -1910,7 +1910,7 @@ TEST_F(E2eSet, Speed)
             const double uiCpu = std::max(0.0, m.captured(3).toDouble());
             const double blocked = std::max(0.0, late - uiCpu - wait - steal);
             const double anyGaps = gauge.lateMs(from, from + late);
-            const double xWait = r.xServerWaitMs(from, from + late);
+            const double xWait = r.xServerWaitMs(from, from + late), xRun = r.xServerRunMs(from, from + late);
             const double machine = std::min(late, std::max(wait + steal, gaps) + std::min(blocked, std::max(anyGaps, xWait)));
             const double own = late - machine;
             std::string step = "before the set";
@@ -1918,8 +1918,8 @@ TEST_F(E2eSet, Speed)
                 if (ms <= from) step = name;
             std::printf("e2e ui stall %.1f ms in %s: the machine's share %.1f ms (run-queue wait %.1f, steal %.1f, gauge "
                         "gaps %.1f on the UI thread's CPUs, %.1f anywhere and the X server's run-queue wait %.1f while it "
-                        "was blocked %.1f), the program's %.1f ms (ui cpu %.1f ms), in: %s\n",
-                        late, step.c_str(), machine, wait, steal, gaps, anyGaps, xWait, blocked, own, uiCpu,
+                        "was blocked %.1f), the program's %.1f ms (ui cpu %.1f ms, the X server ran %.1f ms), in: %s\n",
+                        late, step.c_str(), machine, wait, steal, gaps, anyGaps, xWait, blocked, own, uiCpu, xRun,
                         qPrintable(m.captured(8)));
             if (own > 50) {
                 ++over;

@@ -1,6 +1,7 @@
-// The time another process's threads waited in a run queue, sampled every few milliseconds on
-// the monotonic clock: a thread of ours blocked on that process (the X server, say) waited for
-// the machine while the process waited for a CPU.
+// The time another process's threads waited in a run queue, and ran, sampled every few
+// milliseconds on the monotonic clock: a thread of ours blocked on that process (the X server,
+// say) waited for the machine while the process waited for a CPU, and for the process's own
+// work while it ran.
 #pragma once
 
 #include <algorithm>
@@ -30,19 +31,18 @@ public:
     bool start(pid_t pid, int everyMs = 5)
     {
         stop();
-        if (pid <= 0 || waitNs(pid) < 0) return false;
+        if (pid <= 0 || counts(pid).waitNs < 0) return false;
         quit_ = false;
         thread_ = std::thread([this, pid, everyMs] {
-            long long last = 0;
+            Sample last;
             while (!quit_) {
-                // a thread that ended takes its count along: the sum never goes back
-                const long long now = waitNs(pid);
-                if (now < 0) break;
-                const long long ns = std::max(last, now);
-                last = ns;
+                // a thread that ended takes its counts along: the sums never go back
+                const Sample now = counts(pid);
+                if (now.waitNs < 0) break;
+                last = {nowMs(), std::max(last.waitNs, now.waitNs), std::max(last.runNs, now.runNs)};
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
-                    samples_.emplace_back(nowMs(), ns);
+                    samples_.push_back(last);
                 }
                 timespec ts{0, long(everyMs) * 1000000L};
                 nanosleep(&ts, nullptr);
@@ -56,22 +56,11 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
-    // The milliseconds of [from, to) the process's threads spent waiting for a CPU, summed over
-    // them, read between the samples around the span (nothing where no sample precedes it).
-    double waitMs(double from, double to) const
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const auto at = [&](double ms) -> double {
-            if (samples_.empty() || ms <= samples_.front().first) return samples_.empty() ? 0.0 : double(samples_.front().second);
-            if (ms >= samples_.back().first) return double(samples_.back().second);
-            const auto hi = std::lower_bound(samples_.begin(), samples_.end(), ms,
-                                             [](const std::pair<double, long long>& s, double v) { return s.first < v; });
-            const auto lo = hi - 1;
-            const double share = (ms - lo->first) / std::max(1e-9, hi->first - lo->first);
-            return double(lo->second) + share * double(hi->second - lo->second);
-        };
-        return std::max(0.0, (at(to) - at(from)) / 1e6);
-    }
+    // The milliseconds of [from, to) the process's threads spent waiting for a CPU, and running,
+    // summed over them, read between the samples around the span (nothing where no sample
+    // precedes it).
+    double waitMs(double from, double to) const { return between(from, to, &Sample::waitNs); }
+    double runMs(double from, double to) const { return between(from, to, &Sample::runNs); }
 
     // The X server of DISPLAY: the process whose command line names the display (":N"), as
     // Xvfb's and Xorg's do; 0 when none is found.
@@ -117,18 +106,41 @@ private:
         clock_gettime(CLOCK_MONOTONIC, &ts);
         return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
     }
-    // the run-queue wait of every thread of `pid` so far (schedstat's second field), -1 when gone
-    static long long waitNs(pid_t pid)
+    struct Sample {
+        double ms = 0;
+        long long waitNs = 0, runNs = 0;
+    };
+    double between(double from, double to, long long Sample::*field) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto at = [&](double ms) -> double {
+            if (samples_.empty()) return 0.0;
+            if (ms <= samples_.front().ms) return double(samples_.front().*field);
+            if (ms >= samples_.back().ms) return double(samples_.back().*field);
+            const auto hi = std::lower_bound(samples_.begin(), samples_.end(), ms,
+                                             [](const Sample& s, double v) { return s.ms < v; });
+            const auto lo = hi - 1;
+            const double share = (ms - lo->ms) / std::max(1e-9, hi->ms - lo->ms);
+            return double((*lo).*field) + share * double((*hi).*field - (*lo).*field);
+        };
+        return std::max(0.0, (at(to) - at(from)) / 1e6);
+    }
+    // the time every thread of `pid` ran and waited in a run queue so far (schedstat's first two
+    // fields); a wait of -1 when the process is gone
+    static Sample counts(pid_t pid)
     {
         const std::string dir = "/proc/" + std::to_string(pid) + "/task";
         DIR* d = opendir(dir.c_str());
-        if (!d) return -1;
-        long long sum = 0;
+        if (!d) return {0, -1, -1};
+        Sample sum;
         while (const dirent* e = readdir(d)) {
             if (e->d_name[0] == '.') continue;
             std::ifstream f(dir + "/" + e->d_name + "/schedstat");
             long long run = 0, wait = 0;
-            if (f >> run >> wait) sum += wait;
+            if (f >> run >> wait) {
+                sum.runNs += run;
+                sum.waitNs += wait;
+            }
         }
         closedir(d);
         return sum;
@@ -137,5 +149,5 @@ private:
     std::atomic<bool> quit_{true};
     std::thread thread_;
     mutable std::mutex mutex_;
-    std::vector<std::pair<double, long long>> samples_;
+    std::vector<Sample> samples_;
 };
