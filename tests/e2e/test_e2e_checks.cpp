@@ -402,7 +402,7 @@ TEST(E2eChecks, ATakeOfAGrooveThatRepeatsEverySecondIsFollowedAcrossASkippedSpan
         const char* what;
         std::function<void(std::vector<float>& rec)> alter;
         bool fails;
-        int64_t lastLag;  // of the last window judged; 0: not checked
+        int64_t endLag;  // the lag the take ends at
     } cases[] = {
         {"as it was", [](auto&) {}, false, start},
         {"0.7 s lost while the machine was late",
@@ -412,36 +412,78 @@ TEST(E2eChecks, ATakeOfAGrooveThatRepeatsEverySecondIsFollowedAcrossASkippedSpan
          [&](auto& r) { r.insert(r.begin() + lateInTake, size_t(0.7 * kRate), 0.0f); }, false,
          start - int64_t(0.7 * kRate)},
         {"a second lost where every window was clear",
-         [&](auto& r) { r.erase(r.begin() + clearInTake, r.begin() + clearInTake + kRate); }, true, 0},
+         [&](auto& r) { r.erase(r.begin() + clearInTake, r.begin() + clearInTake + kRate); }, true, start + kRate},
         {"a second repeated where every window was clear",
          [&](auto& r) {
              const std::vector<float> second(r.begin() + clearInTake, r.begin() + clearInTake + kRate);
              r.insert(r.begin() + clearInTake, second.begin(), second.end());
          },
-         true, 0},
+         true, start - kRate},
     };
-    for (const auto& c : cases) {
-        std::vector<float> rec = take;
-        c.alter(rec);
-        const LagRange lags{0, start + 2 * kRate, start};
-        int judged = 0, below = 0, jumped = 0;
-        int64_t last = 0;
-        for (const WindowMatch& m : windowCorrelation(rec, master, kRate, 1.0, lags, late)) {
+    // walked from the first window, and from the last (there, a window before the skipped span
+    // matches its own lag and one a second off alike to the end: nothing tells them apart)
+    for (const bool fromEnd : {false, true})
+        for (const auto& c : cases) {
+            std::vector<float> rec = take;
+            c.alter(rec);
+            const LagRange lags{0, start + 2 * kRate, fromEnd ? c.endLag : start, fromEnd};
+            int judged = 0, below = 0, jumped = 0;
+            int64_t last = 0;
+            for (const WindowMatch& m : windowCorrelation(rec, master, kRate, 1.0, lags, late)) {
+                if (m.skipped) continue;
+                ++judged;
+                below += m.corr < 0.99 || m.jumped;
+                jumped += m.jumped;
+                last = m.lag;
+            }
+            const std::string what = std::string(c.what) + (fromEnd ? ", from the end" : "");
+            EXPECT_GE(judged, 20) << what;
+            if (c.fails) {
+                EXPECT_GE(jumped, 1) << what;
+            } else {
+                EXPECT_EQ(below, 0) << what;
+            }
+            if (!fromEnd) {
+                EXPECT_EQ(last, c.endLag) << what;
+            }
+        }
+}
+
+TEST(E2eChecks, ATakeOfARepeatingGrooveIsAlignedFromItsEnd)
+{
+    const std::vector<float> second = [] {
+        std::vector<float> g = groove(120, false, 1.0, 5);
+        g.resize(size_t(kRate), 0.0f);
+        return g;
+    }();
+    std::vector<float> master;
+    for (int k = 0; k < 32; ++k) master.insert(master.end(), second.begin(), second.end());
+    // the one change: a tone over half a second at 20 s (an effect switched on, say)
+    for (int64_t i = 20 * kRate; i < int64_t(20.5 * kRate); ++i) master[size_t(i)] += 0.3f * std::sin(float(i) * 0.09f);
+    const int64_t start = int64_t(1.6 * kRate);
+    const std::vector<float> take(master.begin() + start, master.begin() + start + 28 * kRate);
+    // the capture missed a period at 10 s
+    std::vector<float> out = master;
+    out.erase(out.begin() + 10 * kRate, out.begin() + 10 * kRate + 256);
+    const Spans xruns{{10 * kRate - 2048, 10 * kRate + 2048}};
+    const int64_t answered = start + int64_t(2.2 * kRate);
+    for (const double keyLateS : {-0.2, 0.0, 0.3}) {
+        // the stop key's mark, a little before or after the take's last frame reached the capture
+        const int64_t ended = start - 256 + int64_t(take.size()) + int64_t(keyLateS * kRate);
+        const int64_t atEnd = ended - int64_t(take.size());
+        LagRange lags{atEnd - kRate / 2, std::max(answered, atEnd) + kRate / 2, atEnd};
+        lags.fromEnd = true;
+        const std::vector<WindowMatch> w = windowCorrelation(take, out, kRate, 1.0, lags, xruns);
+        ASSERT_EQ(w.size(), 28u);
+        int judged = 0;
+        for (const WindowMatch& m : w) {
             if (m.skipped) continue;
             ++judged;
-            below += m.corr < 0.99 || m.jumped;
-            jumped += m.jumped;
-            last = m.lag;
+            EXPECT_GE(m.corr, 0.99) << m.atS << " s, the key " << keyLateS << " s late";
+            EXPECT_FALSE(m.jumped) << m.atS << " s, the key " << keyLateS << " s late";
+            EXPECT_EQ(m.lag, m.atS + 1.6 < 10 ? start : start - 256) << m.atS << " s, the key " << keyLateS << " s late";
         }
-        EXPECT_GE(judged, 20) << c.what;
-        if (c.fails) {
-            EXPECT_GE(jumped, 1) << c.what;
-        } else {
-            EXPECT_EQ(below, 0) << c.what;
-        }
-        if (c.lastLag) {
-            EXPECT_EQ(last, c.lastLag) << c.what;
-        }
+        EXPECT_GE(judged, 25) << "the key " << keyLateS << " s late";
     }
 }
 
