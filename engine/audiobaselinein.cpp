@@ -77,6 +77,12 @@ void audiobase::grabads(const QString& filerec, bool grabar)
     grabaas();
     if (const Handle old = recchan.exchange(r)) sound::stopRecord(old);
     grabando = true;
+    // The input runs already: a file that failed before the take was published was seen by a
+    // callback that could not clear the flag yet (and that ended the input), so look again.
+    // The read-modify-writes of recchan, here and in RecordingCallback, order the two looks at
+    // the encoder: whichever comes second sees what the other did.
+    recchan += 0;
+    if (!sound::encoderActive(r)) grabando = false;
 }
 
 void audiobase::StartRecording()
@@ -94,7 +100,9 @@ void audiobase::StopRecording()
 bool audiobase::RecordingCallback(Handle handle, const float*, int, void*)
 {
     const bool on = sound::encoderActive(handle);
-    if (!on && handle == recchan) grabando = false;
+    // recchan read by a read-modify-write: the newest take (see grabads, which publishes it
+    // after its input started)
+    if (!on && (recchan += 0) == handle) grabando = false;
     return on;
 }
 

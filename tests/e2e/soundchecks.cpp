@@ -401,6 +401,12 @@ std::vector<WindowMatch> windowCorrelation(const std::vector<float>& rec, const 
     const int64_t lo = lags.lo / kBy - 1, hi = lags.hi / kBy + 1;
     int64_t previous = lags.start, lastAt = 0;
     bool aligned = false;
+    // The lags the take may stand at: those of the last aligned window that match as well as its
+    // best and follow on from those before it. A groove that repeats matches one lag as well as
+    // another a whole repeat away: after frames went missing or came twice in a skipped span,
+    // the window nearest the old lag may be a repeat off the take's own, which only a window
+    // that does not repeat (an effect switched, a deck started) tells; its lag is then no jump.
+    std::vector<int64_t> open;
     // the windows in the order they are walked: from the first, or from the last
     std::vector<int64_t> order;
     for (int64_t at = 0; at + w <= int64_t(rec.size()); at += w) order.push_back(at);
@@ -447,8 +453,15 @@ std::vector<WindowMatch> windowCorrelation(const std::vector<float>& rec, const 
         const int64_t allowed =
             64 + (lags.fromEnd ? spans::covered(skip, at + std::min(previous, m.lag), lastAt + w + previous)
                                : spans::covered(skip, lastAt + previous, at + w + std::max(previous, m.lag)));
-        m.jumped = aligned && !m.skipped && std::llabs(m.lag - previous) > allowed;
+        const auto follows = [&](int64_t lag) {
+            return std::any_of(open.begin(), open.end(), [&](int64_t o) { return std::llabs(lag - o) <= allowed; });
+        };
+        m.jumped = aligned && !m.skipped && !follows(m.lag);
         if (!m.skipped && m.corr > 0.5) {
+            std::vector<int64_t> next;
+            for (const auto& [lag, c] : fine)
+                if (c >= best - kNear && (!aligned || m.jumped || follows(lag))) next.push_back(lag);
+            open = std::move(next);
             aligned = true;
             previous = m.lag;
             lastAt = at;

@@ -92,7 +92,10 @@ double tailEnergy(const std::vector<float>& x, int rate, const std::vector<doubl
 // lag or the previous window's, is marked skipped. Frames go missing or come twice only where a
 // span is skipped, so a window whose lag moved from the last judged one's by more than the
 // skipped frames between them (and 64) is marked jumped: it matched some other stretch of a
-// groove that repeats, not its own.
+// groove that repeats, not its own. Every lag of the last judged window that matched as well
+// as its best (and follows on from those before) counts as that window's lag: after frames went
+// missing in a skipped span, a groove that repeats cannot tell its own lag from one a whole
+// repeat away until a window that does not repeat comes, and that window's lag is no jump.
 struct LagRange {
     int64_t lo = 0, hi = 0;
     int64_t start = 0;     // the lag the take most likely starts at (ends at, from the end)

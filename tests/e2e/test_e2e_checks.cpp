@@ -382,10 +382,73 @@ TEST(E2eChecks, ATakeIsJudgedAtItsOwnLagWhateverTheGroovesRepeat)
     }
 }
 
-// A take whose start is known only to the seconds a dialog took to answer, of a groove that
-// repeats every second: every lag a whole second off matches as well as its own but at the
-// one change the groove makes. Aligned from its end, which the stop key marks within a
-// fraction of a second, each window finds its own lag, before the change as after it.
+// A groove of 120 bpm repeats every second: after the recorder lost or gained sound in a span
+// the machine was late in (skipped), the windows that follow match their own lag and the lag a
+// second away alike, until the echo switched on tells them apart. That is no jump of the take;
+// a second lost or repeated where every window was clear, found at the echo's next switch, is.
+TEST(E2eChecks, ATakeOfAGrooveThatRepeatsEverySecondIsFollowedAcrossASkippedSpan)
+{
+    std::vector<float> master = groove(120, false, 30, 3);
+    // the echo on twice: from 9 s to 10.5 s and from 18 s to 23 s
+    const std::pair<int64_t, int64_t> echoes[] = {{9 * kRate + 1234, int64_t(10.5 * kRate)},
+                                                   {18 * kRate + 1234, 23 * kRate + 4321}};
+    for (const auto& [on, off] : echoes)
+        for (int64_t i = on; i < off; ++i) master[size_t(i)] += 0.5f * master[size_t(i - kRate / 8)];
+    const int64_t start = kRate;  // the take's first frame in the master
+    const std::vector<float> take(master.begin() + start, master.end());
+    const Spans late = {{3 * kRate, 5 * kRate}};  // in the master's frames
+    const int64_t lateInTake = 4 * kRate - start, clearInTake = 14 * kRate;
+    const struct {
+        const char* what;
+        std::function<void(std::vector<float>& rec)> alter;
+        bool fails;
+        int64_t endLag;  // the lag the take ends at
+    } cases[] = {
+        {"as it was", [](auto&) {}, false, start},
+        {"0.7 s lost while the machine was late",
+         [&](auto& r) { r.erase(r.begin() + lateInTake, r.begin() + lateInTake + int64_t(0.7 * kRate)); }, false,
+         start + int64_t(0.7 * kRate)},
+        {"0.7 s of silence put in while the machine was late",
+         [&](auto& r) { r.insert(r.begin() + lateInTake, size_t(0.7 * kRate), 0.0f); }, false,
+         start - int64_t(0.7 * kRate)},
+        {"a second lost where every window was clear",
+         [&](auto& r) { r.erase(r.begin() + clearInTake, r.begin() + clearInTake + kRate); }, true, start + kRate},
+        {"a second repeated where every window was clear",
+         [&](auto& r) {
+             const std::vector<float> second(r.begin() + clearInTake, r.begin() + clearInTake + kRate);
+             r.insert(r.begin() + clearInTake, second.begin(), second.end());
+         },
+         true, start - kRate},
+    };
+    // walked from the first window, and from the last (there, a window before the skipped span
+    // matches its own lag and one a second off alike to the end: nothing tells them apart)
+    for (const bool fromEnd : {false, true})
+        for (const auto& c : cases) {
+            std::vector<float> rec = take;
+            c.alter(rec);
+            const LagRange lags{0, start + 2 * kRate, fromEnd ? c.endLag : start, fromEnd};
+            int judged = 0, below = 0, jumped = 0;
+            int64_t last = 0;
+            for (const WindowMatch& m : windowCorrelation(rec, master, kRate, 1.0, lags, late)) {
+                if (m.skipped) continue;
+                ++judged;
+                below += m.corr < 0.99 || m.jumped;
+                jumped += m.jumped;
+                last = m.lag;
+            }
+            const std::string what = std::string(c.what) + (fromEnd ? ", from the end" : "");
+            EXPECT_GE(judged, 20) << what;
+            if (c.fails) {
+                EXPECT_GE(jumped, 1) << what;
+            } else {
+                EXPECT_EQ(below, 0) << what;
+            }
+            if (!fromEnd) {
+                EXPECT_EQ(last, c.endLag) << what;
+            }
+        }
+}
+
 TEST(E2eChecks, ATakeOfARepeatingGrooveIsAlignedFromItsEnd)
 {
     const std::vector<float> second = [] {
