@@ -2,10 +2,13 @@
 // style, the splash, then the main window (which shows itself when its start-up ends); a
 // start that fails is told in a box.
 #include <cstdio>
+#include <latch>
+#include <memory>
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
+#include <QThreadPool>
 #include <QWindow>
 
 #include "base/ostrelli.h"
@@ -37,6 +40,24 @@ void holdAtStep(Tsplashform* splash, const QString& step)
     while (!QFile::exists(prefix + QStringLiteral(".go")) && !limit.hasExpired()) QThread::msleep(20);
 }
 
+// Qt's raster engine blends a large picture in bands on the global thread pool, whose threads are
+// made by whoever hands it work while none is idle: the window's first frame, the first to draw
+// many large pictures, made them on the UI thread, in the middle of its paint. Here the pool
+// gets one task, which hands it the others from the pool's own thread; each waits until all
+// run, so every thread the pool may have is made, off the UI thread, while the splash shows.
+// They stand idle for the pool's expiry time (30 s) before they go.
+void readyPaintThreads()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int n = pool->maxThreadCount();
+    if (n < 2) return;
+    pool->start([pool, n] {
+        auto all = std::make_shared<std::latch>(n);
+        for (int i = 1; i < n; ++i) pool->start([all] { all->arrive_and_wait(); });
+        all->arrive_and_wait();
+    });
+}
+
 int program(int argc, char** argv)
 {
     // the shaped frameless window, its placement and raising the first copy need X11 (XWayland
@@ -49,6 +70,7 @@ int program(int argc, char** argv)
     if (instance.claim() == SingleInstance::Claim::Signalled) return 0;
 
     ApplyKorvantaStyle(app);
+    readyPaintThreads();
     splashform = new Tsplashform();
     splashform->show();
     SplashLink splash(splashform);

@@ -446,6 +446,7 @@ private:
     void afterFirstExposure(std::function<void()> then);
     void prepareFirstFrame();
     void dropShowUpdates();
+    void settleScrollBars();
     void activationControllers();
     void wireShutDown();
     bool activatedOnce_ = false;  // the window has been active since the first activation

@@ -7,6 +7,7 @@
 // the configuration dialog must open, it opens once the window's first frame is on the screen,
 // and the rest of the first activation runs once the dialog has closed: nothing waits in a
 // nested event loop.
+#include <QAbstractScrollArea>
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -66,6 +67,7 @@ void Tform1::firstActivation()
     // the window shown, the splash ended
     update();
     show();
+    settleScrollBars();
     dropShowUpdates();
     if (groupsListPending_) QTimer::singleShot(1000, this, &Tform1::firstGroupsListing);
     if (options_.splash) options_.splash->startupEnded(QStringLiteral("2.0.1"));
@@ -81,6 +83,20 @@ void Tform1::dropShowUpdates()
     QCoreApplication::removePostedEvents(this, QEvent::UpdateLater);
     for (QWidget* w : findChildren<QWidget*>())
         if (w->window() == this) QCoreApplication::removePostedEvents(w, QEvent::UpdateLater);
+}
+
+// Showing the window lays out its scroll areas (lists, trees, grids), and each whose range
+// changed posts itself a call that shows or hides its scroll bars to fit. Run from the event
+// loop, once the pointer's entry into the window has been handled, each bar that call shows asks
+// the X server where the pointer is and waits for the answer, which comes only after the server
+// has copied the window's first frame. Run now, before anything of the window is on the screen
+// or under the pointer, the same calls ask the server nothing, and the bars are in the first
+// frame; the posted calls then find them in place.
+void Tform1::settleScrollBars()
+{
+    for (QAbstractScrollArea* area : findChildren<QAbstractScrollArea*>())
+        if (area->window() == this && area->isVisible())
+            QMetaObject::invokeMethod(area, "_q_showOrHideScrollBars", Qt::DirectConnection);
 }
 
 // The window's backing store (a buffer the size of the window, shared with the X server) made
