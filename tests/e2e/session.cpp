@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -134,6 +135,9 @@ bool Session::startProgram(int timeoutMs)
 #endif
     std::vector<std::string> e;
     for (const QString& kv : env.toStringList()) e.push_back(kv.toStdString());
+    if (!xServer_.start(RunQueueWatch::xServerOfDisplay()))
+        std::printf("e2e: no X server process found for DISPLAY %s: its run-queue wait is not counted\n",
+                    qgetenv("DISPLAY").constData());
     if (!program_.start(Paths::program(), {}, e, artifacts_ + QStringLiteral("/program.stderr"))) {
         error_ = QStringLiteral("step 'start': ") + Paths::program() + QStringLiteral(" did not start");
         return false;
@@ -378,6 +382,7 @@ void Session::finish()
         }
     if (server_) server_->stop();
     gauge_.stop();
+    xServer_.stop();
 }
 
 QString Session::stderrText() const

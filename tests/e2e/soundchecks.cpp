@@ -302,12 +302,19 @@ double spectrumBandDb(const std::vector<float>& x, int rate, int64_t from, int64
     return e <= 1e-20 ? -200 : 10 * std::log10(e);
 }
 
+namespace {
+// an xrun loses or repeats up to a few periods of what was heard
+constexpr int64_t kAcrossXrun = 4096;
+int64_t loopStretch(int64_t approxLen) { return std::min<int64_t>(approxLen / 2, 11025); }
+}  // namespace
+
+int64_t loopPassTail(int64_t approxLen) { return kAcrossXrun + loopStretch(approxLen); }
+
 std::optional<std::vector<int64_t>> loopPassLengths(const std::vector<float>& x, int64_t from, int64_t approxLen,
                                                     int passes, const Spans& skipped)
 {
-    const int64_t n = std::min<int64_t>(approxLen / 2, 11025);
-    // an xrun loses or repeats up to a few periods of what was heard
-    constexpr int64_t kNear = 16, kAcrossXrun = 4096;
+    const int64_t n = loopStretch(approxLen);
+    constexpr int64_t kNear = 16;
     const int64_t lo = approxLen * 92 / 100, hi = approxLen * 108 / 100;
     constexpr int kStarts = 20;
     if (n <= 0 || from + approxLen + passes * hi + n + kAcrossXrun > int64_t(x.size())) return std::nullopt;
@@ -348,7 +355,7 @@ std::optional<std::vector<int64_t>> loopPassLengths(const std::vector<float>& x,
         // the template stays the first pass: a fractional period then shows as lengths one
         // frame apart, never as an error that adds up
         const int64_t expected = last + period;
-        const bool clear = !touches(skipped, last, expected + kAcrossXrun + n);
+        const bool clear = !touches(skipped, last, expected + loopPassTail(approxLen));
         const int64_t lagLo = expected - from - (clear ? kNear : kAcrossXrun);
         const int64_t lagHi = expected - from + (clear ? kNear : kAcrossXrun);
         const auto [lag, bc] = clear ? bestLag(x, from, x, n, lagLo, lagHi) : lagOnItself(x, d, from, n, lagLo, lagHi);
@@ -394,7 +401,11 @@ std::vector<WindowMatch> windowCorrelation(const std::vector<float>& rec, const 
     const int64_t lo = lags.lo / kBy - 1, hi = lags.hi / kBy + 1;
     int64_t previous = lags.start, lastAt = 0;
     bool aligned = false;
-    for (int64_t at = 0; at + w <= int64_t(rec.size()); at += w) {
+    // the windows in the order they are walked: from the first, or from the last
+    std::vector<int64_t> order;
+    for (int64_t at = 0; at + w <= int64_t(rec.size()); at += w) order.push_back(at);
+    if (lags.fromEnd) std::reverse(order.begin(), order.end());
+    for (const int64_t at : order) {
         WindowMatch m;
         m.atS = double(at) / rate;
         if (levelDb(rec, at, at + w) < -60) {
@@ -433,7 +444,9 @@ std::vector<WindowMatch> windowCorrelation(const std::vector<float>& rec, const 
         m.skipped = touches(skip, at + m.lag, at + m.lag + w) ||
                     (aligned && touches(skip, at + previous, at + previous + w));
         // the lag moves only where frames went missing or were repeated: near a skipped span
-        const int64_t allowed = 64 + spans::covered(skip, lastAt + previous, at + w + std::max(previous, m.lag));
+        const int64_t allowed =
+            64 + (lags.fromEnd ? spans::covered(skip, at + std::min(previous, m.lag), lastAt + w + previous)
+                               : spans::covered(skip, lastAt + previous, at + w + std::max(previous, m.lag)));
         m.jumped = aligned && !m.skipped && std::llabs(m.lag - previous) > allowed;
         if (!m.skipped && m.corr > 0.5) {
             aligned = true;
@@ -442,6 +455,7 @@ std::vector<WindowMatch> windowCorrelation(const std::vector<float>& rec, const 
         }
         result.push_back(m);
     }
+    if (lags.fromEnd) std::reverse(result.begin(), result.end());
     return result;
 }
 

@@ -69,6 +69,9 @@ double spectrumBandDb(const std::vector<float>& x, int rate, int64_t from, int64
 // agree on no period.
 std::optional<std::vector<int64_t>> loopPassLengths(const std::vector<float>& x, int64_t from, int64_t approxLen,
                                                     int passes, const Spans& skipped = {});
+// How far past its end a pass must be clear of `skipped` spans to be measured to the frame: the
+// stretch compared with the first pass and the search beyond an xrun.
+int64_t loopPassTail(int64_t approxLen);
 
 // Mean energy in [onset + afterS, onset + untilS) over the given onsets (seconds), relative to
 // the mean energy of the whole range the onsets span; a dry percussive signal gives little, an
@@ -81,7 +84,10 @@ double tailEnergy(const std::vector<float>& x, int rate, const std::vector<doubl
 // coarse on low-passed 8:1 copies, then at full rate around each of the best coarse peaks and
 // around the previous window's lag. A groove repeats
 // every beat, so several lags match almost equally: among the lags within 0.005 of the best, the
-// one nearest the previous window's wins (for the first window, nearest `start`). A window that
+// one nearest the previous window's wins (for the first window, nearest `start`). With
+// `fromEnd` the windows are walked from the last, and `start` is the lag the take ends at: a
+// take's end is known to a fraction of a second (the stop key), where its start may lie
+// anywhere in the seconds a dialog took to answer, more than a repeat of the groove. A window that
 // is silent in the recording, or whose stretch of `out` touches a skipped span through its own
 // lag or the previous window's, is marked skipped. Frames go missing or come twice only where a
 // span is skipped, so a window whose lag moved from the last judged one's by more than the
@@ -89,7 +95,8 @@ double tailEnergy(const std::vector<float>& x, int rate, const std::vector<doubl
 // groove that repeats, not its own.
 struct LagRange {
     int64_t lo = 0, hi = 0;
-    int64_t start = 0;  // the lag the take most likely starts at
+    int64_t start = 0;     // the lag the take most likely starts at (ends at, from the end)
+    bool fromEnd = false;  // walk the windows from the last
 };
 struct WindowMatch {
     double atS = 0;

@@ -382,6 +382,48 @@ TEST(E2eChecks, ATakeIsJudgedAtItsOwnLagWhateverTheGroovesRepeat)
     }
 }
 
+// A take whose start is known only to the seconds a dialog took to answer, of a groove that
+// repeats every second: every lag a whole second off matches as well as its own but at the
+// one change the groove makes. Aligned from its end, which the stop key marks within a
+// fraction of a second, each window finds its own lag, before the change as after it.
+TEST(E2eChecks, ATakeOfARepeatingGrooveIsAlignedFromItsEnd)
+{
+    const std::vector<float> second = [] {
+        std::vector<float> g = groove(120, false, 1.0, 5);
+        g.resize(size_t(kRate), 0.0f);
+        return g;
+    }();
+    std::vector<float> master;
+    for (int k = 0; k < 32; ++k) master.insert(master.end(), second.begin(), second.end());
+    // the one change: a tone over half a second at 20 s (an effect switched on, say)
+    for (int64_t i = 20 * kRate; i < int64_t(20.5 * kRate); ++i) master[size_t(i)] += 0.3f * std::sin(float(i) * 0.09f);
+    const int64_t start = int64_t(1.6 * kRate);
+    const std::vector<float> take(master.begin() + start, master.begin() + start + 28 * kRate);
+    // the capture missed a period at 10 s
+    std::vector<float> out = master;
+    out.erase(out.begin() + 10 * kRate, out.begin() + 10 * kRate + 256);
+    const Spans xruns{{10 * kRate - 2048, 10 * kRate + 2048}};
+    const int64_t answered = start + int64_t(2.2 * kRate);
+    for (const double keyLateS : {-0.2, 0.0, 0.3}) {
+        // the stop key's mark, a little before or after the take's last frame reached the capture
+        const int64_t ended = start - 256 + int64_t(take.size()) + int64_t(keyLateS * kRate);
+        const int64_t atEnd = ended - int64_t(take.size());
+        LagRange lags{atEnd - kRate / 2, std::max(answered, atEnd) + kRate / 2, atEnd};
+        lags.fromEnd = true;
+        const std::vector<WindowMatch> w = windowCorrelation(take, out, kRate, 1.0, lags, xruns);
+        ASSERT_EQ(w.size(), 28u);
+        int judged = 0;
+        for (const WindowMatch& m : w) {
+            if (m.skipped) continue;
+            ++judged;
+            EXPECT_GE(m.corr, 0.99) << m.atS << " s, the key " << keyLateS << " s late";
+            EXPECT_FALSE(m.jumped) << m.atS << " s, the key " << keyLateS << " s late";
+            EXPECT_EQ(m.lag, m.atS + 1.6 < 10 ? start : start - 256) << m.atS << " s, the key " << keyLateS << " s late";
+        }
+        EXPECT_GE(judged, 25) << "the key " << keyLateS << " s late";
+    }
+}
+
 TEST(E2eChecks, LongestSilence)
 {
     std::vector<float> x = groove(120, false, 10, 6);

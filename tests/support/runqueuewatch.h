@@ -1,0 +1,153 @@
+// The time another process's threads waited in a run queue, and ran, sampled every few
+// milliseconds on the monotonic clock: a thread of ours blocked on that process (the X server,
+// say) waited for the machine while the process waited for a CPU, and for the process's own
+// work while it ran.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <dirent.h>
+#include <sys/types.h>
+#include <time.h>
+
+class RunQueueWatch {
+public:
+    RunQueueWatch() = default;
+    ~RunQueueWatch() { stop(); }
+    RunQueueWatch(const RunQueueWatch&) = delete;
+    RunQueueWatch& operator=(const RunQueueWatch&) = delete;
+
+    // Samples `pid`'s threads every `everyMs` until stop(); false when the process is not there.
+    bool start(pid_t pid, int everyMs = 5)
+    {
+        stop();
+        if (pid <= 0 || counts(pid).waitNs < 0) return false;
+        quit_ = false;
+        thread_ = std::thread([this, pid, everyMs] {
+            Sample last;
+            while (!quit_) {
+                // a thread that ended takes its counts along: the sums never go back
+                const Sample now = counts(pid);
+                if (now.waitNs < 0) break;
+                last = {nowMs(), std::max(last.waitNs, now.waitNs), std::max(last.runNs, now.runNs)};
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    samples_.push_back(last);
+                }
+                timespec ts{0, long(everyMs) * 1000000L};
+                nanosleep(&ts, nullptr);
+            }
+        });
+        return true;
+    }
+    void stop()
+    {
+        quit_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+    // The milliseconds of [from, to) the process's threads spent waiting for a CPU, and running,
+    // summed over them, read between the samples around the span (nothing where no sample
+    // precedes it).
+    double waitMs(double from, double to) const { return between(from, to, &Sample::waitNs); }
+    double runMs(double from, double to) const { return between(from, to, &Sample::runNs); }
+
+    // The X server of DISPLAY: the process whose command line names the display (":N"), as
+    // Xvfb's and Xorg's do; 0 when none is found.
+    static pid_t xServerOfDisplay()
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) return 0;
+        std::string name(display);
+        if (const auto dot = name.find('.', name.find(':')); dot != std::string::npos) name.resize(dot);
+        if (name.find(':') == std::string::npos) return 0;
+        name = name.substr(name.find(':'));
+        DIR* d = opendir("/proc");
+        if (!d) return 0;
+        pid_t found = 0;
+        while (const dirent* e = readdir(d)) {
+            const pid_t pid = pid_t(std::atoi(e->d_name));
+            if (pid <= 0) continue;
+            std::ifstream f("/proc/" + std::string(e->d_name) + "/cmdline", std::ios::binary);
+            std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            std::vector<std::string> args;
+            for (size_t at = 0; at < all.size();) {
+                const size_t end = all.find('\0', at);
+                args.push_back(all.substr(at, end == std::string::npos ? std::string::npos : end - at));
+                if (end == std::string::npos) break;
+                at = end + 1;
+            }
+            if (args.empty()) continue;
+            const std::string prog = args[0].substr(args[0].rfind('/') == std::string::npos ? 0 : args[0].rfind('/') + 1);
+            if (prog != "Xvfb" && prog != "Xorg" && prog != "X") continue;
+            if (std::find(args.begin() + 1, args.end(), name) != args.end()) {
+                found = pid;
+                break;
+            }
+        }
+        closedir(d);
+        return found;
+    }
+
+private:
+    static double nowMs()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+    }
+    struct Sample {
+        double ms = 0;
+        long long waitNs = 0, runNs = 0;
+    };
+    double between(double from, double to, long long Sample::*field) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto at = [&](double ms) -> double {
+            if (samples_.empty()) return 0.0;
+            if (ms <= samples_.front().ms) return double(samples_.front().*field);
+            if (ms >= samples_.back().ms) return double(samples_.back().*field);
+            const auto hi = std::lower_bound(samples_.begin(), samples_.end(), ms,
+                                             [](const Sample& s, double v) { return s.ms < v; });
+            const auto lo = hi - 1;
+            const double share = (ms - lo->ms) / std::max(1e-9, hi->ms - lo->ms);
+            return double((*lo).*field) + share * double((*hi).*field - (*lo).*field);
+        };
+        return std::max(0.0, (at(to) - at(from)) / 1e6);
+    }
+    // the time every thread of `pid` ran and waited in a run queue so far (schedstat's first two
+    // fields); a wait of -1 when the process is gone
+    static Sample counts(pid_t pid)
+    {
+        const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+        DIR* d = opendir(dir.c_str());
+        if (!d) return {0, -1, -1};
+        Sample sum;
+        while (const dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream f(dir + "/" + e->d_name + "/schedstat");
+            long long run = 0, wait = 0;
+            if (f >> run >> wait) {
+                sum.runNs += run;
+                sum.waitNs += wait;
+            }
+        }
+        closedir(d);
+        return sum;
+    }
+
+    std::atomic<bool> quit_{true};
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<Sample> samples_;
+};
