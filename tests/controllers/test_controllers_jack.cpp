@@ -494,12 +494,16 @@ TEST_F(CtlMidiJack, BridgePortsAreListedByTheirDeviceAndPaired)
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen[0].info.accion, 1);
     peer->received();
-    controllers->MidiOutput1->PutShort(0x90, 7, 1);
     std::vector<JackMidiPeer::Message> back;
-    EXPECT_TRUE(waitFor([&] {
-        for (const auto& m : pad.received()) back.push_back(m);
-        return !back.empty();
-    }));
+    EXPECT_TRUE(deliverUntil(
+        [&] {
+            controllers->MidiOutput1->PutShort(0x90, 7, 1);
+            return true;
+        },
+        [&] {
+            for (const auto& m : pad.received()) back.push_back(m);
+            return !back.empty();
+        }));
     EXPECT_TRUE(peer->received().empty());
     controllers.reset();
 }

@@ -151,8 +151,10 @@ TEST(ConfigWindow, TheMidiControllerPlaysOnAfterTheFirstActivationsDialog)
     ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
 
     EXPECT_TRUE(f.adj->soundcfg->inicializada);
-    // the ports are listed on the device worker, the set-up follows on the UI thread
-    EXPECT_TRUE(waitUntil([&] { return rig.midi.deliver(midi::Api::Jack, 0, {0x90, 60, 127}) == 1; }))
+    // the ports are listed on the device worker, the set-up follows on the UI thread; the worker
+    // may still be listing the sound devices for the dialog, which takes ALSA's plugins seconds
+    // under a sanitizer (each plugin library it opens has the sanitizer scan every module again)
+    EXPECT_TRUE(waitUntil([&] { return rig.midi.deliver(midi::Api::Jack, 0, {0x90, 60, 127}) == 1; }, 60000))
         << "the controller hears its port";
 }
 

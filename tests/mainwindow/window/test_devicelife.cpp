@@ -93,12 +93,16 @@ bool answerYes()
     return true;
 }
 
+// Up to a minute for a listing on the device worker: ALSA's plugins take it seconds under a
+// sanitizer (each plugin library it opens has the sanitizer scan every module again).
+constexpr int kListingMs = 60000;
+
 // The configuration dialog opened by its button, with its device lists in.
 Tfnewconfig* openDialog(Tform1& f)
 {
     f.MouseDown(SurfaceButton::bconfig);
     Tfnewconfig* d = Tfnewconfig::fnewconfig();
-    if (!d || !waitUntil([&] { return !d->model().audio.waiting; })) return nullptr;
+    if (!d || !waitUntil([&] { return !d->model().audio.waiting; }, kListingMs)) return nullptr;
     return d;
 }
 
@@ -109,9 +113,9 @@ bool refreshAndOk(Tform1& f)
     Tfnewconfig* d = openDialog(f);
     if (!d) return false;
     d->model().audio.JvHTButton4Click();
-    if (!answerYes() || !waitUntil([&] { return !d->model().audio.waiting; }, 20000)) return false;
+    if (!answerYes() || !waitUntil([&] { return !d->model().audio.waiting; }, kListingMs)) return false;
     if (!d->model().ok()) return false;
-    return waitUntil([&] { return !f.configBridge->open() && !f.adj->devicesbusy(); }, 20000);
+    return waitUntil([&] { return !f.configBridge->open() && !f.adj->devicesbusy(); }, kListingMs);
 }
 
 // On ALSA: deck A plays into "ostrel_good", then the dialog opens with `device` chosen for its

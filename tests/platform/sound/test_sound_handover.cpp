@@ -519,9 +519,12 @@ TEST_P(Rendered, ASeekRightAfterALoadSoundsFromItsTarget)
     struct Block {
         std::int64_t at = 0, frames = 0, posAfter = 0;
     };
-    std::vector<float> heard(std::size_t(kRate) * 2 * 2);
-    std::vector<Block> blocks(4096);
+    // room for 20 s: the silence lasts as long as the decoder takes to reach the target (about a
+    // second here, several under a sanitizer); the capture ends a second into the file
+    std::vector<float> heard(std::size_t(kRate) * 20 * 2);
+    std::vector<Block> blocks(65536);
     std::atomic<std::size_t> nHeard{0}, nBlocks{0};
+    std::atomic<std::int64_t> firstLoud{-1};
     std::atomic<bool> armed{false};
     const Handle dec = sound::openFile(path);
     ASSERT_NE(dec, 0u);
@@ -532,14 +535,25 @@ TEST_P(Rendered, ASeekRightAfterALoadSoundsFromItsTarget)
         const std::size_t k = std::min(std::size_t(n), heard.size() / 2 - at);
         if (b >= blocks.size() || k == 0) return;
         std::copy(f, f + 2 * k, heard.begin() + std::ptrdiff_t(2 * at));
-        blocks[b] = Block{std::int64_t(at), std::int64_t(k), sound::getPosition(d.rev) / 4};
+        const std::int64_t pos = sound::getPosition(d.rev) / 4;
+        // the file heard again once the seek took effect
+        if (pos >= target && firstLoud.load() < 0)
+            for (std::size_t i = 0; i < 2 * k; ++i)
+                if (f[i] != 0.0f) {
+                    firstLoud = std::int64_t(at + i / 2);
+                    break;
+                }
+        blocks[b] = Block{std::int64_t(at), std::int64_t(k), pos};
         nHeard = at + k;
         nBlocks = b + 1;
     }, -20);
     ASSERT_NE(tap, 0u);
     armed = true;
     ASSERT_TRUE(sound::setPosition(d.rev, target * 4));
-    ASSERT_TRUE(eventually([&] { return nHeard.load() >= heard.size() / 2; }, 30s));
+    ASSERT_TRUE(eventually([&] {
+        const std::int64_t loud = firstLoud.load();
+        return nHeard.load() >= heard.size() / 2 || (loud >= 0 && std::int64_t(nHeard.load()) >= loud + kRate);
+    }, 60s));
     armed = false;
     ASSERT_TRUE(d.holdRender(d.frames.load()));  // the tap is done with what it wrote
     d.letGo();
