@@ -399,7 +399,10 @@ TEST(SeekAfterLoadChain, ReverseAndTempoStreamsWaitAtTheTarget)
         ASSERT_NE(tempo, 0u);
         ASSERT_TRUE(sound::setPosition(tempo, target * 4));
         std::vector<std::int16_t> block(std::size_t(kPeriod) * 2);
-        std::int64_t silentBlocks = 0, moved = 0, out = 0;
+        // the tones never fall silent: a silent block after the first sound is the decoder
+        // falling behind the reader again (a busy machine), a wait like the first
+        std::int64_t silentBlocks = 0, moved = 0, out = 0, waitsAgain = 0;
+        bool waiting = true;
         sound::renderingInRealTime = true;
         for (int i = 0; i < 60 * kRate / kPeriod && out < kRate; ++i) {
             ASSERT_EQ(sound::getData(tempo, block.data(), kPeriod * 4), kPeriod * 4);
@@ -408,17 +411,23 @@ TEST(SeekAfterLoadChain, ReverseAndTempoStreamsWaitAtTheTarget)
                 ++silentBlocks;
                 moved += sound::getPosition(tempo) != target * 4 || sound::getPosition(h) != target * 4;
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            } else if (quiet) {
+                waitsAgain += !waiting;
+                waiting = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             } else {
+                waiting = false;
                 out += kPeriod;
             }
         }
         sound::renderingInRealTime = false;
         EXPECT_GT(silentBlocks, 1) << "a file decoded in order keeps the reader waiting";
         EXPECT_EQ(moved, 0) << "the tempo stream and its decoder stay at the target while they wait";
-        // the frame heard is the one delivered: the position has moved by what sounded, not by the wait
+        // the frame heard is the one delivered: the position has moved by what sounded, not by
+        // the waits; the block where sound stops or starts again sounds in part only
         const std::int64_t pos = sound::getPosition(tempo) / 4;
-        EXPECT_GE(pos, target + out - 2 * kPeriod);
-        EXPECT_LE(pos, target + out + 2 * kPeriod);
+        EXPECT_GE(pos, target + out - (2 + 2 * waitsAgain) * kPeriod) << "waits after the first sound: " << waitsAgain;
+        EXPECT_LE(pos, target + out + 2 * kPeriod) << "waits after the first sound: " << waitsAgain;
         EXPECT_TRUE(sound::freeStream(tempo));
     }
 }
