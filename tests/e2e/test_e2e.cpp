@@ -388,6 +388,13 @@ SetState* state = nullptr;
 
 // A part's marks: the first run's as they are, the k-th run's with " k" after them.
 std::string runMark(const std::string& name, int run) { return run <= 1 ? name : name + " " + std::to_string(run); }
+// the mark of run `run` made once the window showed what the press under `name` did, else the
+// press's own
+std::string shownMark(const std::string& name, int run)
+{
+    const std::string shown = runMark(name + " shown", run);
+    return state->marks.count(shown) ? shown : runMark(name, run);
+}
 
 LibraryPlaces& libraryPlaces();
 
@@ -1014,14 +1021,15 @@ PartWindows partWindows(const std::string& part, int run, const std::vector<floa
         p.needed = 3;
     } else if (part == "kill") {
         // the spectrum's windows: 8192 frames, each half over the last, in each span
-        p.groups.push_back(windowsIn(at("kill on") + kRate / 2, at("kill off") - kRate / 4, 8192, 4096));
-        p.groups.push_back(windowsIn(at("kill off") + kRate / 2, at("kill end") - kRate / 4, 8192, 4096));
+        const auto shown = [&](const char* name) { return state->marks.at(shownMark(name, run)); };
+        p.groups.push_back(windowsIn(shown("kill on") + kRate / 2, at("kill off") - kRate / 4, 8192, 4096));
+        p.groups.push_back(windowsIn(shown("kill off") + kRate / 2, at("kill end") - kRate / 4, 8192, 4096));
         p.needed = 4;
     } else if (part == "echo") {
         // each of B's onsets with its tail, on and off
         for (const auto& [a, b, skip] : {std::tuple{"echo on", "echo off", kRate / 2}, std::tuple{"echo off", "echo end", kRate}}) {
             std::vector<Span> w;
-            const int64_t from = at(a) + skip, to = at(b);
+            const int64_t from = state->marks.at(shownMark(a, run)) + skip, to = at(b);
             if (highMaster && to <= int64_t(highMaster->size())) {
                 const std::vector<float> x(highMaster->begin() + from, highMaster->begin() + to);
                 for (double t : onsets(x, kRate, -40, 0.2))
@@ -1203,23 +1211,33 @@ TEST_F(E2eSet, Step4_Mix)
         pause(2000);
     });
 
-    // the kill of B's mid band on and off (key F11)
-    m("kill on");
-    ASSERT_TRUE(key(w, QStringLiteral("F11")));
-    pause(4000);
-    m("kill off");
-    ASSERT_TRUE(key(w, QStringLiteral("F11")));
-    pause(4000);
-    m("kill end");
-    runAgainWhileLate(r, "kill", [&](int k) {
-        mark(runMark("kill on", k));
-        key(w, QStringLiteral("F11"));
+    // A press whose sound is judged: marked as it is made, and again (" shown") once the window
+    // shows what it did, from where the judge's span begins: a window that a busy machine keeps
+    // from acting on the press at once moves the mark, not what the span holds.
+    const auto pressShown = [&](const std::string& what, int run, const QString& control, const std::function<bool()>& press) {
+        const std::string name = runMark(what, run);
+        const QImage before = r.shot(QStringLiteral("04-before-") + QString::fromStdString(name).replace(u' ', u'-'));
+        mark(name);
+        if (!press()) {
+            ADD_FAILURE() << "step '" << name << "': the press was not sent";
+            return;
+        }
+        QImage after;
+        EXPECT_TRUE(r.waitChanged(before, control, 0.05, 8000, &after))
+            << "step '" << name << "': " << control.toStdString() << " did not show the press within 8 s";
+        mark(runMark(what + " shown", run));
+    };
+    // the kill of B's mid band on and off (key F11, lighting the mid kill of B)
+    const auto killKey = [&] { return key(w, QStringLiteral("F11")); };
+    const auto killRun = [&](int k) {
+        pressShown("kill on", k, QStringLiteral("km2"), killKey);
         pause(4000);
-        mark(runMark("kill off", k));
-        key(w, QStringLiteral("F11"));
+        pressShown("kill off", k, QStringLiteral("km2"), killKey);
         pause(4000);
         mark(runMark("kill end", k));
-    });
+    };
+    killRun(1);
+    runAgainWhileLate(r, "kill", killRun);
 
     // The wide window (the set's screen is wider than 1280) keeps the mixer in the centre and
     // shows the effects and sampler sections whole in the strip right of the decks: they are
@@ -1232,22 +1250,19 @@ TEST_F(E2eSet, Step4_Mix)
     // the echo on B, from the effects section, a quarter of a beat long: the default beat's echo
     // falls on the next onset, where it cannot be told from the groove
     click(p.centre(QStringLiteral("t52")));
-    m("echo on");
-    click(p.centre(QStringLiteral("echo2")));
-    pause(5000);
-    m("echo off");
-    click(p.centre(QStringLiteral("echo2")));
-    pause(5000);
-    m("echo end");
-    runAgainWhileLate(r, "echo", [&](int k) {
-        mark(runMark("echo on", k));
+    const auto echoClick = [&] {
         click(p.centre(QStringLiteral("echo2")));
+        return true;
+    };
+    const auto echoRun = [&](int k) {
+        pressShown("echo on", k, QStringLiteral("echo2"), echoClick);
         pause(5000);
-        mark(runMark("echo off", k));
-        click(p.centre(QStringLiteral("echo2")));
+        pressShown("echo off", k, QStringLiteral("echo2"), echoClick);
         pause(5000);
         mark(runMark("echo end", k));
-    });
+    };
+    echoRun(1);
+    runAgainWhileLate(r, "echo", echoRun);
 
     // pad 1 of B's sampler fires its default sample
     const QImage beforePad = r.shot(QStringLiteral("04-sampler"));
@@ -1470,7 +1485,7 @@ TEST_F(E2eSet, CheckOutput)
         if (readings.judge(t, !judged.empty(), "the kill of B's mid band"))
             for (int run : judged) {
                 const auto mid = [&](const char* a, const char* b) {
-                    return spectrumBandDb(master, kRate, at(runMark(a, run).c_str()) + kRate / 2,
+                    return spectrumBandDb(master, kRate, at(shownMark(a, run).c_str()) + kRate / 2,
                                           at(runMark(b, run).c_str()) - kRate / 4, 900, 1100, skipped);
                 };
                 const double on = mid("kill on", "kill off"), off = mid("kill off", "kill end");
@@ -1493,8 +1508,8 @@ TEST_F(E2eSet, CheckOutput)
                     });
                     return std::pair{tailEnergy(x, kRate, o, 0.1, 0.2), o.size()};
                 };
-                const auto [on, nOn] = tail(at(runMark("echo on", run).c_str()) + kRate / 2, at(runMark("echo off", run).c_str()));
-                const auto [off, nOff] = tail(at(runMark("echo off", run).c_str()) + kRate, at(runMark("echo end", run).c_str()));
+                const auto [on, nOn] = tail(at(shownMark("echo on", run).c_str()) + kRate / 2, at(runMark("echo off", run).c_str()));
+                const auto [off, nOff] = tail(at(shownMark("echo off", run).c_str()) + kRate, at(runMark("echo end", run).c_str()));
                 std::printf("e2e echo tail, run %d: %.2f on, %.2f off (onsets judged: %zu, %zu)\n", run, on, off, nOn, nOff);
                 EXPECT_GT(on, 1.2 * off) << "the echo's tail, run " << run;
             }
