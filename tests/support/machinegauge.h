@@ -97,7 +97,10 @@ public:
         // of those CPUs woke late, or slow (later than a sleeper wakes where nothing else has
         // its CPU), from 5 ms before the callback on (time taken just before a callback can
         // still be charged to it), where the sleepers ran above every audio thread or the host
-        // told of stolen time. An overrun in such a callback is the machine's.
+        // told of stolen time. So it is where the machine stalled as a whole meanwhile: the
+        // sleepers of two or more other CPUs each woke late over at least half of the callback's
+        // time (the host pausing several of its CPUs at once holds up one that still runs, on
+        // the work they share). An overrun in such a callback is the machine's.
         bool tookTheCpu(int cpuFrom, int cpuTo, double from, double to) const
         {
             if (!sleepersRealTime && !stealRose(from, to)) return false;
@@ -108,7 +111,13 @@ public:
                     if (k == kind && span.to >= from - 5 && span.from <= to) return true;
                 return false;
             };
-            return on(cpuFrom, events) || on(cpuTo, events) || on(cpuFrom, slow) || on(cpuTo, slow);
+            if (on(cpuFrom, events) || on(cpuTo, events) || on(cpuFrom, slow) || on(cpuTo, slow)) return true;
+            int stalled = 0;
+            for (int cpu = 0; cpu < cpus; ++cpu) {
+                if (cpu == cpuFrom || cpu == cpuTo) continue;
+                if (cpuLateMs({cpu}, from, to) * 2 >= to - from) ++stalled;
+            }
+            return to > from && stalled >= 2;
         }
         // the milliseconds of [from, to) the sleepers of `cpus` were late in (their spans joined)
         double cpuLateMs(const std::vector<int>& cpus, double from, double to) const

@@ -199,8 +199,8 @@ TEST(PeriodJudge, TheProgramsOwnOverrunsFailWhateverTheGaugeSaw)
 // Enough clear windows: judged at once, whatever the rest.
 // An overrun of a callback's CPU time is the machine's only where the machine had that CPU
 // meanwhile: a sleeper of the callback's first or last CPU woke late or slow during the
-// callback or in the 5 ms before it, with the sleepers above the audio threads or the host
-// telling of stolen time.
+// callback or in the 5 ms before it, or the sleepers of two other CPUs were late over most of
+// it, with the sleepers above the audio threads or the host telling of stolen time.
 TEST(PeriodJudge, AnOverrunIsTheMachinesOnlyWhereItsCpuWasTaken)
 {
     const auto logOf = [](const std::string& rt, const std::string& steal2) {
@@ -208,7 +208,9 @@ TEST(PeriodJudge, AnOverrunIsTheMachinesOnlyWhereItsCpuWasTaken)
                                           "\nalive 1500.0 5 10\n"
                                           "slow cpu2 2000.0 2000.6\n"
                                           "late cpu3 3000.0 3004.0\n"
-                                          "alive 4000.0 " + steal2 + " 20\n");
+                                          "late cpu0 5000.0 5008.0\nlate cpu1 5001.0 5008.5\n"
+                                          "late cpu3 6000.0 6008.0\n"
+                                          "alive 7000.0 " + steal2 + " 20\n");
         const MachineGauge::Log log = MachineGauge::parse(path);
         std::remove(path.c_str());
         return log;
@@ -227,6 +229,9 @@ TEST(PeriodJudge, AnOverrunIsTheMachinesOnlyWhereItsCpuWasTaken)
         {&realTime, 3, 1, 3001.0, 3005.0, true},   // a late wake
         {&below, 3, 3, 3001.0, 3005.0, false},     // sleepers below the callbacks: late for it
         {&stolen, 3, 3, 3001.0, 3005.0, true},     // ... unless the host told of stolen time
+        {&realTime, 2, 2, 5000.0, 5009.0, true},   // two other CPUs late over most of it: the machine stalled
+        {&realTime, 2, 2, 6000.0, 6009.0, false},  // one other CPU late: that CPU's business
+        {&realTime, 2, 2, 4990.0, 5030.0, false},  // two late over less than half of it
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.log->tookTheCpu(c.cpuFrom, c.cpuTo, c.from, c.to), c.machines)
