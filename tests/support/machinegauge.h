@@ -112,12 +112,13 @@ public:
                 return false;
             };
             if (on(cpuFrom, events) || on(cpuTo, events) || on(cpuFrom, slow) || on(cpuTo, slow)) return true;
+            if (to <= from) return false;
             int stalled = 0;
             for (int cpu = 0; cpu < cpus; ++cpu) {
                 if (cpu == cpuFrom || cpu == cpuTo) continue;
                 if (cpuLateMs({cpu}, from, to) * 2 >= to - from) ++stalled;
             }
-            return to > from && stalled >= 2;
+            return stalled >= 2;
         }
         // the milliseconds of [from, to) the sleepers of `cpus` were late in (their spans joined)
         double cpuLateMs(const std::vector<int>& cpus, double from, double to) const

@@ -62,6 +62,31 @@ public:
     double waitMs(double from, double to) const { return between(from, to, &Sample::waitNs); }
     double runMs(double from, double to) const { return between(from, to, &Sample::runNs); }
 
+    struct Sample {
+        double ms = 0;
+        long long waitNs = 0, runNs = 0;
+    };
+    // The time every thread of `pid` ran and waited in a run queue so far (schedstat's first two
+    // fields); a wait of -1 when the process is gone.
+    static Sample counts(pid_t pid)
+    {
+        const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+        DIR* d = opendir(dir.c_str());
+        if (!d) return {0, -1, -1};
+        Sample sum;
+        while (const dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream f(dir + "/" + e->d_name + "/schedstat");
+            long long run = 0, wait = 0;
+            if (f >> run >> wait) {
+                sum.runNs += run;
+                sum.waitNs += wait;
+            }
+        }
+        closedir(d);
+        return sum;
+    }
+
     // The X server of DISPLAY: the process whose command line names the display (":N"), as
     // Xvfb's and Xorg's do; 0 when none is found.
     static pid_t xServerOfDisplay()
@@ -106,10 +131,6 @@ private:
         clock_gettime(CLOCK_MONOTONIC, &ts);
         return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
     }
-    struct Sample {
-        double ms = 0;
-        long long waitNs = 0, runNs = 0;
-    };
     double between(double from, double to, long long Sample::*field) const
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -125,27 +146,6 @@ private:
         };
         return std::max(0.0, (at(to) - at(from)) / 1e6);
     }
-    // the time every thread of `pid` ran and waited in a run queue so far (schedstat's first two
-    // fields); a wait of -1 when the process is gone
-    static Sample counts(pid_t pid)
-    {
-        const std::string dir = "/proc/" + std::to_string(pid) + "/task";
-        DIR* d = opendir(dir.c_str());
-        if (!d) return {0, -1, -1};
-        Sample sum;
-        while (const dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.') continue;
-            std::ifstream f(dir + "/" + e->d_name + "/schedstat");
-            long long run = 0, wait = 0;
-            if (f >> run >> wait) {
-                sum.runNs += run;
-                sum.waitNs += wait;
-            }
-        }
-        closedir(d);
-        return sum;
-    }
-
     std::atomic<bool> quit_{true};
     std::thread thread_;
     mutable std::mutex mutex_;

@@ -6,14 +6,17 @@
 // other processes this way while a sleeping peer is woken on time).
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
-#include <cstdio>
+#include <unistd.h>
+
+#include "tests/support/runqueuewatch.h"
+
 #include <cstdlib>
 
-#include <dirent.h>
 #include <time.h>
 
 class StallGauge {
@@ -59,25 +62,8 @@ public:
     double totalMs() const { return double(total_.load()) / 1000.0; }
 
 private:
-    // The run-queue wait of every thread of this process (/proc/self/task/*/schedstat, field 2)
-    static long long queuedNs()
-    {
-        long long sum = 0;
-        DIR* d = opendir("/proc/self/task");
-        if (!d) return 0;
-        while (dirent* e = readdir(d)) {
-            if (e->d_name[0] == '.') continue;
-            char path[300];
-            std::snprintf(path, sizeof path, "/proc/self/task/%s/schedstat", e->d_name);
-            if (FILE* f = std::fopen(path, "r")) {
-                long long run = 0, wait = 0;
-                if (std::fscanf(f, "%lld %lld", &run, &wait) == 2) sum += wait;
-                std::fclose(f);
-            }
-        }
-        closedir(d);
-        return sum;
-    }
+    // The run-queue wait of every thread of this process
+    static long long queuedNs() { return std::max(0LL, RunQueueWatch::counts(getpid()).waitNs); }
     static double cpuMs()
     {
         timespec ts{};
