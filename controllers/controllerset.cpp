@@ -5,9 +5,11 @@
 #include "controllers/profilepath.h"
 #include "controllers/tcontroladora.h"
 
-ControllerSet::ControllerSet(ControllerSurface& surface, DispatcherState& flags, PSoundConfig& config,
-                             midi::Backend& backend, const QString& profile, hid::Backend& hidBackend)
-    : state(flags),
+ControllerSet::ControllerSet(ControllerSurface& surface, DispatcherState& flags, ControllerValues& copies,
+                             PSoundConfig& config, midi::Backend& backend, const QString& profile,
+                             hid::Backend& hidBackend)
+    : values(copies),
+      state(flags),
       dispatcher(surface, values, state, tables),
       keyboard(tables, bp, surface, [this](TInfo& e) { dispatcher.updatecontroler(e); }),
       midi(tables, state, surface, config, bp, bp2, [this](TInfo& e) { dispatcher.updatecontroler(e); }, backend,

@@ -1,10 +1,10 @@
 // Everything the controllers keep for the main window, made in one go: the mapping tables and
-// options, the controller value globals, the two input events, the action dispatcher, keyboard
-// control, the two MIDI and the two HID controllers, the 10 ms value copy and the lights, all on
-// the dispatcher state they are given. The main window owns one set and that state, implements
-// the surface the set is made with, and wires its timers (Timer2 -> valueCopy.Timer2Timer,
-// Timer3 -> lights.Timer3Timer), key events, activation (hid.createDrivers once, then hid.setUp)
-// and close (hid.close, lights.apagamidilights) to it.
+// options, the two input events, the action dispatcher, keyboard control, the two MIDI and the
+// two HID controllers, the 10 ms value copy and the lights, all on the dispatcher state and the
+// controller value globals they are given. The main window owns one set, that state and those
+// values, implements the surface the set is made with, and wires its timers (Timer2 ->
+// valueCopy.Timer2Timer, Timer3 -> lights.Timer3Timer), key events, activation
+// (hid.createDrivers once, then hid.setUp) and close (hid.close, lights.apagamidilights) to it.
 #pragma once
 
 #include <QString>
@@ -28,8 +28,9 @@ class PSoundConfig;
 
 class ControllerSet {
 public:
-    // `state`: the deck flags the window shares with the controllers (the window owns them)
-    ControllerSet(ControllerSurface& surface, DispatcherState& state, PSoundConfig& config,
+    // `state`: the deck flags the window shares with the controllers; `values`: the controller
+    // copies of the window's sliders and dials (the window owns both)
+    ControllerSet(ControllerSurface& surface, DispatcherState& state, ControllerValues& values, PSoundConfig& config,
                   midi::Backend& backend = midi::RtMidiBackend::instance(), const QString& profile = GetUserProfile(),
                   hid::Backend& hidBackend = hid::HidapiBackend::instance());
 
@@ -37,7 +38,7 @@ public:
     void loadKeyboardMap();
 
     ControllerTables tables;
-    ControllerValues values;
+    ControllerValues& values;
     DispatcherState& state;
     TInfo bp, bp2;
     ActionDispatcher dispatcher;

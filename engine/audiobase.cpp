@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -22,10 +23,12 @@ using sound::DeviceApi;
 using sound::DeviceRef;
 using sound::Handle;
 
-audiobase::audiobase(MainServices& owner, DeckLibrary& library, DeckMessageBox& box)
+audiobase::audiobase(MainServices& owner, DeckLibrary& library, DeckMessageBox& box,
+                     std::function<void(const QString&)> showMessage)
     : soundcfg(std::make_unique<PSoundConfig>()), oldsoundcfg(std::make_unique<PSoundConfig>()), winhandle(&owner),
-      adjmessage(&box), mquorsql(&library)
+      adjmessage(&box), ShowMessage(std::move(showMessage)), mquorsql(&library)
 {
+    if (!ShowMessage) throw std::invalid_argument("audiobase: no message box to show the engine's messages");
     softversion = QStringLiteral("2.0.1");
     volgraba = 100;
 
@@ -108,8 +111,7 @@ carga* audiobase::deck(int n) const
 
 void audiobase::message(const QString& text)
 {
-    if (ShowMessage) ShowMessage(text);
-    else qWarning("%s", qPrintable(text));
+    ShowMessage(text);
 }
 
 void audiobase::Ponsgs()

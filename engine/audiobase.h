@@ -52,9 +52,11 @@ class carga;
 
 class audiobase {
 public:
-    // The owner window, the library the play counts and cues go to, and the engine's message box:
-    // the engine keeps them as winhandle, mquorsql and adjmessage for its life.
-    audiobase(MainServices& owner, DeckLibrary& library, DeckMessageBox& box);
+    // The owner window, the library the play counts and cues go to, the engine's message box and
+    // the plain message box (ShowMessage): the engine keeps them for its life. An empty
+    // showMessage is refused (std::invalid_argument).
+    audiobase(MainServices& owner, DeckLibrary& library, DeckMessageBox& box,
+              std::function<void(const QString&)> showMessage);
     ~audiobase();
     audiobase(const audiobase&) = delete;
     audiobase& operator=(const audiobase&) = delete;
@@ -157,8 +159,8 @@ public:
     std::unique_ptr<PSoundConfig> soundcfg, oldsoundcfg;
     MainServices* winhandle;  // bound by the constructor, never null
     DeckMessageBox* adjmessage;
-    // The plain message box ("Couldn't start encoding"); logs when unset.
-    std::function<void(const QString&)> ShowMessage;
+    // The plain message box ("Couldn't start encoding"), bound by the constructor.
+    const std::function<void(const QString&)> ShowMessage;
     QString softversion;
 
     // ---- device lists: names by device number (ALSA from 1, entry 0 empty; JACK from 0)

@@ -15,7 +15,7 @@
 #include "library/tmsql.h"
 #include "platform/sys/threadrules.h"
 
-ExplorerLogic::ExplorerLogic(Tmsql* sql, ExplorerGrid& grid, MainServices* main, VolumeSource* mounts)
+ExplorerLogic::ExplorerLogic(Tmsql& sql, ExplorerGrid& grid, MainServices& main, VolumeSource* mounts)
     : sql_(sql), grid_(grid), main_(main), buscarfiles_(mounts)
 {
     buscarfiles_.onRows = [this](int pass, QList<QStringList> batch) { rows(pass, std::move(batch)); };
@@ -66,7 +66,7 @@ bool ExplorerLogic::OndtChange(const QString& folder)
         // the file was just listed: its path is its one name (ShortFileName's answer)
         const QString path = slashed + name;
         QStringList r;
-        if (sql_ && sql_->damecancion(2, mconfig, path))
+        if (sql_.damecancion(2, mconfig, path))
             r = explorerrow::libraryRow(mconfig, path);
         else
             r = explorerrow::fileRow(path, name, explorerrow::Split::Listing);
@@ -160,11 +160,11 @@ std::optional<QString> ExplorerLogic::typedKey(int key) const
 void ExplorerLogic::edit1focus()
 {
     threads::uiThreadOnly("ExplorerLogic::edit1focus");
-    if (main_) main_->postHint(QStringLiteral("NOKEY"));
+    main_.postHint(QStringLiteral("NOKEY"));
 }
 
 void ExplorerLogic::edit1nofocus()
 {
     threads::uiThreadOnly("ExplorerLogic::edit1nofocus");
-    if (main_) main_->postHint(QStringLiteral("KEY"));
+    main_.postHint(QStringLiteral("KEY"));
 }

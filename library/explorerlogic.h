@@ -25,9 +25,10 @@ class VolumeSource;
 
 class ExplorerLogic {
 public:
-    // sql: the library (none: every file counts as unknown); mounts: the mount table the
-    // search leaves pseudo file systems out by (none: it walks every folder).
-    ExplorerLogic(Tmsql* sql, ExplorerGrid& grid, MainServices* main = nullptr, VolumeSource* mounts = nullptr);
+    // sql: the library the listing looks each file up in; main: the mailbox for "NOKEY" /
+    // "KEY"; mounts: the mount table the search leaves pseudo file systems out by (none: it
+    // walks every folder).
+    ExplorerLogic(Tmsql& sql, ExplorerGrid& grid, MainServices& main, VolumeSource* mounts = nullptr);
     ~ExplorerLogic();
     ExplorerLogic(const ExplorerLogic&) = delete;
     ExplorerLogic& operator=(const ExplorerLogic&) = delete;
@@ -89,9 +90,9 @@ private:
     void onmessage(int pass, const QString& word);
     void setSearching(bool on);
 
-    Tmsql* sql_;
+    Tmsql& sql_;
     ExplorerGrid& grid_;
-    MainServices* main_;
+    MainServices& main_;
     VisualPacer pacer_;
     PRecord mconfig;  // filled by each library look-up
     tdamefiles buscarfiles_;

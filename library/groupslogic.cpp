@@ -6,7 +6,7 @@
 #include "library/tmsql.h"
 #include "library/tsqlitetable.h"
 
-GroupsLogic::GroupsLogic(Tmsql& sql, PanelGrid& grid, PanelPrompts* prompts, MainServices* main)
+GroupsLogic::GroupsLogic(Tmsql& sql, PanelGrid& grid, MainServices& main, PanelPrompts* prompts)
     : LibraryPanelLogic(songgridrow::Kind::Groups, sql, grid, prompts, main)
 {
 }

@@ -8,7 +8,7 @@
 
 class GroupsLogic : public LibraryPanelLogic {
 public:
-    GroupsLogic(Tmsql& sql, PanelGrid& grid, PanelPrompts* prompts = nullptr, MainServices* main = nullptr);
+    GroupsLogic(Tmsql& sql, PanelGrid& grid, MainServices& main, PanelPrompts* prompts = nullptr);
 
     int sortTag = 3;  // the sorted column, negative descending; starts at artist ascending
 

@@ -17,7 +17,7 @@
 #include "library/tsqlitetable.h"
 
 LibraryPanelLogic::LibraryPanelLogic(songgridrow::Kind kind, Tmsql& sql, PanelGrid& grid, PanelPrompts* prompts,
-                                     MainServices* main)
+                                     MainServices& main)
     : kind_(kind), sql_(sql), grid_(grid), prompts_(prompts), main_(main)
 {
 }
@@ -45,12 +45,12 @@ std::optional<QString> LibraryPanelLogic::searchKey(const QString& keyText) cons
 
 void LibraryPanelLogic::edit1focus()
 {
-    if (main_) main_->postHint(QStringLiteral("NOKEY"));
+    main_.postHint(QStringLiteral("NOKEY"));
 }
 
 void LibraryPanelLogic::edit1nofocus()
 {
-    if (main_) main_->postHint(QStringLiteral("KEY"));
+    main_.postHint(QStringLiteral("KEY"));
 }
 
 int LibraryPanelLogic::rowOf(const QString& path) const
@@ -65,11 +65,10 @@ void LibraryPanelLogic::fill(const std::function<std::unique_ptr<TSQLiteTable>()
         songs = sql_.paced([this] { pacer_.tick(); }, query);
     } catch (const ELibraryFile& e) {
         // the listing shows nothing; the main window tells why
-        if (!main_) throw;
         grid_.setRows({});
         grid_.setCurrentRow(1);
         grid_.repaint();
-        main_->libraryDamaged(e);
+        main_.libraryDamaged(e);
         return;
     }
     QList<QStringList> rows = songgridrow::listing(*songs, withOrder, &pacer_);
@@ -88,12 +87,12 @@ void LibraryPanelLogic::refreshRows(const QString& file, const PRecord& deck, in
 
 void LibraryPanelLogic::pause()
 {
-    if (main_) main_->mmain(false);
+    main_.mmain(false);
 }
 
 void LibraryPanelLogic::resume()
 {
-    if (main_) main_->mmain(true);
+    main_.mmain(true);
 }
 
 void LibraryPanelLogic::confirm(const QString& text, std::function<void(bool)> answer)

@@ -38,7 +38,7 @@ public:
     };
 
     LibraryPanelLogic(songgridrow::Kind kind, Tmsql& sql, PanelGrid& grid, PanelPrompts* prompts,
-                      MainServices* main);
+                      MainServices& main);
     virtual ~LibraryPanelLogic();
     LibraryPanelLogic(const LibraryPanelLogic&) = delete;
     LibraryPanelLogic& operator=(const LibraryPanelLogic&) = delete;
@@ -137,7 +137,7 @@ protected:
     Tmsql& sql_;
     PanelGrid& grid_;
     PanelPrompts* prompts_;
-    MainServices* main_;
+    MainServices& main_;
     PanelTree tree_;
     VisualPacer pacer_;
 

@@ -10,7 +10,7 @@
 #include "library/tmsql.h"
 #include "library/tsqlitetable.h"
 
-PlaylistsLogic::PlaylistsLogic(Tmsql& sql, PanelGrid& grid, PanelPrompts* prompts, MainServices* main)
+PlaylistsLogic::PlaylistsLogic(Tmsql& sql, PanelGrid& grid, MainServices& main, PanelPrompts* prompts)
     : LibraryPanelLogic(songgridrow::Kind::Playlists, sql, grid, prompts, main)
 {
     fileLabelFallsBack_ = false;

@@ -21,7 +21,7 @@ public:
         double id = 0;  // the deck's database id
     };
 
-    PlaylistsLogic(Tmsql& sql, PanelGrid& grid, PanelPrompts* prompts = nullptr, MainServices* main = nullptr);
+    PlaylistsLogic(Tmsql& sql, PanelGrid& grid, MainServices& main, PanelPrompts* prompts = nullptr);
 
     double mygcurrent = 0;     // the CURRENT playlist
     double oldmygcurrent = 0;

@@ -57,6 +57,7 @@ Tform1::Tform1() : Tform1(Options{}) {}
 Tform1::Tform1(Options options)
     : views_(std::make_unique<Views>()),
       options_(std::move(options)),
+      adj(makeEngine()),
       loader(deckA, deckB, mixer, source, *this, logicHost)
 {
     setMainLoopHost(this);

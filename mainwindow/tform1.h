@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include "controllers/dispatch/controllersurface.h"
+#include "controllers/dispatch/controllervalues.h"
 #include "controllers/dispatch/dispatcherstate.h"
 #include "base/hintmailbox.h"
 #include "base/mainservices.h"
@@ -282,11 +283,24 @@ public:
     void iniciaadj();
     // Keeps the system from sleeping (the flag is kept for the shut-down's call).
     void activatescreensaver(bool flag);
+
+private:
+    std::array<QPointer<Ttquormessage>, 5> boxes_;  // decks 1..4, then the engine's own
+    std::unique_ptr<TmsqlDeckLibrary> deckLibrary_;
+    // The engine with its message box and the library the decks save into. It is made with the
+    // window, so the logic objects below hold it from their construction; iniciaadj sets it up.
+    std::unique_ptr<audiobase> makeEngine();
+
+public:
+    // the engine (makeEngine), from the window's construction until its destructor lets it go
     std::unique_ptr<audiobase> adj;
     // The deck flags (jog modes, the controllers' jog drive, loop lengths, beat fractions, the
     // single-deck controller layers, the display texts): one for the window, shared by both
     // decks' handlers, the jog wheels, the status timer and the controller set.
     DispatcherState state;
+    // The controller copies of the window's sliders and dials, shared by the decks' and the
+    // mixer's handlers and the controller set.
+    ControllerValues controllerValues;
     std::unique_ptr<ControllerSet> set;
     bool showpanel = false;  // the output did not start
     bool deviceGone = false; // a stored output device of the driver mode in use is not listed
@@ -305,8 +319,6 @@ private:
     std::array<std::unique_ptr<cargaasio>, 4> decks_;
     std::array<std::unique_ptr<SpeedSliderLink>, 2> speedSliders_;
     std::array<std::unique_ptr<ProgressLink>, 2> progressBars_;
-    std::array<QPointer<Ttquormessage>, 5> boxes_;  // decks 1..4, then the engine's own
-    std::unique_ptr<TmsqlDeckLibrary> deckLibrary_;
     std::unique_ptr<SleepInhibitor> ownSleep_;
     SleepInhibitor* sleep_ = nullptr;
 
@@ -328,8 +340,8 @@ private:
 
 public:
     // ============================================================ songload: tform1songload.cpp
-    DeckControls deckA{1, state}, deckB{2, state};
-    MixerControls mixer{logicHost};
+    DeckControls deckA{1, state, *adj, controllerValues}, deckB{2, state, *adj, controllerValues};
+    MixerControls mixer{logicHost, *adj, controllerValues};
     SongLoader loader;
     // btnload1MouseDown / btnload2MouseDown
     void btnload1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);

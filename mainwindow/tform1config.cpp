@@ -120,12 +120,11 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
         // the HID controller page lists the first HID driver's devices
         TOstrelHid* driver = w_.set ? w_.set->hid.hidcontrol1.get() : nullptr;
         hid_ = driver ? std::make_unique<HidDriverList<TOstrelHid>>(*driver) : nullptr;
-        ConfigDialogModel::Services s;
+        ConfigDialogModel::Services s{.main = w_};
         s.engine = engine_.get();
         s.midi = ports_.get();
         s.midiReader = reader_.get();
         s.hid = hid_.get();
-        s.main = &w_;
         s.profile = w_.myApplicationdir;
         s.stagedPages = true;
         w_.fnewconfig = new Tfnewconfig(&w_, s);

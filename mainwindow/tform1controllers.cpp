@@ -209,7 +209,7 @@ void Tform1::controlChanged(SurfaceControl c)
     if (!e) return;
     if (set && e->writesBack)
         for (const auto& [control, global] : ControlValueCopy::kPairs)
-            if (control == c) set->values.*global = Position(c);
+            if (control == c) controllerValues.*global = Position(c);
     if (e->change) (this->*(e->change))(object(QLatin1String(e->name)));
 }
 

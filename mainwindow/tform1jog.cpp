@@ -51,7 +51,7 @@ void Tform1::ScaleRot(int deck, float alpha)
 int WindowLogicHost::wheelCount(int deck)
 {
     auto* w = w_.get<TQuorDial>(QLatin1String(wheelName(deck)));
-    const int count = w_.set ? (deck == 1 ? w_.set->values.quorwhel1 : w_.set->values.quorwhel2) : 0;
+    const int count = deck == 1 ? w_.controllerValues.quorwhel1 : w_.controllerValues.quorwhel2;
     return w ? count / std::max(1, w->step()) : 0;
 }
 

@@ -53,26 +53,25 @@ void Tform1::activatescreensaver(bool)
     sleep_->acquire();
 }
 
+std::unique_ptr<audiobase> Tform1::makeEngine()
+{
+    boxes_[4] = new Ttquormessage(this);
+    deckLibrary_ = std::make_unique<TmsqlDeckLibrary>(quorsql);
+    return std::make_unique<audiobase>(*this, *deckLibrary_, *boxes_[4],
+                                       [this](const QString& text) { ShowMessage(text); });
+}
+
 void Tform1::iniciaadj()
 {
     splashStep(QStringLiteral("Initialize Audio Class..."), 75);
 
-    // the engine, and the controllers made with its live configuration
-    boxes_[4] = new Ttquormessage(this);
-    adj = std::make_unique<audiobase>(*this, *deckLibrary_, *boxes_[4]);
-    adj->ShowMessage = [this](const QString& text) { ShowMessage(text); };
-    set = std::make_unique<ControllerSet>(*this, state, *adj->soundcfg,
+    // the controllers, made with the engine's live configuration
+    set = std::make_unique<ControllerSet>(*this, state, controllerValues, *adj->soundcfg,
                                           options_.midi ? *options_.midi : midi::RtMidiBackend::instance(),
                                           myApplicationdir,
                                           options_.hid ? *options_.hid : hid::HidapiBackend::instance());
-    for (DeckControls* d : {&deckA, &deckB}) {
-        d->adj = adj.get();
-        d->values = &set->values;
-    }
-    mixer.adj = adj.get();
-    mixer.values = &set->values;
-    samplers.side[0].volumeCopy = &set->values.quorsam1;
-    samplers.side[1].volumeCopy = &set->values.quorsam2;
+    samplers.side[0].volumeCopy = &controllerValues.quorsam1;
+    samplers.side[1].volumeCopy = &controllerValues.quorsam2;
 
     // the splash names the audio and visual engines
     if (options_.splash)

@@ -149,7 +149,6 @@ void Tform1::FormCreate()
     // the library database (its play counts set back to 0)
     splashStep(QStringLiteral("Connecting Database..."), 25);
     quorsql = std::make_unique<Tmsql>(myApplicationdir + QStringLiteral("korvanta.db"));
-    deckLibrary_ = std::make_unique<TmsqlDeckLibrary>(*quorsql);
 
     // the work area; the form was built as wide as the design and as high as the work area
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -202,7 +201,7 @@ void Tform1::FormCreate()
     // displays opaque as they are
 
     // the sampler volumes at 50
-    if (set) set->values.quorsam1 = set->values.quorsam2 = 50;
+    controllerValues.quorsam1 = controllerValues.quorsam2 = 50;
     for (const char* dial : {"samplevolume", "samplevolume2"})
         if (auto* d = get<TVrBitmapDial>(QLatin1String(dial))) d->SetPosition(50);
 
@@ -336,5 +335,5 @@ void Tform1::volrecChange(QObject*)
     auto* dial = get<TVrBitmapDial>(QStringLiteral("volrec"));
     if (!dial) return;
     if (adj) adj->volgrabacion(dial->Position());
-    if (set) set->values.quorvolrec = dial->Position();
+    controllerValues.quorvolrec = dial->Position();
 }

@@ -69,7 +69,7 @@ bool writeTone(const QString& path, double seconds, double hz)
 struct Engine {
     explicit Engine(bool keylock)
     {
-        engine = std::make_unique<audiobase>(services, library, box);
+        engine = std::make_unique<audiobase>(services, library, box, [](const QString& t) { qWarning("%s", qPrintable(t)); });
         engine->offlinerender = true;
         engine->soundcfg->usekeylock = keylock;
         engine->soundcfg->devicework = 3;

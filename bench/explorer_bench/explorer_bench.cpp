@@ -20,6 +20,7 @@
 #include "library/panels/quorexplorergrid.h"
 #include "library/tmsql.h"
 #include "snkins/quor/tquorgrid.h"
+#include "tests/support/fakemainservices.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -110,7 +111,8 @@ int main(int argc, char** argv)
     sg.show();
     QuorExplorerGrid grid(&sg);
     VisualStandIn visual;
-    ExplorerLogic logic(&sql, grid);
+    FakeMainServices services;
+    ExplorerLogic logic(sql, grid, services);
     logic.setVisualStep([&visual] { visual(); });
 
     // warm: each once

@@ -50,7 +50,8 @@ Result run(bool levels, bool fullResend)
     backend.setOutputs(midi::Api::Jack, {"pad:in"});
     hid::FakeHidBackend hidBackend;
     DispatcherState state;
-    ControllerSet set(surface, state, config, backend, dir.path(), hidBackend);
+    ControllerValues values;
+    ControllerSet set(surface, state, values, config, backend, dir.path(), hidBackend);
     set.midi.loaderPauseMs = 0;
 
     // every output code on a note of its own: codes 1..127 on channel 1, the rest on channel 2

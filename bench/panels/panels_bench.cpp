@@ -32,6 +32,7 @@
 #include "library/taudioinfo.h"
 #include "library/tmsql.h"
 #include "tests/library/mp3fixture.h"
+#include "tests/support/fakemainservices.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -138,7 +139,8 @@ int main(int argc, char** argv)
 
     VisualStandIn visual;
     SongRowList grid(songgridrow::headers(songgridrow::Kind::Groups));
-    GroupsLogic groups(sqlNew, grid);
+    FakeMainServices services;
+    GroupsLogic groups(sqlNew, grid, services);
     groups.setVisualStep([&visual] { visual(); });
     groups.init();
 
@@ -165,7 +167,7 @@ int main(int argc, char** argv)
         kitGrid.resize(1000, 600);
         kitGrid.show();
         QuorPanelGrid kitView(&kitGrid);
-        GroupsLogic onScreen(sqlNew, kitView);
+        GroupsLogic onScreen(sqlNew, kitView, services);
         onScreen.setVisualStep([&visual] { visual(); });
         onScreen.init();
         for (int k = 0; k < 5; ++k) {
@@ -234,7 +236,7 @@ int main(int argc, char** argv)
 
     // the automatic history into a listed CURRENT playlist of 2,000 entries
     SongRowList playGrid(songgridrow::headers(songgridrow::Kind::Playlists));
-    PlaylistsLogic play(sqlNew, playGrid);
+    PlaylistsLogic play(sqlNew, playGrid, services);
     play.setVisualStep([&visual] { visual(); });
     play.init();
     const double current = play.mygcurrent;

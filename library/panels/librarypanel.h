@@ -62,7 +62,7 @@ public:
 
     // bound when the panel is made (LibraryPanelSetup)
     TQuorPanel* xmpanel1;
-    Tmsql* mquorsql;
+    Tmsql& mquorsql;
     QWidget* mainform;
     QColor colnor, colpar;  // invalid: the panel's default
     QColor ptitle;          // the tree panel's title line

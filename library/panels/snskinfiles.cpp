@@ -15,7 +15,7 @@ Tnskinfiles::Tnskinfiles(TQuorPanel* host, const LibraryPanelSetup& setup, const
 
 Tnskinfiles::~Tnskinfiles() = default;
 
-void Tnskinfiles::makeLogic() { logic_ = std::make_unique<GroupsLogic>(*mquorsql, *grid_, prompts_.get(), main); }
+void Tnskinfiles::makeLogic() { logic_ = std::make_unique<GroupsLogic>(mquorsql, *grid_, main, prompts_.get()); }
 
 void Tnskinfiles::init()
 {

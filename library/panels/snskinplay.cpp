@@ -27,7 +27,7 @@ Tnskinplay::~Tnskinplay() = default;
 
 void Tnskinplay::makeLogic()
 {
-    logic_ = std::make_unique<PlaylistsLogic>(*mquorsql, *grid_, prompts_.get(), main);
+    logic_ = std::make_unique<PlaylistsLogic>(mquorsql, *grid_, main, prompts_.get());
     logic_->onTrackLabel = [this](int deck, const QString& text) {
         if (QLabel* l = deck == 1 ? track1.data() : track2.data()) l->setText(text);
     };

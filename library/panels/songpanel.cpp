@@ -38,7 +38,7 @@ double nodeId(const QTreeWidgetItem* item) { return item ? TQuorTreeView::nodeDa
 }  // namespace
 
 SongPanel::SongPanel(TQuorPanel* host, const LibraryPanelSetup& setup, QMenu* popup)
-    : LibraryPanelFrame(host, setup), main(&setup.main), PopupMenu1(popup)
+    : LibraryPanelFrame(host, setup), main(setup.main), PopupMenu1(popup)
 {
 }
 
@@ -169,7 +169,7 @@ void SongPanel::buildPanel(const Frame& f, int buttonWidth, const QStringList& m
     });
     connect(mfinfo->b5, &QPushButton::clicked, mfinfo, &QWidget::close);
     connect(mfinfo, &QDialog::finished, this, [this] {
-        main->mmain(true);
+        main.mmain(true);
         focusGrid();
     });
     mfilesopen = new TTquoropendialog2(owner);
@@ -194,7 +194,7 @@ void SongPanel::buildPanel(const Frame& f, int buttonWidth, const QStringList& m
         connect(form, &TQuorFileForm::closedByUser, this, [this] { logic().cancelAdding(); });
         connect(form, &QDialog::finished, this, [this, form] {
             if (form == mfilesopen) mfilesopen->fb1->clearSelection();
-            main->mmain(true);
+            main.mmain(true);
             focusGrid();
             if (form == mfilesopen && !logic().addingRunning()) afterFileAddClosed();
         });
@@ -301,7 +301,7 @@ void SongPanel::bclick0()
     mfinfo->e3->setText(info->title);
     mfinfo->Label9->setText(info->file);
     mfinfo->FICHERO->setText(info->id);
-    main->mmain(false);
+    main.mmain(false);
     mfinfo->open();
 }
 
@@ -310,7 +310,7 @@ void SongPanel::openForm(TQuorFileForm* form)
     form->setProgress(0, 1);
     form->setStatus(QStringLiteral(" "));
     activeForm_ = form;
-    main->mmain(false);
+    main.mmain(false);
     form->open();
 }
 

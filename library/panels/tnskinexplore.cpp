@@ -28,7 +28,7 @@ constexpr int kDragDistance = 10;
 
 Tnskinexplore::Tnskinexplore(TQuorPanel* host, VolumeSource& volumes, const LibraryPanelSetup& setup,
                              const Options& options)
-    : LibraryPanelFrame(host, setup), services(&setup.main), tienedescarga(options.tienedescarga),
+    : LibraryPanelFrame(host, setup), services(setup.main), tienedescarga(options.tienedescarga),
       watchMounts(options.watchMounts), volumes_(volumes)
 {
     if (!ptitle.isValid()) ptitle = colorFromRef(3180903);

@@ -48,7 +48,7 @@ public:
     ~Tnskinexplore() override;
 
     // bound when the panel is made
-    MainServices* services;  // the mailbox for "NOKEY" / "KEY"
+    MainServices& services;  // the mailbox for "NOKEY" / "KEY"
     const bool tienedescarga;
     const bool watchMounts;
 

@@ -40,7 +40,7 @@ bool ConfigDialogModel::pageShown(int p) {
 }
 
 void ConfigDialogModel::mmain(bool on) {
-    if (s_.main) s_.main->mmain(on);
+    s_.main.mmain(on);
 }
 
 void ConfigDialogModel::front(int p) {

@@ -3,11 +3,14 @@
 #include "engine/audiobase.h"
 #include "platform/sys/threadrules.h"
 
-DeckControls::DeckControls(int d, DispatcherState& flags) : deck(d == 2 ? 2 : 1), state(flags) {}
+DeckControls::DeckControls(int d, DispatcherState& flags, audiobase& engine, ControllerValues& copies)
+    : deck(d == 2 ? 2 : 1), state(flags), adj(engine), values(copies)
+{
+}
 
-carga* DeckControls::player() const { return adj ? (deck == 1 ? adj->carga1 : adj->carga2) : nullptr; }
+carga* DeckControls::player() const { return deck == 1 ? adj.carga1 : adj.carga2; }
 
-Shared<bool>* DeckControls::followsThis() const { return adj ? (deck == 1 ? &adj->enlace2 : &adj->enlace1) : nullptr; }
+Shared<bool>& DeckControls::followsThis() const { return deck == 1 ? adj.enlace2 : adj.enlace1; }
 
 // one row per control: deck A's name, deck B's name, the member
 #define OSTREL_SLOT(A, B, M) {A, B, [](DeckControls& d) -> auto& { return d.M; }}

@@ -28,21 +28,23 @@ class carga;
 
 class DeckControls {
 public:
-    // `state`: the deck flags the window shares with its controllers, one for both decks
-    DeckControls(int deck, DispatcherState& state);
+    // `state`: the deck flags the window shares with its controllers, one for both decks;
+    // `engine` and `values`: the engine and the controller copies of the window's sliders and
+    // dials, both outliving the deck's controls
+    DeckControls(int deck, DispatcherState& state, audiobase& engine, ControllerValues& values);
 
     const int deck;  // 1 deck A, 2 deck B
     // the flags shared by both decks' handlers, the jog wheels, the status timer and the
     // controllers (DeckFlags gives this deck's)
     DispatcherState& state;
 
-    // ---- the engine and the controller values, set by the window
-    audiobase* adj = nullptr;
-    ControllerValues* values = nullptr;
-    // adj.carga1 / adj.carga2 (null before the engine exists)
+    // ---- the engine and the controller values
+    audiobase& adj;
+    ControllerValues& values;
+    // adj.carga1 / adj.carga2 (null until the window has made the deck players)
     carga* player() const;
     // adj.enlace2 / adj.enlace1: the other deck's beat-match link to this deck
-    Shared<bool>* followsThis() const;
+    Shared<bool>& followsThis() const;
 
     // ---- loading: btnload1, artist1, title1, track1, panelwheel1, display1grande, displaypeq1,
     // progres1 (deck B: the same ending in 2)

@@ -37,10 +37,8 @@ void EffectControls::dryChange()
     threads::uiThreadOnly("EffectControls::on");
     const int dry = deck_.dry ? deck_.dry->position() : 500;
     const int wet = deck_.wet ? deck_.wet->position() : 525;
-    if (deck_.values) {
-        (deck_.deck == 1 ? deck_.values->quordry1 : deck_.values->quordry2) = dry;
-        (deck_.deck == 1 ? deck_.values->quorpara1 : deck_.values->quorpara2) = wet;
-    }
+    (deck_.deck == 1 ? deck_.values.quordry1 : deck_.values.quordry2) = dry;
+    (deck_.deck == 1 ? deck_.values.quorpara1 : deck_.values.quorpara2) = wet;
     if (on(deck_.echo)) updateecho();
     if (!target_) return;
     target_->UpdateWah(float(dry) / 1000.0f, float(wet), on(deck_.wah));

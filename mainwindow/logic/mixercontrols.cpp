@@ -14,24 +14,23 @@ void MixerControls::trackvolumeChange(DeckControls& d)
     threads::uiThreadOnly("MixerControls::trackvolumeChange");
     const int p = d.trackvolume->position();
     if (carga* c = d.player()) c->SetVolume(p * 127 / 100);
-    if (d.values) (d.deck == 1 ? d.values->quorvol1 : d.values->quorvol2) = p;
+    (d.deck == 1 ? d.values.quorvol1 : d.values.quorvol2) = p;
 }
 
 void MixerControls::crossfaderChange()
 {
     threads::uiThreadOnly("MixerControls::crossfaderChange");
     const int p = crossfader->position();
-    if (values) values->quorcross = p;
-    if (adj) adj->setcrossfader(p);
+    values.quorcross = p;
+    adj.setcrossfader(p);
 }
 
 void MixerControls::applyCrossfader()
 {
     threads::uiThreadOnly("MixerControls::applyCrossfader");
-    if (!adj) return;
     // the engine skips a position equal to the one it holds: move it off first
     const int p = crossfader->position();
-    adj->setcrossfader(p == 0 ? 1 : 0);
+    adj.setcrossfader(p == 0 ? 1 : 0);
     crossfaderChange();
 }
 
@@ -44,8 +43,7 @@ void MixerControls::gainChange(DeckControls& d, const QString& sender)
         c->Setfmid(d.mid->position() - 15);
         c->Setftre(d.tre->position() - 15);
     }
-    if (!d.values) return;
-    ControllerValues& v = *d.values;
+    ControllerValues& v = d.values;
     const bool a = d.deck == 1;
     if (sender == QLatin1String(d.name("tre1", "tre2"))) (a ? v.quortre1 : v.quortre2) = d.tre->position();
     else if (sender == QLatin1String(d.name("mid1", "mid2"))) (a ? v.quormid1 : v.quormid2) = d.mid->position();
@@ -75,10 +73,8 @@ void MixerControls::killMouseDown(DeckControls& d, Band band)
 void MixerControls::headMouseDown(DeckControls& d, DeckControls& other)
 {
     threads::uiThreadOnly("MixerControls::headMouseDown");
-    if (adj) {
-        adj->setheadphones(true, d.deck);
-        adj->setheadphones(false, other.deck);
-    }
+    adj.setheadphones(true, d.deck);
+    adj.setheadphones(false, other.deck);
     d.head->setDown(true);
     other.head->setDown(false);
     DispatcherState& s = d.state;
@@ -97,19 +93,18 @@ void MixerControls::volheadChange(DeckControls& d)
     threads::uiThreadOnly("MixerControls::volheadChange");
     const int p = d.volhead->position();
     if (carga* c = d.player()) c->SetVolHead(p);
-    if (d.values) (d.deck == 1 ? d.values->quorheada : d.values->quorheadb) = p;
+    (d.deck == 1 ? d.values.quorheada : d.values.quorheadb) = p;
 }
 
 void MixerControls::sliderDblClick(const QString& name)
 {
     threads::uiThreadOnly("MixerControls::sliderDblClick");
-    if (!values) return;
     const QString n = name.toUpper();
-    if (n == QLatin1String("TRACKVOLUME")) values->quorvol1 = 0;
-    else if (n == QLatin1String("TRACKVOLUME2")) values->quorvol2 = 0;
-    else if (n == QLatin1String("CROSSFADER")) values->quorcross = 63;
-    else if (n == QLatin1String("TRACKFREQUENCY")) values->quorfreq1 = 63;
-    else if (n == QLatin1String("TRACKFREQUENCY2")) values->quorfreq2 = 63;
+    if (n == QLatin1String("TRACKVOLUME")) values.quorvol1 = 0;
+    else if (n == QLatin1String("TRACKVOLUME2")) values.quorvol2 = 0;
+    else if (n == QLatin1String("CROSSFADER")) values.quorcross = 63;
+    else if (n == QLatin1String("TRACKFREQUENCY")) values.quorfreq1 = 63;
+    else if (n == QLatin1String("TRACKFREQUENCY2")) values.quorfreq2 = 63;
 }
 
 void MixerControls::dialDblClick(PositionView& dial) { dial.setPosition(dial.maximum() / 2); }

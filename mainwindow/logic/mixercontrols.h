@@ -26,10 +26,15 @@ public:
         virtual bool midiDisplayModeZero() = 0;
     };
 
-    explicit MixerControls(Host& host) : host_(host) {}
+    // `engine` and `values`: the engine and the controller copies of the window's sliders and
+    // dials, both outliving the mixer's controls
+    MixerControls(Host& host, audiobase& engine, ControllerValues& copies)
+        : adj(engine), values(copies), host_(host)
+    {
+    }
 
-    audiobase* adj = nullptr;
-    ControllerValues* values = nullptr;
+    audiobase& adj;
+    ControllerValues& values;
 
     PositionView* crossfader = nullptr;
     PositionView* volrec = nullptr;

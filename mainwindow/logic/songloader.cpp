@@ -76,8 +76,7 @@ bool SongLoader::loading(int n) const { return (n == 2 ? b_ : a_).loadPending; }
 
 bool SongLoader::automix() const
 {
-    audiobase* adj = a_.adj;
-    return adj && adj->autoenable;
+    return a_.adj.autoenable;
 }
 
 std::array<BrowserPanel*, 3> SongLoader::panels() const { return {ep3, ep2, ep}; }
@@ -198,7 +197,7 @@ void SongLoader::checked(const Request& r, bool exists)
     }
 
     p->Unload();
-    if (Shared<bool>* link = d.followsThis()) *link = false;
+    d.followsThis() = false;
     d.diseq = true;
 
     if (ep3 && !r.fromPlaylists && !(isCdrom && isCdrom(r.path))) ep3->altadeplaylist(n, r.row);
@@ -225,7 +224,7 @@ void SongLoader::checked(const Request& r, bool exists)
     // (a corrected time, a tempo found) keeps the stored count
     const int veces = int(number(r.row.value(gridcol::veces)));
     rec.veces = veces;
-    if (audiobase* adj = d.adj) (n == 1 ? adj->veces1 : adj->veces2) = veces;
+    (n == 1 ? d.adj.veces1 : d.adj.veces2) = veces;
     if (ep3) ep3->setntrack(n, r.fromPlaylists ? int(number(r.row.value(gridcol::order))) : 0);
 
     for (BrowserPanel* panel : panels())
@@ -271,16 +270,15 @@ void SongLoader::loaded(const Request& r, bool ok)
     if (r.row.value(gridcol::time) != duration) {
         if (r.source && r.source->cell(gridcol::path, r.rowIndex) == r.path)
             r.source->setCell(gridcol::time, r.rowIndex, duration);
-        if (d.adj && d.adj->mquorsql) d.adj->mquorsql->salvatag(rec, r.path);
+        d.adj.mquorsql->salvatag(rec, r.path);
     }
-    if (audiobase* adj = d.adj) (n == 1 ? adj->posada1 : adj->posada2) = false;
+    (n == 1 ? d.adj.posada1 : d.adj.posada2) = false;
     p->cargacue = 0;
-    if (ControllerValues* v = d.values) {
-        (n == 1 ? v->quorgain1 : v->quorgain2) = rec.gain;
-        (n == 1 ? v->quorbass1 : v->quorbass2) = rec.bas + 15;
-        (n == 1 ? v->quormid1 : v->quormid2) = rec.mid + 15;
-        (n == 1 ? v->quortre1 : v->quortre2) = rec.tre + 15;
-    }
+    ControllerValues& v = d.values;
+    (n == 1 ? v.quorgain1 : v.quorgain2) = rec.gain;
+    (n == 1 ? v.quorbass1 : v.quorbass2) = rec.bas + 15;
+    (n == 1 ? v.quormid1 : v.quormid2) = rec.mid + 15;
+    (n == 1 ? v.quortre1 : v.quortre2) = rec.tre + 15;
     if (PositionView* ruler = d.dmcslider) {
         ruler->setEnabled(false);
         ruler->setMaximum(p->dmcslidermin);
@@ -303,10 +301,10 @@ void SongLoader::settle(const Request& r)
     p->Stop();
     host_.lucescues(n);
     host_.lucesloop(n);
-    audiobase* adj = d.adj;
-    if (adj && mixer_.crossfader) adj->setcrossfader(mixer_.crossfader->position());
+    audiobase& adj = d.adj;
+    if (mixer_.crossfader) adj.setcrossfader(mixer_.crossfader->position());
 
-    if (adj && adj->autoenable && primeraautomix == n) {
+    if (adj.autoenable && primeraautomix == n) {
         carga* x = a_.player();
         carga* y = b_.player();
         if (x && y && x->basseqfx->Fstatus == sStop && y->basseqfx->Fstatus == sStop) {

@@ -90,7 +90,7 @@ void StatusTimer::deckLights(DeckControls& d)
         if (img->visible() != on) img->setVisible(on);
     }
     // beat match, key lock, brake, reverse
-    if (d.adj) showDown(d.match, d.deck == 1 ? d.adj->enlace1.load() : d.adj->enlace2.load());
+    showDown(d.match, d.deck == 1 ? d.adj.enlace1.load() : d.adj.enlace2.load());
     showDown(d.key, p->keylock);
     showDown(d.keyhidden, p->keylock);
     showDown(d.brake, p->parada);

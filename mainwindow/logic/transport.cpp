@@ -122,8 +122,8 @@ void Transport::btncueClick(DeckControls& d)
         p->search = false;
         if (p->basseqfx->loop) leaveLoop(d);
     }
-    if (d.adj && d.adj->autoenable) {
-        d.adj->autoenable = false;
+    if (d.adj.autoenable) {
+        d.adj.autoenable = false;
         host_.automixOff();
     }
 }
@@ -138,7 +138,7 @@ void Transport::brakeMouseDown(DeckControls& d)
 {
     threads::uiThreadOnly("Transport::brakeMouseDown");
     carga* p = d.player();
-    const int secs = d.adj && d.adj->soundcfg ? d.adj->soundcfg->brake.load() : 0;
+    const int secs = d.adj.soundcfg->brake.load();
     if (!p || secs <= 0) return;
     // the ruler holds the negated rate: rate / (40 x seconds) on each 25 ms tick
     p->brakefreq = float(-p->dmcslider) / float(secs * 40);
@@ -204,11 +204,11 @@ void Transport::matchMouseDown(DeckControls& d)
     threads::uiThreadOnly("Transport::matchMouseDown");
     carga* p = d.player();
     carga* q = other(d).player();
-    if (!p || !q || !d.adj) return;
+    if (!p || !q) return;
     if (p->basseqfx->tag[0] < 40 || q->basseqfx->tag[0] < 40) return;
-    if (d.deck == 1) d.adj->match1();
-    else d.adj->match2();
-    showDown(d.match, d.deck == 1 ? d.adj->enlace1.load() : d.adj->enlace2.load());
+    if (d.deck == 1) d.adj.match1();
+    else d.adj.match2();
+    showDown(d.match, d.deck == 1 ? d.adj.enlace1.load() : d.adj.enlace2.load());
 }
 
 void Transport::trackfrequencyChange(DeckControls& d)
@@ -218,7 +218,7 @@ void Transport::trackfrequencyChange(DeckControls& d)
     if (!d.trackfrequency || (p && p->parada)) return;
     const int at = d.trackfrequency->position();
     if (p) p->SetSlider(at);
-    if (d.values) (d.deck == 1 ? d.values->quorfreq1 : d.values->quorfreq2) = at;
+    (d.deck == 1 ? d.values.quorfreq1 : d.values.quorfreq2) = at;
 }
 
 void Transport::pitchRange(DeckControls& d, int range)

@@ -23,7 +23,7 @@ using Msgs = std::vector<Msg>;
 
 class CtlLights : public ::testing::Test {
 protected:
-    CtlLights() : set(surface, state, config, backend, dir.path(), hidBackend)
+    CtlLights() : set(surface, state, values, config, backend, dir.path(), hidBackend)
     {
         ensureApp();
         QDir().mkpath(dir.path() + "/Devices");
@@ -72,6 +72,7 @@ protected:
     midi::FakeMidiBackend backend;
     hid::FakeHidBackend hidBackend;
     DispatcherState state;
+    ControllerValues values;
     ControllerSet set;
     size_t seen_[2] = {0, 0};
 };

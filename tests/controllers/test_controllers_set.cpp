@@ -34,7 +34,8 @@ TEST(CtlControllerSet, KeyAndNoteReachThePlayButton)
     backend.setOutputs(midi::Api::Jack, {"pad:in"});
     FakeSurface surface;
     DispatcherState state;
-    ControllerSet set(surface, state, config, backend, dir.path());
+    ControllerValues values;
+    ControllerSet set(surface, state, values, config, backend, dir.path());
     set.midi.loaderPauseMs = 0;
 
     set.loadKeyboardMap();
@@ -76,7 +77,8 @@ TEST(CtlControllerSet, HidButtonReachesThePlayButtonAndItsLightGoesOut)
     hidBackend.plug(device("/dev/hidraw4", "Deck", 20, 3));
     FakeSurface surface;
     DispatcherState state;
-    ControllerSet set(surface, state, config, midiBackend, dir.path(), hidBackend);
+    ControllerValues values;
+    ControllerSet set(surface, state, values, config, midiBackend, dir.path(), hidBackend);
     set.hid.loaderPauseMs = 0;
     set.hid.createDrivers();
     set.hid.setUp();

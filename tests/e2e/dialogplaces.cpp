@@ -40,11 +40,10 @@ struct DialogPlaces::Rig : DialogRig {
         profile.file(QStringLiteral("Devices/E2E SENDER.xml"), "<DATAPACKET/>");
         for (int i = 0; i < 8; ++i) prompts.answers.push_back(true);  // every question answered Yes
         parent.resize(1024, 768);
-        ConfigDialogModel::Services s;
+        ConfigDialogModel::Services s{.main = services};
         s.engine = &engine;
         s.prompts = &prompts;
         s.midi = &midi;
-        s.main = &services;
         s.pending = &pending;
         s.profile = profile.path();
         dialog = new Tfnewconfig(&parent, s);

@@ -80,8 +80,8 @@ struct PanelRig : ::testing::Test {
     {
         ASSERT_TRUE(dir.isValid());
         sql = std::make_unique<Tmsql>(dir.filePath("korvanta.db"));
-        groups = std::make_unique<GroupsLogic>(*sql, groupsGrid, &prompts, &main);
-        play = std::make_unique<PlaylistsLogic>(*sql, playGrid, &prompts, &main);
+        groups = std::make_unique<GroupsLogic>(*sql, groupsGrid, main, &prompts);
+        play = std::make_unique<PlaylistsLogic>(*sql, playGrid, main, &prompts);
     }
 
     // runs the event loop until done() or 20 s

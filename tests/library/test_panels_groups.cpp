@@ -264,7 +264,8 @@ TEST(LibraryPanelsText, KeysThatGoToTheSearchBox)
     QTemporaryDir dir;
     Tmsql sql(dir.filePath("k.db"));
     SongRowList grid(songgridrow::headers(songgridrow::Kind::Groups));
-    GroupsLogic g(sql, grid);
+    FakeMainServices main;
+    GroupsLogic g(sql, grid, main);
     const struct {
         const char* key;
         const char* box;  // nullptr: nothing goes to the box

@@ -216,7 +216,7 @@ TEST_F(LibraryPlaylistsPanel, CurrentIsTheFirstPlaylistAfterARestart)
     sql->pongocurrent(friday);
     play.reset();
     sql = std::make_unique<Tmsql>(dir.filePath("korvanta.db"));
-    play = std::make_unique<PlaylistsLogic>(*sql, playGrid, &prompts, &main);
+    play = std::make_unique<PlaylistsLogic>(*sql, playGrid, main, &prompts);
     play->init();
     EXPECT_EQ(play->mygcurrent, current);
     EXPECT_EQ(play->myid, current);

@@ -26,10 +26,9 @@ int main(int argc, char** argv)
     parent.resize(1024, 700);
     parent.move(0, 0);
     parent.show();
-    ConfigDialogModel::Services s;
+    ConfigDialogModel::Services s{.main = rig.services};
     s.engine = &rig.engine;
     s.midi = &rig.midi;
-    s.main = &rig.services;
     s.pending = &rig.pending;
     s.profile = rig.profile.path();
     auto* dialog = new Tfnewconfig(&parent, s);

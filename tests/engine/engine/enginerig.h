@@ -74,9 +74,8 @@ inline void useJack(audiobase& e, int mode, const char* dev0, const char* dev1, 
 struct Rig {
     explicit Rig(bool offline = true, bool keylock = false)
     {
-        engine = std::make_unique<audiobase>(services, library, box);
+        engine = std::make_unique<audiobase>(services, library, box, [this](const QString& t) { messages << t; });
         engine->offlinerender = offline;
-        engine->ShowMessage = [this](const QString& t) { messages << t; };
         PSoundConfig& c = *engine->soundcfg;
         c.usekeylock = keylock;
         c.brake = 5;

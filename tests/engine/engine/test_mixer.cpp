@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include <QTimer>
@@ -28,6 +29,15 @@ struct FaderCase {
     int position;
     int shareA, shareB;
 };
+
+// The engine tells the user through the message box it is made with: without one it is not made.
+TEST(EngineSeams, AnEngineWithoutAMessageBoxIsNotMade)
+{
+    FakeMainServices services;
+    FakeLibrary library;
+    FakeMessageBox box;
+    EXPECT_THROW(audiobase(services, library, box, {}), std::invalid_argument);
+}
 
 TEST(Crossfader, SharesOverTheWholeRange)
 {

@@ -33,7 +33,7 @@ protected:
     void makeLogic()
     {
         logic.reset();
-        logic = std::make_unique<ExplorerLogic>(sql.get(), grid, &main);
+        logic = std::make_unique<ExplorerLogic>(*sql, grid, main);
         logic->listener.listing = [this](bool on) { listingSeen.push_back(on); };
         logic->listener.searching = [this](bool on) { searchingSeen.push_back(on); };
     }
@@ -143,11 +143,11 @@ TEST_F(ExplorerListing, KnownFilesShowTheLibraryAndOthersTheirNames)
     EXPECT_EQ(listingSeen, (std::vector<bool>{true, false}));
 }
 
-TEST_F(ExplorerListing, WithoutALibraryEveryFileIsUnknown)
+TEST_F(ExplorerListing, AFileTheLibraryLacksIsUnknown)
 {
     const QString p = tree.file("f/One - Two.mp3");
     ExplorerRowList g{songgridrow::headers(songgridrow::Kind::Explorer)};
-    ExplorerLogic bare(nullptr, g);
+    ExplorerLogic bare(*sql, g, main);
     ASSERT_TRUE(bare.OndtChange(tree.path("f")));
     EXPECT_EQ(g.row(1), explorerrow::fileRow(p, "One - Two.mp3", explorerrow::Split::Listing));
 }

@@ -33,12 +33,11 @@ struct DialogRig {
 
     ConfigDialogModel& open(bool hidDriver = false) {
         model.reset();
-        ConfigDialogModel::Services s;
+        ConfigDialogModel::Services s{.main = services};
         s.engine = &engine;
         s.prompts = &prompts;
         s.midi = &midi;
         s.hid = hidDriver ? &hid : nullptr;
-        s.main = &services;
         s.pending = &pending;
         s.profile = profile.path();
         model = std::make_unique<ConfigDialogModel>(s);

@@ -101,11 +101,10 @@ class EngineHost : public ConfigBridgeHost {
 
 struct Dialog {
     Dialog(audiobase& e, const QString& profile) : engine(e) {
-        ConfigDialogModel::Services s;
+        ConfigDialogModel::Services s{.main = services};
         s.engine = &engine;
         s.prompts = &prompts;
         s.midi = &midi;
-        s.main = &services;
         s.pending = &pending;
         s.profile = profile;
         model = std::make_unique<ConfigDialogModel>(s);

@@ -22,12 +22,13 @@ using midi::Api;
 // ---- the port list through MidiControllers
 
 struct MidiRig {
-    MidiRig() : set(surface, state, config, backend, profile.path()), ports(set.midi, backend) {}
+    MidiRig() : set(surface, state, values, config, backend, profile.path()), ports(set.midi, backend) {}
     TestProfile profile;
     PSoundConfig config;
     midi::FakeMidiBackend backend;
     FakeSurface surface;
     DispatcherState state;
+    ControllerValues values;
     ControllerSet set;
     MidiControllersPorts ports;
 };
@@ -61,11 +62,10 @@ TEST(ControllerPageMidi, AStoredPortIsFoundAgainAfterReplugging) {
     r.backend.setInputs(Api::Alsa, {"Other:Other 1 20:0", "Dev:Dev MIDI 1 24:0", "Dev:Dev MIDI 1 28:0"});
     DialogRig rig;
     rig.engine.cfg.portconin = QStringLiteral("Dev:Dev MIDI 11");
-    ConfigDialogModel::Services s;
+    ConfigDialogModel::Services s{.main = rig.services};
     s.engine = &rig.engine;
     s.prompts = &rig.prompts;
     s.midi = &r.ports;
-    s.main = &rig.services;
     s.pending = &rig.pending;
     s.profile = rig.profile.path();
     {

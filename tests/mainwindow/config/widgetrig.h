@@ -29,12 +29,11 @@ struct WidgetRig : ConfigAppFirst, DialogRig {
     }
 
     Tfnewconfig* openDialog(bool withOwnPrompts = true) {
-        ConfigDialogModel::Services s;
+        ConfigDialogModel::Services s{.main = services};
         s.engine = &engine;
         s.prompts = withOwnPrompts ? nullptr : &prompts;
         s.midi = ports ? ports : &midi;
         s.midiReader = reader;
-        s.main = &services;
         s.pending = &pending;
         s.profile = profile.path();
         s.stagedPages = stagedPages;

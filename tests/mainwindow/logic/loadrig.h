@@ -69,10 +69,7 @@ struct SafeSpeedSlider : SpeedSlider {
 struct Rig : SongLoader::Host, MixerControls::Host {
     Rig()
     {
-        app();
-        engine = std::make_unique<audiobase>(services, library, enginebox);
         engine->offlinerender = true;
-        engine->ShowMessage = [](const QString&) {};
         PSoundConfig& c = *engine->soundcfg;
         c.devicework = 3;
         c.usekeylock = false;
@@ -86,12 +83,6 @@ struct Rig : SongLoader::Host, MixerControls::Host {
         deckbuilder::attach(*engine, decks[0].get(), decks[1].get(), decks[2].get(), decks[3].get());
         engine->initds();
 
-        for (DeckControls* d : {&deckA, &deckB}) {
-            d->adj = engine.get();
-            d->values = &values;
-        }
-        mixer.adj = engine.get();
-        mixer.values = &values;
         mixer.crossfader = &crossfader;
         loader = std::make_unique<SongLoader>(deckA, deckB, mixer, source, services, *this);
         loader->ep3 = &playlists;
@@ -148,6 +139,7 @@ struct Rig : SongLoader::Host, MixerControls::Host {
         return waitUntil([&] { return finished.size() > before; });
     }
 
+    QCoreApplication& application = app();  // before anything that makes a QObject
     QTemporaryDir dir;
     QString cdrom = QStringLiteral("/media/cdrom/");
     FakeMainServices services;
@@ -155,13 +147,14 @@ struct Rig : SongLoader::Host, MixerControls::Host {
     SafeSpeedSlider sliders[4];
     FakeLibrary library;
     FakePeaksWorker worker;
-    std::unique_ptr<audiobase> engine;
+    std::unique_ptr<audiobase> engine =
+        std::make_unique<audiobase>(services, library, enginebox, [](const QString&) {});
     std::vector<std::unique_ptr<CountingDeck>> decks;
     ControllerValues values;
     DispatcherState state;  // the deck flags both decks share
-    DeckControls deckA{1, state}, deckB{2, state};
+    DeckControls deckA{1, state, *engine, values}, deckB{2, state, *engine, values};
     FakeDeckViews viewsA{deckA}, viewsB{deckB};
-    MixerControls mixer{*this};
+    MixerControls mixer{*this, *engine, values};
     FakePosition crossfader{-1, 127, 63};
     LoadSource source;
     FakePanel playlists{QStringLiteral("sg")}, groups{QStringLiteral("sggroups")}, explorer{QStringLiteral("sgexplorer")};

@@ -9,6 +9,7 @@
 #include "engine/audiobase.h"
 #include "mainwindow/logic/shutdown.h"
 #include "tests/mainwindow/logic/handlerrig.h"
+#include "tests/mainwindow/support/idleengine.h"
 
 using handlerrig::Rig;
 
@@ -569,8 +570,10 @@ struct Walk : AutomixWalk::Host {
         grid.setRowCount(n + 1);
         for (int r = 1; r <= n; ++r) grid.setCell(gridcol::order, r, QStringLiteral("%1").arg(r, 4, 10, QLatin1Char('0')));
     }
+    QCoreApplication& application = loadrig::app();  // before the engine makes its QObjects
     DispatcherState state;
-    DeckControls a{1, state}, b{2, state};
+    IdleEngine engine;
+    DeckControls a{1, state, engine.engine, engine.values}, b{2, state, engine.engine, engine.values};
     FakeLabel t1{QStringLiteral("----")}, t2{QStringLiteral("----")}, laut1, laut2;
     FakeSongGrid grid{QStringLiteral("sg"), 1}, other{QStringLiteral("sggroups")};
     LoadSource source;

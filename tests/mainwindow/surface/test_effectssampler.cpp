@@ -10,6 +10,7 @@
 #include "mainwindow/logic/effectcontrols.h"
 #include "mainwindow/logic/samplercontrols.h"
 #include "tests/mainwindow/support/fakeviews.h"
+#include "tests/mainwindow/support/idleengine.h"
 
 namespace {
 
@@ -40,11 +41,12 @@ public:
 
 struct EffectsRig {
     DispatcherState state;
-    DeckControls deck{1, state};
+    IdleEngine engine;
+    DeckControls deck{1, state, engine.engine, engine.values};
     FakeButton echo, flange, wah;
     std::array<FakeButton, 5> beat;
     FakePosition dry{0, 1000, 500}, wet{100, 950, 525};
-    ControllerValues values;
+    ControllerValues& values = engine.values;
     RecordingTarget target;
     EffectControls fx{deck, &target};
     EffectsRig()
@@ -54,7 +56,6 @@ struct EffectsRig {
         deck.wah = &wah;
         deck.dry = &dry;
         deck.wet = &wet;
-        deck.values = &values;
         for (int i = 0; i < 5; ++i) {
             beat[size_t(i)].tag_ = i + 1;
             deck.beat[size_t(i)] = &beat[size_t(i)];
