@@ -48,11 +48,8 @@ struct Row {
 const std::vector<Row>& seamRows()
 {
     static const std::vector<Row> rows = {
-        // mixer
-        OSTREL_WIRED(mixer.adj), OSTREL_WIRED(mixer.values),
+        // mixer (its engine and controller values, and the decks', are bound by their constructors)
         OSTREL_WIRED(mixer.crossfader), OSTREL_WIRED(mixer.volrec),
-        // the decks' engine and controller values
-        OSTREL_WIRED(deckA.adj), OSTREL_WIRED(deckA.values), OSTREL_WIRED(deckB.adj), OSTREL_WIRED(deckB.values),
         // status timer and automix walk
         OSTREL_WIRED(status.Timet), OSTREL_WIRED(status.VsButton3), OSTREL_WIRED(status.imgplay1),
         OSTREL_WIRED(status.implay2), OSTREL_WIRED(walk.playlist), OSTREL_WIRED(walk.laut_t1),
