@@ -42,6 +42,9 @@
 // too. The bars on what the machine did not take are judged only where the gauge spoke for the
 // whole run.
 //
+// Which threads held a CPU while an audio thread waited is not known to the bench: the kernel's
+// scheduler trace is, and bench/rt/preemptors.py reads it (how to record it is in that file).
+//
 // Three bars close each run: late callbacks no more than the bare peer's (judged when the
 // peer's longest section stays under the period); late callbacks the machine did not take no
 // more than the bare peer's that it did not take; holds past 1 ms of CPU no more than the
@@ -432,7 +435,7 @@ struct Result {
     std::uint64_t lateMachine = 0, lateOwnCpu = 0, lateWait = 0, lateNeither = 0, lateUnkept = 0;
     // of the neither: with a major page fault, switched away waiting, preempted by another thread
     std::uint64_t neitherFault = 0, neitherBlocked = 0, neitherPreempted = 0;
-    std::uint64_t bareLateMachine = 0;
+    std::uint64_t bareLateMachine = 0, bareLateListed = 0;
     // of the machine's: those whose virtual CPU did not run, by the kernel's counts (ours, the peer's)
     std::uint64_t lateStolen = 0, bareLateStolen = 0;
     bool gaugeSpoke = false;
@@ -555,6 +558,7 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
         }
         for (const JackPeer::Late& l : peer.lateCallbacks())
             if (l.fromNs >= rec.startNs && l.toNs <= runEndNs) {
+                ++r.bareLateListed;
                 if (log.tookTheCpu(l.cpuFrom, l.cpuTo, double(l.fromNs) / 1e6, double(l.toNs) / 1e6)) {
                     ++r.bareLateMachine;
                 } else if (stolen(l.cpuNs, l.toNs - l.fromNs, l.faults, l.switches)) {
@@ -619,7 +623,12 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
     r.wallHold = double(rec.longestWall) / 1000.0;
     r.wallHoldCpu = double(rec.longestWallCpu) / 1000.0;
     r.wallHoldSite = rec.longestWallSite.name();
-    r.late = s1.lateCallbacks - s0.lateCallbacks;
+    // ours and the peer's late callbacks are judged over the same span as the list of ours: from
+    // the recorder's reset to the end of the run. The device's counter also counts the moments
+    // before and after it (opening the peer, reading the gauge), where a late callback would be
+    // counted but not explained.
+    r.late = rec.nLate.load();
+    if (peerOk && peer.count().late <= JackPeer::kLateKept) r.bareLate = r.bareLateListed;
     r.lateCpu = s1.lateCpuCallbacks - s0.lateCpuCallbacks;
     r.callbacks = s1.callbacks - s0.callbacks;
     if (r.callbacks) {
