@@ -257,8 +257,9 @@ TEST_F(FileDialogs, RecordingTakesTheNameOfADoubleClickedFile)
     EXPECT_EQ(form.Edit1->text(), "Recording");
     form.tffd->SetPath(home + "/rec");
     EXPECT_EQ(form.fileName(), home + "/rec/Recording.wav");
-    ASSERT_TRUE(waitFor([&] { return form.fb1->count() == 4; })) << form.fb1->count();
-    EXPECT_EQ(listed(form.fb1), QStringList({"b.ogg", "c.Wma", "mix.final.wav", "older.MP3"}));
+    // the model counts a file as soon as it is read and sorts the rows a moment later
+    const QStringList sorted{"b.ogg", "c.Wma", "mix.final.wav", "older.MP3"};
+    ASSERT_TRUE(waitFor([&] { return listed(form.fb1) == sorted; })) << listed(form.fb1).join(", ").toStdString();
     emit form.fb1->itemDoubleClicked(form.fb1->pathAt(2));
     EXPECT_EQ(form.Edit1->text(), "mix.final");
     EXPECT_EQ(form.fileName(), home + "/rec/mix.final.wav");
@@ -340,7 +341,9 @@ TEST_F(FileDialogs, AddFilesDeselectsEachItemAsItGoesIn)
     ep->bclick1();
     TTquoropendialog2* form = ep->mfilesopen;
     form->tffd->SetPath(in);
-    ASSERT_TRUE(waitFor([&] { return form->fb1->count() == 3; }));
+    // in list order once sorted (the model counts a file before it sorts the rows)
+    ASSERT_TRUE(waitFor([&] { return listed(form->fb1) == QStringList({"a.mp3", "b.mp3", "c.mp3"}); }))
+        << listed(form->fb1).join(", ").toStdString();
     form->fb1->selectAll();
     QList<int> selectedWhenCounted;
     QObject::connect(form->pffd, &QProgressBar::valueChanged, form, [&](int v) {
