@@ -1020,11 +1020,15 @@ PartWindows partWindows(const std::string& part, int run, const std::vector<floa
         p.groups.push_back(windowsIn(from, from + 10 * len + tail, len + tail, len));
         p.needed = 3;
     } else if (part == "kill") {
-        // the spectrum's windows: 8192 frames, each half over the last, in each span
+        // the spectrum's windows: 8192 frames, each half over the last, in each span. A span is
+        // read over a second or more of the groove (12 windows: 1.2 s where they follow each
+        // other): a few windows that fall between B's hits read its open mid band far under what
+        // the whole span reads (a noisy run, judged on the 4 windows it once needed: -64 dB open
+        // where every other run read -46 to -49)
         const auto shown = [&](const char* name) { return state->marks.at(shownMark(name, run)); };
         p.groups.push_back(windowsIn(shown("kill on") + kRate / 2, at("kill off") - kRate / 4, 8192, 4096));
         p.groups.push_back(windowsIn(shown("kill off") + kRate / 2, at("kill end") - kRate / 4, 8192, 4096));
-        p.needed = 4;
+        p.needed = 12;
     } else if (part == "echo") {
         // each of B's onsets with its tail, on and off
         for (const auto& [a, b, skip] : {std::tuple{"echo on", "echo off", kRate / 2}, std::tuple{"echo off", "echo end", kRate}}) {

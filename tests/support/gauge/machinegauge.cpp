@@ -1,11 +1,10 @@
 // ostrel_machinegauge: what the machine does to a program that does nothing, beside a test.
 //
-//   ostrel_machinegauge --log FILE [--rate R] [--period P] [--late-ms L] [--slow-ms S] [--no-keepers]
+//   ostrel_machinegauge --log FILE [--rate R] [--period P] [--late-ms L] [--slow-ms S]
 //
 // Starts a JACK dummy server of its own (as the tests start theirs) with one bare client that
 // only counts its callbacks, and one sleeper thread pinned on each CPU this process may use,
-// each sleeping 1 ms at a time, with a keeper beside it that keeps that CPU from idling (see
-// keeper(); --no-keepers or OSTREL_GAUGE_NO_KEEPERS in the environment leave them out). Nothing of the program measured runs in this process or on
+// each sleeping 1 ms at a time. Nothing of the program measured runs in this process or on
 // this server, so nothing the program does can make them late: what makes them late is the
 // machine (other processes on the CPUs, the host taking the CPUs away).
 //
@@ -156,27 +155,6 @@ void sleeper(int cpu, double lateMs, double slowMs)
     }
 }
 
-// A sleeper above the audio threads preempts one that runs on its CPU for a few microseconds,
-// and the kernel then moves the preempted thread to a CPU that runs nothing of its class: an
-// idle one. A virtual CPU that idles has handed itself back to the host, which may take
-// milliseconds to run it again, so the audio thread would wait there while its own CPU idles:
-// the gauge would make the program late. A keeper on each CPU, below every other thread
-// (SCHED_IDLE), keeps the CPUs from idling; it takes nothing from a thread that wants the CPU.
-void keeper(int cpu)
-{
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-    sched_param param{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
-    while (!quit.load(std::memory_order_relaxed)) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -185,7 +163,6 @@ int main(int argc, char** argv)
     int rate = 44100, period = 256;
     double lateMs = 0;  // half a period
     double slowMs = 0.3;
-    bool keepers = std::getenv("OSTREL_GAUGE_NO_KEEPERS") == nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&] { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
@@ -194,11 +171,9 @@ int main(int argc, char** argv)
         else if (a == "--period") period = std::atoi(next().c_str());
         else if (a == "--late-ms") lateMs = std::atof(next().c_str());
         else if (a == "--slow-ms") slowMs = std::atof(next().c_str());
-        else if (a == "--no-keepers") keepers = false;
     }
     if (log.empty() || rate <= 0 || period <= 0 || lateMs < 0 || slowMs < 0) {
-        std::fprintf(stderr, "usage: ostrel_machinegauge --log FILE [--rate R] [--period P] [--late-ms L] [--slow-ms S] "
-                             "[--no-keepers]\n");
+        std::fprintf(stderr, "usage: ostrel_machinegauge --log FILE [--rate R] [--period P] [--late-ms L] [--slow-ms S]\n");
         return 2;
     }
     FILE* out = std::fopen(log.c_str(), "w");
@@ -236,12 +211,9 @@ int main(int argc, char** argv)
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     sched_getaffinity(0, sizeof allowed, &allowed);
-    std::vector<std::thread> sleepers, kept;
+    std::vector<std::thread> sleepers;
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &allowed)) {
-            sleepers.emplace_back(sleeper, cpu, lateMs, std::min(slowMs, lateMs));
-            if (keepers) kept.emplace_back(keeper, cpu);
-        }
+        if (CPU_ISSET(cpu, &allowed)) sleepers.emplace_back(sleeper, cpu, lateMs, std::min(slowMs, lateMs));
 
     for (int i = 0; i < 1000 && sleepersStarted.load() < int(sleepers.size()); ++i) usleep(1000);
     const bool realTime = sleepersRealTime.load() == int(sleepers.size());
@@ -265,7 +237,6 @@ int main(int argc, char** argv)
         flush();
     }
     for (std::thread& t : sleepers) t.join();
-    for (std::thread& t : kept) t.join();
     jack_deactivate(bare.client);
     jack_client_close(bare.client);
     flush();
