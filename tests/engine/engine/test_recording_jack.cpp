@@ -123,7 +123,8 @@ struct Take {
 // judged. One that holds the tenth of a second after a press of PLAY (`plays`, in frames of the
 // capture) is not looked at: the master fades a starting deck in over 128 frames, the
 // recording takes the deck before that fade. Take and capture run on one clock: past the first
-// half second the lag is looked for near the last one, and farther only near a loss.
+// half second the lag is looked for near the last one, and farther only near a loss; where that
+// farther look finds no good match, the half second is read as lost beside that loss.
 struct Match {
     double worst = 1;
     periodjudge::Tally tally;
@@ -151,10 +152,17 @@ Match match(const std::vector<float>& take, const std::vector<float>& capture, c
         const bool lossBefore = i > 0 && periodjudge::touches(ev.lost, from0 - int64_t(w), from0 + int64_t(w));
         const int64_t reach = i == 0 || lossBefore ? rate / 2 : 64;
         const auto [found, best] = bestLag(take, at, capture, lag, reach, w);
-        lag = found;
+        // Past a loss the wide search may settle on another stretch of the repeating tone when
+        // the capture lost this one (a quiet run: three half seconds after losses matched one
+        // stretch of the capture at 0.91-0.93, from lags 33,000 frames apart). A lag that moved
+        // to a poor match is not taken: the half second is seen where the lag before it puts it,
+        // next to the loss. A lag that moved to a good match is the recorder's own jump.
+        const bool moved = lossBefore && std::abs(found - lag) > 64 && best < 0.99;
+        if (!moved) lag = found;
         const int64_t from = int64_t(at) + lag, to = from + int64_t(w);
         if (within(plays, from - rate / 10, to)) continue;
-        const periodjudge::Seen seen = periodjudge::see(from, to, ev);
+        const periodjudge::Seen seen =
+            moved ? periodjudge::see(from - int64_t(w), to + int64_t(w), ev) : periodjudge::see(from, to, ev);
         m.tally.count(seen);
         if (seen != periodjudge::Seen::clear) continue;
         if (best < 0.99 && shown++ < 5)
@@ -398,6 +406,32 @@ TEST(RecordingOnJackJudge, AWrongRecordingFailsOnACleanCapture)
     if (r.verdict == periodjudge::Verdict::fail) FAIL() << r.why;
     if (r.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << r.why;
     EXPECT_LT(worst, 0.99) << "a recording with holes in it matched the master; " << all.figures();
+}
+
+// A capture that lost a second of the take and holds another stretch of the tone there (the
+// capture client missed it): the half seconds whose own stretch the capture lacks are not
+// judged against the stretch that happens to match best, and the take is still judged whole
+// where the capture has it.
+TEST(RecordingOnJackJudge, AHalfSecondTheCaptureLostIsNotJudgedAtAnotherStretch)
+{
+    const auto tone = [](double t, double hz) {
+        return float(0.4 * (0.7 + 0.3 * std::sin(2 * M_PI * 1.3 * t)) * std::sin(2 * M_PI * hz * t));
+    };
+    const int rate = kFileRate;
+    const int64_t lag = rate / 5, lostFrom = lag + rate * 3 / 2, lostTo = lag + rate * 5 / 2;
+    std::vector<float> take(size_t(rate) * 4), capture(size_t(rate) * 5);
+    for (size_t i = 0; i < take.size(); ++i) take[i] = tone(double(i) / rate, 330);
+    for (size_t c = 0; c < capture.size(); ++c) {
+        const double t = double(int64_t(c) - lag) / rate;
+        // where the capture lost the take: a stretch of the tone from elsewhere, a little off
+        capture[c] = int64_t(c) >= lostFrom && int64_t(c) < lostTo ? tone(t + 0.37, 333) : t < 0 ? 0 : tone(t, 330);
+    }
+    periodjudge::Evidence ev;
+    ev.lost.push_back({lostFrom, lostTo});
+    const Match m = match(take, capture, ev, lag, rate);
+    EXPECT_GE(m.worst, 0.99) << m.tally.figures();
+    EXPECT_GE(m.tally.lostOnTime, 4) << m.tally.figures();
+    EXPECT_GE(m.tally.clear, 6) << m.tally.figures();
 }
 
 // A minute's take at 48 kHz in 128-frame periods while deck A plays under key lock, 2 % fast,
