@@ -21,6 +21,7 @@ namespace {
 thread_local int holds = 0;
 thread_local int tlRenderNesting = 0;  // this thread's sections inside the render domain
 thread_local std::int64_t tlSectionCpu0 = 0;  // this thread's CPU time when its section began
+thread_local std::int64_t tlWaitCpu = 0;  // the CPU time its last wait to enter took
 thread_local std::int64_t holdStartCpu = 0, holdStartWall = 0;
 thread_local bool holdTimed = false;  // the outermost hold began while timing was on
 thread_local const void* holdSite = nullptr;
@@ -337,11 +338,12 @@ std::int64_t Graph::enterRender()
         return 0;
     GraphMutex::Timing* t = renderingInRealTime ? timingNow.load(std::memory_order_acquire) : nullptr;
     bool expected = false;
-    std::int64_t waited = 0;
+    std::int64_t waited = 0, waitCpu0 = 0;
     if (!renderHeld_.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
         // another audio thread renders: renders are short, so it waits on its core, and
         // gives the core up now and then in case the other one needs it
         const std::int64_t t0 = nowNs(CLOCK_MONOTONIC);
+        waitCpu0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
         for (int spins = 1;; ++spins) {
             for (int i = 0; i < 32; ++i)
                 cpuRelax();
@@ -359,8 +361,14 @@ std::int64_t Graph::enterRender()
     }
     renderSeq_.fetch_add(1, std::memory_order_seq_cst);
     tlSectionCpu0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
+    tlWaitCpu = waited > 0 ? tlSectionCpu0 - waitCpu0 : 0;
     applyIncoming();
     return waited;
+}
+
+std::int64_t Graph::lastWaitCpuNs()
+{
+    return tlWaitCpu;
 }
 
 void Graph::applyIncoming()

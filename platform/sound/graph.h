@@ -180,6 +180,9 @@ public:
     // thread to leave it (ns, 0 when it did not).
     std::int64_t enterRender();
     void leaveRender();
+    // The CPU time this thread spent waiting to enter in its last enterRender (ns, 0 when it
+    // did not wait): the wait spins on its core, so its thread's CPU clock runs on meanwhile.
+    static std::int64_t lastWaitCpuNs();
     static bool inRender();
     static int renderNesting();                 // this thread's sections inside it
     // The last section that ended: the CPU time its thread spent inside it and the CPU it

@@ -162,6 +162,9 @@ void OutputDevice::render(float* out, int frames)
     renderingInRealTime = wasRealTime;
     const std::int64_t end = nowNs(CLOCK_MONOTONIC);
     const std::int64_t wall = end - wall0, cpu = nowNs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
+    // its own work: a wait to enter spins on the core, but the other callback's work (or the
+    // CPU that other callback lost) is not this one's
+    const std::int64_t own = cpu - (waited > 0 ? Graph::lastWaitCpuNs() : 0);
     const double period = double(frames) * 1e9 / rate_;
     RenderTrace::end(cpu, wall, std::int64_t(period), waited, cpuFrom);
     callbacks_.fetch_add(1, std::memory_order_relaxed);
@@ -169,7 +172,7 @@ void OutputDevice::render(float* out, int frames)
     cpuNs_.fetch_add(std::uint64_t(cpu), std::memory_order_relaxed);
     wallNs_.fetch_add(std::uint64_t(wall), std::memory_order_relaxed);
     if (double(wall) > period) late_.fetch_add(1, std::memory_order_relaxed);
-    if (double(cpu) > period) {
+    if (double(own) > period) {
         lateCpu_.fetch_add(1, std::memory_order_relaxed);
         noteOwnLate(wall0, end, false, cpuFrom, sched_getcpu());
     } else if (double(entered - enter0) > period / 2 && double(holderCpu) > period / 2) {

@@ -446,7 +446,7 @@ void setDeviceHooks(DeviceHooks hooks);
 struct DeviceStats {
     std::uint64_t callbacks = 0;
     std::uint64_t lateCallbacks = 0;     // by wall time, waits and preemption included
-    std::uint64_t lateCpuCallbacks = 0;  // by the callback thread's CPU time alone
+    std::uint64_t lateCpuCallbacks = 0;  // by the callback thread's CPU time alone, less a wait to enter
     std::uint64_t renderWaits = 0;       // callbacks that found another audio thread rendering
     double longestRenderWait = 0;        // seconds, the longest of those waits
     std::uint64_t hostedPeriods = 0;
@@ -475,9 +475,10 @@ JackLateness jackLateness();
 std::vector<std::uint32_t> jackMissedCycles();
 
 // The late periods that are this process's own, the last kOwnLateKept since it started: each
-// device callback whose own work (its thread's CPU time) took longer than its period, and each
-// wait of more than half a period to enter the render domain while another of our audio
-// threads worked in it (its CPU time there over half a period). CLOCK_MONOTONIC nanoseconds. A
+// device callback whose own work (its thread's CPU time, less its wait to enter the render
+// domain, which spins) took longer than its period, and each wait of more than half a period
+// to enter the render domain while another of our audio threads worked in it (its CPU time
+// there over half a period). CLOCK_MONOTONIC nanoseconds. A
 // callback that was late because another process had its CPU is not among them; one whose
 // virtual CPU the host took away may be (its thread's CPU time runs on meanwhile): cpuFrom and
 // cpuTo name the CPUs the work ran on, so that a gauge on those CPUs can tell.

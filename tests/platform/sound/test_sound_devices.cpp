@@ -421,6 +421,51 @@ TEST_F(Devices, JackCallbackThatRunsLongMakesTheNextOneLate)
     EXPECT_TRUE(freeDevice(dev));
 }
 
+// One callback loses its CPU inside the render domain (a sleep stands for the host taking its
+// virtual CPU) while another device's callback waits there, spinning on its core. Neither is
+// the process's own late period: the waiter's spin is not its work, and the one it waited
+// for worked for microseconds.
+TEST_F(Devices, AWaitForACallbackThatLostItsCpuIsNotAnOwnLatePeriod)
+{
+    JackServer server;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(refreshDevices());
+    const DeviceRef jack{DeviceApi::Jack, jackDeviceNamed("system")}, pcm{DeviceApi::Alsa, 1};
+    ASSERT_TRUE(initDevice(jack));
+    ASSERT_TRUE(initDevice(pcm, 44100, 8, 100));
+    Handle m = createMixer(44100, 2, Decode | NonStop);
+    ASSERT_NE(m, 0u);
+    std::atomic<int> stall{0};  // 1: the next callback loses its CPU, 2: it has
+    ASSERT_NE(setDsp(m,
+                     [&](Handle, Handle, float*, int) {
+                         int one = 1;
+                         if (stall.compare_exchange_strong(one, 2)) std::this_thread::sleep_for(100ms);
+                     }),
+              0u);
+    ASSERT_NE(openOutput(jack, m, {}), 0u);
+    // the file PCM is not paced: its callbacks follow each other, so one always waits
+    Handle m2 = createMixer(44100, 2, Decode | NonStop);
+    ASSERT_NE(openOutput(pcm, m2, {}), 0u);
+    DeviceStats st, waiter0, waiter1;
+    ASSERT_TRUE(waitFor([&] { return getDeviceStats(jack, st) && st.callbacks > 10; }));
+    ASSERT_TRUE(getDeviceStats(pcm, waiter0));
+    const std::int64_t t0 = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch()).count();
+    stall = 1;
+    ASSERT_TRUE(waitFor([&] { return stall == 2; }));
+    const std::uint64_t at = st.callbacks;
+    ASSERT_TRUE(waitFor([&] { return getDeviceStats(jack, st) && st.callbacks > at + 10; }));
+    ASSERT_TRUE(getDeviceStats(pcm, waiter1));
+    // the wait happened, long past the file PCM's period
+    ASSERT_GE(waiter1.longestRenderWait, 0.05);
+    EXPECT_EQ(waiter1.lateCpuCallbacks, waiter0.lateCpuCallbacks);
+    for (const OwnLate& o : ownLatePeriods())
+        EXPECT_LT(o.toNs, t0) << (o.wait ? "a wait" : "an overrun") << " of " << double(o.toNs - o.fromNs) / 1e6
+                              << " ms on cpus " << o.cpuFrom << "/" << o.cpuTo;
+    EXPECT_TRUE(freeDevice(jack));
+    EXPECT_TRUE(freeDevice(pcm));
+}
+
 // The JACK server dies under a running output: an error code, no crash, no hang, and the
 // ALSA output goes on playing.
 TEST_F(Devices, JackServerThatVanishesLeavesTheOtherDevicesPlaying)
