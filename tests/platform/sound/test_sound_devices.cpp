@@ -528,6 +528,10 @@ TEST_F(Devices, TheNoSoundClockRidesOnARunningDevice)
     ASSERT_TRUE(initDevice(dev));
     Handle out = createMixer(48000, 2, Decode | NonStop);
     ASSERT_NE(openOutput(dev, out, {}), 0u);
+    // the device hosts the clock from its first callback on: until then the clock's thread
+    // pulls what plays, as it must
+    DeviceStats st;
+    ASSERT_TRUE(waitFor([&] { return getDeviceStats(dev, st) && st.callbacks > 10; }));
 
     // a mixer of our own rate played on the no-sound device, a decoder looping in it
     Handle m = createMixer(44100, 2, NonStop);
