@@ -8,10 +8,15 @@ shift 2
 exec "$(dirname "$0")/xvfb.sh" "$xvfb_run" "$screen" bash -c '
   openbox --sm-disable >/dev/null 2>&1 &
   wm=$!
-  for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  up=
+  for _ in $(seq 600); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { up=1; break; }
     sleep 0.1
   done
+  # a test that needs the window manager fails without it: say why
+  if [ -z "$up" ]; then
+    echo "wm.sh: openbox did not take the screen within 60 s (it runs: $(kill -0 "$wm" 2>/dev/null && echo yes || echo no))" >&2
+  fi
   rc=0
   "$@" || rc=$?
   kill "$wm" 2>/dev/null || true
