@@ -447,6 +447,8 @@ TEST_F(Devices, AWaitForACallbackThatLostItsCpuIsNotAnOwnLatePeriod)
     Handle m2 = createMixer(44100, 2, Decode | NonStop);
     ASSERT_NE(openOutput(pcm, m2, {}), 0u);
     DeviceStats st, waiter0, waiter1;
+    // past both devices' first callbacks, which may run long on a cold start
+    ASSERT_TRUE(waitFor([&] { return getDeviceStats(pcm, waiter0) && waiter0.callbacks > 50; }));
     ASSERT_TRUE(waitFor([&] { return getDeviceStats(jack, st) && st.callbacks > 10; }));
     ASSERT_TRUE(getDeviceStats(pcm, waiter0));
     const std::int64_t t0 = std::chrono::duration_cast<std::chrono::nanoseconds>(
