@@ -2,7 +2,7 @@
 // (peaks and tempo), plays, seeks, toggles key lock, reloads and unloads mp3, flac, ogg and wav
 // files of the same length, one after the other. Two runs, deck A's key lock off then on.
 //
-//   rt_bench [seconds] [--seconds S] [--server NAME] [--period FRAMES] [--track-minutes M]
+//   rt_bench [seconds] [--seconds S] [--server NAME] [--period FRAMES] [--track-minutes M] [--pin]
 //
 //   seconds, --seconds   each run's length (60 by default)
 //   --server NAME        a JACK server already running under that name (for instance a
@@ -11,6 +11,11 @@
 //                        where the machine allows it (the first line says which).
 //   --period FRAMES      that server's period (256 by default)
 //   --track-minutes M    the tracks' length (10 by default)
+//   --pin                holds our JACK callback's thread and the peer's each on the CPU it
+//                        runs on when the run begins: a thread that a higher priority one
+//                        preempts then waits there for it, and is not moved to another CPU
+//                        (on a virtual machine an idle one, which the host may take long to
+//                        wake). Tells the cost of those moves from the callback's own.
 //
 // The sound layer times each wait of an audio thread to enter the render domain (the only
 // lock it takes, between audio threads alone: wall time) and each hold of the graph lock by a
@@ -53,7 +58,9 @@
 // Last line: "rt lock wait us (p99.9, max): W, M, longest hold us (cpu, wall): H, HW, late
 // callbacks: L (bare peer: B), the machine's: LM (bare peer: BM)".
 #include <cxxabi.h>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <sched.h>
 #include <execinfo.h>
 
 #include <algorithm>
@@ -62,6 +69,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -93,7 +101,59 @@ struct Options {
     std::string server;  // empty: a server of our own
     int period = 256;
     double trackMinutes = 10;
+    bool pin = false;
 };
+
+bool pinThreads = false;
+
+// The kernel's id of this process's thread named `name`, or 0.
+pid_t threadNamed(const std::string& name)
+{
+    DIR* d = opendir("/proc/self/task");
+    if (!d) return 0;
+    pid_t found = 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        FILE* f = std::fopen(("/proc/self/task/" + std::string(e->d_name) + "/comm").c_str(), "r");
+        if (!f) continue;
+        char comm[64] = {};
+        if (std::fgets(comm, sizeof comm, f)) {
+            std::string c(comm);
+            while (!c.empty() && c.back() == '\n') c.pop_back();
+            if (c == name) found = pid_t(std::atoi(e->d_name));
+        }
+        std::fclose(f);
+        if (found) break;
+    }
+    closedir(d);
+    return found;
+}
+
+// Holds thread `tid` on the CPU it last ran on; that CPU, or -1.
+int pinWhereItRuns(pid_t tid)
+{
+    FILE* f = std::fopen(("/proc/self/task/" + std::to_string(tid) + "/stat").c_str(), "r");
+    if (!f) return -1;
+    char line[1024] = {};
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    if (!read) return -1;
+    // the fields after the name (which may hold spaces) begin after its last ')'; the CPU is
+    // field 39 of the line, the 37th after the name
+    const char* at = std::strrchr(line, ')');
+    if (!at) return -1;
+    int field = 2, cpu = -1;
+    for (const char* c = at + 1; *c; ++c)
+        if (*c == ' ' && ++field == 39) {
+            cpu = std::atoi(c + 1);
+            break;
+        }
+    if (cpu < 0) return -1;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    return sched_setaffinity(tid, sizeof one, &one) == 0 ? cpu : -1;
+}
 
 // The call that held the lock: the holder's stack, taken as it lets go.
 struct Site {
@@ -494,6 +554,11 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
     const bool peerOk = peer.open("bare_peer");
     SectionPeer section;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (pinThreads) {
+        const pid_t ours = threadNamed("jack-output"), theirs = peer.thread();
+        const int ourCpu = ours ? pinWhereItRuns(ours) : -1, theirCpu = theirs ? pinWhereItRuns(theirs) : -1;
+        std::printf("  held on their CPUs: our callback's thread on %d, the peer's on %d\n", ourCpu, theirCpu);
+    }
     DeviceStats s0, s1;
     getDeviceStats(dev, s0);
     const std::uint64_t peer0 = peer.count().late;
@@ -657,10 +722,11 @@ int main(int argc, char** argv)
         else if (a == "--server") o.server = value();
         else if (a == "--period") o.period = std::atoi(value());
         else if (a == "--track-minutes") o.trackMinutes = std::atof(value());
+        else if (a == "--pin") o.pin = true;
         else if (!a.empty() && a[0] != '-') o.seconds = std::atof(a.c_str());
         else {
             std::fprintf(stderr, "usage: rt_bench [seconds] [--seconds S] [--server NAME] [--period FRAMES] "
-                                 "[--track-minutes M]\n");
+                                 "[--track-minutes M] [--pin]\n");
             return 2;
         }
     }
@@ -668,6 +734,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "seconds and track minutes must be positive, the period at least 16 frames\n");
         return 2;
     }
+    pinThreads = o.pin;
     const double seconds = o.seconds, trackSeconds = o.trackMinutes * 60;
     QTemporaryDir dir;
     const QString trackA = dir.filePath("a.wav");

@@ -17,6 +17,7 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 class JackPeer {
 public:
@@ -67,6 +68,8 @@ public:
     }
 
     Count count() const { return {callbacks_.load(), late_.load(), lateCpu_.load(), cpuNs_.load()}; }
+    // the kernel's id of the thread its callbacks run on, once one ran (else 0)
+    pid_t thread() const { return thread_.load(std::memory_order_relaxed); }
     // the late callbacks kept so far, in order
     std::vector<Late> lateCallbacks() const
     {
@@ -92,6 +95,7 @@ private:
     static int process(jack_nframes_t frames, void* self)
     {
         auto p = static_cast<JackPeer*>(self);
+        if (!p->thread_.load(std::memory_order_relaxed)) p->thread_.store(gettid(), std::memory_order_relaxed);
         const std::int64_t w0 = nowNs(CLOCK_MONOTONIC), c0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
         const int cpuFrom = sched_getcpu();
         rusage r0{};
@@ -128,6 +132,7 @@ private:
     }
 
     std::atomic<long> rounds_{0};
+    std::atomic<pid_t> thread_{0};
     std::atomic<std::uint64_t> callbacks_{0}, late_{0}, lateCpu_{0}, cpuNs_{0};
     std::atomic<std::size_t> kept_{0};
     Late lateList_[kLateKept];
