@@ -117,13 +117,14 @@ void closeOnce(const Case& c, Close& out)
 TEST_P(CloseWithJack, EndsWithinTwoSecondsSavingTheConfiguration)
 {
     const Case c = GetParam();
-    // a close the machine took more than a quarter of the bound from is tried again
+    // a close over the bound that the machine took more than a quarter of the bound from is
+    // tried again; one within the bound, whatever the machine took, is judged
     constexpr int kTries = 3;
     Close close;
     for (int i = 0; i < kTries; ++i) {
         closeOnce(c, close);
         if (HasFailure()) return;
-        if (close.lostMs <= kBound * 250.0) {
+        if (close.took <= kBound || close.lostMs <= kBound * 250.0) {
             EXPECT_LE(close.took - close.lostMs / 1000.0, kBound)
                 << "the close took " << close.took << " s, the machine " << close.lostMs << " ms of it";
             return;
