@@ -1,8 +1,8 @@
 // The whole program, tried as a DJ would: a scripted set through the real window, driven only
 // from outside (xdotool, our drag source, our MIDI sender, the keyboard map written into the
 // profile) and judged only by what a person could see or hear (our JACK capture, the recorded
-// WAV, screenshots, the database after exit). Runs under xvfb-run with no window manager
-// (e2e.sh).
+// WAV, screenshots, the database after exit). Runs on a private X server with no window
+// manager (e2e.sh).
 //
 // Each step of the set is a test of suite E2eSet, run in order on one program. A step whose
 // part of the program has not landed yet is skipped with the part's name (set

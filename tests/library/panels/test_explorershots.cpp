@@ -1,5 +1,5 @@
-// Pictures of the Explorer panel as the X server shows it (run by tests/support/xvfb.sh under
-// xvfb-run): a folder listed with files the library knows and the deck marks, and a search's
+// Pictures of the Explorer panel as the X server shows it (run by tests/support/xvfb.sh):
+// a folder listed with files the library knows and the deck marks, and a search's
 // results with the stop switch and the busy bar. Each picture is checked for the panel's
 // colours and for no see-through key colour.
 #include <gtest/gtest.h>

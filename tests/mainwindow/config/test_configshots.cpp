@@ -1,5 +1,5 @@
-// Pictures of the configuration dialog as the X server shows it (run by tests/support/xvfb.sh under
-// xvfb-run): every shown page, a JACK set-up of two devices, a question box, and the MIDI page
+// Pictures of the configuration dialog as the X server shows it (run by tests/support/xvfb.sh):
+// every shown page, a JACK set-up of two devices, a question box, and the MIDI page
 // while its port list is read. Each picture is checked for the dialog's colours and for no
 // see-through key colour.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The main window on an X server (run by tests/support/xvfb.sh under xvfb-run), its output on a
+// The main window on an X server (run by tests/support/xvfb.sh), its output on a
 // JACK server of the test's own that the stored configuration names: the skinned window with the
 // three panels and two empty decks, then a file that another program drags onto deck A (XDND
 // through the X server, the pointer moved by xdotool). Both are photographed into the build folder

@@ -1,4 +1,4 @@
-// The main window on an X server (run by tests/support/xvfb.sh under xvfb-run), its output on a
+// The main window on an X server (run by tests/support/xvfb.sh), its output on a
 // JACK server of the test's own, driven by pointer clicks through the X server: a track on each
 // deck, PLAY on deck A, PLAY and SYNC on deck B, a hot cue set and recalled on deck A, a 4-beat
 // loop on deck B and the crossfader dragged from deck A's end to deck B's. A JACK client of the
