@@ -2,7 +2,7 @@
 // TMPDIR and XDG_RUNTIME_DIR (mode 0700), photographs the whole screen into OUT.png and checks
 // what it shows: the window centred on the screen in its own colour, the logo's accent, nothing
 // on the program's standard error; then a second start ends at once and leaves the first
-// running. Exit 0 when all hold. Run under xvfb-run -a with QT_QPA_PLATFORM=xcb.
+// running. Exit 0 when all hold. Run on an X server (tests/support/xvfb.sh) with QT_QPA_PLATFORM=xcb.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-// The main window on an X server (the test runs under tests/support/xvfb.sh and xvfb-run) with its
+// The main window on an X server (the test runs under tests/support/xvfb.sh) with its
 // output on a JACK server of the test's own, which the stored configuration names: JACK output,
 // device "system" stored at a given index. The server starts first and stops after the window
 // closed. Photographs of the window go into the build folder (screens/); OSTREL_TEST_BIN_DIR names
