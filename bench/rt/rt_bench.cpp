@@ -58,10 +58,10 @@
 // Last line: "rt lock wait us (p99.9, max): W, M, longest hold us (cpu, wall): H, HW, late
 // callbacks: L (bare peer: B), the machine's: LM (bare peer: BM)".
 #include <cxxabi.h>
-#include <dirent.h>
 #include <dlfcn.h>
 #include <sched.h>
 #include <execinfo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -88,6 +88,7 @@
 #include "platform/sound/sound.h"
 #include "tests/engine/deck/deckfakes.h"
 #include "tests/support/jackpeer.h"
+#include "tests/support/threadnames.h"
 #include "tests/support/jackserver.h"
 #include "tests/support/jacksystemdevice.h"
 #include "tests/support/machinegauge.h"
@@ -107,26 +108,11 @@ struct Options {
 bool pinThreads = false;
 
 // The kernel's id of this process's thread named `name`, or 0.
-pid_t threadNamed(const std::string& name)
+pid_t threadNamed(const QString& name)
 {
-    DIR* d = opendir("/proc/self/task");
-    if (!d) return 0;
-    pid_t found = 0;
-    while (dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.') continue;
-        FILE* f = std::fopen(("/proc/self/task/" + std::string(e->d_name) + "/comm").c_str(), "r");
-        if (!f) continue;
-        char comm[64] = {};
-        if (std::fgets(comm, sizeof comm, f)) {
-            std::string c(comm);
-            while (!c.empty() && c.back() == '\n') c.pop_back();
-            if (c == name) found = pid_t(std::atoi(e->d_name));
-        }
-        std::fclose(f);
-        if (found) break;
-    }
-    closedir(d);
-    return found;
+    for (const auto& [tid, n] : threadNames(getpid()))
+        if (n == name) return pid_t(tid);
+    return 0;
 }
 
 // Holds thread `tid` on the CPU it last ran on; that CPU, or -1.
@@ -555,7 +541,7 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
     SectionPeer section;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     if (pinThreads) {
-        const pid_t ours = threadNamed("jack-output"), theirs = peer.thread();
+        const pid_t ours = threadNamed(QStringLiteral("jack-output")), theirs = peer.thread();
         const int ourCpu = ours ? pinWhereItRuns(ours) : -1, theirCpu = theirs ? pinWhereItRuns(theirs) : -1;
         std::printf("  held on their CPUs: our callback's thread on %d, the peer's on %d\n", ourCpu, theirCpu);
     }
