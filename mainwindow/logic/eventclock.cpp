@@ -1,9 +1,13 @@
 #include "mainwindow/logic/eventclock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
+#include <vector>
 #include <ctime>
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QEvent>
 #include <QMetaEnum>
 #include <QObject>
@@ -19,12 +23,17 @@ double threadCpuMs()
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
-QString describe(QObject* receiver, const char* className, int type)
+QString describe(QString name, const char* className, int type)
 {
-    QString name = receiver ? receiver->objectName() : QString::fromLatin1(className) + QStringLiteral(" (deleted)");
     if (name.isEmpty()) name = QString::fromLatin1(className);
     const char* key = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
     return name + QLatin1Char(' ') + (key ? QString::fromLatin1(key) : QString::number(type));
+}
+
+QString describe(QObject* receiver, const char* className, int type)
+{
+    return describe(receiver ? receiver->objectName() : QString::fromLatin1(className) + QStringLiteral(" (deleted)"),
+                    className, type);
 }
 
 }  // namespace
@@ -58,15 +67,57 @@ EventClock::Scope::~Scope()
     if (!clock_) return;
     const int depth = --clock_->depth_;
     const double ms = nowMs() - fromMs_;
-    if (ms < kKeptMs) return;
     // the receiver may be gone (an event that deleted it)
-    clock_->add({fromMs_, ms, threadCpuMs() - cpuMs_, depth, describe(receiver_.data(), className_, type_)});
+    QObject* receiver = receiver_.data();
+    const double cpuMs = threadCpuMs() - cpuMs_;
+    clock_->addBrief({fromMs_, cpuMs, depth, receiver ? receiver->objectName() : QString(), className_, type_});
+    if (ms >= kKeptMs) clock_->add({fromMs_, ms, cpuMs, depth, describe(receiver, className_, type_)});
 }
 
 void EventClock::add(const Event& e)
 {
     kept_.push_back(e);
     if (int(kept_.size()) > kKept) kept_.pop_front();
+}
+
+void EventClock::addBrief(const Brief& e)
+{
+    brief_.push_back(e);
+    if (int(brief_.size()) > kBriefKept) brief_.pop_front();
+}
+
+QString EventClock::tally(double fromMs, double toMs) const
+{
+    struct Sum {
+        int count = 0;
+        double cpuMs = 0;
+    };
+    QHash<QString, Sum> outer, inner;
+    int dispatched = 0;
+    double cpuMs = 0;
+    for (const Brief& e : brief_) {
+        if (e.fromMs < fromMs || e.fromMs >= toMs) continue;
+        const QString what = describe(e.name, e.className, e.type);
+        Sum& s = (e.depth == 0 ? outer : inner)[what];
+        ++s.count;
+        s.cpuMs += e.cpuMs;
+        if (e.depth == 0) {
+            ++dispatched;
+            cpuMs += e.cpuMs;
+        }
+    }
+    const auto most = [](const QHash<QString, Sum>& sums) {
+        std::vector<std::pair<QString, Sum>> all(sums.keyValueBegin(), sums.keyValueEnd());
+        std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.second.cpuMs > b.second.cpuMs; });
+        QStringList parts;
+        for (size_t i = 0; i < all.size() && i < 3; ++i)
+            parts << QStringLiteral("%1 %2x, cpu %3 ms").arg(all[i].first).arg(all[i].second.count).arg(all[i].second.cpuMs, 0, 'f', 1);
+        return parts.join(QStringLiteral(", "));
+    };
+    if (outer.isEmpty() && inner.isEmpty()) return QStringLiteral("-");
+    QString text = QStringLiteral("%1 dispatched, cpu %2 ms: ").arg(dispatched).arg(cpuMs, 0, 'f', 1) + most(outer);
+    if (!inner.isEmpty()) text += QStringLiteral("; sent inside: ") + most(inner);
+    return text;
 }
 
 QString EventClock::during(double fromMs, double toMs) const

@@ -98,6 +98,7 @@ void RunStats::fired()
             s.cpuBefore = lastCpu_;
             s.cpuAfter = cpu;
             s.events = events_.during(lastFireMs_, now);
+            s.tally = events_.tally(lastFireMs_, now);
             stalls_.push_back(s);
         }
     }
@@ -178,7 +179,7 @@ QString RunStats::stallLines(const std::vector<Stall>& stalls)
     QStringList lines;
     for (const Stall& s : stalls)
         lines << QStringLiteral("ostrelkorvanta stall: %1 ms from %2, ui cpu %3 ms, run-queue wait %4 ms, steal %5 ms, "
-                                "cpus %6/%7, in: %8")
+                                "cpus %6/%7, in: %8; all events: %9")
                      .arg(s.lateMs, 0, 'f', 1)
                      .arg(s.fromMs, 0, 'f', 1)
                      .arg(s.uiCpuMs, 0, 'f', 1)
@@ -186,6 +187,7 @@ QString RunStats::stallLines(const std::vector<Stall>& stalls)
                      .arg(s.stealMs, 0, 'f', 1)
                      .arg(s.cpuBefore)
                      .arg(s.cpuAfter)
-                     .arg(s.events);
+                     .arg(s.events)
+                     .arg(s.tally);
     return lines.join(QLatin1Char('\n'));
 }

@@ -35,6 +35,7 @@ public:
         double stealMs = -1;      // the host's steal of the CPU that lost most meanwhile
         int cpuBefore = -1, cpuAfter = -1;  // the CPU the UI thread was on at the two fires
         QString events;           // EventClock::during
+        QString tally;            // EventClock::tally: every event that began in it
     };
 
     RunStats();
@@ -62,7 +63,8 @@ public:
     // there was none.
     static QString ownLateLine(const std::vector<sound::OwnLate>& own);
     // "ostrelkorvanta stall: L ms from F, ui cpu C ms, run-queue wait W ms, steal S ms, cpus A/B,
-    // in: EVENTS", one line a stall of kStallMs or more (ms with one decimal, -1 where not read).
+    // in: EVENTS; all events: TALLY", one line a stall of kStallMs or more (ms with one decimal,
+    // -1 where not read).
     static QString stallLines(const std::vector<Stall>& stalls);
 
 private:

@@ -13,6 +13,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class FormData;
 
@@ -42,6 +44,9 @@ bool typeText(const QString& window, const QString& text);
 
 // The X screen (or a part of it) photographed by our grab into `path`.
 bool grab(const QString& grabProgram, const QString& path, const QRect& part = QRect());
+// The spans (monotonic milliseconds, from and to) the grabs so far ran in: the X server's work
+// in them is the test's, reading the screen for its photographs.
+std::vector<std::pair<double, double>> grabSpans();
 
 // Places of the main window's controls on the screen.
 class Places {

@@ -1907,6 +1907,7 @@ TEST_F(E2eSet, Speed)
     //   ostrelkorvanta stall: L ms from F, ui cpu C ms, run-queue wait W ms, steal S ms, cpus A/B, in: EVENTS
     {
         const MachineGauge::Log gauge = r.gauge().read();
+        const std::vector<std::pair<double, double>> grabs = grabSpans();
         auto each = QRegularExpression(QStringLiteral(R"(^ostrelkorvanta stall: ([\d.]+) ms from ([\d.]+), ui cpu (-?[\d.]+) ms, )"
                                                       R"(run-queue wait (-?[\d.]+) ms, steal (-?[\d.]+) ms, cpus (-?\d+)/(-?\d+), in: (.*)$)"),
                                        QRegularExpression::MultilineOption)
@@ -1924,21 +1925,27 @@ TEST_F(E2eSet, Speed)
             // late meanwhile (the host took those CPUs: the thread's CPU time ran on); its time in a
             // run queue and the host's steal are the machine's; the time it was blocked (waiting for
             // the X server, say) is the machine's where the gauge was late anywhere meanwhile, or
-            // while the X server's threads waited for a CPU
+            // while the X server's threads waited for a CPU, and the test's while the X server ran
+            // as the test photographed the screen
             const double gaps = gauge.cpuLateMs(cpus, from, from + late);
             const double uiCpu = std::max(0.0, m.captured(3).toDouble());
             const double blocked = std::max(0.0, late - uiCpu - wait - steal);
             const double anyGaps = gauge.lateMs(from, from + late);
             const double xWait = r.xServerWaitMs(from, from + late), xRun = r.xServerRunMs(from, from + late);
-            const double machine = std::min(late, std::max(wait + steal, gaps) + std::min(blocked, std::max(anyGaps, xWait)));
+            double xForTest = 0;
+            for (const auto& [a, b] : grabs)
+                if (a < from + late && b > from) xForTest += r.xServerRunMs(std::max(a, from), std::min(b, from + late));
+            const double machine =
+                std::min(late, std::max(wait + steal, gaps) + std::min(blocked, std::max(anyGaps, xWait + xForTest)));
             const double own = late - machine;
             std::string step = "before the set";
             for (const auto& [ms, name] : state->steps)
                 if (ms <= from) step = name;
             std::printf("e2e ui stall %.1f ms in %s: the machine's share %.1f ms (run-queue wait %.1f, steal %.1f, gauge "
                         "gaps %.1f on the UI thread's CPUs, %.1f anywhere and the X server's run-queue wait %.1f while it "
-                        "was blocked %.1f), the program's %.1f ms (ui cpu %.1f ms, the X server ran %.1f ms), in: %s\n",
-                        late, step.c_str(), machine, wait, steal, gaps, anyGaps, xWait, blocked, own, uiCpu, xRun,
+                        "was blocked %.1f, its work for the test's photographs %.1f), the program's %.1f ms (ui cpu "
+                        "%.1f ms, the X server ran %.1f ms), in: %s\n",
+                        late, step.c_str(), machine, wait, steal, gaps, anyGaps, xWait, blocked, xForTest, own, uiCpu, xRun,
                         qPrintable(m.captured(8)));
             if (own > 50) {
                 ++over;

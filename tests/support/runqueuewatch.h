@@ -87,10 +87,16 @@ public:
         return sum;
     }
 
-    // The X server of DISPLAY: the process whose command line names the display (":N"), as
-    // Xvfb's and Xorg's do; 0 when none is found.
+    // The X server of DISPLAY: the one OSTREL_X_SERVER_PID names, else the process whose command
+    // line names the display (":N"), as Xvfb's and Xorg's do; 0 when none is found.
     static pid_t xServerOfDisplay()
     {
+        // xvfb.sh names the server it started: one that picked its own display has none on
+        // its command line
+        if (const char* given = std::getenv("OSTREL_X_SERVER_PID"); given && *given) {
+            const pid_t pid = pid_t(std::atoi(given));
+            if (pid > 0 && counts(pid).waitNs >= 0) return pid;
+        }
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) return 0;
         std::string name(display);

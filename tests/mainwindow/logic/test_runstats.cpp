@@ -140,6 +140,8 @@ TEST(RunStats, EachStallWithTheUiThreadsTimeAndTheEventsInIt)
     const QString line = RunStats::stallLines(stats.stalls());
     EXPECT_TRUE(line.startsWith(QStringLiteral("ostrelkorvanta stall: "))) << line.toStdString();
     EXPECT_NE(line.indexOf(QStringLiteral(", in: Timer2 Paint ")), -1) << line.toStdString();
+    EXPECT_NE(line.indexOf(QStringLiteral("; all events: ")), -1) << line.toStdString();
+    EXPECT_NE(line.indexOf(QStringLiteral("Timer2 Paint 1x, cpu ")), -1) << line.toStdString();
 
     // the longest outer event and the longest inner one that overlap a span
     EventClock c;
@@ -149,6 +151,22 @@ TEST(RunStats, EachStallWithTheUiThreadsTimeAndTheEventsInIt)
     c.add({300, 90, 80, 0, QStringLiteral("Timer2 Timer")});
     EXPECT_EQ(c.during(90, 140), QStringLiteral("form1 UpdateRequest 30.0 ms (cpu 20.0 ms) > vu1 Paint 20.0 ms (cpu 18.0 ms)"));
     EXPECT_EQ(c.during(200, 250), QStringLiteral("-"));
+
+    // a stall of many short events: each is summed by receiver and type, the three that took
+    // most CPU named, dispatched ones apart from those sent inside them
+    EventClock t;
+    for (int i = 0; i < 10; ++i) {
+        t.addBrief({100.0 + 10 * i, 5, 0, QStringLiteral("form1"), "Tform1", QEvent::UpdateRequest});
+        t.addBrief({101.0 + 10 * i, 4, 1, QStringLiteral("vu1"), "TVrQuorAngularMeter", QEvent::Paint});
+        if (i % 2) t.addBrief({106.0 + 10 * i, 1, 0, QStringLiteral("Timer2"), "QTimer", QEvent::Timer});
+    }
+    t.addBrief({104, 0.5, 0, QString(), "QSocketNotifier", QEvent::SockAct});
+    t.addBrief({105, 0.2, 0, QString(), "QTimer", QEvent::Timer});
+    t.addBrief({400, 9, 0, QStringLiteral("later"), "QTimer", QEvent::Timer});
+    EXPECT_EQ(t.tally(100, 200), QStringLiteral("17 dispatched, cpu 55.7 ms: form1 UpdateRequest 10x, cpu 50.0 ms, Timer2 Timer 5x, "
+                                                "cpu 5.0 ms, QSocketNotifier SockAct 1x, cpu 0.5 ms; sent inside: vu1 Paint 10x, "
+                                                "cpu 40.0 ms"));
+    EXPECT_EQ(t.tally(200, 300), QStringLiteral("-"));
 }
 
 // The process's CPU time over the wall time from start() to stop(): none before start(); a
