@@ -41,6 +41,7 @@
 #include "tests/e2e/soundchecks.h"
 #include "tests/e2e/tracks.h"
 #include "tests/support/alsafilepcms.h"
+#include "tests/support/stallshare.h"
 #include "tests/support/threadnames.h"
 #include "tests/support/wavreader.h"
 
@@ -1921,31 +1922,33 @@ TEST_F(E2eSet, Speed)
             std::vector<int> cpus;
             for (int i : {6, 7})
                 if (m.captured(i).toInt() >= 0) cpus.push_back(m.captured(i).toInt());
-            // the UI thread's CPU time is the program's unless the gauge's sleepers on its CPUs were
-            // late meanwhile (the host took those CPUs: the thread's CPU time ran on); its time in a
-            // run queue and the host's steal are the machine's; the time it was blocked (waiting for
-            // the X server, say) is the machine's where the gauge was late anywhere meanwhile, or
-            // while the X server's threads waited for a CPU, and the test's while the X server ran
-            // as the test photographed the screen
-            const double gaps = gauge.cpuLateMs(cpus, from, from + late);
+            // the machine's share: stallshare.h
             const double uiCpu = std::max(0.0, m.captured(3).toDouble());
-            const double blocked = std::max(0.0, late - uiCpu - wait - steal);
-            const double anyGaps = gauge.lateMs(from, from + late);
-            const double xWait = r.xServerWaitMs(from, from + late), xRun = r.xServerRunMs(from, from + late);
-            double xForTest = 0;
+            const QRegularExpressionMatch tally =
+                QRegularExpression(QStringLiteral(R"(all events: \d+ dispatched, cpu ([\d.]+) ms)")).match(m.captured(8));
+            stallshare::Figures f;
+            f.lateMs = late;
+            f.uiCpuMs = uiCpu;
+            f.waitMs = wait;
+            f.stealMs = steal;
+            f.cpuInEventsMs = tally.hasMatch() ? tally.captured(1).toDouble() : -1;
+            f.gapsOnUiCpusMs = gauge.cpuLateMs(cpus, from, from + late);
+            f.gapsAnywhereMs = gauge.lateMs(from, from + late);
+            f.xWaitMs = r.xServerWaitMs(from, from + late);
             for (const auto& [a, b] : grabs)
-                if (a < from + late && b > from) xForTest += r.xServerRunMs(std::max(a, from), std::min(b, from + late));
-            const double machine =
-                std::min(late, std::max(wait + steal, gaps) + std::min(blocked, std::max(anyGaps, xWait + xForTest)));
-            const double own = late - machine;
+                if (a < from + late && b > from) f.xForTestMs += r.xServerRunMs(std::max(a, from), std::min(b, from + late));
+            const double xRun = r.xServerRunMs(from, from + late);
+            const stallshare::Share share = stallshare::of(f);
+            const double machine = share.machineMs, own = share.ownMs;
             std::string step = "before the set";
             for (const auto& [ms, name] : state->steps)
                 if (ms <= from) step = name;
             std::printf("e2e ui stall %.1f ms in %s: the machine's share %.1f ms (run-queue wait %.1f, steal %.1f, gauge "
                         "gaps %.1f on the UI thread's CPUs, %.1f anywhere and the X server's run-queue wait %.1f while it "
                         "was blocked %.1f, its work for the test's photographs %.1f), the program's %.1f ms (ui cpu "
-                        "%.1f ms, the X server ran %.1f ms), in: %s\n",
-                        late, step.c_str(), machine, wait, steal, gaps, anyGaps, xWait, blocked, xForTest, own, uiCpu, xRun,
+                        "%.1f ms, %.1f of it outside events, the X server ran %.1f ms), in: %s\n",
+                        late, step.c_str(), machine, wait, steal, f.gapsOnUiCpusMs, f.gapsAnywhereMs, f.xWaitMs, share.blockedMs,
+                        f.xForTestMs, own, uiCpu, share.outsideEventsMs, xRun,
                         qPrintable(m.captured(8)));
             if (own > 50) {
                 ++over;

@@ -10,6 +10,7 @@
 
 #include "tests/support/machinegauge.h"
 #include "tests/support/periodjudge.h"
+#include "tests/support/stallshare.h"
 
 using namespace periodjudge;
 
@@ -249,4 +250,43 @@ TEST(PeriodJudge, EnoughClearWindowsAreJudged)
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(r.verdict, Verdict::judge);
     EXPECT_EQ(all.clear, 10);
+}
+
+// A UI stall's machine share, in cases the e2e set met: what is left is the program's own.
+TEST(StallShare, WhatIsLeftIsTheProgramsOwn)
+{
+    struct Case {
+        const char* what;
+        stallshare::Figures f;
+        double own;
+    };
+    const auto figures = [](double late, double cpu, double wait, double inEvents, double gaps, double anyGaps = 0,
+                            double xWait = 0, double xForTest = 0) {
+        stallshare::Figures f;
+        f.lateMs = late;
+        f.uiCpuMs = cpu;
+        f.waitMs = wait;
+        f.cpuInEventsMs = inEvents;
+        f.gapsOnUiCpusMs = gaps;
+        f.gapsAnywhereMs = anyGaps;
+        f.xWaitMs = xWait;
+        f.xForTestMs = xForTest;
+        return f;
+    };
+    const Case cases[] = {
+        {"the host held the CPU while the thread was in the event loop, then it waited its turn",
+         figures(201.8, 101.5, 105.2, 3.0, 97.6, 97.6), 0.0},
+        {"the same gaps while its events ran: told apart only beyond the wait", figures(201.8, 101.5, 105.2, 101.5, 97.6, 97.6),
+         96.6},
+        {"the same when the program did not sum its events", figures(201.8, 101.5, 105.2, -1, 97.6, 97.6), 96.6},
+        {"a handler of its own on a quiet machine", figures(80.0, 75.0, 2.0, 74.0, 0.0), 78.0},
+        {"blocked on the X server while it read the screen for the test", figures(64.5, 1.9, 1.6, 1.5, 0.0, 0.0, 39.5, 24.4),
+         1.9},
+        {"blocked with the machine and the X server idle", figures(60.0, 2.0, 0.0, 2.0, 0.0), 60.0},
+    };
+    for (const Case& c : cases) {
+        const stallshare::Share s = stallshare::of(c.f);
+        EXPECT_NEAR(s.ownMs, c.own, 0.05) << c.what << ": machine " << s.machineMs;
+        EXPECT_NEAR(s.machineMs + s.ownMs, c.f.lateMs, 1e-9) << c.what;
+    }
 }
