@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 #include <ctime>
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QEvent>
 #include <QMetaEnum>
 #include <QObject>
@@ -88,17 +89,19 @@ void EventClock::addBrief(const Brief& e)
 
 QString EventClock::tally(double fromMs, double toMs) const
 {
+    // summed by receiver and type first, named only for the three printed: a stall at start-up
+    // holds thousands of events
+    using Key = std::tuple<QString, const char*, int>;
     struct Sum {
         int count = 0;
         double cpuMs = 0;
     };
-    QHash<QString, Sum> outer, inner;
+    std::map<Key, Sum> outer, inner;
     int dispatched = 0;
     double cpuMs = 0;
     for (const Brief& e : brief_) {
         if (e.fromMs < fromMs || e.fromMs >= toMs) continue;
-        const QString what = describe(e.name, e.className, e.type);
-        Sum& s = (e.depth == 0 ? outer : inner)[what];
+        Sum& s = (e.depth == 0 ? outer : inner)[Key{e.name, e.className, e.type}];
         ++s.count;
         s.cpuMs += e.cpuMs;
         if (e.depth == 0) {
@@ -106,17 +109,22 @@ QString EventClock::tally(double fromMs, double toMs) const
             cpuMs += e.cpuMs;
         }
     }
-    const auto most = [](const QHash<QString, Sum>& sums) {
-        std::vector<std::pair<QString, Sum>> all(sums.keyValueBegin(), sums.keyValueEnd());
+    const auto most = [](const std::map<Key, Sum>& sums) {
+        std::vector<std::pair<Key, Sum>> all(sums.begin(), sums.end());
         std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.second.cpuMs > b.second.cpuMs; });
         QStringList parts;
-        for (size_t i = 0; i < all.size() && i < 3; ++i)
-            parts << QStringLiteral("%1 %2x, cpu %3 ms").arg(all[i].first).arg(all[i].second.count).arg(all[i].second.cpuMs, 0, 'f', 1);
+        for (size_t i = 0; i < all.size() && i < 3; ++i) {
+            const auto& [name, className, type] = all[i].first;
+            parts << QStringLiteral("%1 %2x, cpu %3 ms")
+                         .arg(describe(name, className, type))
+                         .arg(all[i].second.count)
+                         .arg(all[i].second.cpuMs, 0, 'f', 1);
+        }
         return parts.join(QStringLiteral(", "));
     };
-    if (outer.isEmpty() && inner.isEmpty()) return QStringLiteral("-");
+    if (outer.empty() && inner.empty()) return QStringLiteral("-");
     QString text = QStringLiteral("%1 dispatched, cpu %2 ms: ").arg(dispatched).arg(cpuMs, 0, 'f', 1) + most(outer);
-    if (!inner.isEmpty()) text += QStringLiteral("; sent inside: ") + most(inner);
+    if (!inner.empty()) text += QStringLiteral("; sent inside: ") + most(inner);
     return text;
 }
 
