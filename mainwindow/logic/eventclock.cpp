@@ -31,11 +31,6 @@ QString describe(QString name, const char* className, int type)
     return name + QLatin1Char(' ') + (key ? QString::fromLatin1(key) : QString::number(type));
 }
 
-QString describe(QObject* receiver, const char* className, int type)
-{
-    return describe(receiver ? receiver->objectName() : QString::fromLatin1(className) + QStringLiteral(" (deleted)"),
-                    className, type);
-}
 
 }  // namespace
 
@@ -55,7 +50,7 @@ EventClock::Scope::Scope(EventClock* clock, QObject* receiver, QEvent* event)
         clock_ = nullptr;
         return;
     }
-    receiver_ = receiver;
+    if (receiver) name_ = receiver->objectName();
     className_ = receiver ? receiver->metaObject()->className() : "";
     type_ = event ? int(event->type()) : 0;
     fromMs_ = nowMs();
@@ -68,11 +63,9 @@ EventClock::Scope::~Scope()
     if (!clock_) return;
     const int depth = --clock_->depth_;
     const double ms = nowMs() - fromMs_;
-    // the receiver may be gone (an event that deleted it)
-    QObject* receiver = receiver_.data();
-    const double cpuMs = threadCpuMs() - cpuMs_;
-    clock_->addBrief({fromMs_, cpuMs, depth, receiver ? receiver->objectName() : QString(), className_, type_});
-    if (ms >= kKeptMs) clock_->add({fromMs_, ms, cpuMs, depth, describe(receiver, className_, type_)});
+    const double cpuMs = ms < kCpuReadMs ? ms : threadCpuMs() - cpuMs_;
+    clock_->addBrief({fromMs_, cpuMs, depth, name_, className_, type_});
+    if (ms >= kKeptMs) clock_->add({fromMs_, ms, cpuMs, depth, describe(name_, className_, type_)});
 }
 
 void EventClock::add(const Event& e)

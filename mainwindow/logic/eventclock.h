@@ -2,6 +2,8 @@
 // that a stall of the UI thread can name what ran in it. The application object times each
 // event through a Scope; events of 10 ms or more are kept, the last kKept of them, and every
 // event briefly, the last kBriefKept, so that a stall made of many short events can be summed up.
+// The thread's CPU clock is a system call: an event shorter than kCpuReadMs is taken to have
+// used its wall time (a stall at start-up holds thousands of them).
 // Events of other threads are not timed. Times are monotonic milliseconds (std::chrono::steady_clock).
 #pragma once
 
@@ -9,7 +11,6 @@
 #include <deque>
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 class QEvent;
@@ -19,6 +20,7 @@ public:
     static constexpr double kKeptMs = 10;
     static constexpr int kKept = 512;
     static constexpr int kBriefKept = 8192;
+    static constexpr double kCpuReadMs = 1;
 
     // The clock events are timed by: monotonic milliseconds.
     static double nowMs();
@@ -33,7 +35,7 @@ public:
     struct Brief {
         double fromMs = 0, cpuMs = 0;
         int depth = 0;
-        QString name;                // the receiver's object name, empty when it has none or is gone
+        QString name;                // the receiver's object name as the event began, empty when none
         const char* className = "";  // its class (static text of its meta-object)
         int type = 0;
     };
@@ -47,7 +49,7 @@ public:
 
     private:
         EventClock* clock_;
-        QPointer<QObject> receiver_;
+        QString name_;  // the receiver is not touched after the event: it may have deleted itself
         const char* className_ = "";
         int type_ = 0;
         double fromMs_ = 0, cpuMs_ = 0;
