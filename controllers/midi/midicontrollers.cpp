@@ -10,6 +10,7 @@
 #include "controllers/dispatch/controllersurface.h"
 #include "controllers/dispatch/dispatcherstate.h"
 #include "controllers/dispatch/tinfo.h"
+#include "controllers/midi/portcloser.h"
 #include "controllers/tcontroladora.h"
 #include "base/psoundconfig.h"
 #include "platform/midi/midiportcatalog.h"
@@ -28,13 +29,15 @@ MidiControllers::MidiControllers(ControllerTables& tables, DispatcherState& stat
                                  std::function<void(TInfo&)> updatecontroler, midi::Backend& backend,
                                  const QString& profile)
     : tables_(tables), state_(state), surface_(surface), config_(config), bp_(bp), bp2_(bp2),
-      updatecontroler_(std::move(updatecontroler)), backend_(backend), profile_(profile)
+      updatecontroler_(std::move(updatecontroler)), backend_(backend), profile_(profile),
+      closer_(std::make_unique<PortCloser>())
 {
     // the ports count their devices when first asked: start-up reads no port list
     MidiInput1 = std::make_unique<TMidiInput>(backend_, ring_, 1);
     MidiInput2 = std::make_unique<TMidiInput2>(backend_, ring_, 2);
     MidiOutput1 = std::make_unique<TMidiOutput>(backend_);
     MidiOutput2 = std::make_unique<TMidiOutput>(backend_);
+    closeOnCloser();
     if (QCoreApplication::instance() && ring_.wakeHandle() >= 0) {
         notifier_ = std::make_unique<QSocketNotifier>(ring_.wakeHandle(), QSocketNotifier::Read);
         QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { processPending(); });
@@ -43,12 +46,23 @@ MidiControllers::MidiControllers(ControllerTables& tables, DispatcherState& stat
 
 MidiControllers::~MidiControllers()
 {
-    // ports first: once they are gone no callback writes the ring
+    // ports first: once they are gone no callback writes the ring; then those still closing
     MidiInput1.reset();
     MidiInput2.reset();
     MidiOutput1.reset();
     MidiOutput2.reset();
+    closer_.reset();
 }
+
+void MidiControllers::closeOnCloser()
+{
+    MidiInput1->closeOn(closer_.get());
+    MidiInput2->closeOn(closer_.get());
+    MidiOutput1->closeOn(closer_.get());
+    MidiOutput2->closeOn(closer_.get());
+}
+
+void MidiControllers::flushClosedPorts() { closer_->flush(); }
 
 void MidiControllers::recreatePorts()
 {
@@ -61,6 +75,7 @@ void MidiControllers::recreatePorts()
     MidiInput2 = std::make_unique<TMidiInput2>(backend_, ring_, 2);
     MidiOutput1 = std::make_unique<TMidiOutput>(backend_);
     MidiOutput2 = std::make_unique<TMidiOutput>(backend_);
+    closeOnCloser();
 }
 
 void MidiControllers::recreatePorts(const std::vector<midi::ListedPort>& inputs)

@@ -28,6 +28,7 @@ class QSocketNotifier;
 class TControladora;
 class TInfo;
 
+class PortCloser;
 class MidiControllers {
 public:
     // `bp` is the input event controller 1 shares with the keyboard and the HID controllers, `bp2`
@@ -84,7 +85,10 @@ public:
     void apagacanal(int output, int status);
 
     // New, closed port objects in place of the four; they count the ports when first asked.
+    // The old ones' ports close on the closer's thread.
     void recreatePorts();
+    // Returns once every port closed so far has closed.
+    void flushClosedPorts();
     // The same, the inputs counting the ports of `inputs`, a list the caller has just read (the
     // configuration dialog's device-list refresh).
     void recreatePorts(const std::vector<midi::ListedPort>& inputs);
@@ -102,6 +106,7 @@ public:
     MidiInputRing& ring() { return ring_; }
 
 private:
+    void closeOnCloser();
     void inicializa(int n, const QString& port);
     // opened: the ports openPorts() opened for `chosen`; nullptr opens them here
     void inicializa(int n, const Chosen& chosen, Opened* opened);
@@ -118,6 +123,8 @@ private:
     midi::Backend& backend_;
     QString profile_;
     MidiInputRing ring_;
+    // the ports close on its thread: a JACK port's close waits for the server
+    std::unique_ptr<PortCloser> closer_;
     std::unique_ptr<QSocketNotifier> notifier_;
     MidiRingMessage current_;
     uint64_t droppedLogged_ = 0;

@@ -1,6 +1,10 @@
 #include "controllers/midi/tmidiinput.h"
 
+#include <memory>
+#include <thread>
+
 #include "controllers/midi/midiinputring.h"
+#include "controllers/midi/portcloser.h"
 
 std::atomic<TMidiInput*> TMidiInput::served_[2] = {nullptr, nullptr};
 
@@ -138,7 +142,23 @@ void TMidiInput::Close()
     if (!abierto()) return;
     FState = MidiInputState::misClosed;
     started_ = false;
-    input_.reset();  // returns once no callback runs
+    if (gate_) {
+        // its callbacks from now on reach no port object; one that reached it is let finish (a
+        // few microseconds: it copies a message into the ring)
+        gate_->port.store(nullptr);
+        while (gate_->inside.load() > 0) std::this_thread::yield();
+    }
+    if (closer_) {
+        auto held = std::make_shared<Opened>();
+        held->gate = std::move(gate_);
+        held->input = std::move(input_);
+        closer_->later([held] {
+            held->input.reset();  // returns once no callback runs
+            held->gate.reset();
+        });
+        return;
+    }
+    input_.reset();
     gate_.reset();
 }
 
@@ -152,24 +172,31 @@ QString TMidiInput::MidiInErrorString(int code)
     }
 }
 
-// The port object that adopted the input stays until it has closed the input, which waits for
-// this callback to return.
+// The port object that adopted the input is reached through the gate while the callback counts
+// itself inside it: Close() clears the gate and waits for those inside, so the object may go
+// while the port itself is still closing on the closer's thread.
 void TMidiInput::midiInCallback(void* gate, const uint8_t* bytes, size_t size)
 {
-    TMidiInput* port = static_cast<Gate*>(gate)->port.load(std::memory_order_acquire);
-    if (!port) return;
+    Gate* g = static_cast<Gate*>(gate);
+    g->inside.fetch_add(1);
+    if (TMidiInput* port = g->port.load()) port->take(bytes, size);
+    g->inside.fetch_sub(1, std::memory_order_release);
+}
+
+void TMidiInput::take(const uint8_t* bytes, size_t size)
+{
     if (size == 0 || size > 3 || bytes[0] == 0xF0 || bytes[0] == 0xF7) return;  // never system exclusive
-    if (served_[port->controller_ - 1].load(std::memory_order_acquire) != port) return;
-    if (port->FState.load(std::memory_order_acquire) != MidiInputState::misOpen) return;
-    if (!port->started_.load(std::memory_order_acquire)) return;
+    if (served_[controller_ - 1].load(std::memory_order_acquire) != this) return;
+    if (FState.load(std::memory_order_acquire) != MidiInputState::misOpen) return;
+    if (!started_.load(std::memory_order_acquire)) return;
     MidiRingMessage m;
     m.arrivalNs = MidiInputRing::nowNs();
-    m.controller = uint8_t(port->controller_);
+    m.controller = uint8_t(controller_);
     m.status = bytes[0];
     m.data1 = size > 1 ? bytes[1] : 0;
     m.data2 = size > 2 ? bytes[2] : 0;
     if (m.status >= 0xB0 && m.status <= 0xC7 && m.data1 < 128 &&
-        port->ignore[m.data1].load(std::memory_order_relaxed) == 1)
+        ignore[m.data1].load(std::memory_order_relaxed) == 1)
         return;
-    port->ring_.push(m);
+    ring_.push(m);
 }

@@ -25,6 +25,7 @@
 #include "platform/midi/midiportcatalog.h"
 
 class MidiInputRing;
+class PortCloser;
 
 enum class MidiInputState { misOpen, misClosed, misCreating, misDestroying };
 
@@ -67,9 +68,11 @@ public:
     void Open();
 
     // What the callback of a port opened by openPort() reaches: the port object that adopted it,
-    // none before.
+    // none before or once closed; `inside` counts the callbacks reading it, so that Close() can
+    // return once none does while the port itself closes later.
     struct Gate {
         std::atomic<TMidiInput*> port{nullptr};
+        std::atomic<int> inside{0};
     };
     // A port opened by openPort(): closed when let go (the input before its gate); no input and
     // the service's reason in `error` when it did not open.
@@ -86,7 +89,10 @@ public:
     void adopt(Opened opened);
     void Start();
     void Stop();
+    // Closes the port: its messages stop at once; the port itself is let go of on `closeOn`'s
+    // thread when one is set, else here (a JACK port waits for the server).
     void Close();
+    void closeOn(PortCloser* closer) { closer_ = closer; }
 
     // No buffered input exists here: the result stays untouched, the count is 0.
     bool GetMidiEvent(TMyMidiEvent&) const { return false; }
@@ -113,6 +119,8 @@ public:
 
 private:
     static void midiInCallback(void* gate, const uint8_t* bytes, size_t size);
+    // a message the callback brought, into the ring when wanted
+    void take(const uint8_t* bytes, size_t size);
 
     midi::Backend& backend_;
     MidiInputRing& ring_;
@@ -123,6 +131,7 @@ private:
     bool selected_ = false;
     std::unique_ptr<Gate> gate_;                     // outlives input_
     std::unique_ptr<midi::Backend::Input> input_;
+    PortCloser* closer_ = nullptr;
     std::atomic<MidiInputState> FState{MidiInputState::misCreating};
     std::atomic<bool> started_{false};
     int FError = kNoError;

@@ -1,6 +1,9 @@
 #include "controllers/midi/tmidioutput.h"
 
+#include <memory>
 #include <string>
+
+#include "controllers/midi/portcloser.h"
 
 TMidiOutput::TMidiOutput(midi::Backend& backend) : backend_(backend) {}
 
@@ -106,6 +109,10 @@ bool TMidiOutput::adopt(std::unique_ptr<midi::Backend::Output> output, const QSt
 bool TMidiOutput::Close()
 {
     const bool was = abierto();
+    if (closer_ && output_) {
+        std::shared_ptr<midi::Backend::Output> held = std::move(output_);
+        closer_->later([held]() mutable { held.reset(); });
+    }
     output_.reset();
     FState = MidiOutputState::mosClosed;
     return was;

@@ -14,6 +14,8 @@
 #include "platform/midi/midibackend.h"
 #include "platform/midi/midiportcatalog.h"
 
+class PortCloser;
+
 enum class MidiOutputState { mosOpen, mosClosed };
 enum class OutPortTech { opt_None, opt_MidiPort, opt_Synth, opt_SQSynth, opt_FMSynth, opt_Mapper };
 
@@ -52,8 +54,10 @@ public:
     // Open() with a port openPort() opened for the selected one (nullptr: it did not open, for
     // `error`); the port is let go of when this one is open already.
     bool adopt(std::unique_ptr<midi::Backend::Output> output, const QString& error);
-    // True when the port was open.
+    // True when the port was open. The port is let go of on `closeOn`'s thread when one is set,
+    // else here (a JACK port waits for the server).
     bool Close();
+    void closeOn(PortCloser* closer) { closer_ = closer; }
 
     // The short message status, data1, data2; a failure is kept in Error.
     void PutShort(uint8_t status, uint8_t data1, uint8_t data2);
@@ -85,6 +89,7 @@ private:
     QString FProductName;
     midi::ListedPort port_;
     std::unique_ptr<midi::Backend::Output> output_;
+    PortCloser* closer_ = nullptr;
     int FError = kNoError;
     QString lastError_;
 };

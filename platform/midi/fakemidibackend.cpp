@@ -1,5 +1,7 @@
 #include "platform/midi/fakemidibackend.h"
 
+#include <chrono>
+
 namespace midi {
 
 class FakeMidiBackend::FakeInput : public Backend::Input {
@@ -7,6 +9,7 @@ public:
     FakeInput(FakeMidiBackend& b, int id) : b_(b), id_(id) {}
     ~FakeInput() override
     {
+        b_.waitWhileHeld();
         std::lock_guard<std::recursive_mutex> l(b_.m_);
         b_.open_.erase(id_);
     }
@@ -21,6 +24,7 @@ public:
     FakeOutput(FakeMidiBackend& b, Api api, unsigned index) : b_(b), api_(api), index_(index) {}
     ~FakeOutput() override
     {
+        b_.waitWhileHeld();
         std::lock_guard<std::recursive_mutex> l(b_.m_);
         --b_.openOutputs_;
     }
@@ -79,6 +83,21 @@ std::unique_ptr<Backend::Input> FakeMidiBackend::openInput(Api api, unsigned ind
     const int id = nextId_++;
     open_[id] = OpenInput{api, index, callback, user};
     return std::make_unique<FakeInput>(*this, id);
+}
+
+void FakeMidiBackend::holdCloses(bool hold)
+{
+    {
+        const std::lock_guard<std::mutex> l(holdMutex_);
+        hold_ = hold;
+    }
+    holdLifted_.notify_all();
+}
+
+void FakeMidiBackend::waitWhileHeld()
+{
+    std::unique_lock<std::mutex> l(holdMutex_);
+    holdLifted_.wait_for(l, std::chrono::seconds(10), [this] { return !hold_; });
 }
 
 std::unique_ptr<Backend::Output> FakeMidiBackend::openOutput(Api api, unsigned index, const std::string& name,

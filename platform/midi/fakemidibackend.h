@@ -2,6 +2,7 @@
 // calling thread (standing for the service's thread), outputs that record what was sent.
 #pragma once
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,9 @@ public:
     void setOutputs(Api api, std::vector<PortName> names);
     // Every open from now on fails (a device that refuses to open).
     void setRefuseOpens(bool refuse);
+    // While held, a port's close waits (as a JACK port's waits for its server) until the hold
+    // is let go, or 10 s; its input stays open meanwhile.
+    void holdCloses(bool hold);
 
     std::vector<PortName> inputNames(Api api) override;
     std::vector<PortName> outputNames(Api api) override;
@@ -41,6 +45,11 @@ private:
         void* user;
     };
 
+    void waitWhileHeld();
+
+    std::mutex holdMutex_;
+    std::condition_variable holdLifted_;
+    bool hold_ = false;
     mutable std::recursive_mutex m_;
     std::map<Api, std::vector<PortName>> inputs_, outputs_;
     std::map<int, OpenInput> open_;

@@ -1385,8 +1385,8 @@ TEST_F(E2eSet, Step5_RecordAndAutomix)
     recordAgainWhileLate(r);
 }
 
-// 6. The skin's close control while a deck plays; the question answered; exit code 0 and the
-// JACK server still running.
+// 6. CONFIG opened and left while a deck plays; then the skin's close control; the question
+// answered; exit code 0 and the JACK server still running.
 TEST_F(E2eSet, Step6_CloseWhilePlaying)
 {
     E2E_NEEDS(state->started, "Step1 start");
@@ -1396,6 +1396,21 @@ TEST_F(E2eSet, Step6_CloseWhilePlaying)
         r.program().stop(10000);
         E2E_MISSING("the skin's close control (VsButton7, the views concern) and the close question (Main "
                     "window, parts 2 and 3); the program was ended by SIGTERM");
+    }
+    // CONFIG opened while the music plays and left with Escape, as a DJ looks something up in a
+    // set: the window's stalls meanwhile are among the set's speed figures
+    if (Built::configButton()) {
+        r.note(QStringLiteral("step config while playing"));
+        click(r.places().centre(QStringLiteral("bconfig")));
+        const QString dialog = waitWindow(r.program().pid(), QStringLiteral("^Configuration$"), 15000);
+        EXPECT_FALSE(dialog.isEmpty()) << "step 'configuration while playing': the dialog did not open within 15 s";
+        if (!dialog.isEmpty()) {
+            r.shot(QStringLiteral("06-configuration-while-playing"));
+            EXPECT_TRUE(key(dialog, QStringLiteral("Escape")));
+            EXPECT_TRUE(waitWindowGone(r.program().pid(), QStringLiteral("^Configuration$"), 15000))
+                << "step 'configuration while playing': Escape did not close the dialog within 15 s";
+        }
+        moveTo(r.places().inertSpot());
     }
     r.shot(QStringLiteral("06-before-close"));
     click(r.places().centre(QStringLiteral("VsButton7")));

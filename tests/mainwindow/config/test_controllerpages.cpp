@@ -107,11 +107,43 @@ TEST(ControllerPageMidi, ReplacedPortObjectsAreFreedWhileMessagesArrive) {
         in->Start();
         ASSERT_TRUE(in->abierto());
         r.ports.recreatePorts(r.ports.readPorts());
-        EXPECT_EQ(r.backend.openInputCount(), 0);
         EXPECT_FALSE(r.set.midi.MidiInput1->abierto());
+        r.set.midi.flushClosedPorts();
+        EXPECT_EQ(r.backend.openInputCount(), 0);
     }
     stop = true;
     sender.join();
+}
+
+// A port's close waits for its service (a JACK port for the server): the port objects are
+// replaced without that wait, and the old input takes no message while its port still closes.
+TEST(ControllerPageMidi, PortsCloseWithoutHoldingTheCaller) {
+    MidiRig r;
+    r.backend.setInputs(Api::Jack, {"pad:out"});
+    r.backend.setOutputs(Api::Jack, {"pad:in"});
+    TMidiInput* in = r.set.midi.MidiInput1.get();
+    in->SetDeviceID(0);
+    in->Open();
+    in->Start();
+    TMidiOutput* out = r.set.midi.MidiOutput1.get();
+    out->SetDeviceID(0);
+    out->Open();
+    ASSERT_TRUE(in->abierto());
+    ASSERT_TRUE(out->abierto());
+    ASSERT_EQ(r.backend.deliver(Api::Jack, 0, {0x90, 36, 100}), 1);
+    MidiRingMessage m;
+    ASSERT_TRUE(r.set.midi.ring().pop(m));
+
+    r.backend.holdCloses(true);
+    r.ports.recreatePorts(r.ports.readPorts());  // would wait 10 s for the held closes
+    EXPECT_FALSE(r.set.midi.MidiInput1->abierto());
+    EXPECT_EQ(r.backend.openInputCount(), 1) << "the old port is still closing";
+    EXPECT_EQ(r.backend.deliver(Api::Jack, 0, {0x90, 37, 100}), 1);
+    EXPECT_FALSE(r.set.midi.ring().pop(m)) << "a message reached an input closed";
+    r.backend.holdCloses(false);
+    r.set.midi.flushClosedPorts();
+    EXPECT_EQ(r.backend.openInputCount(), 0);
+    EXPECT_EQ(r.backend.openOutputCount(), 0);
 }
 
 TEST(ControllerPageMidi, EveryActivationAndTheRefreshReplaceThePortObjects) {
