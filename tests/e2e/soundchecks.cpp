@@ -329,12 +329,24 @@ std::optional<std::vector<int64_t>> loopPassLengths(const std::vector<float>& x,
         bool clear;
     };
     std::vector<Measure> found;
+    int clearTried = 0, clearFound = 0;
     for (int i = 0; i < kStarts; ++i) {
         const int64_t start = from + approxLen * i / kStarts;
         const auto [p, c] = lagOnItself(x, d, start, n, lo, hi);
-        if (c >= 0.9) found.push_back({p, start, !touches(skipped, start, start + p + n)});
+        // a stretch that may hold a skipped span is judged by where it found its repeat
+        const bool clear = !touches(skipped, start, start + hi + n);
+        clearTried += clear;
+        if (c >= 0.9) {
+            found.push_back({p, start, !touches(skipped, start, start + p + n)});
+            clearFound += clear;
+        }
     }
-    if (found.size() * 2 < size_t{kStarts}) return std::nullopt;
+    // the stretches clear of skipped spans tell whether it repeats; where too few are clear, the
+    // machine took the first pass and nothing is measured
+    if (clearTried >= 3 ? clearFound * 2 < clearTried : found.size() < 3) {
+        if (clearTried >= 3) return std::nullopt;
+        return std::vector<int64_t>{};
+    }
     const bool byClear = std::count_if(found.begin(), found.end(), [](const Measure& m) { return m.clear; }) >= 3;
     std::erase_if(found, [&](const Measure& m) { return byClear && !m.clear; });
     int64_t period = 0;
@@ -359,7 +371,12 @@ std::optional<std::vector<int64_t>> loopPassLengths(const std::vector<float>& x,
         const int64_t lagLo = expected - from - (clear ? kNear : kAcrossXrun);
         const int64_t lagHi = expected - from + (clear ? kNear : kAcrossXrun);
         const auto [lag, bc] = clear ? bestLag(x, from, x, n, lagLo, lagHi) : lagOnItself(x, d, from, n, lagLo, lagHi);
-        if (bc < 0.9) return std::nullopt;
+        // a clear pass that does not repeat the first is a broken loop; one across a skipped
+        // span may have lost more than the search reaches: the passes after it are not measured
+        if (bc < 0.9) {
+            if (clear) return std::nullopt;
+            break;
+        }
         const int64_t best = from + lag;
         if (clear) lengths.push_back(best - last);
         last = best;

@@ -65,8 +65,10 @@ double spectrumBandDb(const std::vector<float>& x, int rate, int64_t from, int64
 // `approxLen` from stretches over the first pass (those clear of `skipped` spans first), then
 // each of `passes` passes is found around the end of the last one. Returns the lengths in frames
 // of the passes that touch no `skipped` span (a pass across an xrun is found further off and
-// left out); nothing when the stretch does not repeat (correlation below 0.9) or its stretches
-// agree on no period.
+// left out); nothing when the stretch does not repeat (correlation below 0.9) where it is clear
+// of skipped spans, or its stretches agree on no period. A pass across a skipped span that lost
+// more than the search reaches ends the measuring there; where the first pass holds too few
+// clear stretches, no length is measured.
 std::optional<std::vector<int64_t>> loopPassLengths(const std::vector<float>& x, int64_t from, int64_t approxLen,
                                                     int passes, const Spans& skipped = {});
 // How far past its end a pass must be clear of `skipped` spans to be measured to the frame: the

@@ -140,7 +140,9 @@ TEST(E2eChecks, DriftIsTheOffsetsTrendNotItsMix)
 
 // Passes equal, one longer, and one that lost a period where an xrun was counted: that pass
 // is left out, the rest are still judged; a loss in the first pass moves the start past it,
-// so that the period is not measured across it.
+// so that the period is not measured across it. A pass that lost more than the search reaches
+// where an xrun was counted ends the measuring (the passes before it are judged); the same
+// loss where none was counted is a loop that broke.
 TEST(E2eChecks, LoopPassesEqualAndUnequal)
 {
     const std::vector<float> src = groove(126, true, 4, 3);
@@ -154,7 +156,8 @@ TEST(E2eChecks, LoopPassesEqualAndUnequal)
         size_t judged;
         int64_t spread;
     } cases[] = {{0, 4, 0, false, true, 10, 0},  {5, 4, 0, false, true, 10, 5},   {0, 4, 256, true, true, 9, 0},
-                 {0, 4, 256, false, false, 0, 0}, {0, 0, 256, true, true, 10, 0}, {5, 0, 256, true, true, 10, 5}};
+                 {0, 4, 256, false, false, 0, 0}, {0, 0, 256, true, true, 10, 0}, {5, 0, 256, true, true, 10, 5},
+                 {0, 4, 8192, true, true, 4, 0},  {0, 4, 8192, false, false, 0, 0}};
     for (const Case& c : cases) {
         std::vector<float> x(kRate, 0.01f);  // what came before the loop
         Spans xruns;
