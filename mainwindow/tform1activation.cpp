@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -101,7 +102,10 @@ void Tform1::settleScrollBars()
 
 // The window's backing store (a buffer the size of the window, shared with the X server) made
 // and written once before the window is shown, at its final size: the first frame then does not
-// pay for the first touch of every page of it.
+// pay for the first touch of every page of it. Then the window is painted once off the screen,
+// while the splash still shows: its controls polished and laid out, their pending moves and
+// resizes sent, the fonts' glyphs, the pictures' converted copies and the painting code loaded.
+// The first frame's turn then holds only its paint (about half of what it held).
 void Tform1::prepareFirstFrame()
 {
     create();
@@ -112,6 +116,8 @@ void Tform1::prepareFirstFrame()
     store->beginPaint(all);
     if (QPaintDevice* device = store->paintDevice()) QPainter(device).fillRect(rect(), palette().color(QPalette::Window));
     store->endPaint();
+    QImage warm(size(), QImage::Format_RGB32);
+    render(&warm);
 }
 
 void Tform1::changeEvent(QEvent* e)

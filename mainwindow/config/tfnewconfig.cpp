@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -192,6 +193,8 @@ Tfnewconfig::Tfnewconfig(QWidget* parent, ConfigDialogModel::Services services)
     // the pages the user does not see first are made after the first show, one an event-loop turn
     if (!services.stagedPages) buildPages();
     model_->create();
+    // made to be shown later: painted off the screen meanwhile
+    if (services.stagedPages) QTimer::singleShot(1, this, &Tfnewconfig::warmNextSlice);
 }
 
 Tfnewconfig::~Tfnewconfig() {
@@ -309,6 +312,49 @@ void Tfnewconfig::buildNextPage() {
         QMetaObject::invokeMethod(this, &Tfnewconfig::buildNextPage, Qt::QueuedConnection);
         return;
     }
+}
+
+// A dialog made some turns before its first show polishes its widgets, innermost first, then
+// paints them off the screen, one at a time, for at most kPolishSliceMs a turn: the first paint
+// on the screen then finds the widgets polished and the fonts' glyphs, the style's pictures and
+// the painting code already loaded, so the show's turn holds only that paint. Each slice waits
+// for a timer of a millisecond, after the timers overdue by then. A dialog already shown stops.
+void Tfnewconfig::warmNextSlice() {
+    if (isVisible() || closing_) {
+        unwarmedPolish_.clear();
+        unwarmedPaint_.clear();
+        warmCanvas_ = QImage();
+        return;
+    }
+    if (warmCanvas_.isNull()) {
+        warmCanvas_ = QImage(size(), QImage::Format_RGB32);
+        const QList<QWidget*> all = findChildren<QWidget*>();
+        for (auto it = all.crbegin(); it != all.crend(); ++it)
+            unwarmedPolish_.push_back(*it);
+        unwarmedPolish_.push_back(this);
+        unwarmedPaint_.push_back(this);
+        for (QWidget* w : all)
+            unwarmedPaint_.push_back(w);
+    }
+    QElapsedTimer slice;
+    slice.start();
+    while (!unwarmedPolish_.empty() && slice.elapsed() < kPolishSliceMs) {
+        const QPointer<QWidget> w = unwarmedPolish_.front();
+        unwarmedPolish_.pop_front();
+        if (w) w->ensurePolished();
+    }
+    while (unwarmedPolish_.empty() && !unwarmedPaint_.empty() && slice.elapsed() < kPolishSliceMs) {
+        const QPointer<QWidget> w = unwarmedPaint_.front();
+        unwarmedPaint_.pop_front();
+        // what stays hidden when the dialog shows (hidden on purpose, popups) is not painted
+        if (!w || (w != this && !w->isVisibleTo(this))) continue;
+        w->render(&warmCanvas_, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    }
+    if (unwarmedPaint_.empty()) {
+        warmCanvas_ = QImage();
+        return;
+    }
+    QTimer::singleShot(1, this, &Tfnewconfig::warmNextSlice);
 }
 
 bool Tfnewconfig::pagesBuilt() const {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include <QDialog>
+#include <QImage>
 #include <QPoint>
 #include <QPointer>
 
@@ -110,6 +111,7 @@ class Tfnewconfig : public QDialog {
     void makePage(int page);
     void buildPage(int page);
     void buildNextPage();
+    void warmNextSlice();
     void bindModel();
     void bindPage(int page);
     void jb1Click();
@@ -124,6 +126,10 @@ class Tfnewconfig : public QDialog {
     // the widgets of the page being made in steps that are still to be polished
     static constexpr int kPolishSliceMs = 8;
     std::deque<QPointer<QWidget>> unpolished_;
+    // before the first show: the widgets still to be polished, then painted, off the screen
+    // (warmNextSlice)
+    std::deque<QPointer<QWidget>> unwarmedPolish_, unwarmedPaint_;
+    QImage warmCanvas_;
     DpiRescale rescale_;  // the 120-DPI rescale, each page as it is made
     bool filled_ = false; // the model has been shown once
     bool activated_ = false;

@@ -209,6 +209,65 @@ TEST(ConfigDialogWidgets, OneDialogAtATimeAndItsTabsDoNotChangeTheDialogSize) {
     EXPECT_EQ(d->size(), QSize(939, 660));
 }
 
+// The window makes its first start's dialog some turns before it shows it. Meanwhile the dialog
+// polishes and paints its widgets off the screen, a few a turn, so that the turn of its show
+// only paints. A dialog shown at once paints nothing off the screen.
+TEST(ConfigDialogWidgets, ADialogMadeBeforeItsShowPolishesAndPaintsItsWidgetsMeanwhile) {
+    struct HiddenPaints : QObject {
+        QPointer<Tfnewconfig> dialog;
+        QSet<QObject*> painted;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint && dialog && !dialog->isVisible() && o->isWidgetType() &&
+                static_cast<QWidget*>(o)->window() == dialog)
+                painted.insert(o);
+            return false;
+        }
+    };
+    for (const bool later : {true, false}) {
+        SCOPED_TRACE(later ? "shown later" : "shown at once");
+        WidgetRig rig;
+        rig.stagedPages = true;
+        rig.openAtOnce = !later;
+        HiddenPaints paints;
+        qApp->installEventFilter(&paints);
+        Tfnewconfig* d = rig.openDialog();
+        paints.dialog = d;
+        // what the first show paints: every widget made, but those hidden on purpose, popups and
+        // what the layouts hid (a tab bar's scroll buttons)
+        auto shownOnes = [d] {
+            QSet<QObject*> shown{d};
+            for (QWidget* w : d->findChildren<QWidget*>())
+                if (w->isVisibleTo(d)) shown.insert(w);
+            return shown;
+        };
+        auto polished = [&] {
+            for (QWidget* w : d->findChildren<QWidget*>())
+                if (!w->testAttribute(Qt::WA_WState_Polished)) return false;
+            return true;
+        };
+        QElapsedTimer t;
+        t.start();
+        while (later && !(polished() && paints.painted.contains(shownOnes())) && t.elapsed() < 10000)
+            WidgetRig::settle(5);
+        WidgetRig::settle();
+        qApp->removeEventFilter(&paints);
+        const QSet<QObject*> shown = shownOnes();
+        if (later) {
+            EXPECT_FALSE(d->isVisible());
+            EXPECT_TRUE(polished());
+            EXPECT_TRUE(paints.painted.contains(shown))
+                << (shown - paints.painted).size() << " of " << shown.size() << " widgets not painted before the show";
+            d->open();
+            WidgetRig::settle();
+            EXPECT_TRUE(d->isVisible());
+            ASSERT_NE(d->rdm2, nullptr);
+            EXPECT_TRUE(d->rdm2->isVisible());
+        } else {
+            EXPECT_TRUE(paints.painted.isEmpty()) << paints.painted.size() << " widgets painted off the screen";
+        }
+    }
+}
+
 // As the window makes it: the Audio Setup page at once, the others after the first show. OK
 // before they are made stores the stored configuration; a tab chosen first is made at once with
 // the model shown and takes the user's choices; the rest follow on the next turns of the loop; a

@@ -42,6 +42,7 @@ struct WidgetRig : ConfigAppFirst, DialogRig {
             closes.push_back(accepted);
             skinChanged = skin;
         });
+        if (!openAtOnce) return dialog;
         dialog->open();
         if (settleAfterOpen) settle();
         return dialog;
@@ -68,6 +69,8 @@ struct WidgetRig : ConfigAppFirst, DialogRig {
     // the window's way: the pages other than Audio Setup made after the first show
     bool stagedPages = false;
     bool settleAfterOpen = true;
+    // false: the dialog is made and left for the test to open, as the window's first start does
+    bool openAtOnce = true;
     QWidget mainWindow;
     QPointer<Tfnewconfig> dialog;
     std::vector<bool> closes;

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QHash>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 
@@ -146,6 +147,34 @@ TEST(Startup, TheFirstFramePaintsEachControlOnce)
     EXPECT_TRUE(waitUntil([&] { return paints.count.value(button) > 0; })) << "the first frame did not paint";
     qApp->removeEventFilter(&paints);
     EXPECT_GT(paints.count.size(), 100) << "controls painted in the first frame";
+}
+
+// Before the window shows, it paints its controls once off the screen: the first frame then
+// finds them polished and laid out and the fonts, pictures and painting code loaded, and its
+// turn holds only the paint itself.
+TEST(Startup, TheWindowPaintsItsControlsOffTheScreenBeforeItShows)
+{
+    struct HiddenPaints : QObject {
+        QSet<QObject*> painted;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && o->isWidgetType()) {
+                const QWidget* top = static_cast<QWidget*>(o)->window();
+                if (top->inherits("Tform1") && !top->isVisible()) painted.insert(o);
+            }
+            return false;
+        }
+    } paints;
+    windowApp().installEventFilter(&paints);
+    WindowRig rig;
+    qApp->removeEventFilter(&paints);
+    ASSERT_TRUE(rig.form->isVisible());
+    for (const char* name : {"bconfig", "VsButton7"}) {
+        auto* control = rig.form->get<QWidget>(QLatin1String(name));
+        ASSERT_TRUE(control) << name;
+        EXPECT_TRUE(paints.painted.contains(control)) << name << " was first painted on the screen";
+    }
+    EXPECT_GT(paints.painted.size(), 100) << "controls painted before the show";
 }
 
 TEST(Startup, TheFirstRunMakesTheProfileFolder)
