@@ -287,6 +287,16 @@ void Tfnewconfig::buildPages() {
 // polished, innermost first, for at most kPolishSliceMs a turn (a combo box taking the dialog's
 // style sheet makes its list popup for its font); then filled with the model's state. Then the
 // page after.
+// Polishes the widgets of `queue` from its front until it is empty or `slice` has run
+// kPolishSliceMs.
+void Tfnewconfig::polishUntil(std::deque<QPointer<QWidget>>& queue, const QElapsedTimer& slice) {
+    while (!queue.empty() && slice.elapsed() < kPolishSliceMs) {
+        const QPointer<QWidget> w = queue.front();
+        queue.pop_front();
+        if (w) w->ensurePolished();
+    }
+}
+
 void Tfnewconfig::buildNextPage() {
     static const int order[] = {M::TabSheet6, M::TabSheet2, M::TabSheet3, M::TabSheet5,
                                 M::TabSheet7, M::TabSheet8, M::TabSheet4};
@@ -301,11 +311,7 @@ void Tfnewconfig::buildNextPage() {
         } else if (!unpolished_.empty()) {
             QElapsedTimer slice;
             slice.start();
-            while (!unpolished_.empty() && slice.elapsed() < kPolishSliceMs) {
-                const QPointer<QWidget> w = unpolished_.front();
-                unpolished_.pop_front();
-                if (w) w->ensurePolished();
-            }
+            polishUntil(unpolished_, slice);
         } else {
             buildPage(p);
         }
@@ -338,11 +344,7 @@ void Tfnewconfig::warmNextSlice() {
     }
     QElapsedTimer slice;
     slice.start();
-    while (!unwarmedPolish_.empty() && slice.elapsed() < kPolishSliceMs) {
-        const QPointer<QWidget> w = unwarmedPolish_.front();
-        unwarmedPolish_.pop_front();
-        if (w) w->ensurePolished();
-    }
+    polishUntil(unwarmedPolish_, slice);
     while (unwarmedPolish_.empty() && !unwarmedPaint_.empty() && slice.elapsed() < kPolishSliceMs) {
         const QPointer<QWidget> w = unwarmedPaint_.front();
         unwarmedPaint_.pop_front();

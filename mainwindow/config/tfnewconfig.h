@@ -14,6 +14,7 @@
 #include <memory>
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
@@ -112,6 +113,7 @@ class Tfnewconfig : public QDialog {
     void buildPage(int page);
     void buildNextPage();
     void warmNextSlice();
+    static void polishUntil(std::deque<QPointer<QWidget>>& queue, const QElapsedTimer& slice);
     void bindModel();
     void bindPage(int page);
     void jb1Click();
