@@ -283,10 +283,6 @@ void Tfnewconfig::buildPages() {
         buildPage(p);
 }
 
-// The next page not built yet, in three kinds of event-loop turns: its widgets made; then
-// polished, innermost first, for at most kPolishSliceMs a turn (a combo box taking the dialog's
-// style sheet makes its list popup for its font); then filled with the model's state. Then the
-// page after.
 // Polishes the widgets of `queue` from its front until it is empty or `slice` has run
 // kPolishSliceMs.
 void Tfnewconfig::polishUntil(std::deque<QPointer<QWidget>>& queue, const QElapsedTimer& slice) {
@@ -297,6 +293,10 @@ void Tfnewconfig::polishUntil(std::deque<QPointer<QWidget>>& queue, const QElaps
     }
 }
 
+// The next page not built yet, in three kinds of event-loop turns: its widgets made; then
+// polished, innermost first, for at most kPolishSliceMs a turn (a combo box taking the dialog's
+// style sheet makes its list popup for its font); then filled with the model's state. Then the
+// page after.
 void Tfnewconfig::buildNextPage() {
     static const int order[] = {M::TabSheet6, M::TabSheet2, M::TabSheet3, M::TabSheet5,
                                 M::TabSheet7, M::TabSheet8, M::TabSheet4};
