@@ -44,8 +44,11 @@
 // fault, a switch away to wait, a preemption by another thread. A late callback, ours or the
 // peer's, with none of these and its own CPU time under a tenth of its wall time ran on while
 // its virtual CPU did not (the host took it between two wakes of the sleeper): the machine's
-// too. The bars on what the machine did not take are judged only where the gauge spoke for the
-// whole run.
+// too. So is one that was preempted, and neither waited nor ran past the period itself, on a
+// real-time thread that no thread of this process outranks (each run prints the priorities):
+// what took its CPU is outside the program, the gauge's own sleepers among them, and the
+// kernel often moves such a thread to another CPU, which the host may be slow to run. The bars
+// on what the machine did not take are judged only where the gauge spoke for the whole run.
 //
 // Which threads held a CPU while an audio thread waited is not known to the bench: the kernel's
 // scheduler trace is, and bench/rt/preemptors.py reads it (how to record it is in that file).
@@ -115,8 +118,8 @@ pid_t threadNamed(const QString& name)
     return 0;
 }
 
-// Holds thread `tid` on the CPU it last ran on; that CPU, or -1.
-int pinWhereItRuns(pid_t tid)
+// Field `n` (counted as proc(5) counts them, from 1) of thread `tid`'s stat line, or -1.
+long long statField(pid_t tid, int n)
 {
     FILE* f = std::fopen(("/proc/self/task/" + std::to_string(tid) + "/stat").c_str(), "r");
     if (!f) return -1;
@@ -124,21 +127,38 @@ int pinWhereItRuns(pid_t tid)
     const bool read = std::fgets(line, sizeof line, f) != nullptr;
     std::fclose(f);
     if (!read) return -1;
-    // the fields after the name (which may hold spaces) begin after its last ')'; the CPU is
-    // field 39 of the line, the 37th after the name
+    // the fields after the name (which may hold spaces) begin after its last ')'
     const char* at = std::strrchr(line, ')');
     if (!at) return -1;
-    int field = 2, cpu = -1;
+    int field = 2;
     for (const char* c = at + 1; *c; ++c)
-        if (*c == ' ' && ++field == 39) {
-            cpu = std::atoi(c + 1);
-            break;
-        }
+        if (*c == ' ' && ++field == n) return std::atoll(c + 1);
+    return -1;
+}
+
+// Holds thread `tid` on the CPU it last ran on (field 39); that CPU, or -1.
+int pinWhereItRuns(pid_t tid)
+{
+    const int cpu = int(statField(tid, 39));
     if (cpu < 0) return -1;
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(cpu, &one);
     return sched_setaffinity(tid, sizeof one, &one) == 0 ? cpu : -1;
+}
+
+// Thread `tid`'s real-time priority (field 40), 0 when it is not real-time, -1 when unknown.
+int rtPriority(pid_t tid)
+{
+    return tid > 0 ? int(statField(tid, 40)) : -1;
+}
+
+// The highest real-time priority among this process's threads now.
+int highestRtPriority()
+{
+    int most = 0;
+    for (const auto& [tid, name] : threadNames(getpid())) most = std::max(most, rtPriority(pid_t(tid)));
+    return most;
 }
 
 // The call that held the lock: the holder's stack, taken as it lets go.
@@ -299,7 +319,11 @@ struct Recorder : GraphMutex::Timing, RenderTiming {
             std::fprintf(out,
                          "  late callback at %.3f s%s: wall %.3f ms (%.2f periods), cpu %.3f ms, waited %.3f ms, "
                          "cpu%d->cpu%d, faults %ld major %ld minor, switched away %ld waiting %ld preempted; rendered:",
-                         double(l.atNs) / 1e9, l.machines ? " (the machine's)" : "", double(l.wallNs) / 1e6,
+                         double(l.atNs) / 1e9,
+                         l.outside    ? " (the machine's: preempted from outside the program)"
+                         : l.machines ? " (the machine's)"
+                                      : "",
+                         double(l.wallNs) / 1e6,
                          double(l.wallNs) / double(period), double(l.cpuNs) / 1e6, double(l.waitNs) / 1e6, l.cpuFrom,
                          l.cpuTo, l.kernel.majorFaults, l.kernel.minorFaults, l.kernel.waits, l.kernel.preemptions);
             std::vector<int> order(std::size_t(l.count));
@@ -393,7 +417,8 @@ struct Recorder : GraphMutex::Timing, RenderTiming {
         std::int64_t atNs = 0, endNs = 0, cpuNs = 0, wallNs = 0, waitNs = 0;
         int cpuFrom = -1, cpuTo = -1;
         Kernel kernel;
-        bool machines = false;  // the machine gauge saw its CPU taken
+        bool machines = false;  // the machine gauge saw its CPU taken, or what took it is not ours
+        bool outside = false;   // preempted by a thread above every thread of this process
         int count = 0;
         Item items[RenderTiming::kItems];
         int label[RenderTiming::kItems] = {};
@@ -473,6 +498,7 @@ struct Result {
     double cbCpuP999 = 0, cbCpuMax = 0;  // shares of the period
     std::uint64_t holdsOverMsCpu = 0, sectionsOverMs = 0;
     double cbCpu = 0, cbWall = 0;  // a callback's mean, us
+    double peerCbCpu = 0;          // the bare peer's, us
     std::uint64_t holds = 0, holdsOver = 0, sections = 0, sectionsOver = 0;
     std::uint64_t late = 0, lateCpu = 0, bareLate = 0, callbacks = 0, waits = 0, cycles = 0;
     // the late callbacks by what explains them: the machine (the gauge saw their CPU taken),
@@ -484,6 +510,10 @@ struct Result {
     std::uint64_t bareLateMachine = 0, bareLateListed = 0;
     // of the machine's: those whose virtual CPU did not run, by the kernel's counts (ours, the peer's)
     std::uint64_t lateStolen = 0, bareLateStolen = 0;
+    // of the machine's: those preempted while no thread of this process ran above them (ours, the peer's)
+    std::uint64_t lateOutside = 0, bareLateOutside = 0;
+    // the real-time priorities: our callback's thread, the peer's, the highest of this process
+    int ourPriority = -1, peerPriority = -1, highestPriority = -1;
     bool gaugeSpoke = false;
     std::string holdSite, wallHoldSite;
 };
@@ -493,6 +523,17 @@ struct Result {
 bool stolen(std::int64_t cpuNs, std::int64_t wallNs, long faults, long switches)
 {
     return faults == 0 && switches == 0 && cpuNs * 10 < wallNs;
+}
+
+// A late callback that was preempted, never waited nor waited for the disk, and whose own CPU
+// time stayed under the period, on a real-time thread that no thread of this process outranks:
+// only a thread above it can preempt it, so what took its CPU is outside the program (the
+// gauge's sleepers, a JACK server, the kernel). Such a preempted thread is often moved to
+// another CPU, which on a virtual machine may be an idle one the host is slow to run.
+bool preemptedFromOutside(bool nothingAbove, std::int64_t cpuNs, std::int64_t periodNs, long majorFaults, long waits,
+                          long preemptions)
+{
+    return nothingAbove && preemptions > 0 && waits == 0 && majorFaults == 0 && cpuNs < periodNs;
 }
 
 Result run(bool keylockA, double seconds, const QString& trackA, const std::vector<QString>& tracksB, DeviceRef dev,
@@ -545,9 +586,14 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
         const int ourCpu = ours ? pinWhereItRuns(ours) : -1, theirCpu = theirs ? pinWhereItRuns(theirs) : -1;
         std::printf("  held on their CPUs: our callback's thread on %d, the peer's on %d\n", ourCpu, theirCpu);
     }
+    // this process's threads are looked at as the run begins and as it ends: the program makes
+    // none of its own real-time, libjack makes each client's process thread so
+    const pid_t callbackThread = threadNamed(QStringLiteral("jack-output"));
+    const int highest0 = highestRtPriority();
     DeviceStats s0, s1;
     getDeviceStats(dev, s0);
-    const std::uint64_t peer0 = peer.count().late;
+    const JackPeer::Count peerAt0 = peer.count();
+    const std::uint64_t peer0 = peerAt0.late;
     rec.reset();
     GraphMutex::setTiming(&rec);
     setRenderTiming(&rec);
@@ -581,6 +627,11 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
     setRenderTiming(nullptr);
     const std::int64_t runEndNs = monoNs();
     Result r;
+    r.ourPriority = rtPriority(callbackThread);
+    r.peerPriority = rtPriority(peer.thread());
+    r.highestPriority = std::max(highest0, highestRtPriority());
+    const bool nothingAboveUs = r.ourPriority > 0 && r.highestPriority <= r.ourPriority,
+               nothingAbovePeer = r.peerPriority > 0 && r.highestPriority <= r.peerPriority;
     // the gauge writes its log every 100 ms
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     {
@@ -597,6 +648,11 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
                 l.machines = true;
                 ++r.lateStolen;
             }
+            if (!l.machines && preemptedFromOutside(nothingAboveUs, l.cpuNs, rec.period.load(), l.kernel.majorFaults,
+                                                    l.kernel.waits, l.kernel.preemptions)) {
+                l.machines = l.outside = true;
+                ++r.lateOutside;
+            }
             if (l.machines) ++r.lateMachine;
             else if (double(l.cpuNs) > double(rec.period.load())) ++r.lateOwnCpu;
             else if (double(l.waitNs) > double(rec.period.load()) / 2) ++r.lateWait;
@@ -612,9 +668,13 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
                 ++r.bareLateListed;
                 if (log.tookTheCpu(l.cpuFrom, l.cpuTo, double(l.fromNs) / 1e6, double(l.toNs) / 1e6)) {
                     ++r.bareLateMachine;
-                } else if (stolen(l.cpuNs, l.toNs - l.fromNs, l.faults, l.switches)) {
+                } else if (stolen(l.cpuNs, l.toNs - l.fromNs, l.majorFaults + l.minorFaults, l.waits + l.preemptions)) {
                     ++r.bareLateMachine;
                     ++r.bareLateStolen;
+                } else if (preemptedFromOutside(nothingAbovePeer, l.cpuNs, rec.period.load(), l.majorFaults, l.waits,
+                                                l.preemptions)) {
+                    ++r.bareLateMachine;
+                    ++r.bareLateOutside;
                 }
             }
     }
@@ -623,6 +683,8 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
     r.sectionsOver = section.sectionsOver.load();
     getDeviceStats(dev, s1);
     r.bareLate = peerOk ? peer.count().late - peer0 : 0;
+    if (const JackPeer::Count c = peer.count(); peerOk && c.callbacks > peerAt0.callbacks)
+        r.peerCbCpu = double(c.cpuNs - peerAt0.cpuNs) / 1000.0 / double(c.callbacks - peerAt0.callbacks);
 
     closeOutput(out);
     b.reset();
@@ -785,8 +847,9 @@ int main(int argc, char** argv)
         std::printf("  longest hold (wall) %.1f us (cpu %.1f) in %s\n", r.wallHold, r.wallHoldCpu,
                     r.wallHoldSite.c_str());
         std::printf("  late callbacks whose own cpu time passed the period: %llu; a callback takes %.1f us cpu, "
-                    "%.1f us wall on average, of a %.1f us period\n",
-                    (unsigned long long)r.lateCpu, r.cbCpu, r.cbWall, double(period) * 1e6 / double(ds.rate));
+                    "%.1f us wall on average, of a %.1f us period (the bare peer's: %.1f us cpu)\n",
+                    (unsigned long long)r.lateCpu, r.cbCpu, r.cbWall, double(period) * 1e6 / double(ds.rate),
+                    r.peerCbCpu);
         std::printf("  a callback's cpu as a share of the period: p99.9 %.1f %%, max %.1f %%\n", r.cbCpuP999 * 100,
                     r.cbCpuMax * 100);
         const double periodUs = double(period) * 1e6 / double(ds.rate);
@@ -797,12 +860,16 @@ int main(int argc, char** argv)
                     r.peerSection >= periodUs ? "not judged" : r.late <= r.bareLate ? "met" : "missed");
         const std::uint64_t ours = r.late - std::min(r.late, r.lateMachine),
                             peers = r.bareLate - std::min(r.bareLate, r.bareLateMachine);
-        std::printf("  late callbacks the machine took (the gauge's sleeper on their CPU late or slow, or their virtual "
-                    "CPU not running%s): %llu of %llu (not running %llu); the bare peer's: %llu of %llu (not running "
-                    "%llu)\n",
+        std::printf("  real-time priorities: our callback's thread %d, the peer's %d, the highest of this process %d\n",
+                    r.ourPriority, r.peerPriority, r.highestPriority);
+        std::printf("  late callbacks the machine took (the gauge's sleeper on their CPU late or slow, their virtual "
+                    "CPU not running, or preempted with no thread of this process above theirs%s): %llu of %llu (not "
+                    "running %llu, preempted from outside %llu); the bare peer's: %llu of %llu (not running %llu, "
+                    "preempted from outside %llu)\n",
                     r.gaugeSpoke ? "" : "; the gauge did not speak for the whole run", (unsigned long long)r.lateMachine,
-                    (unsigned long long)r.late, (unsigned long long)r.lateStolen, (unsigned long long)r.bareLateMachine,
-                    (unsigned long long)r.bareLate, (unsigned long long)r.bareLateStolen);
+                    (unsigned long long)r.late, (unsigned long long)r.lateStolen, (unsigned long long)r.lateOutside,
+                    (unsigned long long)r.bareLateMachine, (unsigned long long)r.bareLate,
+                    (unsigned long long)r.bareLateStolen, (unsigned long long)r.bareLateOutside);
         std::printf("  late callbacks the machine did not take: %llu (own cpu past the period %llu, render-domain waits "
                     "%llu, neither %llu: with a major page fault %llu, switched away waiting %llu, preempted by another "
                     "thread %llu%s)\n",

@@ -27,8 +27,9 @@ public:
     struct Late {
         std::int64_t fromNs = 0, toNs = 0, cpuNs = 0;
         int cpuFrom = -1, cpuTo = -1;
-        // the thread's page faults and switches away (waiting or preempted) while it ran
-        long faults = 0, switches = 0;
+        // the thread's page faults (those that waited for the disk, the others) and its
+        // switches away (to wait, preempted by another thread) while it ran
+        long majorFaults = 0, minorFaults = 0, waits = 0, preemptions = 0;
     };
     static constexpr std::size_t kLateKept = 4096;
 
@@ -122,8 +123,10 @@ private:
                                    cpu,
                                    cpuFrom,
                                    sched_getcpu(),
-                                   (r1.ru_majflt - r0.ru_majflt) + (r1.ru_minflt - r0.ru_minflt),
-                                   (r1.ru_nvcsw - r0.ru_nvcsw) + (r1.ru_nivcsw - r0.ru_nivcsw)};
+                                   r1.ru_majflt - r0.ru_majflt,
+                                   r1.ru_minflt - r0.ru_minflt,
+                                   r1.ru_nvcsw - r0.ru_nvcsw,
+                                   r1.ru_nivcsw - r0.ru_nivcsw};
                 p->kept_.store(k + 1, std::memory_order_release);
             }
         }
