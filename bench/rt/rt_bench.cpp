@@ -64,10 +64,13 @@
 #include <dlfcn.h>
 #include <sched.h>
 #include <execinfo.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -80,7 +83,6 @@
 #include <thread>
 #include <vector>
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "engine/cargaasio.h"
@@ -148,10 +150,7 @@ int pinWhereItRuns(pid_t tid)
 }
 
 // Thread `tid`'s real-time priority (field 40), 0 when it is not real-time, -1 when unknown.
-int rtPriority(pid_t tid)
-{
-    return tid > 0 ? int(statField(tid, 40)) : -1;
-}
+int rtPriority(pid_t tid) { return tid > 0 ? int(statField(tid, 40)) : -1; }
 
 // The highest real-time priority among this process's threads now.
 int highestRtPriority()
@@ -309,6 +308,7 @@ struct Recorder : GraphMutex::Timing, RenderTiming {
             l.label[j] = labels ? labels->find(items[j].handle) : -1;
             if (l.label[j] < 0 && labels && items[j].on) l.label[j] = labels->find(items[j].on);
         }
+        l.ready.store(true, std::memory_order_release);
     }
     // the late callbacks, each with what it rendered longest (by wall time)
     void listLate(std::FILE* out, std::size_t most) const
@@ -316,6 +316,7 @@ struct Recorder : GraphMutex::Timing, RenderTiming {
         const std::size_t n = std::min(nLate.load(), late.size());
         for (std::size_t k = 0; k < n && k < most; ++k) {
             const Late& l = late[k];
+            if (!l.ready.load(std::memory_order_acquire)) continue;  // a callback still writing it
             std::fprintf(out,
                          "  late callback at %.3f s%s: wall %.3f ms (%.2f periods), cpu %.3f ms, waited %.3f ms, "
                          "cpu%d->cpu%d, faults %ld major %ld minor, switched away %ld waiting %ld preempted; rendered:",
@@ -323,9 +324,9 @@ struct Recorder : GraphMutex::Timing, RenderTiming {
                          l.outside    ? " (the machine's: preempted from outside the program)"
                          : l.machines ? " (the machine's)"
                                       : "",
-                         double(l.wallNs) / 1e6,
-                         double(l.wallNs) / double(period), double(l.cpuNs) / 1e6, double(l.waitNs) / 1e6, l.cpuFrom,
-                         l.cpuTo, l.kernel.majorFaults, l.kernel.minorFaults, l.kernel.waits, l.kernel.preemptions);
+                         double(l.wallNs) / 1e6, double(l.wallNs) / double(period), double(l.cpuNs) / 1e6,
+                         double(l.waitNs) / 1e6, l.cpuFrom, l.cpuTo, l.kernel.majorFaults, l.kernel.minorFaults,
+                         l.kernel.waits, l.kernel.preemptions);
             std::vector<int> order(std::size_t(l.count));
             for (int j = 0; j < l.count; ++j) order[std::size_t(j)] = j;
             std::sort(order.begin(), order.end(), [&](int a, int b) { return l.items[a].wallNs > l.items[b].wallNs; });
@@ -383,6 +384,7 @@ struct Recorder : GraphMutex::Timing, RenderTiming {
         startNs = monoNs();
         callbacks = 0;
         nLate = 0;
+        for (Late& l : late) l.ready.store(false, std::memory_order_relaxed);
         nNamed = 0;
         count = 0;
         longest = longestWall = longestWallCpu = 0;
@@ -417,8 +419,9 @@ struct Recorder : GraphMutex::Timing, RenderTiming {
         std::int64_t atNs = 0, endNs = 0, cpuNs = 0, wallNs = 0, waitNs = 0;
         int cpuFrom = -1, cpuTo = -1;
         Kernel kernel;
-        bool machines = false;  // the machine gauge saw its CPU taken, or what took it is not ours
-        bool outside = false;   // preempted by a thread above every thread of this process
+        bool machines = false;           // the machine gauge saw its CPU taken, or what took it is not ours
+        std::atomic<bool> ready{false};  // written whole by the callback
+        bool outside = false;            // preempted by a thread above every thread of this process
         int count = 0;
         Item items[RenderTiming::kItems];
         int label[RenderTiming::kItems] = {};
@@ -439,7 +442,19 @@ bool make(const QString& out, const QStringList& codec, double seconds)
     QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i",
                      QString("sine=frequency=330:sample_rate=44100:duration=%1").arg(seconds), "-ac", "2"};
     args << codec << out;
-    return QProcess::execute("ffmpeg", args) == 0;
+    // started by posix_spawn, not QProcess: under ThreadSanitizer, after a child started by
+    // QProcess every later hand-over from the main thread was reported as a race
+    std::vector<std::string> words{"ffmpeg"};
+    for (const QString& a : args) words.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The floor the machine sets for the holds: a thread of ours that, every millisecond, times a
@@ -641,6 +656,10 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
         r.lateUnkept = rec.nLate.load() - n;
         for (std::size_t k = 0; k < n; ++k) {
             Recorder::Late& l = rec.late[k];
+            if (!l.ready.load(std::memory_order_acquire)) {  // a callback still writing it
+                ++r.lateUnkept;
+                continue;
+            }
             const double to = double(l.endNs) / 1e6, from = to - double(l.wallNs) / 1e6;
             l.machines = log.tookTheCpu(l.cpuFrom, l.cpuTo, from, to);
             if (!l.machines && stolen(l.cpuNs, l.wallNs, l.kernel.majorFaults + l.kernel.minorFaults,
@@ -846,10 +865,10 @@ int main(int argc, char** argv)
                     r.peerSection, (unsigned long long)r.sectionsOver, (unsigned long long)r.sections);
         std::printf("  longest hold (wall) %.1f us (cpu %.1f) in %s\n", r.wallHold, r.wallHoldCpu,
                     r.wallHoldSite.c_str());
-        std::printf("  late callbacks whose own cpu time passed the period: %llu; a callback takes %.1f us cpu, "
-                    "%.1f us wall on average, of a %.1f us period (the bare peer's: %.1f us cpu)\n",
-                    (unsigned long long)r.lateCpu, r.cbCpu, r.cbWall, double(period) * 1e6 / double(ds.rate),
-                    r.peerCbCpu);
+        std::printf(
+            "  late callbacks whose own cpu time passed the period: %llu; a callback takes %.1f us cpu, "
+            "%.1f us wall on average, of a %.1f us period (the bare peer's: %.1f us cpu)\n",
+            (unsigned long long)r.lateCpu, r.cbCpu, r.cbWall, double(period) * 1e6 / double(ds.rate), r.peerCbCpu);
         std::printf("  a callback's cpu as a share of the period: p99.9 %.1f %%, max %.1f %%\n", r.cbCpuP999 * 100,
                     r.cbCpuMax * 100);
         const double periodUs = double(period) * 1e6 / double(ds.rate);
@@ -862,14 +881,15 @@ int main(int argc, char** argv)
                             peers = r.bareLate - std::min(r.bareLate, r.bareLateMachine);
         std::printf("  real-time priorities: our callback's thread %d, the peer's %d, the highest of this process %d\n",
                     r.ourPriority, r.peerPriority, r.highestPriority);
-        std::printf("  late callbacks the machine took (the gauge's sleeper on their CPU late or slow, their virtual "
-                    "CPU not running, or preempted with no thread of this process above theirs%s): %llu of %llu (not "
-                    "running %llu, preempted from outside %llu); the bare peer's: %llu of %llu (not running %llu, "
-                    "preempted from outside %llu)\n",
-                    r.gaugeSpoke ? "" : "; the gauge did not speak for the whole run", (unsigned long long)r.lateMachine,
-                    (unsigned long long)r.late, (unsigned long long)r.lateStolen, (unsigned long long)r.lateOutside,
-                    (unsigned long long)r.bareLateMachine, (unsigned long long)r.bareLate,
-                    (unsigned long long)r.bareLateStolen, (unsigned long long)r.bareLateOutside);
+        std::printf(
+            "  late callbacks the machine took (the gauge's sleeper on their CPU late or slow, their virtual "
+            "CPU not running, or preempted with no thread of this process above theirs%s): %llu of %llu (not "
+            "running %llu, preempted from outside %llu); the bare peer's: %llu of %llu (not running %llu, "
+            "preempted from outside %llu)\n",
+            r.gaugeSpoke ? "" : "; the gauge did not speak for the whole run", (unsigned long long)r.lateMachine,
+            (unsigned long long)r.late, (unsigned long long)r.lateStolen, (unsigned long long)r.lateOutside,
+            (unsigned long long)r.bareLateMachine, (unsigned long long)r.bareLate, (unsigned long long)r.bareLateStolen,
+            (unsigned long long)r.bareLateOutside);
         std::printf("  late callbacks the machine did not take: %llu (own cpu past the period %llu, render-domain waits "
                     "%llu, neither %llu: with a major page fault %llu, switched away waiting %llu, preempted by another "
                     "thread %llu%s)\n",
