@@ -64,13 +64,10 @@
 #include <dlfcn.h>
 #include <sched.h>
 #include <execinfo.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -97,6 +94,7 @@
 #include "tests/support/jackserver.h"
 #include "tests/support/jacksystemdevice.h"
 #include "tests/support/machinegauge.h"
+#include "tests/support/toolprocess.h"
 
 using namespace sound;
 
@@ -442,19 +440,9 @@ bool make(const QString& out, const QStringList& codec, double seconds)
     QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i",
                      QString("sine=frequency=330:sample_rate=44100:duration=%1").arg(seconds), "-ac", "2"};
     args << codec << out;
-    // started by posix_spawn, not QProcess: under ThreadSanitizer, after a child started by
-    // QProcess every later hand-over from the main thread was reported as a race
-    std::vector<std::string> words{"ffmpeg"};
-    for (const QString& a : args) words.push_back(a.toStdString());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // not QProcess, which hides the main thread's later hand-overs from ThreadSanitizer
+    // (toolprocess.h); a long track takes ffmpeg a while
+    return testsupport::runTool("ffmpeg", args, nullptr, 600000) == 0;
 }
 
 // The floor the machine sets for the holds: a thread of ours that, every millisecond, times a
