@@ -13,6 +13,7 @@
 #include "mainwindow/form/ellipticregion.h"
 #include "mainwindow/form/formkitcontrols.h"
 #include "snkins/colorref.h"
+#include "snkins/kitrepaint.h"
 #include "snkins/vs/regionblit.h"
 #include "snkins/vs/skinerror.h"
 #include "snkins/vr/tvrbitmaplist.h"
@@ -177,6 +178,10 @@ void FormBuilder::createControls()
         w->setVisible(c.visible);
         if (c.round == 1) Redondea(w);
         if (c.round == 2) redondeacom(w);
+        // a transparent control is repainted with the controls it lies on, through their
+        // opaque ancestor
+        if (!kitrepaint::opaque(w))
+            for (const QString& beneath : c.overlays) kitrepaint::underTransparent(control(beneath));
         FObjects.insert(c.name.toLower(), w);
     }
 }

@@ -5,6 +5,7 @@
 #include <QRegion>
 #include <cmath>
 
+#include "snkins/kitrepaint.h"
 #include "snkins/vs/regionblit.h"
 
 namespace {
@@ -126,7 +127,7 @@ void TQuorDial::EndUpdate()
 {
     if (--updateCount <= 0) {
         updateCount = 0;
-        update();
+        kitrepaint::requestRepaint(this);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "snkins/kitrepaint.h"
+
 TVrGraphicControl::TVrGraphicControl(QWidget* parent) : QWidget(parent)
 {
     FFont.Font = QWidget::font();
@@ -63,7 +65,7 @@ bool TVrGraphicControl::CanAutoSize(int&, int&) { return true; }
 void TVrGraphicControl::UpdateControlCanvas()
 {
     if (FLoading || FUpdateCount > 0) return;
-    update();
+    kitrepaint::requestRepaint(this);
 }
 
 void TVrGraphicControl::AdjustControlSize()
