@@ -3,9 +3,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QExposeEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/sys/displaycatchup.h"
 
@@ -18,6 +21,11 @@ struct Exposure : QExposeEvent {
 
 FramePacer::FramePacer(QWidget* window) : QObject(window), widget_(window)
 {
+    clock_.start();
+    nextFrame_ = new QTimer(this);
+    nextFrame_->setSingleShot(true);
+    nextFrame_->setTimerType(Qt::PreciseTimer);
+    connect(nextFrame_, &QTimer::timeout, this, [this] { paintInNextFrame(); });
     widget_->installEventFilter(this);
     watchWindow();
     sys::prepareDisplayCatchUp();
@@ -64,11 +72,12 @@ bool FramePacer::eventFilter(QObject* watched, QEvent* e)
     case QEvent::UpdateRequest:
         if (clear_) {
             clear_ = false;
+            lastFrame_ = frameOf(clock_.nsecsElapsed());
             return false;  // Qt paints what was updated and sends the frame
         }
         // Qt goes on gathering what is updated and paints it all at the request that comes with
-        // the answer
-        if (!asked_) ask();
+        // the answer (or with the screen's next frame, when the answer has come)
+        if (!asked_ && !nextFrame_->isActive()) ask();
         return true;
     default:
         break;
@@ -102,6 +111,27 @@ void FramePacer::answered(unsigned question)
         QExposeEvent exposure(heldExposure_);
         heldExposure_ = {};
         QCoreApplication::sendEvent(window_, &exposure);
+        return;
+    }
+    paintInNextFrame();
+}
+
+qint64 FramePacer::frameOf(qint64 ns) const
+{
+    const QScreen* screen = widget_->screen();
+    const double hz = screen && screen->refreshRate() >= 1 ? screen->refreshRate() : 60.0;
+    return qint64(double(ns) * hz / 1e9);
+}
+
+void FramePacer::paintInNextFrame()
+{
+    const qint64 now = clock_.nsecsElapsed(), frame = frameOf(now);
+    if (frame <= lastFrame_) {
+        // a frame was painted in this frame of the screen already: the next one starts the paint
+        const QScreen* screen = widget_->screen();
+        const double hz = screen && screen->refreshRate() >= 1 ? screen->refreshRate() : 60.0;
+        const double nextNs = double(lastFrame_ + 1) * 1e9 / hz;
+        nextFrame_->start(std::max(1, int(std::ceil((nextNs - double(now)) / 1e6))));
         return;
     }
     clear_ = true;

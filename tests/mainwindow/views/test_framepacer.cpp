@@ -246,3 +246,28 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// Updates asked every 2 ms (as the meters' times change every 10 ms, and a dozen controls move
+// each frame): the paced window paints no more frames than the screen shows, one at most in
+// each frame of the screen, and still paints on.
+TEST(FramePacer, NoMoreFramesThanTheScreenShows)
+{
+    Counted paced;
+    new FramePacer(&paced);
+    showAndSettle(paced);
+    const double hz = paced.screen()->refreshRate() >= 1 ? paced.screen()->refreshRate() : 60.0;
+    QTimer updates;
+    updates.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&updates, &QTimer::timeout, &paced, [&] { paced.update(); });
+    QElapsedTimer clock;
+    const int before = paced.paints;
+    clock.start();
+    updates.start(2);
+    waitFor([] { return false; }, 1500);
+    updates.stop();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    const int painted = paced.paints - before;
+    EXPECT_LE(painted, int(seconds * hz) + 1)
+        << painted << " frames in " << seconds << " s on a " << hz << " Hz screen";
+    EXPECT_GE(painted, 10) << "the window hardly painted";
+}
