@@ -36,7 +36,7 @@ bool opaqueBeneath(const QWidget* parent, const QWidget* child, const QRect& r)
 void requestRepaint(QWidget* w)
 {
     if (!w) return;
-    if (opaque(w) || w->isWindow() || !w->isVisible()) {
+    if (opaque(w) || w->isWindow() || !w->isVisible() || !w->updatesEnabled()) {
         w->update();
         return;
     }

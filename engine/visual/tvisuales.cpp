@@ -49,10 +49,15 @@ std::unique_ptr<TDIBUltra> boxSurface(PaintBox* box, TColor brush)
     return s;
 }
 
+// A waveform background: the picture at 16-bit colour depth, kept in the waveform surfaces'
+// 24-bit format, so each frame copies its rows as they are instead of widening every pixel.
 std::unique_ptr<TDIBUltra> background(const std::shared_ptr<TDIBUltra>& bmp)
 {
-    auto s = std::make_unique<TDIBUltra>(std::max(bmp->DIBWidth, 1), std::max(bmp->DIBHeight, 1), DUpf16);
-    s->Cnv.BitBlt(0, 0, bmp->DIBWidth, bmp->DIBHeight, bmp->Cnv, 0, 0);
+    const int w = std::max(bmp->DIBWidth, 1), h = std::max(bmp->DIBHeight, 1);
+    TDIBUltra depth16(w, h, DUpf16);
+    depth16.Cnv.BitBlt(0, 0, bmp->DIBWidth, bmp->DIBHeight, bmp->Cnv, 0, 0);
+    auto s = std::make_unique<TDIBUltra>(w, h, DUpf24);
+    s->Cnv.BitBlt(0, 0, w, h, depth16.Cnv, 0, 0);
     return s;
 }
 

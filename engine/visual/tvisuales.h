@@ -125,7 +125,7 @@ public:
 
     // ---- owned
     std::unique_ptr<TDIBUltra> dib1, dib2, dib1p, dib2p;  // 24-bit: waveforms, overviews
-    std::unique_ptr<TDIBUltra> dibf1, dibf2, dibf3;       // 16-bit copies of bmp1..bmp3
+    std::unique_ptr<TDIBUltra> dibf1, dibf2, dibf3;       // bmp1..bmp3 at 16-bit depth, in 24-bit surfaces
     std::unique_ptr<TSpectrum> mspectrum;
     std::unique_ptr<TSpectrum2> mspectrum2;
     TFFTData FFTFata{};

@@ -125,7 +125,10 @@ bool Session::startProgram(int timeoutMs)
     QProcessEnvironment env = testsupport::privateEnvironment(root_);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("1"));
-    env.insert(QStringLiteral("OSTREL_STATS"), QStringLiteral("1"));
+    // the program's own event timing for the stalls' account; left out for the by-hand CPU
+    // measure with OSTREL_E2E_NO_STATS=1 (the timing costs the UI thread about 3 % of a core)
+    if (qEnvironmentVariableIsEmpty("OSTREL_E2E_NO_STATS"))
+        env.insert(QStringLiteral("OSTREL_STATS"), QStringLiteral("1"));
 #ifdef OSTREL_E2E_TSAN
     // the program reports what it races on; Qt's and JACK's own hand-overs are not its. Qt's
     // libraries carry no symbols here, so a race wholly inside them cannot be suppressed by

@@ -943,7 +943,9 @@ private:
 // A measurement, not a check, run by hand (the set leaves it out; the mix prints the same
 // figures over its 34 s of both decks): with OSTREL_E2E_CPU_SECONDS=N set, two long tracks
 // are dropped on the decks, both play for N seconds in the waveform view, and the program's CPU
-// use and stalls are printed as a whole and per thread. Skipped otherwise.
+// use and stalls are printed as a whole and per thread. Skipped otherwise. With
+// OSTREL_E2E_NO_STATS=1 as well, the program runs without its event timing, as a user runs it
+// (no stalls are told apart then: run only Step1 and this).
 TEST_F(E2eSet, CpuWhileBothDecksPlay)
 {
     const int seconds = qEnvironmentVariableIntValue("OSTREL_E2E_CPU_SECONDS");
