@@ -100,7 +100,11 @@ public:
         // told of stolen time. So it is where the machine stalled as a whole meanwhile: the
         // sleepers of two or more other CPUs each woke late over at least half of the callback's
         // time (the host pausing several of its CPUs at once holds up one that still runs, on
-        // the work they share). An overrun in such a callback is the machine's.
+        // the work they share). Or the callback ended on another CPU than it began on, and the
+        // sleeper of a third CPU was late over three quarters of its time or more: a sleeper
+        // (above the audio threads, waking every millisecond) preempted it, the kernel pushed it
+        // to a CPU that looked free, and the host held that one (seen in a scheduler trace). An
+        // overrun in such a callback is the machine's.
         bool tookTheCpu(int cpuFrom, int cpuTo, double from, double to) const
         {
             if (!sleepersRealTime && !stealRose(from, to)) return false;
@@ -113,10 +117,13 @@ public:
             };
             if (on(cpuFrom, events) || on(cpuTo, events) || on(cpuFrom, slow) || on(cpuTo, slow)) return true;
             if (to <= from) return false;
+            const bool moved = cpuFrom >= 0 && cpuTo >= 0 && cpuFrom != cpuTo;
             int stalled = 0;
             for (int cpu = 0; cpu < cpus; ++cpu) {
                 if (cpu == cpuFrom || cpu == cpuTo) continue;
-                if (cpuLateMs({cpu}, from, to) * 2 >= to - from) ++stalled;
+                const double late = cpuLateMs({cpu}, from, to);
+                if (moved && late * 4 >= (to - from) * 3) return true;
+                if (late * 2 >= to - from) ++stalled;
             }
             return stalled >= 2;
         }

@@ -201,7 +201,9 @@ TEST(PeriodJudge, TheProgramsOwnOverrunsFailWhateverTheGaugeSaw)
 // An overrun of a callback's CPU time is the machine's only where the machine had that CPU
 // meanwhile: a sleeper of the callback's first or last CPU woke late or slow during the
 // callback or in the 5 ms before it, or the sleepers of two other CPUs were late over most of
-// it, with the sleepers above the audio threads or the host telling of stolen time.
+// it, or the callback moved between CPUs while a third CPU's sleeper was late over three
+// quarters of it (it was pushed there), with the sleepers above the audio threads or the host
+// telling of stolen time.
 TEST(PeriodJudge, AnOverrunIsTheMachinesOnlyWhereItsCpuWasTaken)
 {
     const auto logOf = [](const std::string& rt, const std::string& steal2) {
@@ -232,6 +234,8 @@ TEST(PeriodJudge, AnOverrunIsTheMachinesOnlyWhereItsCpuWasTaken)
         {&stolen, 3, 3, 3001.0, 3005.0, true},     // ... unless the host told of stolen time
         {&realTime, 2, 2, 5000.0, 5009.0, true},   // two other CPUs late over most of it: the machine stalled
         {&realTime, 2, 2, 6000.0, 6009.0, false},  // one other CPU late: that CPU's business
+        {&realTime, 1, 2, 6000.0, 6009.0, true},   // ... unless it moved meanwhile: pushed onto it
+        {&realTime, 1, 2, 5995.0, 6015.0, false},  // moved, that CPU late over less than 3/4 of it
         {&realTime, 2, 2, 4990.0, 5030.0, false},  // two late over less than half of it
     };
     for (const Case& c : cases)
