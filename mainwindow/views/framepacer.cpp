@@ -116,21 +116,20 @@ void FramePacer::answered(unsigned question)
     paintInNextFrame();
 }
 
-qint64 FramePacer::frameOf(qint64 ns) const
+double FramePacer::refreshHz() const
 {
     const QScreen* screen = widget_->screen();
-    const double hz = screen && screen->refreshRate() >= 1 ? screen->refreshRate() : 60.0;
-    return qint64(double(ns) * hz / 1e9);
+    return screen && screen->refreshRate() >= 1 ? screen->refreshRate() : 60.0;
 }
+
+qint64 FramePacer::frameOf(qint64 ns) const { return qint64(double(ns) * refreshHz() / 1e9); }
 
 void FramePacer::paintInNextFrame()
 {
     const qint64 now = clock_.nsecsElapsed(), frame = frameOf(now);
     if (frame <= lastFrame_) {
         // a frame was painted in this frame of the screen already: the next one starts the paint
-        const QScreen* screen = widget_->screen();
-        const double hz = screen && screen->refreshRate() >= 1 ? screen->refreshRate() : 60.0;
-        const double nextNs = double(lastFrame_ + 1) * 1e9 / hz;
+        const double nextNs = double(lastFrame_ + 1) * 1e9 / refreshHz();
         nextFrame_->start(std::max(1, int(std::ceil((nextNs - double(now)) / 1e6))));
         return;
     }

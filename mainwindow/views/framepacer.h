@@ -41,6 +41,7 @@ private:
     void ask();
     void answered(unsigned question);
     void paintInNextFrame();
+    double refreshHz() const;         // the window's screen's, 60 where it tells none
     qint64 frameOf(qint64 ns) const;  // the screen's frame a time falls in
 
     QWidget* widget_;
