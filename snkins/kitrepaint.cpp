@@ -1,6 +1,7 @@
 #include "snkins/kitrepaint.h"
 
 #include <QPalette>
+#include <QRegion>
 #include <QWidget>
 
 namespace kitrepaint {
@@ -56,9 +57,33 @@ void requestRepaint(QWidget* w)
     w->update();
 }
 
+namespace {
+
+// What of `w` shows in its parent's coordinates: its rectangle, cut to its mask.
+QRegion shownArea(const QWidget* w)
+{
+    const QRegion mask = w->mask();
+    QRegion r = mask.isEmpty() ? QRegion(w->rect()) : mask.intersected(w->rect());
+    r.translate(w->pos());
+    return r;
+}
+
+}  // namespace
+
 void underTransparent(QWidget* beneath)
 {
-    if (beneath) beneath->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    if (!beneath) return;
+    const bool paintsWhole = opaque(beneath);
+    beneath->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // A parent that shows nothing but `beneath` (a round frame holding a platter) is painted
+    // whole by it: marked opaque, the repaints of `beneath` and of what lies on it start there
+    // rather than at the skin the parent lies on.
+    QWidget* parent = beneath->parentWidget();
+    if (!paintsWhole || !parent || parent->isWindow() || opaque(parent)) return;
+    QRegion parentShown = shownArea(parent);
+    parentShown.translate(-parent->pos());
+    if (!(parentShown - shownArea(beneath)).isEmpty()) return;
+    parent->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 }  // namespace kitrepaint

@@ -28,7 +28,9 @@ void requestRepaint(QWidget* w);
 // `beneath` lies under a transparent control: it is repainted with that control through their
 // opaque ancestor. Marked opaque, Qt would leave it out of that repaint (and repaint it, with
 // the control over it, from the top-level widget), so it is marked not opaque; it still paints
-// all of its pixels.
+// all of its pixels. Where it was opaque and covers all that shows of its parent (a round frame
+// holding a platter), the parent is marked opaque instead: the repaints start there. The parent
+// then relies on `beneath` being shown.
 void underTransparent(QWidget* beneath);
 
 }  // namespace kitrepaint

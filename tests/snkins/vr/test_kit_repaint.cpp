@@ -154,11 +154,26 @@ TEST(KitRepaint, ACompassAndThePlatterBeneathItShowEveryChange)
     for (const bool shared : {true, false}) {
         SCOPED_TRACE(shared ? "the platter repaints with the compass" : "the platter marked opaque");
         Deck d(shared);
+        // shared, the round frame the platter fills is where the repaints start: the skin is
+        // not repainted round the platter
+        EXPECT_EQ(kitrepaint::opaque(d.wheel), shared);
+        d.settle();
+        int skinRepaints = 0;
+        const auto shownAfter = [&](auto change) {
+            const int before = d.skin->paints;
+            change();
+            const QImage now = d.shown();
+            skinRepaints += d.skin->paints - before;
+            return now;
+        };
         for (int heading : {0, 45, 200, 310}) {
-            d.compass->SetHeading(heading);
-            EXPECT_EQ(d.shown(), d.drawn()) << "the compass alone at " << heading;
-            d.platter->turn();
-            EXPECT_EQ(d.shown(), d.drawn()) << "the platter turned under the compass at " << heading;
+            const QImage compassTurned = shownAfter([&] { d.compass->SetHeading(heading); });
+            EXPECT_EQ(compassTurned, d.drawn()) << "the compass alone at " << heading;
+            const QImage platterTurned = shownAfter([&] { d.platter->turn(); });
+            EXPECT_EQ(platterTurned, d.drawn()) << "the platter turned under the compass at " << heading;
+        }
+        if (shared) {
+            EXPECT_EQ(skinRepaints, 0);
         }
         // the meter inside the round panel over both
         d.meter->SetPosition(25000);
@@ -168,5 +183,38 @@ TEST(KitRepaint, ACompassAndThePlatterBeneathItShowEveryChange)
         d.compass->hide();
         d.platter->turn();
         EXPECT_EQ(d.shown(), d.drawn());
+    }
+}
+
+// The frame a platter lies in is marked opaque only where the platter, opaque itself, covers all
+// of the frame that shows.
+TEST(KitRepaint, AFrameIsOpaqueOnlyWhereItsPlatterCoversItWhole)
+{
+    struct Case {
+        const char* what;
+        QRect platter;
+        bool platterRound;
+        bool platterOpaque;
+        bool frameOpaque;
+    } const cases[] = {
+        {"the same round area", {0, 0, 187, 187}, true, true, true},
+        {"a square platter in a round frame", {0, 0, 187, 187}, false, true, true},
+        {"a smaller platter", {4, 4, 179, 179}, true, true, false},
+        {"a platter that does not paint all of itself", {0, 0, 187, 187}, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget skin;
+        skin.resize(300, 300);
+        QWidget frame(&skin);
+        frame.setGeometry(10, 10, 187, 187);
+        frame.setMask(round(&frame));
+        QWidget platter(&frame);
+        platter.setGeometry(c.platter);
+        if (c.platterRound) platter.setMask(round(&platter));
+        platter.setAttribute(Qt::WA_OpaquePaintEvent, c.platterOpaque);
+        kitrepaint::underTransparent(&platter);
+        EXPECT_FALSE(kitrepaint::opaque(&platter));
+        EXPECT_EQ(kitrepaint::opaque(&frame), c.frameOpaque);
     }
 }
