@@ -16,6 +16,10 @@ public:
     virtual DibCanvas& Canvas() = 0;
     // The picture changed: show it.
     virtual void Changed() = 0;
+    // Whether the picture still holds what it held at the last Changed(), unchanged since (the
+    // canvas not taken again, the picture not made anew): a paint event need not copy the same
+    // surface onto it again.
+    virtual bool HoldsLastChange() const { return false; }
 
     std::function<void()> OnPaint;
 };

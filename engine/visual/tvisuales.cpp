@@ -193,8 +193,12 @@ void TVisuales::paintSurface(TDIBUltra* surface, PaintBox* box)
     if (!surface || !box) return;
     const int w = box->Width(), h = box->Height();
     if (w <= 0 || h <= 0) return;
+    const int wasW = surface->DIBWidth, wasH = surface->DIBHeight;
     surface->BufferDim(w, h);
-    surface->DrawOn({0, 0, w, h}, box->Canvas(), 0, 0);
+    // the steps copy their surface onto the box as they draw it, and only they draw it: a box
+    // that still holds the last copy, of a surface that kept its size, shows it already
+    const bool shown = box->HoldsLastChange() && surface->DIBWidth == wasW && surface->DIBHeight == wasH;
+    if (!shown) surface->DrawOn({0, 0, w, h}, box->Canvas(), 0, 0);
     surface->BufferOf(box);
 }
 

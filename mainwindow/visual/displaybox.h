@@ -14,7 +14,14 @@ public:
     int Width() const override { return width(); }
     int Height() const override { return height(); }
     DibCanvas& Canvas() override;
-    void Changed() override { update(); }
+    void Changed() override
+    {
+        changedAt_ = Regrown();
+        changed_ = true;
+        update();
+    }
+    // the canvas was not handed out since, nor the picture made anew
+    bool HoldsLastChange() const override { return changed_ && changedAt_ == Regrown() && Picture().size() == size(); }
 
 protected:
     void beforePaint() override
@@ -24,4 +31,6 @@ protected:
 
 private:
     DibCanvas canvas_{nullptr, 0, 0, 0};
+    bool changed_ = false;
+    int changedAt_ = 0;
 };

@@ -17,6 +17,7 @@ QImage& PictureWidget::picture()
         grown.fill(Qt::black);
         QPainter(&grown).drawImage(0, 0, image_);
         image_ = grown;
+        ++regrown_;
     }
     return image_;
 }

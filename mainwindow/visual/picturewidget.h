@@ -13,6 +13,8 @@ public:
 
     // What the widget shows now.
     const QImage& Picture() const { return image_; }
+    // Counts the times the picture was made anew at another size.
+    int Regrown() const { return regrown_; }
 
 protected:
     // The picture at the widget's size: kept where it overlaps, black elsewhere.
@@ -25,4 +27,5 @@ protected:
 
 private:
     QImage image_;  // 32-bit
+    int regrown_ = 0;
 };

@@ -66,6 +66,25 @@ TEST(VisualWidgets, DisplayBoxShowsWhatTheStepDrewAndRepaintsFromItsSurface)
     const QImage shown = box1.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_TRUE(samePixels(shown, drawn)) << shown.width() << "x" << shown.height() << " " << drawn.width() << "x" << drawn.height();
     EXPECT_TRUE(samePixels(box1.Picture(), drawn));
+
+    // The step copies its surface onto the box as it draws; the paint that follows shows that
+    // copy without making it again (a mark put on the surface behind the step's back stays
+    // unseen) ...
+    v.moveit();
+    const QImage stepped = box1.Picture().copy();
+    v.dib1->SetBrhColor(0x00FF00);
+    v.dib1->FillRect({0, 0, 480, 74});
+    EXPECT_TRUE(samePixels(box1.grab().toImage().convertToFormat(QImage::Format_RGB32), stepped));
+    // ... until the picture is made anew: a box shown, made narrower and wide again, shows the
+    // surface whole
+    // (no turn of the event loop: the step's timer would draw the surface anew)
+    box1.setAttribute(Qt::WA_DontShowOnScreen);
+    box1.show();
+    box1.resize(300, 74);
+    box1.resize(480, 74);
+    const QImage regrown = box1.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(regrown.pixel(400, 10) & 0xFFFFFF, rgbOf(0x00FF00) & 0xFFFFFF);
+    EXPECT_EQ(regrown.pixel(10, 60) & 0xFFFFFF, rgbOf(0x00FF00) & 0xFFFFFF);
 }
 
 TEST(VisualWidgets, KitControlsTakeWordsLevelsAndColours)
