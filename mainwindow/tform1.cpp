@@ -3,6 +3,7 @@
 #include "mainwindow/tform1.h"
 
 #include <map>
+#include <unordered_map>
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -50,6 +51,7 @@ struct Tform1::Views {
     std::map<QString, std::unique_ptr<PositionView>> positions;
     std::map<QString, std::unique_ptr<LabelView>> labels;
     std::map<QString, std::unique_ptr<ControlView>> controls;
+    std::unordered_map<const char*, std::pair<QPointer<QObject>, PositionView*>> surfaces;
 };
 
 Tform1::Tform1() : Tform1(Options{}) {}
@@ -109,6 +111,16 @@ ButtonView* Tform1::buttonView(const QString& name)
         else if (auto* q = get<TquorButton>(name)) slot = std::make_unique<QuorButtonView>(q);
     }
     return slot.get();
+}
+
+Tform1::SurfaceSlot Tform1::surfaceSlot(const char* name) const
+{
+    auto& [object, view] = views_->surfaces[name];
+    if (!object) {  // not found yet, or gone
+        object = this->object(QLatin1String(name));
+        view = object ? const_cast<Tform1*>(this)->positionView(QLatin1String(name)) : nullptr;
+    }
+    return {object.data(), object ? view : nullptr};
 }
 
 PositionView* Tform1::positionView(const QString& name)

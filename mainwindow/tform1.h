@@ -231,6 +231,13 @@ public:
     // the view of the button that sent an event (null for the window or no sender)
     ButtonView* senderButton(QObject* sender) { return buttonView(sender ? sender->objectName() : QString()); }
     PositionView* positionView(const QString& name);
+    // A control the controllers' copy reads and writes many times a second, found once by its
+    // name (a name that lives as long as the program): the control and its position view.
+    struct SurfaceSlot {
+        QObject* object = nullptr;
+        PositionView* view = nullptr;
+    };
+    SurfaceSlot surfaceSlot(const char* name) const;
     LabelView* labelView(const QString& name);
     ControlView* controlView(const QString& name);
 

@@ -314,30 +314,27 @@ bool Tform1::Enabled(SurfaceButton b) const
 int Tform1::Position(SurfaceControl c) const
 {
     const ControlEntry* e = entry(c);
-    QObject* o = e ? object(QLatin1String(e->name)) : nullptr;
-    if (auto* led = qobject_cast<TRLed*>(o)) return led->Position();
-    if (auto* wheel = qobject_cast<TQuorDial*>(o)) return wheel->Position();
-    PositionView* v = e ? const_cast<Tform1*>(this)->positionView(QLatin1String(e->name)) : nullptr;
-    return v ? v->position() : 0;
+    const SurfaceSlot s = e ? surfaceSlot(e->name) : SurfaceSlot{};
+    if (auto* led = qobject_cast<TRLed*>(s.object)) return led->Position();
+    if (auto* wheel = qobject_cast<TQuorDial*>(s.object)) return wheel->Position();
+    return s.view ? s.view->position() : 0;
 }
 
 int Tform1::Min(SurfaceControl c) const
 {
     const ControlEntry* e = entry(c);
-    QObject* o = e ? object(QLatin1String(e->name)) : nullptr;
-    if (qobject_cast<TRLed*>(o) || qobject_cast<TQuorDial*>(o)) return 0;
-    PositionView* v = e ? const_cast<Tform1*>(this)->positionView(QLatin1String(e->name)) : nullptr;
-    return v ? v->minimum() : 0;
+    const SurfaceSlot s = e ? surfaceSlot(e->name) : SurfaceSlot{};
+    if (qobject_cast<TRLed*>(s.object) || qobject_cast<TQuorDial*>(s.object)) return 0;
+    return s.view ? s.view->minimum() : 0;
 }
 
 int Tform1::Max(SurfaceControl c) const
 {
     const ControlEntry* e = entry(c);
-    QObject* o = e ? object(QLatin1String(e->name)) : nullptr;
-    if (auto* led = qobject_cast<TRLed*>(o)) return led->MaxValue();
-    if (auto* wheel = qobject_cast<TQuorDial*>(o)) return wheel->maxvalue;
-    PositionView* v = e ? const_cast<Tform1*>(this)->positionView(QLatin1String(e->name)) : nullptr;
-    return v ? v->maximum() : 0;
+    const SurfaceSlot s = e ? surfaceSlot(e->name) : SurfaceSlot{};
+    if (auto* led = qobject_cast<TRLed*>(s.object)) return led->MaxValue();
+    if (auto* wheel = qobject_cast<TQuorDial*>(s.object)) return wheel->maxvalue;
+    return s.view ? s.view->maximum() : 0;
 }
 
 void Tform1::SetPosition(SurfaceControl c, int value)
@@ -346,12 +343,13 @@ void Tform1::SetPosition(SurfaceControl c, int value)
     if (!e) return;
     const int v = std::clamp(value, Min(c), std::max(Min(c), Max(c)));
     if (v == Position(c)) return;
-    QObject* o = object(QLatin1String(e->name));
+    const SurfaceSlot s = surfaceSlot(e->name);
+    QObject* o = s.object;
     if (auto* led = qobject_cast<TRLed*>(o)) {
         led->SetPosition(v);
     } else if (auto* wheel = qobject_cast<TQuorDial*>(o)) {
         wheel->setfcount(v);
-    } else if (PositionView* view = positionView(QLatin1String(e->name))) {
+    } else if (PositionView* view = s.view) {
         // the handler runs once, whether or not the control reports the move itself
         const bool blocked = o && o->blockSignals(true);
         view->setPosition(v);
