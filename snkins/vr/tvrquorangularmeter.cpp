@@ -197,10 +197,9 @@ void TVrQuorAngularMeter::retime(QString& field, const QString& value)
 {
     field = value;
     if (Loading()) return;
-    if (FScaleImage.size() != size().expandedTo(QSize(1, 1)))
-        BuildMeterImage();
-    else
-        ComposeTimes();
+    // the times are drawn at the next paint: they change more often than frames are shown
+    if (FScaleImage.size() != size().expandedTo(QSize(1, 1))) BuildMeterImage();
+    else FTimesStale = true;
     UpdateControlCanvas();
 }
 
@@ -288,6 +287,7 @@ void TVrQuorAngularMeter::BuildMeterImage()
 
 void TVrQuorAngularMeter::ComposeTimes()
 {
+    FTimesStale = false;
     FMeterImage = FScaleImage.copy();
     FMeterKeyed = QImage();
     QPainter p(&FMeterImage);
@@ -319,6 +319,7 @@ void TVrQuorAngularMeter::Paint()
 {
     // a hidden control is resized without a resize event
     if (FMeterImage.size() != size() && !Loading()) BuildMeterImage();
+    if (FTimesStale) ComposeTimes();
     ClearBitmapCanvas();
     QPainter& canvas = GetBitmapCanvas();
     if (Transparent()) {

@@ -210,6 +210,7 @@ private:
     int fcaida = 0, fumbral = 0;
     QImage FScaleImage;  // the scale, caption and state word without the times
     QImage FMeterImage;  // FScaleImage with the times
+    bool FTimesStale = false;  // the times changed since FMeterImage was composed
     QImage FMeterKeyed;  // the scale with every pixel of Color see-through, for Transparent
     QImage FHub;         // the needle's hub and centre dot, drawn once for their colours and widths
     QList<int> FHubKey;  // what FHub was drawn for
