@@ -59,13 +59,11 @@ void requestRepaint(QWidget* w)
 
 namespace {
 
-// What of `w` shows in its parent's coordinates: its rectangle, cut to its mask.
+// What of `w` shows, in its own coordinates: its rectangle, cut to its mask.
 QRegion shownArea(const QWidget* w)
 {
     const QRegion mask = w->mask();
-    QRegion r = mask.isEmpty() ? QRegion(w->rect()) : mask.intersected(w->rect());
-    r.translate(w->pos());
-    return r;
+    return mask.isEmpty() ? QRegion(w->rect()) : mask.intersected(w->rect());
 }
 
 }  // namespace
@@ -80,9 +78,7 @@ void underTransparent(QWidget* beneath)
     // rather than at the skin the parent lies on.
     QWidget* parent = beneath->parentWidget();
     if (!paintsWhole || !parent || parent->isWindow() || opaque(parent)) return;
-    QRegion parentShown = shownArea(parent);
-    parentShown.translate(-parent->pos());
-    if (!(parentShown - shownArea(beneath)).isEmpty()) return;
+    if (!(shownArea(parent) - shownArea(beneath).translated(beneath->pos())).isEmpty()) return;
     parent->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
