@@ -11,7 +11,6 @@ namespace sound {
 
 namespace {
 constexpr double kRingSeconds = 4.0;
-constexpr auto kWriterPeriod = std::chrono::milliseconds(50);
 
 // Rounds to the nearest, ties to even, as nearbyint does in the default rounding mode: below
 // 2^22, adding and taking away 1.5 * 2^23 leaves the float rounded to a whole number.
@@ -24,8 +23,8 @@ std::int16_t toPcm(float v)
 }
 }  // namespace
 
-WavEncoder::WavEncoder(int rate)
-    : rate_(rate > 0 ? rate : 44100)
+WavEncoder::WavEncoder(int rate, std::chrono::milliseconds writerPeriod)
+    : rate_(rate > 0 ? rate : 44100), writerPeriod_(writerPeriod)
 {
     capacity_ = std::size_t(kRingSeconds * rate_);
     ring_ = std::make_unique<std::atomic<std::int16_t>[]>(capacity_ * 2);
@@ -52,7 +51,11 @@ bool WavEncoder::finish()
 {
     if (thread_.joinable()) {
         forbidOnAudioThread("joining a thread");
-        quit_ = true;
+        {
+            std::lock_guard<std::mutex> l(wakeMutex_);
+            quit_ = true;
+        }
+        wake_.notify_one();
         thread_.join();
     }
     std::lock_guard<std::mutex> l(drainMutex_);
@@ -117,7 +120,8 @@ void WavEncoder::writerLoop()
             }
         }
         if (last) return;
-        std::this_thread::sleep_for(kWriterPeriod);
+        std::unique_lock<std::mutex> l(wakeMutex_);
+        wake_.wait_for(l, writerPeriod_, [this] { return quit_.load(); });
     }
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -19,12 +21,16 @@ namespace sound {
 
 class WavEncoder : public Processor {
 public:
-    explicit WavEncoder(int rate);
+    // The writer drains the ring every `writerPeriod`; finish() wakes it at once.
+    static constexpr std::chrono::milliseconds kWriterPeriod{50};
+    explicit WavEncoder(int rate, std::chrono::milliseconds writerPeriod = kWriterPeriod);
     ~WavEncoder() override;
 
     // Creates the file and starts the writer thread; false when the file cannot be created.
     bool start(const std::string& utf8Path);
-    // Writes what is left in the ring, closes the file; true when every write went through.
+    // Writes what is left in the ring, closes the file; true when every write went through. The
+    // writer is woken, not waited for to the end of its pause: a take stops in the time its last
+    // write takes.
     bool finish();
     // Writes what the ring holds now from the calling thread (never an audio thread), so that
     // an offline renderer can run ahead of the writer's pace; false once a write failed.
@@ -41,6 +47,7 @@ private:
     bool drain();
 
     const int rate_;
+    const std::chrono::milliseconds writerPeriod_;
     WavWriter writer_;
     // stereo frames; relaxed atomics cost nothing here and keep the hand-over plain to checkers
     std::unique_ptr<std::atomic<std::int16_t>[]> ring_;
@@ -49,6 +56,8 @@ private:
     std::atomic<std::uint64_t> dropped_{0};
     std::atomic<bool> running_{false}, quit_{false}, failed_{false};
     std::mutex drainMutex_;           // one drain at a time: the writer thread's or a flush
+    std::mutex wakeMutex_;            // the writer's pause, which finish() ends
+    std::condition_variable wake_;
     std::vector<std::int16_t> chunk_;
     std::thread thread_;
 };

@@ -1,8 +1,14 @@
 // An offline renderer flushes the WAV encoder between blocks instead of waiting for its writer:
-// a take pulled far faster than real time, longer than the encoder's ring, loses nothing.
+// a take pulled far faster than real time, longer than the encoder's ring, loses nothing. A stop
+// wakes the writer rather than waiting out its pause between writes.
 #include "platform/sound/sound.h"
+#include "platform/sound/wavencoder.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "tests/support/toolprocess.h"
 
@@ -72,4 +78,27 @@ TEST_F(EncoderFlush, OfNoEncoderIsAHandleError)
         EXPECT_FALSE(flushEncoder(h));
         EXPECT_EQ(lastError(), Error::Handle);
     }
+}
+
+// A writer that pauses an hour between writes: the stop still returns at once (well within the
+// bound, which only keeps a failure from hanging the run), with every frame taken in the file.
+TEST_F(EncoderFlush, AStopWakesTheWriterAndWritesWhatIsLeft)
+{
+    const QString out = dir_.filePath("take.wav");
+    auto enc = std::make_shared<WavEncoder>(44100, std::chrono::hours(1));
+    ASSERT_TRUE(enc->start(out.toStdString()));
+    std::vector<float> frames(2 * 4410);
+    for (size_t i = 0; i < frames.size(); ++i) frames[i] = float(int(i % 200) - 100) / 400.0f;
+    enc->process(frames.data(), 4410, 44100);
+    // the writer's first drain may or may not have taken these; its next is an hour away
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    enc->process(frames.data(), 4410, 44100);
+    // stopped on a thread of its own, left behind when the stop hangs
+    std::promise<bool> done;
+    std::future<bool> stopped = done.get_future();
+    std::thread([enc, done = std::move(done)]() mutable { done.set_value(enc->finish()); }).detach();
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "the stop waited for the writer's pause";
+    EXPECT_TRUE(stopped.get());
+    EXPECT_EQ(audioOnDisk(out).size(), 2 * 4410 * 4);
 }
