@@ -138,7 +138,7 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
             closed(cambioskin);
         });
         d->setWindowModality(Qt::WindowModal);
-        d->open();
+        d->openSoon();
     }
 
     // the splash went when the window was shown

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -193,8 +194,14 @@ Tfnewconfig::Tfnewconfig(QWidget* parent, ConfigDialogModel::Services services)
     // the pages the user does not see first are made after the first show, one an event-loop turn
     if (!services.stagedPages) buildPages();
     model_->create();
-    // made to be shown later: painted off the screen meanwhile
-    if (services.stagedPages) QTimer::singleShot(1, this, &Tfnewconfig::warmNextSlice);
+    // made to be shown later: polished and painted off the screen meanwhile, a slice a turn (the
+    // polish requests each widget made posted itself would polish them all in the next turn)
+    if (services.stagedPages) {
+        for (QWidget* w : findChildren<QWidget*>()) QCoreApplication::removePostedEvents(w, QEvent::PolishRequest);
+        QCoreApplication::removePostedEvents(this, QEvent::PolishRequest);
+        warming_ = true;
+        QTimer::singleShot(1, this, &Tfnewconfig::warmNextSlice);
+    }
 }
 
 Tfnewconfig::~Tfnewconfig() {
@@ -296,7 +303,8 @@ void Tfnewconfig::polishUntil(std::deque<QPointer<QWidget>>& queue, const QElaps
 // The next page not built yet, in three kinds of event-loop turns: its widgets made; then
 // polished, innermost first, for at most kPolishSliceMs a turn (a combo box taking the dialog's
 // style sheet makes its list popup for its font); then filled with the model's state. Then the
-// page after.
+// page after. Each turn waits for a timer of a millisecond, after the timers overdue by then: a
+// chain of queued calls would hold the window's timers back until it ended.
 void Tfnewconfig::buildNextPage() {
     static const int order[] = {M::TabSheet6, M::TabSheet2, M::TabSheet3, M::TabSheet5,
                                 M::TabSheet7, M::TabSheet8, M::TabSheet4};
@@ -306,8 +314,12 @@ void Tfnewconfig::buildNextPage() {
             makePage(p);
             const QList<QWidget*> all = pages[size_t(p)]->findChildren<QWidget*>();
             unpolished_.clear();
-            for (auto it = all.crbegin(); it != all.crend(); ++it)
+            for (auto it = all.crbegin(); it != all.crend(); ++it) {
+                // each widget made posted itself a polish request, and a group box's polishes
+                // all inside it: left posted, they would polish the whole page in one turn
+                QCoreApplication::removePostedEvents(*it, QEvent::PolishRequest);
                 unpolished_.push_back(*it);
+            }
         } else if (!unpolished_.empty()) {
             QElapsedTimer slice;
             slice.start();
@@ -315,7 +327,7 @@ void Tfnewconfig::buildNextPage() {
         } else {
             buildPage(p);
         }
-        QMetaObject::invokeMethod(this, &Tfnewconfig::buildNextPage, Qt::QueuedConnection);
+        QTimer::singleShot(1, this, &Tfnewconfig::buildNextPage);
         return;
     }
 }
@@ -330,6 +342,7 @@ void Tfnewconfig::warmNextSlice() {
         unwarmedPolish_.clear();
         unwarmedPaint_.clear();
         warmCanvas_ = QImage();
+        warming_ = false;
         return;
     }
     if (warmCanvas_.isNull()) {
@@ -354,9 +367,30 @@ void Tfnewconfig::warmNextSlice() {
     }
     if (unwarmedPaint_.empty()) {
         warmCanvas_ = QImage();
+        // the window made in a turn of its own, then the open asked for meanwhile in another
+        QTimer::singleShot(1, this, [this] {
+            if (!isVisible() && !closing_) prepareWindow();
+            warming_ = false;
+            if (openWanted_) openSoon();
+        });
         return;
     }
     QTimer::singleShot(1, this, &Tfnewconfig::warmNextSlice);
+}
+
+// The dialog's window and its backing store (a buffer the size of the dialog, shared with the
+// display server) made, and the buffer written once, before the first show: the show and its
+// first paint then do not pay for them.
+void Tfnewconfig::prepareWindow()
+{
+    centre();
+    create();
+    QBackingStore* store = backingStore();
+    if (!store) return;
+    store->resize(size());
+    store->beginPaint(QRegion(rect()));
+    if (QPaintDevice* device = store->paintDevice()) QPainter(device).fillRect(rect(), ConfigStyle::window);
+    store->endPaint();
 }
 
 bool Tfnewconfig::pagesBuilt() const {
@@ -817,14 +851,17 @@ void Tfnewconfig::showModel() {
 // ---- showing, closing, dragging
 
 void Tfnewconfig::setVisible(bool visible) {
-    // centred on the screen before it is shown: a move from the show itself reaches the widget
-    // but not its window, whose place then reads as the screen's corner (lists and boxes of the
-    // dialog would open offset by the dialog's place)
-    if (visible && !activated_)
-        if (const QScreen* screen =
-                (parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen()))
-            move(screen->geometry().center() - rect().center());
+    if (visible && !activated_) centre();
     QDialog::setVisible(visible);
+}
+
+// Centred on the screen before it is shown or its window is made: a move from the show itself
+// reaches the widget but not its window, whose place then reads as the screen's corner (lists and
+// boxes of the dialog would open offset by the dialog's place).
+void Tfnewconfig::centre()
+{
+    if (const QScreen* screen = (parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen()))
+        move(screen->geometry().center() - rect().center());
 }
 
 void Tfnewconfig::showEvent(QShowEvent* e) {
@@ -832,7 +869,18 @@ void Tfnewconfig::showEvent(QShowEvent* e) {
     if (activated_) return;
     activated_ = true;
     model_->activate();
-    if (!pagesBuilt()) QMetaObject::invokeMethod(this, &Tfnewconfig::buildNextPage, Qt::QueuedConnection);
+    if (!pagesBuilt()) QTimer::singleShot(1, this, &Tfnewconfig::buildNextPage);
+}
+
+void Tfnewconfig::openSoon()
+{
+    if (warming_) {
+        openWanted_ = true;
+        return;
+    }
+    QTimer::singleShot(1, this, [this] {
+        if (!closing_ && !isVisible()) open();
+    });
 }
 
 void Tfnewconfig::finishedClose(int result) {

@@ -87,8 +87,13 @@ class Tfnewconfig : public QDialog {
     // widgets are null until then.
     void buildPages();
     bool pagesBuilt() const;
+    // Opened (window-modal) in a turn of its own, once the window's timers overdue by then have
+    // had their turn, and once a dialog made with staged pages has been painted off the screen:
+    // the turn that made the dialog does not also hold its show, and its first paint finds
+    // everything ready. Not opened when it closed meanwhile.
+    void openSoon();
 
-  signals:
+signals:
     // after the dialog closed: accepted for OK; cambioskin when OK changed the skin
     void configClosed(bool accepted, bool cambioskin);
 
@@ -113,6 +118,8 @@ class Tfnewconfig : public QDialog {
     void buildPage(int page);
     void buildNextPage();
     void warmNextSlice();
+    void prepareWindow();
+    void centre();
     static void polishUntil(std::deque<QPointer<QWidget>>& queue, const QElapsedTimer& slice);
     void bindModel();
     void bindPage(int page);
@@ -136,6 +143,8 @@ class Tfnewconfig : public QDialog {
     bool filled_ = false; // the model has been shown once
     bool activated_ = false;
     bool closing_ = false;
+    bool warming_ = false;     // being painted off the screen (warmNextSlice)
+    bool openWanted_ = false;  // openSoon() asked while warming
     // dragging by hand where the window system does not move the window itself
     bool dragging_ = false;
     QPoint dragOffset_;

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -20,6 +21,7 @@
 #include "snkins/quor/tquorpanel.h"
 #include "snkins/quor/tquorswitch1.h"
 #include "tests/mainwindow/config/widgetrig.h"
+#include "tests/support/waituntil.h"
 #include "tests/snkins/quor/kitapp.h"
 
 namespace {
@@ -265,6 +267,85 @@ TEST(ConfigDialogWidgets, ADialogMadeBeforeItsShowPolishesAndPaintsItsWidgetsMea
         } else {
             EXPECT_TRUE(paints.painted.isEmpty()) << paints.painted.size() << " widgets painted off the screen";
         }
+    }
+}
+
+// The window's way of opening it (openSoon): asked at once, the dialog opens only once it has
+// been polished and painted off the screen, in a turn of its own. Qt's own polish requests, posted for every widget made, are taken back: left posted,
+// they would polish the whole dialog, or a whole later page, in the next turn. One closed before
+// the open came does not open.
+TEST(ConfigDialogWidgets, AnOpenAskedWhileTheDialogIsPreparedWaitsForItAndTakesATurnOfItsOwn)
+{
+    struct AtShow : QObject {
+        QPointer<Tfnewconfig> dialog;
+        QSet<QObject*> painted;
+        int shows = 0;
+        bool polishedBeforeShow = false;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (!dialog) return false;
+            if (e->type() == QEvent::Paint && !dialog->isVisible() && o->isWidgetType() &&
+                static_cast<QWidget*>(o)->window() == dialog)
+                painted.insert(o);
+            if (e->type() == QEvent::Show && o == dialog) {
+                ++shows;
+                polishedBeforeShow = true;
+                for (QWidget* w : dialog->findChildren<QWidget*>())
+                    if (w->isVisibleTo(dialog) && !w->testAttribute(Qt::WA_WState_Polished)) polishedBeforeShow = false;
+            }
+            return false;
+        }
+    };
+    const auto unpolished = [](const QList<QWidget*>& widgets) {
+        int n = 0;
+        for (QWidget* w : widgets)
+            if (!w->testAttribute(Qt::WA_WState_Polished)) ++n;
+        return n;
+    };
+    {
+        WidgetRig rig;
+        rig.stagedPages = true;
+        rig.openAtOnce = false;
+        AtShow seen;
+        qApp->installEventFilter(&seen);
+        Tfnewconfig* d = rig.openDialog();
+        seen.dialog = d;
+        const QList<QWidget*> made = d->findChildren<QWidget*>();
+        // the posted events alone (no timer): nothing more of the dialog is polished by them
+        const int left = unpolished(made);
+        EXPECT_GT(left, 0);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(unpolished(made), left);
+        d->openSoon();
+        EXPECT_FALSE(d->isVisible());
+        ASSERT_TRUE(waitUntil([d] { return d->isVisible(); }));
+        qApp->removeEventFilter(&seen);
+        EXPECT_EQ(seen.shows, 1);
+        EXPECT_TRUE(seen.polishedBeforeShow);
+        QSet<QObject*> shown{d};
+        for (QWidget* w : d->findChildren<QWidget*>())
+            if (w->isVisibleTo(d)) shown.insert(w);
+        EXPECT_TRUE(seen.painted.contains(shown))
+            << (shown - seen.painted).size() << " of " << shown.size() << " widgets not painted before the show";
+        // the next page is made after the show; its widgets are polished in slices by timers,
+        // not all at once by the posted events that follow its making
+        ASSERT_TRUE(waitUntil([d] { return d->auto1 != nullptr; }));
+        QCoreApplication::sendPostedEvents();
+        const QList<QWidget*> page = d->pages[ConfigDialogModel::TabSheet6]->findChildren<QWidget*>();
+        EXPECT_GT(unpolished(page), 0) << "the page was polished whole by Qt's posted requests";
+        EXPECT_TRUE(waitUntil(
+            [&] { return unpolished(d->pages[ConfigDialogModel::TabSheet6]->findChildren<QWidget*>()) == 0; }));
+    }
+    {
+        WidgetRig rig;
+        rig.stagedPages = true;
+        rig.openAtOnce = false;
+        Tfnewconfig* d = rig.openDialog();
+        d->openSoon();
+        d->model().cancel();
+        WidgetRig::settle(300);
+        EXPECT_TRUE(!rig.dialog || !rig.dialog->isVisible()) << "a dialog closed before its open came opened";
+        EXPECT_EQ(rig.closes, std::vector<bool>{false});
     }
 }
 

@@ -18,12 +18,21 @@ inline void closeFirstActivationDialog(Tform1& f)
     ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
 }
 
-// The dialog opened by the configuration button (null when it did not open).
-inline Tfnewconfig* openConfigDialog(Tform1& f)
+// The configuration button pressed: the dialog it made, shown a moment later (null when it did
+// not open).
+inline Tfnewconfig* pressConfigButton(Tform1& f)
 {
     f.adj->listads = {QString(), QStringLiteral("ostrel_one")};
     f.adj->listadsoutcha = {0, 2};
     f.adj->dsdevices = 1;
     f.MouseDown(SurfaceButton::bconfig);
+    return Tfnewconfig::fnewconfig();
+}
+
+// The dialog opened by the configuration button, once it shows (null when it did not open).
+inline Tfnewconfig* openConfigDialog(Tform1& f)
+{
+    if (!pressConfigButton(f)) return nullptr;
+    waitUntil([] { return !Tfnewconfig::fnewconfig() || Tfnewconfig::fnewconfig()->isVisible(); });
     return Tfnewconfig::fnewconfig();
 }

@@ -372,7 +372,7 @@ TEST(DialogsOnWm, BoxesOverTheDialogAnswerTheirOwnInputAndEveryWindowPaints)
                 f.MouseDown(SurfaceButton::btnplay1);
                 return f.adj->carga1->basseqfx->Fstatus == sPlay;
             }));
-            onUi([&] { return openConfigDialog(f) != nullptr; });
+            onUi([&] { return pressConfigButton(f) != nullptr; });
             if (!poll([] { return Tfnewconfig::fnewconfig() && Tfnewconfig::fnewconfig()->isVisible(); })) return ADD_FAILURE() << "dialog";
             pause(800);
             clickAt(onUi([] { return xCentre(Tfnewconfig::fnewconfig()->findChild<QWidget*>(QStringLiteral("rdm1"))); }));
