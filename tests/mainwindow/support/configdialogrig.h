@@ -1,6 +1,7 @@
 // The configuration dialog on the window a test made: the one the first activation opens when
 // the output did not start, closed by CANCEL; the one the configuration button opens, over one
-// ALSA device with two outputs so that the audio page's lists hold a choice for OK.
+// ALSA device with two outputs so that the audio page's lists hold a choice for OK until the
+// lists read from the machine arrive.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,4 +36,15 @@ inline Tfnewconfig* openConfigDialog(Tform1& f)
     if (!pressConfigButton(f)) return nullptr;
     waitUntil([] { return !Tfnewconfig::fnewconfig() || Tfnewconfig::fnewconfig()->isVisible(); });
     return Tfnewconfig::fnewconfig();
+}
+
+// Once the dialog's device lists have arrived: `device` chosen for the first row (false when it
+// is not listed). The lists are read from the machine: a test lists its own with AlsaFilePcms.
+inline bool chooseListedDevice(Tfnewconfig* d, const QString& device)
+{
+    if (!d || !waitUntil([d] { return !d->model().audio.waiting; })) return false;
+    const int at = int(d->model().audio.dev[0].items.indexOf(device));
+    if (at < 0) return false;
+    d->model().audio.chooseDevice(0, at);
+    return true;
 }

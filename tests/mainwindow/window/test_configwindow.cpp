@@ -26,6 +26,7 @@
 #include "snkins/vs/tvsbutton.h"
 #include "tests/engine/deck/deckrig.h"
 #include "tests/mainwindow/support/configdialogrig.h"
+#include "tests/support/alsafilepcms.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ QString configGraphic(Tform1& f) { return f.get<TVsButton>(QStringLiteral("bconf
 
 TEST(ConfigWindow, TheConfigurationButtonOpensTheDialogAndOkWritesTheRow)
 {
+    AlsaFilePcms pcms({"ostrel_one"}, 2);
     WindowRig rig;
     Tform1& f = *rig.form;
     closeFirstActivationDialog(f);
@@ -59,6 +61,7 @@ TEST(ConfigWindow, TheConfigurationButtonOpensTheDialogAndOkWritesTheRow)
     f.MouseDown(B::bconfig);
     EXPECT_EQ(Tfnewconfig::fnewconfig(), d);
 
+    ASSERT_TRUE(chooseListedDevice(d, QStringLiteral("ostrel_one")));
     d->model().settings.auto1 = QStringLiteral("17");
     ASSERT_TRUE(d->model().ok()) << rig.told.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
@@ -260,6 +263,7 @@ TEST(ConfigWindow, ThePitchSlidersAfterARangeChange)
 // changes no skin: no splash.
 TEST(ConfigWindow, ASkinChangeShowsTheSplashAndClearsTheCentreSelectors)
 {
+    AlsaFilePcms pcms({"ostrel_one"}, 2);
     WindowRig rig;
     Tform1& f = *rig.form;
     closeFirstActivationDialog(f);
@@ -272,6 +276,7 @@ TEST(ConfigWindow, ASkinChangeShowsTheSplashAndClearsTheCentreSelectors)
         const QPoint moved = f.pos();
         Tfnewconfig* d = openConfigDialog(f);
         ASSERT_TRUE(d);
+        ASSERT_TRUE(chooseListedDevice(d, QStringLiteral("ostrel_one")));
         ASSERT_TRUE(d->model().ok()) << rig.told.join(QLatin1Char('\n')).toStdString();
         ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
         EXPECT_EQ(f.adj->soundcfg->skin.get(), QStringLiteral("-"));
