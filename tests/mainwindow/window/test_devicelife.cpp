@@ -29,6 +29,7 @@
 #include "mainwindow/logic/recordingcontrols.h"
 #include "library/shell/filedialogs.h"
 #include "tests/engine/deck/deckrig.h"
+#include "tests/mainwindow/support/configdialogrig.h"
 #include "tests/mainwindow/support/windowrig.h"
 #include "tests/support/alsafilepcms.h"
 #include "tests/support/jackprobe.h"
@@ -127,11 +128,9 @@ Tfnewconfig* playThenChoose(WindowRig& rig, AlsaFilePcms& pcms, const QString& d
     if (f.showpanel || !playTone(rig, 700)) return nullptr;
     if (!waitUntil([&] { return pcms.size(QStringLiteral("ostrel_good")) > 1 << 20; })) return nullptr;
     Tfnewconfig* d = openDialog(f);
-    const int at = d ? int(d->model().audio.dev[0].items.indexOf(device)) : -1;
-    EXPECT_GE(at, 0) << device.toStdString() << " is not listed";
-    if (at < 0) return nullptr;
-    d->model().audio.chooseDevice(0, at);
-    return d;
+    const bool listed = chooseListedDevice(d, device);
+    EXPECT_TRUE(listed) << device.toStdString() << " is not listed";
+    return listed ? d : nullptr;
 }
 
 bool told(const WindowRig& rig, const QString& what)
