@@ -1509,6 +1509,10 @@ bool Decoder::seekFrames(std::int64_t frame)
 {
     if (frame < 0 || frame > frames_)
         return false;
+    // a jump (not a reverse reader's step back by a block): the first sound there waits for
+    // a stretch ahead to be decoded, as after a wait, so that a chunk decoded before its
+    // successor does not sound a few frames and fall silent
+    if (bg_ && std::abs(frame - pos_) > kMaxBlock) holding_ = true;
     pos_ = frame;
     if (bg_ && frame < frames_)
         bg_->request(frame);

@@ -80,8 +80,8 @@ private:
     std::vector<std::int16_t> seqBlock_;
     std::int64_t frames_ = 0;
     std::int64_t pos_ = 0;
-    // A real-time reader waited for frames to be decoded: it goes on once kResumeAhead
-    // frames from the position are there.
+    // A real-time reader waited for frames to be decoded, or jumped: it goes on once
+    // kResumeAhead frames from the position are there.
     static constexpr std::int64_t kResumeAhead = 8192;
     bool holding_ = false;
 };

@@ -302,6 +302,42 @@ TEST_P(SeekAfterLoad, SoundsFromTheTargetSoonAndFillsInExactly)
 INSTANTIATE_TEST_SUITE_P(Files, SeekAfterLoad, ::testing::ValuesIn(seekCases()),
                          [](const ::testing::TestParamInfo<SeekCase>& i) { return std::string(i.param.name); });
 
+// A seek to the last frames of a decoded chunk whose next chunk is not decoded yet, as a
+// busy machine leaves it: the first sound waits for the stretch ahead, as after any wait, and
+// is not cut short by silence a few frames in.
+TEST(SeekAfterLoadEdge, TheFirstSoundAtAChunksEndIsNotCutShortByTheNextChunk)
+{
+    constexpr std::int64_t kChunk = 16384;  // frames the background decodes at a time
+    QTemporaryDir dir;
+    const std::string path = encode(dir, "edge.ogg", 180, {"-c:a", "libvorbis"});
+    ASSERT_FALSE(path.empty());
+    const std::vector<std::int16_t> ref = reference(path);
+    ASSERT_FALSE(ref.empty());
+    const std::int64_t frames = std::int64_t(ref.size() / 2);
+    StallGauge gauge;
+    std::vector<std::int16_t> block(std::size_t(kPeriod) * 2);
+    // whether the decode of chunk c + 1 is stopped in time is a race each round may lose
+    for (const std::int64_t c : {2, 5, 9, 14, 20, 27, 35, 44}) {
+        SCOPED_TRACE(testing::Message() << "the end of chunk " << c);
+        sound::Handle h = sound::openFile(path);
+        ASSERT_NE(h, 0u);
+        // chunk c decoded (a reader that may wait waits for it), then the decode sent to the
+        // file's end before it gets far into chunk c + 1: that one waits until it wraps round
+        ASSERT_TRUE(sound::setPosition(h, c * kChunk * 4));
+        ASSERT_EQ(sound::getData(h, block.data(), kPeriod * 4), kPeriod * 4);
+        ASSERT_TRUE(sound::setPosition(h, (frames - kPeriod) * 4));
+        const std::int64_t target = (c + 1) * kChunk - 160;
+        ASSERT_TRUE(sound::setPosition(h, target * 4));
+        const Heard heard = listen(h, ref, target, 1, kRate / 4, std::int64_t(kRate) * 60, gauge);
+        ASSERT_GE(heard.silence, 0) << "no sound within a minute";
+        EXPECT_TRUE(heard.found) << "the first sound is the target's, whole";
+        EXPECT_EQ(heard.offset, 0);
+        EXPECT_EQ(heard.wrongWhileSilent, 0);
+        EXPECT_EQ(heard.mismatches, 0);
+        EXPECT_TRUE(sound::freeStream(h));
+    }
+}
+
 // Every way a decoder fills a file: seeks here and there right after the load, each heard
 // from its target exactly, and the file once decoded is the whole-file decode.
 struct CodecCase {
