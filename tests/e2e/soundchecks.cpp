@@ -272,34 +272,98 @@ double medianLevelDb(const std::vector<float>& x, int64_t from, int64_t to, int6
     return n % 2 ? levels[n / 2] : (levels[n / 2 - 1] + levels[n / 2]) / 2;
 }
 
+namespace {
+// The mean square a band holds in one Hann window of 8192 frames.
+class BandMeter {
+public:
+    static constexpr int64_t kWindow = 8192;
+
+    BandMeter(int rate, double lowHz, double highHz)
+        : forward_(kiss_fftr_alloc(int(kWindow), 0, nullptr, nullptr), kiss_fftr_free),
+          window_(size_t{kWindow}),
+          xs_(size_t{kWindow}),
+          f_(size_t{kWindow} / 2 + 1)
+    {
+        for (int64_t i = 0; i < kWindow; ++i)
+            window_[size_t(i)] = float(0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(kWindow)));
+        const double hzPerBin = double(rate) / double(kWindow);
+        first_ = size_t(std::ceil(lowHz / hzPerBin));
+        last_ = std::min(f_.size() - 1, size_t(highHz / hzPerBin));
+    }
+    bool ok() const { return forward_ != nullptr; }
+
+    // the window from `at`, which the caller keeps inside x
+    double meanSquare(const std::vector<float>& x, int64_t at)
+    {
+        for (int64_t i = 0; i < kWindow; ++i) xs_[size_t(i)] = x[size_t(at + i)] * window_[size_t(i)];
+        kiss_fftr(kiss_fftr_cfg(forward_.get()), xs_.data(), f_.data());
+        double sum = 0;
+        for (size_t k = first_; k <= last_; ++k) sum += double(f_[k].r) * f_[k].r + double(f_[k].i) * f_[k].i;
+        // Parseval with the window's mean square (3/8): the band's share of the mean square
+        return sum * 2.0 / (double(kWindow) * double(kWindow) * 0.375);
+    }
+
+private:
+    Plan forward_;
+    std::vector<float> window_, xs_;
+    std::vector<kiss_fft_cpx> f_;
+    size_t first_ = 0, last_ = 0;
+};
+
+double toDb(double meanSquare) { return meanSquare <= 1e-20 ? -200 : 10 * std::log10(meanSquare); }
+}  // namespace
+
 double spectrumBandDb(const std::vector<float>& x, int rate, int64_t from, int64_t to, double lowHz, double highHz,
                       const Spans& skipped)
 {
-    constexpr int64_t kWindow = 8192, kHop = kWindow / 2;
-    const double none = std::numeric_limits<double>::quiet_NaN();
+    constexpr int64_t kWindow = BandMeter::kWindow, kHop = kWindow / 2;
+    BandMeter meter(rate, lowHz, highHz);
+    if (!meter.ok()) return std::numeric_limits<double>::quiet_NaN();
     from = std::max<int64_t>(0, from);
     to = std::min<int64_t>(int64_t(x.size()), to);
-    const Plan forward(kiss_fftr_alloc(int(kWindow), 0, nullptr, nullptr), kiss_fftr_free);
-    if (!forward) return none;
-    std::vector<float> window(size_t{kWindow}), xs(size_t{kWindow});
-    for (int64_t i = 0; i < kWindow; ++i)
-        window[size_t(i)] = float(0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(kWindow)));
-    std::vector<kiss_fft_cpx> f(size_t{kWindow} / 2 + 1);
-    const double hzPerBin = double(rate) / double(kWindow);
-    const auto first = size_t(std::ceil(lowHz / hzPerBin)), last = std::min(f.size() - 1, size_t(highHz / hzPerBin));
     double sum = 0;
     int windows = 0;
     for (int64_t at = from; at + kWindow <= to; at += kHop) {
         if (touches(skipped, at, at + kWindow)) continue;
-        for (int64_t i = 0; i < kWindow; ++i) xs[size_t(i)] = x[size_t(at + i)] * window[size_t(i)];
-        kiss_fftr(kiss_fftr_cfg(forward.get()), xs.data(), f.data());
-        for (size_t k = first; k <= last; ++k) sum += double(f[k].r) * f[k].r + double(f[k].i) * f[k].i;
+        sum += meter.meanSquare(x, at);
         ++windows;
     }
-    if (windows == 0) return none;
-    // Parseval with the window's mean square (3/8): the band's share of the mean square
-    const double e = sum * 2.0 / (double(kWindow) * double(kWindow) * 0.375) / windows;
-    return e <= 1e-20 ? -200 : 10 * std::log10(e);
+    return windows == 0 ? std::numeric_limits<double>::quiet_NaN() : toDb(sum / windows);
+}
+
+PhasedBandLevels spectrumBandDbAtPhases(const std::vector<float>& x, int rate, const std::vector<Span>& spans,
+                                        double period, double lowHz, double highHz, const Spans& skipped, int bins)
+{
+    constexpr int64_t kWindow = BandMeter::kWindow, kHop = 1024;
+    PhasedBandLevels out;
+    out.db.assign(spans.size(), std::numeric_limits<double>::quiet_NaN());
+    out.phases = bins;
+    BandMeter meter(rate, lowHz, highHz);
+    if (!meter.ok() || period <= 0 || bins <= 0) return out;
+    // each span's mean square in each phase bin, and its windows there
+    std::vector<std::vector<double>> sum(spans.size(), std::vector<double>(size_t(bins), 0.0));
+    std::vector<std::vector<int>> count(spans.size(), std::vector<int>(size_t(bins), 0));
+    for (size_t s = 0; s < spans.size(); ++s) {
+        const int64_t from = std::max<int64_t>(0, spans[s].from),
+                      to = std::min<int64_t>(int64_t(x.size()), spans[s].to);
+        for (int64_t at = from; at + kWindow <= to; at += kHop) {
+            if (touches(skipped, at, at + kWindow)) continue;
+            const double phase = std::fmod(double(at), period) / period;
+            const auto bin = std::min(size_t(bins) - 1, size_t(phase * bins));
+            sum[s][bin] += meter.meanSquare(x, at);
+            ++count[s][bin];
+        }
+    }
+    std::vector<double> total(spans.size(), 0.0);
+    out.phases = 0;
+    for (size_t b = 0; b < size_t(bins); ++b) {
+        if (std::any_of(count.begin(), count.end(), [&](const std::vector<int>& c) { return c[b] == 0; })) continue;
+        ++out.phases;
+        for (size_t s = 0; s < spans.size(); ++s) total[s] += sum[s][b] / count[s][b];
+    }
+    if (out.phases > 0)
+        for (size_t s = 0; s < spans.size(); ++s) out.db[s] = toDb(total[s] / out.phases);
+    return out;
 }
 
 namespace {

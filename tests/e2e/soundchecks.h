@@ -61,6 +61,20 @@ double medianLevelDb(const std::vector<float>& x, int64_t from, int64_t to, int6
 double spectrumBandDb(const std::vector<float>& x, int rate, int64_t from, int64_t to, double lowHz, double highHz,
                       const Spans& skipped = {});
 
+// The band's level in each of `spans` of a signal that repeats every `period` frames (a
+// groove's bar), read over the same phases of that period: Hann windows of 8192 frames every
+// 1024 frames that touch no `skipped` span are sorted into `bins` by where they start within
+// the period, and only the bins every span has windows in count, each weighed alike. A span
+// whose clear windows fall mostly on the beat is thus not read against one whose windows fall
+// mostly between beats. `phases`: the bins that counted; the levels are NaN when none did.
+struct PhasedBandLevels {
+    std::vector<double> db;
+    int phases = 0;
+};
+PhasedBandLevels spectrumBandDbAtPhases(const std::vector<float>& x, int rate, const std::vector<Span>& spans,
+                                        double period, double lowHz, double highHz, const Spans& skipped = {},
+                                        int bins = 16);
+
 // A periodic stretch starting at or after `from`: the period is searched within ±8 % of
 // `approxLen` from stretches over the first pass (those clear of `skipped` spans first), then
 // each of `passes` passes is found around the end of the last one. Returns the lengths in frames

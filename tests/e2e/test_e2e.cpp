@@ -1501,17 +1501,35 @@ TEST_F(E2eSet, CheckOutput)
     // peaks 2.5 octaves wide that take their full depth at the centre only (measured here: the
     // mid kill's 25 dB reads as 23 to 25 between 900 and 1100 Hz; the treble kill's 20 dB as 10
     // over everything above 8 kHz, where B's hats lie). Each span from half a second after its
-    // press, which the window may take a moment to act on.
+    // press, which the window may take a moment to act on. What B holds in that band lies in its
+    // onsets, and the windows the machine left clear differ between the spans: both are read
+    // over the same phases of B's bar (two beats, its snare on every other one, at A's tempo
+    // once synchronised), a quarter of the bar at least.
     {
         const auto [t, judged] = read("kill");
-        if (readings.judge(t, !judged.empty(), "the kill of B's mid band"))
-            for (int run : judged) {
-                const auto mid = [&](const char* a, const char* b) {
-                    return spectrumBandDb(master, kRate, at(shownMark(a, run).c_str()) + kRate / 2,
-                                          at(runMark(b, run).c_str()) - kRate / 4, 900, 1100, skipped);
-                };
-                const double on = mid("kill on", "kill off"), off = mid("kill off", "kill end");
-                std::printf("e2e kill of B's mid band, run %d: %.1f dB (%.1f killed, %.1f open)\n", run, off - on, on, off);
+        const double bar = 2 * 60.0 / tracks().m4a.at(0).groove.bpm * kRate;
+        constexpr int kMinPhases = 4;
+        std::vector<std::pair<int, PhasedBandLevels>> levels;
+        std::string phases;
+        for (int run : judged) {
+            const auto span = [&](const char* a, const char* b) {
+                return Span{at(shownMark(a, run).c_str()) + kRate / 2, at(runMark(b, run).c_str()) - kRate / 4};
+            };
+            PhasedBandLevels l = spectrumBandDbAtPhases(
+                master, kRate, {span("kill on", "kill off"), span("kill off", "kill end")}, bar, 900, 1100, skipped);
+            phases += (phases.empty() ? "" : ", ") + std::to_string(l.phases);
+            if (l.phases >= kMinPhases) levels.emplace_back(run, std::move(l));
+        }
+        std::string what = "the kill of B's mid band";
+        if (!judged.empty() && levels.empty())
+            what += " (phases of B's bar clear in both spans: " + phases + " of 16, needed " +
+                    std::to_string(kMinPhases) + ")";
+        if (readings.judge(t, !levels.empty(), what))
+            for (const auto& [run, l] : levels) {
+                const double on = l.db[0], off = l.db[1];
+                std::printf(
+                    "e2e kill of B's mid band, run %d: %.1f dB (%.1f killed, %.1f open, over %d of 16 phases)\n", run,
+                    off - on, on, off, l.phases);
                 EXPECT_GE(off - on, 20) << "the kill of B's mid band, run " << run;
             }
     }

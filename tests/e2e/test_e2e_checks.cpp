@@ -249,6 +249,40 @@ TEST(E2eChecks, TheSpectrumReadsABandOfOnsetsTheSameAtEveryPhase)
     EXPECT_LT(*hi - *lo, 1.0);
 }
 
+// A kill 25 dB deep of a band that holds a soft tone and a burst on each beat, read where the
+// late periods left only the stretches between the beats clear while it was open: the mean of
+// the clear windows reads the open band without its bursts and the kill far shallower than it
+// is; read over the phases both spans have clear, it reads the kill's depth.
+TEST(E2eChecks, AKillReadOverTheSamePhasesOfTheBeatIsNotMovedByWhichWindowsAreClear)
+{
+    const int64_t beat = kRate / 2;
+    const double depth = std::pow(10.0, -25.0 / 20);
+    std::vector<float> x(size_t(kRate) * 8);
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double t = double(i) / kRate, gain = i < size_t(kRate) * 4 ? depth : 1.0;  // killed, then open
+        const int64_t sinceBeat = int64_t(i) % beat;
+        const double burst = 0.3 * std::exp(-double(sinceBeat) / (kRate / 200.0));
+        x[i] = float(gain * (0.003 + burst) * std::sin(2 * M_PI * 1000 * t));
+    }
+    const Span killed{0, kRate * 4}, open{kRate * 4, kRate * 8};
+    Spans late;
+    for (int64_t at = open.from; at < open.to; at += beat) late.push_back({at - kRate / 10, at + kRate / 20});
+
+    const double meanDepth = spectrumBandDb(x, kRate, open.from, open.to, 900, 1100, late) -
+                             spectrumBandDb(x, kRate, killed.from, killed.to, 900, 1100);
+    EXPECT_LT(meanDepth, 15);
+
+    const PhasedBandLevels phased = spectrumBandDbAtPhases(x, kRate, {killed, open}, double(beat), 900, 1100, late);
+    ASSERT_EQ(phased.db.size(), 2u);
+    EXPECT_GE(phased.phases, 3);
+    EXPECT_NEAR(phased.db[1] - phased.db[0], 25, 0.5);
+    // with the open span wholly late, no phase is shared and nothing is read
+    const PhasedBandLevels none =
+        spectrumBandDbAtPhases(x, kRate, {killed, open}, double(beat), 900, 1100, Spans{{open.from, open.to}});
+    EXPECT_EQ(none.phases, 0);
+    EXPECT_TRUE(std::isnan(none.db[0]) && std::isnan(none.db[1]));
+}
+
 // A kill that acts 0.4 s after its press: the span's mean level hides it, the median of its
 // half-second blocks does not; a kill that never acts shows in both.
 TEST(E2eChecks, AKillThatActsLateStillShowsInTheMedianLevel)
