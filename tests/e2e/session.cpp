@@ -325,27 +325,32 @@ periodjudge::Evidence Session::evidence() const
     for (const MachineGauge::MsSpan& g : log.lateOrUnknown(from, to))
         e.gauge.push_back({clock.frameAt(g.from) - pad, clock.frameAt(g.to) + pad});
     e.gaugeLate = log.latePeriods(from, to);
-    // the program's own, as it printed them at exit:
-    //   ostrelkorvanta own late periods: FROM-TO KIND CPU/CPU, ... (ms; KIND o overrun, w wait)
+    // the program's own, as it printed them at exit
+    for (const OwnLate& o : ownLatePeriods()) {
+        if (o.toMs < from || o.fromMs > to) continue;
+        const periodjudge::Span span{clock.frameAt(o.fromMs) - 512, clock.frameAt(o.toMs) + 512};
+        // the machine's where the host took that CPU meanwhile (see probejudge.h)
+        if (log.tookTheCpu(o.cpuFrom, o.cpuTo, o.fromMs, o.toMs)) e.gauge.push_back(span);
+        else e.own.push_back(span);
+    }
+    return e;
+}
+
+std::vector<Session::OwnLate> Session::ownLatePeriods() const
+{
+    std::vector<OwnLate> out;
     const QRegularExpressionMatch own =
         QRegularExpression(QStringLiteral(R"(^ostrelkorvanta own late periods: (.*)$)"), QRegularExpression::MultilineOption)
             .match(stderrText());
-    if (own.hasMatch()) {
-        auto each = QRegularExpression(QStringLiteral(R"(([\d.]+)-([\d.]+) [ow] (-?\d+)/(-?\d+))")).globalMatch(own.captured(1));
-        while (each.hasNext()) {
-            const QRegularExpressionMatch m = each.next();
-            const double a = m.captured(1).toDouble(), b = m.captured(2).toDouble();
-            const int cpuFrom = m.captured(3).toInt(), cpuTo = m.captured(4).toInt();
-            if (b < from || a > to) continue;
-            const periodjudge::Span span{clock.frameAt(a) - 512, clock.frameAt(b) + 512};
-            // the machine's where the host took that CPU meanwhile (see probejudge.h)
-            if (log.tookTheCpu(cpuFrom, cpuTo, a, b))
-                e.gauge.push_back(span);
-            else
-                e.own.push_back(span);
-        }
+    if (!own.hasMatch()) return out;
+    auto each =
+        QRegularExpression(QStringLiteral(R"(([\d.]+)-([\d.]+) ([ow]) (-?\d+)/(-?\d+))")).globalMatch(own.captured(1));
+    while (each.hasNext()) {
+        const QRegularExpressionMatch m = each.next();
+        out.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3) == QLatin1String("w"),
+                       m.captured(4).toInt(), m.captured(5).toInt()});
     }
-    return e;
+    return out;
 }
 
 periodjudge::Tally Session::tallyOf(const periodjudge::Evidence& e, const std::vector<Span>& windows) const

@@ -111,6 +111,14 @@ public:
     // the program's standard error in the artifacts.
     void finish();
     QString stderrText() const;
+    // The sound layer's own late periods, as the program printed them at exit:
+    //   ostrelkorvanta own late periods: FROM-TO KIND CPU/CPU, ... (ms; KIND o overrun, w wait)
+    struct OwnLate {
+        double fromMs = 0, toMs = 0;
+        bool wait = false;
+        int cpuFrom = -1, cpuTo = -1;
+    };
+    std::vector<OwnLate> ownLatePeriods() const;
     QString databaseCopy() const { return artifacts_ + QStringLiteral("/korvanta.db"); }
 
 private:

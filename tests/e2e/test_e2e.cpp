@@ -1917,6 +1917,19 @@ TEST_F(E2eSet, Speed)
     std::printf("e2e ui stall ms (max): %s, late periods: %s (bare peer: %s)\n", qPrintable(stall), qPrintable(late),
                 qPrintable(bare));
     std::printf("e2e cpu %% of one core (from the first activation): %s\n", qPrintable(cpu));
+    // where a moment of the program's clock (ms) fell in the set: the step that ran and what the
+    // test did last before it
+    const auto placeOf = [&](double at) {
+        std::string step = "before the set";
+        for (const auto& [ms, name] : state->steps)
+            if (ms <= at) step = name;
+        double since = 0;
+        const QString doing = r.noteAt(at, &since);
+        char text[512];
+        std::snprintf(text, sizeof text, "in %s, %.1f s after \"%s\"", step.c_str(), since / 1000,
+                      qPrintable(doing.isEmpty() ? QStringLiteral("the start") : doing));
+        return std::string(text);
+    };
     // the program's longest stalls (main.cpp's second line):
     //   ostrelkorvanta stalls: A ms from T, B ms from U, ...
     // each with the step of the set that ran when it began and what the test did last before it
@@ -1927,16 +1940,15 @@ TEST_F(E2eSet, Speed)
         auto stalls = QRegularExpression(QStringLiteral(R"((\d+\.\d) ms from (\d+\.\d))")).globalMatch(listed.captured(1));
         for (int n = 1; stalls.hasNext(); ++n) {
             const QRegularExpressionMatch s = stalls.next();
-            const double from = s.captured(2).toDouble();
-            std::string step = "before the set";
-            for (const auto& [ms, name] : state->steps)
-                if (ms <= from) step = name;
-            double since = 0;
-            const QString doing = r.noteAt(from, &since);
-            std::printf("e2e stall %d: %s ms in %s, %.1f s after \"%s\"\n", n, qPrintable(s.captured(1)), step.c_str(),
-                        since / 1000, qPrintable(doing.isEmpty() ? QStringLiteral("the start") : doing));
+            std::printf("e2e stall %d: %s ms %s\n", n, qPrintable(s.captured(1)),
+                        placeOf(s.captured(2).toDouble()).c_str());
         }
     }
+    // the sound layer's own late periods, each with the step and what the test did last before
+    // it, so that an overrun a judge failed on can be placed in the set
+    for (const Session::OwnLate& o : r.ownLatePeriods())
+        std::printf("e2e own late period: %.1f ms (%s, cpus %d/%d) %s\n", o.toMs - o.fromMs,
+                    o.wait ? "a wait to render" : "an overrun", o.cpuFrom, o.cpuTo, placeOf(o.fromMs).c_str());
     // Each stall of the UI thread over 50 ms, with what ran in it and the machine's share of it:
     // the UI thread's wait in a run queue and the host's steal (the program's line), or the time
     // the gauge's sleepers on the UI thread's CPUs were late, whichever is more.
