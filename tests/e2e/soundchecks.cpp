@@ -340,9 +340,8 @@ PhasedBandLevels spectrumBandDbAtPhases(const std::vector<float>& x, int rate, c
     out.phases = bins;
     BandMeter meter(rate, lowHz, highHz);
     if (!meter.ok() || period <= 0 || bins <= 0) return out;
-    // each span's mean square in each phase bin, and its windows there
-    std::vector<std::vector<double>> sum(spans.size(), std::vector<double>(size_t(bins), 0.0));
-    std::vector<std::vector<int>> count(spans.size(), std::vector<int>(size_t(bins), 0));
+    // each span's windows in each phase bin, by their mean square
+    std::vector<std::vector<std::vector<double>>> in(spans.size(), std::vector<std::vector<double>>(size_t(bins)));
     for (size_t s = 0; s < spans.size(); ++s) {
         const int64_t from = std::max<int64_t>(0, spans[s].from),
                       to = std::min<int64_t>(int64_t(x.size()), spans[s].to);
@@ -350,16 +349,22 @@ PhasedBandLevels spectrumBandDbAtPhases(const std::vector<float>& x, int rate, c
             if (touches(skipped, at, at + kWindow)) continue;
             const double phase = std::fmod(double(at), period) / period;
             const auto bin = std::min(size_t(bins) - 1, size_t(phase * bins));
-            sum[s][bin] += meter.meanSquare(x, at);
-            ++count[s][bin];
+            in[s][bin].push_back(meter.meanSquare(x, at));
         }
     }
+    // a bin's level is the median of its windows: alike where the signal repeats, and not moved
+    // by the odd window that differs (a switch that acted a moment after its span began)
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
     std::vector<double> total(spans.size(), 0.0);
     out.phases = 0;
     for (size_t b = 0; b < size_t(bins); ++b) {
-        if (std::any_of(count.begin(), count.end(), [&](const std::vector<int>& c) { return c[b] == 0; })) continue;
+        if (std::any_of(in.begin(), in.end(), [&](const auto& span) { return span[b].empty(); })) continue;
         ++out.phases;
-        for (size_t s = 0; s < spans.size(); ++s) total[s] += sum[s][b] / count[s][b];
+        for (size_t s = 0; s < spans.size(); ++s) total[s] += median(in[s][b]);
     }
     if (out.phases > 0)
         for (size_t s = 0; s < spans.size(); ++s) out.db[s] = toDb(total[s] / out.phases);

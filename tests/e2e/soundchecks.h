@@ -64,9 +64,10 @@ double spectrumBandDb(const std::vector<float>& x, int rate, int64_t from, int64
 // The band's level in each of `spans` of a signal that repeats every `period` frames (a
 // groove's bar), read over the same phases of that period: Hann windows of 8192 frames every
 // 1024 frames that touch no `skipped` span are sorted into `bins` by where they start within
-// the period, and only the bins every span has windows in count, each weighed alike. A span
-// whose clear windows fall mostly on the beat is thus not read against one whose windows fall
-// mostly between beats. `phases`: the bins that counted; the levels are NaN when none did.
+// the period, and only the bins every span has windows in count, each weighed alike and read
+// as the median of its windows. A span whose clear windows fall mostly on the beat is thus not
+// read against one whose windows fall mostly between beats, nor a span by the odd window that
+// differs (a switch that acted a moment after the span began). `phases`: the bins that counted; the levels are NaN when none did.
 struct PhasedBandLevels {
     std::vector<double> db;
     int phases = 0;

@@ -250,16 +250,18 @@ TEST(E2eChecks, TheSpectrumReadsABandOfOnsetsTheSameAtEveryPhase)
 }
 
 // A kill 25 dB deep of a band that holds a soft tone and a burst on each beat, read where the
-// late periods left only the stretches between the beats clear while it was open: the mean of
-// the clear windows reads the open band without its bursts and the kill far shallower than it
-// is; read over the phases both spans have clear, it reads the kill's depth.
+// late periods left only the stretches between the beats clear while it was open, and whose
+// switch acted a second into the open span: the mean of the clear windows reads the open band
+// without its bursts and the kill far shallower than it is; read over the phases both spans
+// have clear, each phase by the median of its windows, it reads the kill's depth.
 TEST(E2eChecks, AKillReadOverTheSamePhasesOfTheBeatIsNotMovedByWhichWindowsAreClear)
 {
     const int64_t beat = kRate / 2;
     const double depth = std::pow(10.0, -25.0 / 20);
     std::vector<float> x(size_t(kRate) * 8);
     for (size_t i = 0; i < x.size(); ++i) {
-        const double t = double(i) / kRate, gain = i < size_t(kRate) * 4 ? depth : 1.0;  // killed, then open
+        // killed, then open: the switch acts a second after the open span begins
+        const double t = double(i) / kRate, gain = i < size_t(kRate) * 5 ? depth : 1.0;
         const int64_t sinceBeat = int64_t(i) % beat;
         const double burst = 0.3 * std::exp(-double(sinceBeat) / (kRate / 200.0));
         x[i] = float(gain * (0.003 + burst) * std::sin(2 * M_PI * 1000 * t));
@@ -275,7 +277,7 @@ TEST(E2eChecks, AKillReadOverTheSamePhasesOfTheBeatIsNotMovedByWhichWindowsAreCl
     const PhasedBandLevels phased = spectrumBandDbAtPhases(x, kRate, {killed, open}, double(beat), 900, 1100, late);
     ASSERT_EQ(phased.db.size(), 2u);
     EXPECT_GE(phased.phases, 3);
-    EXPECT_NEAR(phased.db[1] - phased.db[0], 25, 0.5);
+    EXPECT_NEAR(phased.db[1] - phased.db[0], 25, 0.3);
     // with the open span wholly late, no phase is shared and nothing is read
     const PhasedBandLevels none =
         spectrumBandDbAtPhases(x, kRate, {killed, open}, double(beat), 900, 1100, Spans{{open.from, open.to}});
