@@ -354,11 +354,6 @@ PhasedBandLevels spectrumBandDbAtPhases(const std::vector<float>& x, int rate, c
     }
     // a bin's level is the median of its windows: alike where the signal repeats, and not moved
     // by the odd window that differs (a switch that acted a moment after its span began)
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    };
     std::vector<double> total(spans.size(), 0.0);
     out.phases = 0;
     for (size_t b = 0; b < size_t(bins); ++b) {
