@@ -103,8 +103,13 @@ public:
         // the work they share). Or the callback ended on another CPU than it began on, and the
         // sleeper of a third CPU was late over three quarters of its time or more: a sleeper
         // (above the audio threads, waking every millisecond) preempted it, the kernel pushed it
-        // to a CPU that looked free, and the host held that one (seen in a scheduler trace). An
-        // overrun in such a callback is the machine's.
+        // to a CPU that looked free, and the host held that one (seen in a scheduler trace). Or
+        // at one moment during it the sleepers of three quarters or more of the other CPUs (two
+        // at least) were all held past their deadlines, late or slow: the host paused the
+        // machine as a whole, in bursts too short to leave any one sleeper late over most of it
+        // (in quiet runs every overrun of a callback fell in such a pause, and an overrun of the
+        // program's cannot hold sleepers above its threads on other CPUs). An overrun in such a
+        // callback is the machine's.
         bool tookTheCpu(int cpuFrom, int cpuTo, double from, double to) const
         {
             if (!sleepersRealTime && !stealRose(from, to)) return false;
@@ -125,7 +130,33 @@ public:
                 if (moved && late * 4 >= (to - from) * 3) return true;
                 if (late * 2 >= to - from) ++stalled;
             }
-            return stalled >= 2;
+            if (stalled >= 2) return true;
+            const int others = cpus - (cpuFrom >= 0 ? 1 : 0) - (cpuTo >= 0 && cpuTo != cpuFrom ? 1 : 0);
+            const int held = mostHeldAtOnce(cpuFrom, cpuTo, from, to);
+            return others >= 2 && held >= 2 && held * 4 >= others * 3;
+        }
+        // The most CPUs other than `skipA` and `skipB` whose sleepers were held past their
+        // deadline (late or slow) at one moment of [from, to]: the moments to try are the wakes
+        // (or `to`, for a sleeper still held then).
+        int mostHeldAtOnce(int skipA, int skipB, double from, double to) const
+        {
+            std::vector<std::pair<int, MsSpan>> held;
+            for (const auto* list : {&events, &slow})
+                for (const auto& [kind, span] : *list) {
+                    if (kind.rfind("cpu", 0) != 0 || span.to < from || span.from > to) continue;
+                    const int cpu = std::atoi(kind.c_str() + 3);
+                    if (cpu != skipA && cpu != skipB) held.push_back({cpu, span});
+                }
+            int most = 0;
+            for (const auto& [cpu, span] : held) {
+                const double t = std::min(span.to, to);
+                std::vector<int> at;
+                for (const auto& [other, s] : held)
+                    if (s.from <= t && s.to >= t && std::find(at.begin(), at.end(), other) == at.end())
+                        at.push_back(other);
+                most = std::max(most, int(at.size()));
+            }
+            return most;
         }
         // the milliseconds of [from, to) the sleepers of `cpus` were late in (their spans joined)
         double cpuLateMs(const std::vector<int>& cpus, double from, double to) const

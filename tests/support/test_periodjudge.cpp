@@ -202,8 +202,9 @@ TEST(PeriodJudge, TheProgramsOwnOverrunsFailWhateverTheGaugeSaw)
 // meanwhile: a sleeper of the callback's first or last CPU woke late or slow during the
 // callback or in the 5 ms before it, or the sleepers of two other CPUs were late over most of
 // it, or the callback moved between CPUs while a third CPU's sleeper was late over three
-// quarters of it (it was pushed there), with the sleepers above the audio threads or the host
-// telling of stolen time.
+// quarters of it (it was pushed there), or at one moment of it the sleepers of three quarters
+// of the other CPUs were all held past their deadlines, with the sleepers above the audio
+// threads or the host telling of stolen time.
 TEST(PeriodJudge, AnOverrunIsTheMachinesOnlyWhereItsCpuWasTaken)
 {
     const auto logOf = [](const std::string& rt, const std::string& steal2) {
@@ -213,7 +214,12 @@ TEST(PeriodJudge, AnOverrunIsTheMachinesOnlyWhereItsCpuWasTaken)
                                           "late cpu3 3000.0 3004.0\n"
                                           "late cpu0 5000.0 5008.0\nlate cpu1 5001.0 5008.5\n"
                                           "late cpu3 6000.0 6008.0\n"
-                                          "alive 7000.0 " + steal2 + " 20\n");
+                                          "slow cpu0 6503.0 6504.6\nslow cpu1 6504.0 6504.4\n"
+                                          "slow cpu3 6503.5 6504.55\n"
+                                          "slow cpu0 6601.0 6601.6\nslow cpu1 6604.0 6604.4\n"
+                                          "slow cpu3 6607.0 6607.5\n"
+                                          "alive 7000.0 " +
+                                          steal2 + " 20\n");
         const MachineGauge::Log log = MachineGauge::parse(path);
         std::remove(path.c_str());
         return log;
@@ -237,6 +243,10 @@ TEST(PeriodJudge, AnOverrunIsTheMachinesOnlyWhereItsCpuWasTaken)
         {&realTime, 1, 2, 6000.0, 6009.0, true},   // ... unless it moved meanwhile: pushed onto it
         {&realTime, 1, 2, 5995.0, 6015.0, false},  // moved, that CPU late over less than 3/4 of it
         {&realTime, 2, 2, 4990.0, 5030.0, false},  // two late over less than half of it
+        {&realTime, 2, 2, 6500.0, 6510.0, true},   // every other CPU's sleeper held at once: a pause of all
+        {&realTime, 2, 2, 6504.5, 6510.0, false},  // two of the three
+        {&realTime, 2, 2, 6600.0, 6610.0, false},  // each held, at different moments
+        {&below, 2, 2, 6500.0, 6510.0, false},     // sleepers below the callbacks
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.log->tookTheCpu(c.cpuFrom, c.cpuTo, c.from, c.to), c.machines)
