@@ -17,6 +17,7 @@
 #include "mainwindow/startwindow.h"
 #include "mainwindow/views/firstexposure.h"
 #include "mainwindow/views/splashlink.h"
+#include "platform/sys/jacksection.h"
 #include "platform/sys/singleinstance.h"
 #include "snkins/dialogs/tsplashform.h"
 #include "snkins/quor/korvantastyle.h"
@@ -60,6 +61,8 @@ void readyPaintThreads()
 
 int program(int argc, char** argv)
 {
+    // an ending signal never lands inside libjack's shared lock (see jacksection.h)
+    jacksection::holdEndingSignalsOutsideSections();
     // the shaped frameless window, its placement and raising the first copy need X11 (XWayland
     // under a Wayland session)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");

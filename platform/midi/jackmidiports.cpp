@@ -1,4 +1,5 @@
 #include "platform/midi/jackmidiports.h"
+#include "platform/sys/jacksection.h"
 #include "platform/sys/threadrules.h"
 
 #include <atomic>
@@ -18,6 +19,7 @@ namespace {
 jack_client_t* openClient(const char* role)
 {
     jack_status_t status{};
+    const jacksection::Section inLibjack;
     return jack_client_open((std::string(kOurClient) + " midi " + role).c_str(), JackNoStartServer, &status);
 }
 
@@ -86,6 +88,7 @@ protected:
     void close()
     {
         if (!client_) return;
+        const jacksection::Section inLibjack;
         if (active_ && !serverGone()) jack_deactivate(client_);
         active_ = false;
         if (!serverGone()) jack_client_close(client_);
@@ -247,6 +250,7 @@ void portNames(std::vector<PortName>* inputs, std::vector<PortName>* outputs)
     if (!c) return;
     if (inputs) *inputs = listed(c, JackPortIsOutput);
     if (outputs) *outputs = listed(c, JackPortIsInput);
+    const jacksection::Section inLibjack;
     jack_client_close(c);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/sound/devicecatalog.h"
+#include "platform/sys/jacksection.h"
 #include "platform/sys/threadrules.h"
 
 #include <algorithm>
@@ -97,7 +98,10 @@ DeviceCatalog& DeviceCatalog::instance()
 DeviceCatalog::~DeviceCatalog()
 {
     std::lock_guard<std::mutex> l(m_);
-    if (initialised_ && openStreams_ == 0) Pa_Terminate();
+    if (initialised_ && openStreams_ == 0) {
+        const jacksection::Section inLibjack;
+        Pa_Terminate();
+    }
 }
 
 bool DeviceCatalog::refresh()
@@ -118,6 +122,7 @@ bool DeviceCatalog::ensureRead()
 bool DeviceCatalog::readLocked()
 {
     if (initialised_) {
+        const jacksection::Section inLibjack;
         Pa_Terminate();
         initialised_ = false;
     }
@@ -132,6 +137,7 @@ bool DeviceCatalog::readLocked()
     setenv("JACK_DEFAULT_SERVER", nowhere.c_str(), 1);
     const PaError paErr = [] {
         const threads::ScopedName libraryThreads("portaudio");
+        const jacksection::Section inLibjack;
         return Pa_Initialize();
     }();
     if (env) setenv("JACK_DEFAULT_SERVER", jackServer_.c_str(), 1);
@@ -173,6 +179,7 @@ bool DeviceCatalog::readLocked()
 
     jack_status_t status{};
     const threads::ScopedName libraryThreads("jack-client");
+    const jacksection::Section inLibjack;
     if (jack_client_t* c = jack_client_open((std::string(kOurClient) + "-list").c_str(),
                                             jack_options_t(JackNoStartServer | JackServerName), &status,
                                             jackServer_.c_str())) {

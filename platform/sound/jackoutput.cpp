@@ -1,5 +1,6 @@
 #include "platform/sound/jackoutput.h"
 #include "platform/sound/clocks.h"
+#include "platform/sys/jacksection.h"
 #include "platform/sys/threadrules.h"
 
 #include <algorithm>
@@ -72,8 +73,11 @@ Error JackOutput::open(int, int, int)
     // the threads libjack starts for the client take this name; the one that runs process()
     // takes its own at its first cycle
     const threads::ScopedName libraryThreads("jack-client");
-    client_ = jack_client_open("ostrelkorvanta", jack_options_t(JackNoStartServer | JackServerName), &status,
-                               server_.c_str());
+    {
+        const jacksection::Section inLibjack;
+        client_ = jack_client_open("ostrelkorvanta", jack_options_t(JackNoStartServer | JackServerName), &status,
+                                   server_.c_str());
+    }
     if (!client_) {
         DeviceCatalog::instance().releaseStream();
         return Error::Device;
@@ -194,6 +198,7 @@ void JackOutput::close()
     // since (a segfault inside jack_client_close). What it holds stays with the process.
     if (!gone_) {
         if (wired_) keepConnections();
+        const jacksection::Section inLibjack;
         jack_deactivate(client_);
         jack_client_close(client_);
     }

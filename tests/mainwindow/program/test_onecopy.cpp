@@ -104,7 +104,10 @@ TEST(OneCopy, ALockAndASocketLeftByACrashDoNotBlockAStart)
     const QString lock = socket.chopped(5) + QStringLiteral(".lock");
     auto crashed = start(home);
     ASSERT_TRUE(waitFor([&] { return listening(socket); }, 20000));
-    crashed->kill();  // no clean-up at all
+    // no clean-up at all, as after a crash; a SIGTERM, which ends it by its own action, and not
+    // a SIGKILL, which could land inside libjack's shared lock as the program lists devices and
+    // leave every later JACK client of the machine waiting for it
+    crashed->terminate();
     ASSERT_TRUE(crashed->waitForFinished(5000));
     ASSERT_TRUE(QFile::exists(lock));
     ASSERT_TRUE(QFile::exists(socket));
