@@ -172,7 +172,10 @@ void OutputDevice::render(float* out, int frames)
     cpuNs_.fetch_add(std::uint64_t(cpu), std::memory_order_relaxed);
     wallNs_.fetch_add(std::uint64_t(wall), std::memory_order_relaxed);
     if (double(wall) > period) late_.fetch_add(1, std::memory_order_relaxed);
-    if (double(own) > period) {
+    // its own work passed the period, and it was late: CPU time beyond the wall time it took is
+    // not work (a host that takes the CPU away charges the time to the thread on it; a callback
+    // of 0.0 ms was seen with more than a period of CPU time)
+    if (double(own) > period && double(wall) > period) {
         lateCpu_.fetch_add(1, std::memory_order_relaxed);
         noteOwnLate(wall0, end, false, cpuFrom, sched_getcpu());
     } else if (double(entered - enter0) > period / 2 && double(holderCpu) > period / 2) {

@@ -446,7 +446,7 @@ void setDeviceHooks(DeviceHooks hooks);
 struct DeviceStats {
     std::uint64_t callbacks = 0;
     std::uint64_t lateCallbacks = 0;     // by wall time, waits and preemption included
-    std::uint64_t lateCpuCallbacks = 0;  // by the callback thread's CPU time alone, less a wait to enter
+    std::uint64_t lateCpuCallbacks = 0;  // late callbacks whose own CPU time, less a wait to enter, passed the period
     std::uint64_t renderWaits = 0;       // callbacks that found another audio thread rendering
     double longestRenderWait = 0;        // seconds, the longest of those waits
     std::uint64_t hostedPeriods = 0;
