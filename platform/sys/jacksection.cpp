@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstring>
 #include <ctime>
 
 #include <pthread.h>
@@ -56,24 +55,17 @@ void holdEndingSignalsOutsideSections()
     }
 }
 
-int underWay() { return sections.load(std::memory_order_acquire); }
-
 Section::Section()
 {
-    static_assert(sizeof(mask_) >= sizeof(sigset_t), "room for a sigset_t");
     const sigset_t ending = endingSet();
-    sigset_t old;
-    pthread_sigmask(SIG_BLOCK, &ending, &old);
-    std::memcpy(mask_, &old, sizeof old);
+    pthread_sigmask(SIG_BLOCK, &ending, &before_);
     sections.fetch_add(1, std::memory_order_acq_rel);
 }
 
 Section::~Section()
 {
     sections.fetch_sub(1, std::memory_order_acq_rel);
-    sigset_t old;
-    std::memcpy(&old, mask_, sizeof old);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
 }  // namespace jacksection
