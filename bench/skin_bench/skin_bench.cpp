@@ -3,11 +3,16 @@
 //                bitmap list read from the program's resources through their own readers;
 //   form build   the whole form built on a window: surface, every control created, placed, in
 //                its start state, and painted once into a QImage;
-//   full repaint the built window painted once more into a QImage of its size.
+//   full repaint the built window painted once more into a QImage of its size;
+//   wide repaint the window in its first deck view, widened to 1920 x 1170 in the wide mode,
+//                painted whole into a QImage (what a maximize or an expose costs).
 // Peers measured in the same run: the background alone decoded by QImage (the floor of the
-// load), and one copy of a window-sized image (the floor of a repaint).
+// load), one copy of a window-sized image (the floor of a repaint), and the wide repaint with
+// every skinned button marked opaque (Qt then cuts each out of the region left for the surface
+// and the controls beneath it).
 //
-// Last line: "skin load ms: L, form build ms: B, full repaint ms: R" (medians of ten).
+// Last line: "skin load ms: L, form build ms: B, full repaint ms: R, wide repaint ms: W"
+// (medians of ten).
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -21,6 +26,7 @@
 
 #include "mainwindow/form/formbuilder.h"
 #include "mainwindow/form/formkitcontrols.h"
+#include "snkins/vs/tvsbutton.h"
 #include "snkins/vs/tvscomposer.h"
 
 namespace {
@@ -47,7 +53,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    std::vector<double> load, build, repaint, peerLoad, peerRepaint;
+    std::vector<double> load, build, repaint, wide, peerLoad, peerRepaint, peerWide;
 
     // the background's bytes, as the pack holds them, for the peer
     QByteArray backgroundBmp;
@@ -77,6 +83,21 @@ int main(int argc, char** argv)
             window.render(&frame);
         }));
         repaint.push_back(ms([&] { window.render(&frame); }));
+        {
+            QWidget wideWindow;
+            FormBuilder form(&wideWindow);
+            form.build(1024, 768);
+            form.applyView(QStringLiteral("Extended"));
+            form.applyWidth(1920, 1170, true);
+            wideWindow.resize(1920, 1170);
+            QImage wideFrame(wideWindow.size(), QImage::Format_RGB32);
+            wideWindow.render(&wideFrame);
+            wide.push_back(ms([&] { wideWindow.render(&wideFrame); }));
+            const QList<TVsButton*> buttons = wideWindow.findChildren<TVsButton*>();
+            for (TVsButton* b : buttons) b->setAttribute(Qt::WA_OpaquePaintEvent);
+            wideWindow.render(&wideFrame);
+            peerWide.push_back(ms([&] { wideWindow.render(&wideFrame); }));
+        }
         QImage copy(window.size(), QImage::Format_RGB32);
         copy.fill(Qt::darkGray);
         peerRepaint.push_back(ms([&] {
@@ -89,6 +110,9 @@ int main(int argc, char** argv)
                 L / median(peerLoad));
     std::printf("peer: one window-sized image copy %.2f ms; full repaint / peer %.1f\n", median(peerRepaint),
                 R / median(peerRepaint));
-    std::printf("skin load ms: %.1f, form build ms: %.1f, full repaint ms: %.1f\n", L, B, R);
+    const double W = median(wide);
+    std::printf("peer: the wide repaint with the buttons opaque %.1f ms; wide repaint / peer %.2f\n", median(peerWide),
+                W / median(peerWide));
+    std::printf("skin load ms: %.1f, form build ms: %.1f, full repaint ms: %.1f, wide repaint ms: %.1f\n", L, B, R, W);
     return 0;
 }

@@ -42,23 +42,25 @@ bool& PanelArrangement::flag(int p) { return p == kExplorer ? vex : p == kPlayli
 
 void PanelArrangement::alineopanels()
 {
-    threads::uiThreadOnly("PanelArrangement::flag");
-    for (int p : kStack)
-        if (ControlView* h = host(p)) h->setBounds(QRect(0, 0, 0, 0));
+    threads::uiThreadOnly("PanelArrangement::alineopanels");
     if (!vpl && !vgr && !vex) {
         flag(lastexplorer) = true;
         if (ButtonView* b = button(lastexplorer)) b->setDown(true);
     }
     const int n = int(vpl) + int(vgr) + int(vex);
     const QRect area = todo ? todo->bounds() : QRect();
+    // each panel gets its place once: a panel sized to nothing and back would lay out its
+    // list twice
     int top = 0;
     for (int p : kStack) {
         const bool on = flag(p);
         if (ButtonView* b = button(p)) b->setDown(on);
-        if (!on) continue;
-        const QRect r(0, top, area.width() - 5, area.height() / n);
+        QRect r(0, 0, 0, 0);  // a panel not shown takes no room
+        if (on) {
+            r = QRect(0, top, area.width() - 5, area.height() / n);
+            top += r.height();
+        }
         if (ControlView* h = host(p)) h->setBounds(r);
-        top += r.height();
     }
     for (int p : kStack)
         if (flag(p)) {
@@ -97,7 +99,7 @@ void PanelArrangement::bpexplorerClick() { sideClick(kExplorer); }
 
 void PanelArrangement::setzoom(int n)
 {
-    threads::uiThreadOnly("PanelArrangement::bpplaylistClick");
+    threads::uiThreadOnly("PanelArrangement::setzoom");
     const PanelTextSize size = PanelTextSize::of(n);
     for (int p : kStack)
         if (BrowserPanel* b = panel(p)) b->setTextSize(size);

@@ -2,7 +2,8 @@
 // image (FBitmap) over a cached copy of the surface's background at its place (FBackImage,
 // cut from the background graphic, never read from the screen), and copies a part (ClipRect)
 // of a named graphic of the surface's composer with a mask colour transparent. The control
-// paints every pixel it covers, so its own change repaints it alone, never the surface.
+// paints every pixel it covers, so its own change repaints it alone, never the surface (a
+// button, of which a window has many, lets the surface be repainted under it: tvsbutton.cpp).
 #pragma once
 
 #include <QCursor>

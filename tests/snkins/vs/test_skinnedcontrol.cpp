@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QScreen>
 #include <QTest>
 
 #include "snkins/colorref.h"
@@ -341,50 +344,94 @@ template <class Base>
 struct Counting : Base {
     using Base::Base;
     int paints = 0;
+    QRegion painted;  // where the paints since the last reset fell
     void paintEvent(QPaintEvent* e) override
     {
         ++paints;
+        painted += e->region();
         Base::paintEvent(e);
     }
+};
+
+// A shown window with a surface, a slider at (10, 10) and a switch button at (10, 50) on it,
+// each counting its paints.
+struct PaintRig {
+    PaintRig()
+    {
+        ensureApp();
+        addGraphic(composer, QStringLiteral("fondo.bmp"), backgroundPicture(200, 100, kBack, 0));
+        addGraphic(composer, QStringLiteral("thumb.bmp"), cellPicture(2, 32, 20));
+        addGraphic(composer, QStringLiteral("boton.bmp"), cellPicture(5, 20, 10));
+        skin->BeginUpdate();
+        skin->SetComposer(&composer);
+        skin->SetGraphicName(QStringLiteral("fondo.bmp"));
+        slider->SetGraphicName(QStringLiteral("thumb.bmp"));
+        slider->SetBounds(10, 10, 150, 20);
+        button->SetGraphicName(QStringLiteral("boton.bmp"));
+        button->SetBounds(10, 50, 0, 0);
+        button->SetStyle(bsSwitch);
+        skin->EndUpdate();
+        form.show();
+    }
+    bool exposed()
+    {
+        const bool ok = QTest::qWaitForWindowExposed(&form);
+        QTest::qWait(20);
+        return ok && skin->paints > 0;
+    }
+    void resetCounts()
+    {
+        skin->paints = slider->paints = button->paints = 0;
+        skin->painted = QRegion();
+    }
+    // what the window shows (its backing store), not a fresh rendering
+    QImage shown() { return form.screen()->grabWindow(form.winId()).toImage().convertToFormat(QImage::Format_RGB32); }
+    QWidget form;
+    TVsComposer composer{&form};
+    Counting<TVsSkin>* skin = new Counting<TVsSkin>(&form);
+    Counting<TVsSlider>* slider = new Counting<TVsSlider>(skin);
+    Counting<TVsButton>* button = new Counting<TVsButton>(skin);
 };
 
 }  // namespace
 
 TEST(SkinnedControlPaint, SliderChangeRepaintsOnlyTheSlider)
 {
-    ensureApp();
-    QWidget form;
-    TVsComposer composer(&form);
-    addGraphic(composer, QStringLiteral("fondo.bmp"), backgroundPicture(200, 100, kBack, 0));
-    addGraphic(composer, QStringLiteral("thumb.bmp"), cellPicture(2, 32, 20));
-    addGraphic(composer, QStringLiteral("boton.bmp"), cellPicture(5, 20, 10));
-    auto* skin = new Counting<TVsSkin>(&form);
-    auto* slider = new Counting<TVsSlider>(skin);
-    auto* button = new Counting<TVsButton>(skin);
-    skin->BeginUpdate();
-    skin->SetComposer(&composer);
-    skin->SetGraphicName(QStringLiteral("fondo.bmp"));
-    slider->SetGraphicName(QStringLiteral("thumb.bmp"));
-    slider->SetBounds(10, 10, 150, 20);
-    button->SetGraphicName(QStringLiteral("boton.bmp"));
-    button->SetBounds(10, 50, 0, 0);
-    skin->EndUpdate();
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::qWait(20);
-    ASSERT_GT(skin->paints, 0);
-    skin->paints = slider->paints = button->paints = 0;
+    PaintRig r;
+    ASSERT_TRUE(r.exposed());
+    r.resetCounts();
     for (int v = 1; v <= 5; ++v) {
-        slider->SetPosition(v * 10);
+        r.slider->SetPosition(v * 10);
         QTest::qWait(5);
     }
-    EXPECT_GE(slider->paints, 1);
-    EXPECT_EQ(skin->paints, 0);
-    EXPECT_EQ(button->paints, 0);
+    EXPECT_GE(r.slider->paints, 1);
+    EXPECT_EQ(r.skin->paints, 0);
+    EXPECT_EQ(r.button->paints, 0);
     // and what it shows is the background with the thumb where the value puts it
-    const QImage shot = form.grab().toImage();
+    const QImage shot = r.form.grab().toImage();
     EXPECT_EQ(shot.pixelColor(10 + 59 + 16, 20), cellColor(0));
     EXPECT_EQ(shot.pixelColor(10 + 2, 20), kBack);
+}
+
+// A button lets the surface be repainted under it (Qt would otherwise cut every button out of a
+// repaint of the whole window): its change repaints the surface there and no more, and the
+// window shows the button's new cell over it.
+TEST(SkinnedControlPaint, AButtonsChangeRepaintsTheSurfaceOnlyUnderIt)
+{
+    PaintRig r;
+    ASSERT_TRUE(r.exposed());
+    ASSERT_EQ(r.shown().pixelColor(10 + 10, 50 + 5), cellColor(0));
+    r.resetCounts();
+    r.button->SetDown(true);
+    QTest::qWait(20);
+    EXPECT_GE(r.button->paints, 1);
+    EXPECT_EQ(r.slider->paints, 0);
+    EXPECT_TRUE((r.skin->painted - r.button->geometry()).isEmpty())
+        << "the surface was repainted beyond the button: " << r.skin->painted.boundingRect().width() << " x "
+        << r.skin->painted.boundingRect().height();
+    const QImage after = r.shown();
+    EXPECT_EQ(after.pixelColor(10 + 10, 50 + 5), cellColor(1));
+    EXPECT_EQ(after.pixelColor(10 + 2, 50 + 12), kBack);  // just below the button: the surface
 }
 
 TEST_F(SkinnedControl, ImageSizesCentresAndStretches)
