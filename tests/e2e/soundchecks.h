@@ -45,6 +45,9 @@ struct Drift {
 };
 Drift onsetDrift(const std::vector<double>& a, const std::vector<double>& b, double fromS, double toS,
                  double pairS = 0.05);
+// The A onsets in [fromS, toS) that onsetDrift finds no B onset for within `pairS`.
+std::vector<double> unpairedOnsets(const std::vector<double>& a, const std::vector<double>& b, double fromS, double toS,
+                                   double pairS = 0.05);
 
 // Level in dB full scale (RMS) of [from, to).
 double levelDb(const std::vector<float>& x, int64_t from, int64_t to);

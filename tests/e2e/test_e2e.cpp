@@ -1573,15 +1573,24 @@ TEST_F(E2eSet, CheckOutput)
                 const std::vector<double> ob = clean(onsets(band(cue, true), kRate, -40, 0.2));
                 // B started on A's beat by hand: each A onset is paired with B's nearest, up to a
                 // little under half a beat away
-                const Drift d = onsetDrift(oa, ob, double(from) / kRate, double(to) / kRate, 0.45 * 60.0 / a.groove.bpm);
+                const double pairS = 0.45 * 60.0 / a.groove.bpm;
+                const Drift d = onsetDrift(oa, ob, double(from) / kRate, double(to) / kRate, pairS);
                 const auto inSpan = [&](const std::vector<double>& o) {
                     return std::count_if(o.begin(), o.end(), [&](double t) { return t * kRate >= from && t * kRate < to; });
                 };
+                // an A beat clear by the rule whose partner could lie in a span the rule took out
+                // (B's beat falls a few milliseconds off A's) is not held against the program
+                const std::vector<double> lone =
+                    unpairedOnsets(oa, ob, double(from) / kRate, double(to) / kRate, pairS);
+                const auto partnerTaken = std::count_if(lone.begin(), lone.end(), [&](double t) {
+                    return touches(skipped, int64_t((t - pairS) * kRate), int64_t((t + pairS) * kRate) + 1);
+                });
                 // of the onsets clear by the rule, most beats of the one with fewer find their partner
-                const auto na = inSpan(oa), nb = inSpan(ob);
+                const auto na = inSpan(oa) - partnerTaken, nb = inSpan(ob);
                 EXPECT_GE(d.pairs, std::max<double>(10, 0.8 * double(std::min(na, nb))))
-                    << "beats of A and B paired while both played, run " << run << " (clear onsets in the span: A " << na
-                    << ", B " << nb << ")";
+                    << "beats of A and B paired while both played, run " << run << " (clear onsets in the span: A "
+                    << na << " with " << partnerTaken << " more whose partner's place the rule took out, B " << nb
+                    << ")";
                 EXPECT_LE(std::fabs(d.driftMs), 5.0) << "A-B onset offset " << d.offsetMs << " ms, drift " << d.driftMs
                                                      << " ms, spread " << d.spreadMs << " ms, run " << run;
             }

@@ -4,6 +4,8 @@
 // error's faults, the grooves and their files, and the places read from the form data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QPainter>
 #include <QFileInfo>
@@ -113,6 +115,13 @@ TEST(E2eChecks, DriftBetweenTwoDecksPlayingAtOnce)
     const std::vector<double> ob1 = onsets(bandpass(mix, kRate, kHighBandLoHz, kHighBandHiHz), kRate, -40, 0.2);
     const std::vector<double> ob2 = onsets(bandpass(late, kRate, kHighBandLoHz, kHighBandHiHz), kRate, -40, 0.2);
     EXPECT_NEAR(onsetDrift(oa, ob2, 1, 31).offsetMs - onsetDrift(oa, ob1, 1, 31).offsetMs, 3.0, 0.1);
+    // B's onsets gone from two seconds of it: exactly A's onsets there find no partner
+    std::vector<double> gap = ob1;
+    std::erase_if(gap, [](double t) { return t >= 10 && t < 12; });
+    const std::vector<double> lone = unpairedOnsets(oa, gap, 1, 31);
+    EXPECT_EQ(onsetDrift(oa, gap, 1, 31).pairs + int(lone.size()), onsetDrift(oa, ob1, 1, 31).pairs);
+    ASSERT_FALSE(lone.empty());
+    EXPECT_TRUE(std::all_of(lone.begin(), lone.end(), [](double t) { return t >= 10 - 0.05 && t < 12 + 0.05; }));
 }
 
 // Onsets of two kinds paired at two offsets (a kick against a kick, a kick against a hat), in
