@@ -358,7 +358,6 @@ struct Counting : Base {
 struct PaintRig {
     PaintRig()
     {
-        ensureApp();
         addGraphic(composer, QStringLiteral("fondo.bmp"), backgroundPicture(200, 100, kBack, 0));
         addGraphic(composer, QStringLiteral("thumb.bmp"), cellPicture(2, 32, 20));
         addGraphic(composer, QStringLiteral("boton.bmp"), cellPicture(5, 20, 10));
@@ -386,6 +385,7 @@ struct PaintRig {
     }
     // what the window shows (its backing store), not a fresh rendering
     QImage shown() { return form.screen()->grabWindow(form.winId()).toImage().convertToFormat(QImage::Format_RGB32); }
+    const bool app = (ensureApp(), true);  // before the first widget
     QWidget form;
     TVsComposer composer{&form};
     Counting<TVsSkin>* skin = new Counting<TVsSkin>(&form);
