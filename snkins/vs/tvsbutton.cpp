@@ -8,9 +8,10 @@ TVsButton::TVsButton(QWidget* parent) : TVsSkinGraphicControl(parent)
     // A button still paints every pixel it covers, but Qt is not told so. A window holds about a
     // hundred buttons on one surface, and Qt cuts every opaque child out of the region left for
     // the children beneath it and for the surface, at a cost that grows with the square of
-    // their number: that was most of a repaint of the whole window (a resize, an expose). A
-    // button changes only when pressed or lit, and its repaint then copies the surface under it
-    // first, which is a small copy.
+    // their number, and the surface then paints that region in hundreds of pieces: a large
+    // share of a repaint of the whole window (a resize, an expose). A button changes only when
+    // pressed, lit or hovered, and its repaint then copies the surface under it first, which is
+    // a small copy.
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     SetBounds(0, 0, 100, 25);
 }
