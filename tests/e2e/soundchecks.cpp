@@ -220,41 +220,24 @@ std::vector<double> onsets(const std::vector<float>& x, int rate, double floorDb
     return out;
 }
 
-namespace {
-
-// B's onset nearest to `t`, as an offset from it in seconds (1e9 when B has none).
-double nearestOffset(const std::vector<double>& b, double t)
-{
-    const auto it = std::lower_bound(b.begin(), b.end(), t);
-    double best = 1e9;
-    if (it != b.end()) best = *it - t;
-    if (it != b.begin() && std::fabs(*(it - 1) - t) < std::fabs(best)) best = *(it - 1) - t;
-    return best;
-}
-
-}  // namespace
-
-std::vector<double> unpairedOnsets(const std::vector<double>& a, const std::vector<double>& b, double fromS, double toS,
-                                   double pairS)
-{
-    std::vector<double> out;
-    for (double t : a)
-        if (t >= fromS && t < toS && std::fabs(nearestOffset(b, t)) > pairS) out.push_back(t);
-    return out;
-}
-
 Drift onsetDrift(const std::vector<double>& a, const std::vector<double>& b, double fromS, double toS, double pairS)
 {
-    std::vector<double> times, offsets;
+    std::vector<double> times, offsets, unpaired;
     for (double t : a) {
         if (t < fromS || t >= toS) continue;
-        const double best = nearestOffset(b, t);
+        const auto it = std::lower_bound(b.begin(), b.end(), t);
+        double best = 1e9;
+        if (it != b.end()) best = *it - t;
+        if (it != b.begin() && std::fabs(*(it - 1) - t) < std::fabs(best)) best = *(it - 1) - t;
         if (std::fabs(best) <= pairS) {
             times.push_back(t);
             offsets.push_back(best * 1000);
+        } else {
+            unpaired.push_back(t);
         }
     }
     Drift d;
+    d.unpaired = std::move(unpaired);
     d.pairs = int(offsets.size());
     if (offsets.empty()) return d;
     d.offsetMs = median(offsets);

@@ -42,6 +42,7 @@ struct Drift {
     double offsetMs = 0;  // median offset B - A
     double driftMs = 0;
     double spreadMs = 0;  // largest minus smallest offset
+    std::vector<double> unpaired;  // the A onsets in range that found no B onset within pairS
 };
 Drift onsetDrift(const std::vector<double>& a, const std::vector<double>& b, double fromS, double toS,
                  double pairS = 0.05);

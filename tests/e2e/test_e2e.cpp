@@ -1580,9 +1580,7 @@ TEST_F(E2eSet, CheckOutput)
                 };
                 // an A beat clear by the rule whose partner could lie in a span the rule took out
                 // (B's beat falls a few milliseconds off A's) is not held against the program
-                const std::vector<double> lone =
-                    unpairedOnsets(oa, ob, double(from) / kRate, double(to) / kRate, pairS);
-                const auto partnerTaken = std::count_if(lone.begin(), lone.end(), [&](double t) {
+                const auto partnerTaken = std::count_if(d.unpaired.begin(), d.unpaired.end(), [&](double t) {
                     return touches(skipped, int64_t((t - pairS) * kRate), int64_t((t + pairS) * kRate) + 1);
                 });
                 // of the onsets clear by the rule, most beats of the one with fewer find their partner

@@ -118,8 +118,9 @@ TEST(E2eChecks, DriftBetweenTwoDecksPlayingAtOnce)
     // B's onsets gone from two seconds of it: exactly A's onsets there find no partner
     std::vector<double> gap = ob1;
     std::erase_if(gap, [](double t) { return t >= 10 && t < 12; });
-    const std::vector<double> lone = unpairedOnsets(oa, gap, 1, 31);
-    EXPECT_EQ(onsetDrift(oa, gap, 1, 31).pairs + int(lone.size()), onsetDrift(oa, ob1, 1, 31).pairs);
+    const Drift withGap = onsetDrift(oa, gap, 1, 31);
+    const std::vector<double>& lone = withGap.unpaired;
+    EXPECT_EQ(withGap.pairs + int(lone.size()), onsetDrift(oa, ob1, 1, 31).pairs);
     ASSERT_FALSE(lone.empty());
     EXPECT_TRUE(std::all_of(lone.begin(), lone.end(), [](double t) { return t >= 10 - 0.05 && t < 12 + 0.05; }));
 }
