@@ -16,6 +16,7 @@
 #include "tests/engine/deck/deckrig.h"
 #include "engine/decktime.h"
 #include "base/ostrelli.h"
+#include "tests/support/layer1writer.h"
 
 #include <QFileInfo>
 
@@ -42,7 +43,8 @@ TEST_P(DeckFormats, LoadsIntoEveryPlayer)
     const QString wav = unique(dir, "src.wav");
     ASSERT_TRUE(tone(wav, 44100, 3.0, 440));
     const QString file = unique(dir, QStringLiteral("track.%1").arg(f.ext));
-    if (QString(f.ext) != "wav") ASSERT_TRUE(convert(wav, file, f.codec)) << f.ext;
+    if (QString(f.ext) == "mp1") ASSERT_TRUE(testsupport::writeLayer1(file, 44100, 3.0));  // no encoder packaged
+    else if (QString(f.ext) != "wav") ASSERT_TRUE(convert(wav, file, f.codec)) << f.ext;
     else QFile::copy(wav, file);
 
     for (int nc = 1; nc <= 4; ++nc) {
@@ -75,26 +77,13 @@ TEST_P(DeckFormats, LoadsIntoEveryPlayer)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ten, DeckFormats,
-    ::testing::Values(Format{"wav", {}}, Format{"mp3", {"-c:a", "libmp3lame", "-b:a", "192k"}},
-                      Format{"mp2", {"-c:a", "mp2"}}, Format{"ogg", {"-c:a", "libvorbis"}},
-                      Format{"wma", {"-c:a", "wmav2"}}, Format{"flac", {}}, Format{"aiff", {}},
-                      Format{"aac", {"-c:a", "aac"}}, Format{"mp4", {"-c:a", "aac"}},
-                      Format{"m4a", {"-c:a", "aac"}}),
-    [](const auto& info) { return std::string(info.param.ext); });
-
-// mp1 has no encoder on these machines; an mp2 stream renamed .mp1 goes the same decoder path.
-TEST(DeckLoad, Mp1NameTakesTheMpegPath)
-{
-    QTemporaryDir dir;
-    const QString wav = unique(dir, "src.wav"), mp2 = unique(dir, "t.mp2"), mp1 = unique(dir, "t.mp1");
-    ASSERT_TRUE(tone(wav, 44100, 1.0, 440));
-    ASSERT_TRUE(convert(wav, mp2, {"-c:a", "mp2"}));
-    QFile::copy(mp2, mp1);
-    Rig rig(1);
-    EXPECT_TRUE(rig.load(mp1));
-}
+INSTANTIATE_TEST_SUITE_P(Formats, DeckFormats,
+                         ::testing::Values(Format{"wav", {}}, Format{"mp3", {"-c:a", "libmp3lame", "-b:a", "192k"}},
+                                           Format{"mp2", {"-c:a", "mp2"}}, Format{"mp1", {}},
+                                           Format{"ogg", {"-c:a", "libvorbis"}}, Format{"wma", {"-c:a", "wmav2"}},
+                                           Format{"flac", {}}, Format{"aiff", {}}, Format{"aac", {"-c:a", "aac"}},
+                                           Format{"mp4", {"-c:a", "aac"}}, Format{"m4a", {"-c:a", "aac"}}),
+                         [](const auto& info) { return std::string(info.param.ext); });
 
 TEST(DeckLoad, FirstLoadStartsNoScanLaterLoadsDo)
 {

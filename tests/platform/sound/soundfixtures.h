@@ -16,6 +16,7 @@
 
 #include "platform/sound/decoder.h"
 #include "platform/sound/sound.h"
+#include "tests/support/layer1writer.h"
 #include "tests/support/rtalloc.h"
 #include "tests/support/toolprocess.h"
 
@@ -46,6 +47,13 @@ inline std::string make(const QTemporaryDir& dir, const QString& name, const QSt
     if (!run("ffmpeg", args))
         return {};
     return path.toStdString();
+}
+
+// Writes an MPEG-1 Layer I file dir/name (see layer1writer.h).
+inline std::string layer1(const QTemporaryDir& dir, const QString& name, int rate, double seconds)
+{
+    const QString path = dir.filePath(name);
+    return testsupport::writeLayer1(path, rate, seconds) ? path.toStdString() : std::string();
 }
 
 // Pulls a stream to its end with getData in blocks of `block` bytes.

@@ -45,9 +45,8 @@ std::vector<Format> formats()
         {"aiff_sowt", "ts.aif", {"-c:a", "pcm_s16le", "-f", "aiff"}, kSourceFrames},
         {"m4a_alac", "ta.m4a", {"-c:a", "alac"}, kSourceFrames},
         {"flac24", "t24.flac", {"-c:a", "flac", "-sample_fmt", "s32", "-frame_size", "1152"}, kSourceFrames},
-        // mp1: no Layer I encoder exists on these machines, so no file can be made here; the
-        // decoder reaches Layer I through the same FFmpeg MPEG-audio path as mp2 and mp3.
-        {"mp1", "t.mp1", {}, -1},
+        // mp1: no Layer I encoder is packaged, so the tests write the file themselves (no codec)
+        {"mp1", "t.mp1", {}, 110592},  // whole frames of 384
     };
 }
 
@@ -70,11 +69,10 @@ class DecodeFormat : public ::testing::TestWithParam<Format> {};
 TEST_P(DecodeFormat, LoadsAtOnceWithTheLengthAndBytesOfAWholeDecode)
 {
     const Format& f = GetParam();
-    if (f.codec.isEmpty())
-        GTEST_SKIP() << f.name << ": no encoder for this format on this machine";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    std::string path = make(dir, f.file, stereoSignal(kRate, kSeconds), f.codec);
+    std::string path = f.codec.isEmpty() ? layer1(dir, f.file, kRate, kSeconds)
+                                         : make(dir, f.file, stereoSignal(kRate, kSeconds), f.codec);
     ASSERT_FALSE(path.empty());
     const std::vector<std::int16_t> whole = wholeDecode(path);
     ASSERT_FALSE(whole.empty());
