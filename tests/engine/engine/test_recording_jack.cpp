@@ -343,7 +343,9 @@ class RecordingOnJack : public ::testing::TestWithParam<int> {};
 
 TEST_P(RecordingOnJack, ThreeTakesInARowEachHoldWhatTheMasterPlayed)
 {
-    Bench s(GetParam(), 256);
+    // 256 frames, and 512 at 96 kHz: the same 5.3 ms a period as at 48 kHz, a size DJs use
+    // at that rate (the 128-frame case below tries short periods)
+    Bench s(GetParam(), GetParam() > 48000 ? 512 : 256);
     ASSERT_TRUE(s.startPlaying()) << s.why;
     // the takes run again while too few half seconds were clear of the machine's late periods
     double worst = 1;
