@@ -382,7 +382,7 @@ struct SetState {
     // the runs of each part of the mix its judge needs clean periods for (drift, loop, kill,
     // echo): 1, or more when the part ran again because the machine gauge was late in it
     std::map<std::string, int> runs;
-    double retrySpent = 0;  // seconds the parts ran again
+    std::map<std::string, double> retrySpent;  // seconds each part ran again
     std::vector<QString> takes;  // the recording of each take (the first's copied aside when there is a second)
 };
 SetState* state = nullptr;
@@ -983,9 +983,20 @@ TEST_F(E2eSet, CpuWhileBothDecksPlay)
 
 // ---- The judges of the mix and the machine gauge's rule (tests/support/periodjudge.h)
 
-// How long the set may run parts of the mix again (OSTREL_JUDGE_RETRY_SECONDS): with the
-// suite's other judges at their bounds, ./test.sh stays within its time on two cores.
-double retryBound() { return periodjudge::retrySeconds(120); }
+// How long the set may run parts of the mix again (OSTREL_JUDGE_RETRY_SECONDS), and one part
+// of them: the drift, first and longest, leaves time for the others. With the suite's other
+// judges at their bounds, ./test.sh stays within its time on two cores.
+double retryBound() { return periodjudge::retrySeconds(240); }
+constexpr double kPartRetrySeconds = 120;
+
+// Whether `part` may run again for about `seconds` within both bounds.
+bool mayRunAgain(const std::string& part, double seconds)
+{
+    double all = 0;
+    for (const auto& [name, spent] : state->retrySpent) all += spent;
+    return all + seconds <= retryBound() &&
+           state->retrySpent[part] + seconds <= std::min(kPartRetrySeconds, retryBound());
+}
 
 // Everything that is not clear by the rule, as the judges' skipped spans.
 Spans notClear(const periodjudge::Evidence& e)
@@ -1095,11 +1106,11 @@ void runAgainWhileLate(Session& r, const std::string& part, const std::function<
         if (enough || t.own > 0) return;
         const auto began = std::chrono::steady_clock::now();
         const double each = 40;  // the longest part (the drift's 30 s) and a margin
-        if (state->retrySpent + each > retryBound()) return;
+        if (!mayRunAgain(part, each)) return;
         r.note(QStringLiteral("run again: ") + QString::fromStdString(part));
         again(run + 1);
         state->runs[part] = run + 1;
-        state->retrySpent += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        state->retrySpent[part] += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     }
 }
 
@@ -1710,7 +1721,7 @@ void recordAgainWhileLate(Session& r)
         const TakeReading t = readTake(r, run, r.evidence());
         std::printf("e2e recording, take %d: %s\n", run, t.tally.figures().c_str());
         if (!t.read || t.tally.clear >= kTakeWindows || t.tally.own > 0) return;
-        if (state->retrySpent + 45 > retryBound()) return;
+        if (!mayRunAgain("recording", 45)) return;
         const auto began = std::chrono::steady_clock::now();
         r.note(QStringLiteral("run again: recording"));
         // the take so far is kept aside: the next one takes its name
@@ -1723,7 +1734,8 @@ void recordAgainWhileLate(Session& r)
         if (!key(r.window(), QStringLiteral("F12"))) return;
         mark(runMark("rec end", run + 1));
         state->takes.push_back(state->recording);
-        state->retrySpent += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        state->retrySpent["recording"] +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     }
 }
 
