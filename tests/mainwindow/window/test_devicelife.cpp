@@ -202,14 +202,31 @@ TEST(DeviceLife, AnAlsaOutputWhoseWritesFailPausesTheDecksAndARefreshPlaysThemAg
     const QString folder = QFileInfo(pcms.filePath(QStringLiteral("failing"))).path() + QStringLiteral("/gone");
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(refreshAndOk(f));
-    // the PCM takes float stereo frames as fast as they come: the tone is in the second that
-    // follows PLAY
+    // the PCM takes float stereo frames as fast as they come, so how much silence it takes
+    // before the tone depends on how soon PLAY reaches the output: the tone is read over the
+    // second from the first sound after PLAY, sought within a minute of frames
     QFile taken(folder + QStringLiteral("/failing.raw"));
     const qint64 from = taken.size();
     ASSERT_TRUE(playTone(rig, 700));
-    const qint64 second = qint64(kRate) * 2 * qint64(sizeof(float));
-    ASSERT_TRUE(waitUntil([&] { return taken.size() > from + second; })) << "nothing played into the PCM";
-    ASSERT_TRUE(taken.open(QIODevice::ReadOnly) && taken.seek(from - from % 8));
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+    constexpr qint64 kFrame = 2 * qint64(sizeof(float)), kBlock = 4096 * kFrame;
+    const qint64 second = qint64(kRate) * kFrame, limit = 60 * second;
+    qint64 at = from - from % kFrame, sound = -1;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (; sound < 0 && at - from < limit && taken.size() >= at + kBlock; at += kBlock) {
+                if (!taken.seek(at)) return false;
+                const QByteArray block = taken.read(kBlock);
+                const auto* x = reinterpret_cast<const float*>(block.constData());
+                const auto n = size_t(block.size()) / sizeof(float);
+                const auto* loud = std::find_if(x, x + n, [](float v) { return std::fabs(v) > 1e-3f; });
+                if (loud != x + n) sound = at + (loud - x) / 2 * kFrame;
+            }
+            return sound >= 0 && taken.size() >= sound + second;
+        },
+        15000))
+        << "no sound played into the PCM within " << (at - from) / second << " s of frames after PLAY";
+    ASSERT_TRUE(taken.seek(sound));
     const QByteArray bytes = taken.read(second);
     std::vector<float> s(size_t(bytes.size()) / sizeof(float));
     std::memcpy(s.data(), bytes.constData(), s.size() * sizeof(float));
