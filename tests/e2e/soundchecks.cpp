@@ -222,7 +222,8 @@ std::vector<double> onsets(const std::vector<float>& x, int rate, double floorDb
 
 Drift onsetDrift(const std::vector<double>& a, const std::vector<double>& b, double fromS, double toS, double pairS)
 {
-    std::vector<double> times, offsets, unpaired;
+    Drift d;
+    std::vector<double> times, offsets;
     for (double t : a) {
         if (t < fromS || t >= toS) continue;
         const auto it = std::lower_bound(b.begin(), b.end(), t);
@@ -233,11 +234,9 @@ Drift onsetDrift(const std::vector<double>& a, const std::vector<double>& b, dou
             times.push_back(t);
             offsets.push_back(best * 1000);
         } else {
-            unpaired.push_back(t);
+            d.unpaired.push_back(t);
         }
     }
-    Drift d;
-    d.unpaired = std::move(unpaired);
     d.pairs = int(offsets.size());
     if (offsets.empty()) return d;
     d.offsetMs = median(offsets);

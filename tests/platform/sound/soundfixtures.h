@@ -1,4 +1,5 @@
-// Audio files made for the sound tests by ffmpeg and sox, and small helpers to read streams.
+// Audio files made for the sound tests by ffmpeg and sox (MPEG-1 Layer I files by our own
+// writer), and small helpers to read streams.
 #pragma once
 
 #include <algorithm>
