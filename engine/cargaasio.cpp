@@ -176,8 +176,10 @@ bool cargaasio::openChain(const QString& path, bool reload)
 
     sound::mixerAdd(mix, ch, sound::NoRampIn | sound::Buffered);
     sound::play(mix);
+    // The deck joins its output mixer at PLAY (cplay), not here: an output that pulled it
+    // between two steps of the load would sound the new track's start, and the taps would
+    // put it into the cue and recording buses at full level.
     ensureOutputMixer();
-    sound::mixerAdd(CMaster, mix, sound::NoRampIn);
     sound::setAttribute(ch, sound::Attribute::Direction, 1);
     Setloops(ncarga);
 

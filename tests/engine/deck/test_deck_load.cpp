@@ -462,6 +462,42 @@ TEST(DeckLoadThreads, LoadingThreadAgainstTickAndOutput)
 
 namespace {
 
+// The output pulls on its own clock, between any two steps of a load: a stopped deck that
+// loads puts nothing of the new track on the output (nor, with it, into the cue and
+// recording buses its taps feed) before PLAY.
+TEST(DeckLoadWhilePulled, NothingOfTheNewTrackReachesTheOutputBeforePlay)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("pulled-a.wav"), b = dir.filePath("pulled-b.wav");
+    ASSERT_TRUE(tone(a, 44100, 2.0, 440));
+    ASSERT_TRUE(tone(b, 44100, 2.0, 660));
+    Rig rig(1);
+    ASSERT_TRUE(rig.load(a));
+    std::atomic<bool> done{false};
+    std::atomic<int> loads{0};
+    std::thread loader([&] {
+        for (int i = 0; i < 60; ++i) {
+            const QString f = i % 2 ? a : b;
+            rig.deck->filename = f;
+            if (rig.deck->Load(f)) ++loads;
+        }
+        done = true;
+    });
+    std::vector<int16_t> buf(256);
+    int16_t loudest = 0;
+    int pulls = 0;
+    while (!done) {
+        const int got = sound::getData(rig.deck->CMaster, buf.data(), int(buf.size() * 2));
+        ++pulls;
+        for (int i = 0; i < std::max(got, 0) / 2; ++i)
+            loudest = std::max<int16_t>(loudest, int16_t(std::abs(buf[size_t(i)])));
+    }
+    loader.join();
+    EXPECT_EQ(loads, 60);
+    EXPECT_GT(pulls, 60);
+    EXPECT_EQ(loudest, 0) << "the output heard a deck that was loading, stopped";
+}
+
 TEST(DeckLoadWhilePlaying, NewTrackStartsStoppedAtZeroWithTheSliderApplied)
 {
     QTemporaryDir dir;

@@ -696,6 +696,19 @@ TEST_P(RecordingBusesOnJack, DeckBLoadingAndSeekingKeepsEveryDeckOneLagBehindThe
               0u);
     ASSERT_TRUE(rig.load(1, fileA));
     carga& a = rig.deck(1);
+    // what each deck's mixer gave the master, at the master's frames: tells an off window's
+    // cause (a deck missing from the take, or taken at another lag)
+    static std::vector<float> deckRendered[2];
+    for (auto& d : deckRendered) d.assign(rendered.size(), 0.0f);
+    const auto deckTap = [](int k) -> sound::DspCallback {
+        return [k](sound::Handle, sound::Handle, float* f, int n) {
+            std::vector<float>& to = deckRendered[k];
+            for (size_t i = 0, at = renderedFrames.load(std::memory_order_relaxed); i < size_t(n) && at + i < to.size();
+                 ++i)
+                to[at + i] = f[2 * i];
+        };
+    };
+    ASSERT_NE(sound::setDsp(a.Mixer, deckTap(0), 1), 0u);
     if (rate != 44100) {
         a.SetDmcSlider(-int(std::lround(a.freq * 1.02)));
         a.setkeylock(true);
@@ -722,6 +735,9 @@ TEST_P(RecordingBusesOnJack, DeckBLoadingAndSeekingKeepsEveryDeckOneLagBehindThe
     while (elapsed() < kTakeSeconds && renderedFrames.load() < rendered.size() - size_t(rate) * 10) {
         mark("load");
         ASSERT_TRUE(rig.load(2, bs[cycles % bs.size()]));
+        if (cycles == 0) {
+            ASSERT_NE(sound::setDsp(b.Mixer, deckTap(1), 1), 0u);
+        }
         mark("play");
         plays.push_back(events.back().first);
         b.Play();
@@ -812,6 +828,31 @@ TEST_P(RecordingBusesOnJack, DeckBLoadingAndSeekingKeepsEveryDeckOneLagBehindThe
             std::printf("  %.3f s of the take: correlation %.5f at lag %lld, %zu frames off; deck B's events from "
                         "the window's start: %s\n",
                         double(wd.at) / rate, wd.c, (long long)wd.lag, differ, near.c_str());
+            // each period that differs, against the decks' own renders: the largest difference
+            // of the take from the master, from deck A alone, from A and B, and from A with B a
+            // period earlier or later
+            for (size_t p0 = 0; p0 < win; p0 += size_t(kPeriod)) {
+                float dm = 0, da = 0, dab = 0, dprev = 0, dnext = 0, bl = 0;
+                for (size_t i = p0; i < std::min(win, p0 + size_t(kPeriod)); ++i) {
+                    const size_t r = size_t(int64_t(renderedBase) + int64_t(wd.at + i) + lag);
+                    const auto deckAt = [&](int k, int64_t shift) {
+                        const int64_t at = int64_t(r) + shift;
+                        return at >= 0 && size_t(at) < rendered.size() ? deckRendered[k][size_t(at)] : 0.0f;
+                    };
+                    const float t = take[wd.at + i], m = master[size_t(int64_t(wd.at + i) + lag)];
+                    dm = std::max(dm, std::abs(t - m));
+                    da = std::max(da, std::abs(t - deckAt(0, 0)));
+                    dab = std::max(dab, std::abs(t - deckAt(0, 0) - deckAt(1, 0)));
+                    dprev = std::max(dprev, std::abs(t - deckAt(0, 0) - deckAt(1, -kPeriod)));
+                    dnext = std::max(dnext, std::abs(t - deckAt(0, 0) - deckAt(1, kPeriod)));
+                    bl = std::max(bl, std::abs(deckAt(1, 0)));
+                }
+                if (dm > 1.5f / 32768)
+                    std::printf(
+                        "    frames %zu-%zu: off the master %.5f, A alone %.5f, A+B %.5f, A+B a period "
+                        "earlier %.5f, later %.5f; B's loudest %.5f\n",
+                        p0, p0 + size_t(kPeriod), dm, da, dab, dprev, dnext, bl);
+            }
         }
     }
     std::string spread;
