@@ -1,8 +1,8 @@
 // The mix at the server's rate, whatever the file's: on JACK dummy servers of our own
 // (real-time where the machine allows it) at 44.1, 48 and 96 kHz, a 1 kHz file keeps its
-// pitch, and a loop's passes last its length in the file scaled by the two rates. Judged only
-// over what the capture saw on time: a cycle the server ran without the capture (or after an
-// xrun) cuts the span it lies in.
+// pitch, and a loop's passes last its length in the file scaled by the two rates. Judged by
+// the machine gauge's rule (tests/support/periodjudge.h): only what the capture saw on time
+// while the gauge was on time is read; an overrun of the program's own fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,9 @@
 #include "tests/engine/engine/enginerig.h"
 #include "tests/support/jackprobe.h"
 #include "tests/support/jackserver.h"
+#include "tests/support/machinegauge.h"
+#include "tests/support/periodjudge.h"
+#include "tests/support/probejudge.h"
 
 using namespace enginerig;
 
@@ -22,28 +25,6 @@ namespace {
 
 constexpr int kFileRate = 44100;
 constexpr int64_t kGapNews = 8192;  // how long after a glitch its gap may be marked (frames)
-
-struct Span {
-    size_t from = 0, to = 0;
-};
-
-// The longest stretch of [from, to) that no gap of the capture touches: a glitch lies at most
-// kGapNews frames before the gap that tells of it.
-Span longestOnTime(const std::vector<size_t>& gaps, size_t from, size_t to)
-{
-    std::vector<size_t> cuts;
-    for (size_t g : gaps)
-        if (g > from && g < to + size_t(kGapNews)) cuts.push_back(g);
-    std::sort(cuts.begin(), cuts.end());
-    Span best;
-    size_t a = from;
-    for (size_t i = 0; i <= cuts.size(); ++i) {
-        const size_t end = i < cuts.size() ? std::min(to, cuts[i] > size_t(kGapNews) ? cuts[i] - size_t(kGapNews) : 0) : to;
-        if (end > a && end - a > best.to - best.from) best = {a, end};
-        if (i < cuts.size()) a = std::max(a, cuts[i]);
-    }
-    return best;
-}
 
 // The frequency of a clean tone over x[from, to): its rising zero crossings, each placed
 // between its two samples, first to last.
@@ -62,12 +43,19 @@ double toneHz(const std::vector<float>& x, size_t from, size_t to, int rate)
     return n > 1 ? double(n - 1) * rate / (last - first) : 0;
 }
 
-// An engine on a server of its own, master of routing mode 3 captured by the device's probe.
+// A period of 5.33 ms at 96 kHz, as at 48 kHz in 256 frames: on a virtual machine even a bare
+// client misses 2.67 ms periods all the time.
+int periodAt(int rate) { return rate > 48000 ? 512 : 256; }
+
+// An engine on a server of its own, master of routing mode 3 captured by the device's probe,
+// with the machine gauge beside it.
 struct JackMix {
-    explicit JackMix(int rate, int period = 256) : server(rate, period) {}
+    explicit JackMix(int rate) : period(periodAt(rate)), server(rate, period) {}
     bool start()
     {
-        if (!server.startWhenFree()) return false;
+        if (!gauge.start("/tmp/ostrel-gauge-rates-" + std::to_string(getpid()) + ".log", &why, server.rate(), period))
+            return false;
+        if (!server.startWhenFree()) return (why = "the JACK server did not start"), false;
         std::printf("server at %d Hz, %s\n", server.rate(), server.realTime() ? "real-time" : "not real-time");
         probe = JackProbe::open("devA", 4, size_t(server.rate()) * 30);
         if (!probe) return false;
@@ -75,17 +63,47 @@ struct JackMix {
         useJack(*rig.engine, 3, "devA", "devA", 0, 1);
         return rig.engine->initasio();
     }
-    // the master's left channel from now on, once `seconds` more of it came in
-    std::vector<float> capture(double seconds, std::vector<size_t>& gaps)
+    // the master's left channel from now on, once `seconds` more of it came in, and what the
+    // capture, the gauge and the program went through meanwhile
+    std::vector<float> capture(double seconds, periodjudge::Evidence& ev)
     {
         probe->restart();
         const auto want = size_t(seconds * server.rate());
         while (probe->frames() < want) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const size_t n = probe->frames();
-        gaps = probe->gaps(sound::jackMissedCycles());
+        // the gauge writes its log every 100 ms
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        ev = periodjudge::probeEvidence(*probe, gauge, n, period, kGapNews);
         return {probe->channel(0).begin(), probe->channel(0).begin() + std::ptrdiff_t(n)};
     }
 
+    // Runs captures of `seconds` by the rule until `needed` windows were clear (or the bound
+    // passed): `from`, `length` and `step` place the windows in each capture, `read` gets the
+    // capture and each clear window's start.
+    template <typename Read>
+    periodjudge::Ruling judged(double seconds, size_t from, size_t length, size_t step, int needed,
+                               const std::string& what, Read read)
+    {
+        return periodjudge::runJudged(
+            [&] {
+                periodjudge::Evidence ev;
+                const std::vector<float> x = capture(seconds, ev);
+                periodjudge::Tally t;
+                t.programLate = ev.programLate;
+                t.gaugeLate = ev.gaugeLate;
+                for (size_t at = from; at + length <= x.size(); at += step) {
+                    const periodjudge::Seen seen = periodjudge::see(int64_t(at), int64_t(at + length), ev);
+                    t.count(seen);
+                    if (seen == periodjudge::Seen::clear) read(x, at);
+                }
+                return t;
+            },
+            needed, periodjudge::retrySeconds(40), what, nullptr);
+    }
+
+    int period;
+    std::string why;
+    MachineGauge gauge;
     JackServer server;
     Rig rig{false};
     std::unique_ptr<JackProbe> probe;
@@ -93,33 +111,35 @@ struct JackMix {
 
 class RatesOnJack : public ::testing::TestWithParam<int> {};
 
-// A 1 kHz file plays 1000.0 Hz, within 0.1 Hz, measured over the longest second or more the
-// capture saw on time.
+#define RULED(ruling)                                                         \
+    do {                                                                      \
+        const periodjudge::Ruling r_ = (ruling);                              \
+        if (r_.verdict == periodjudge::Verdict::fail) FAIL() << r_.why;       \
+        if (r_.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << r_.why; \
+    } while (0)
+
+// A 1 kHz file plays 1000.0 Hz, within 0.1 Hz, over every quarter second the capture saw on time
+// while the gauge was on time (from a quarter second into each capture of 5 s); at least two.
+// A period lost or repeated in a quarter second moves its reading by ten hertz or more.
 TEST_P(RatesOnJack, AThousandHertzFilePlaysAThousandHertz)
 {
     const int rate = GetParam();
     JackMix mix(rate);
-    ASSERT_TRUE(mix.start());
+    ASSERT_TRUE(mix.start()) << mix.why;
     Rig& rig = mix.rig;
-    ASSERT_TRUE(rig.load(1, rig.tone("k.wav", 1000, 20)));
+    ASSERT_TRUE(rig.load(1, rig.tone("k.wav", 1000, 60)));
     rig.deck(1).Play();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    for (int attempt = 0;; ++attempt) {
-        std::vector<size_t> gaps;
-        const std::vector<float> x = mix.capture(5, gaps);
-        const Span s = longestOnTime(gaps, size_t(rate) / 4, x.size());
-        const double seconds = double(s.to - s.from) / rate;
-        if (seconds < 1) {
-            if (attempt < 3) continue;
-            rig.engine->desinit();
-            GTEST_SKIP() << "the capture saw no second on time: longest " << seconds << " s, " << gaps.size() << " gaps";
-        }
-        const double hz = toneHz(x, s.from, s.to, rate);
-        std::printf("%d Hz server: %.4f Hz over %.2f s seen on time\n", rate, hz, seconds);
-        EXPECT_NEAR(hz, 1000.0, 0.1);
-        break;
-    }
+    std::vector<double> heard;
+    const periodjudge::Ruling r = mix.judged(
+        5, size_t(rate) / 4, size_t(rate) / 4, size_t(rate) / 4, 2, "the tone's quarter seconds",
+        [&](const std::vector<float>& x, size_t at) { heard.push_back(toneHz(x, at, at + size_t(rate) / 4, rate)); });
     rig.engine->desinit();
+    RULED(r);
+    for (double hz : heard) EXPECT_NEAR(hz, 1000.0, 0.1);
+    std::printf("%d Hz server, %d-frame periods: %zu quarter seconds judged, %.4f to %.4f Hz\n", rate, mix.period,
+                heard.size(), *std::min_element(heard.begin(), heard.end()),
+                *std::max_element(heard.begin(), heard.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, RatesOnJack, ::testing::Values(44100, 48000, 96000),
@@ -141,12 +161,12 @@ class LoopsOnJack : public ::testing::TestWithParam<int> {};
 
 // A loop set by hand (in, then out 0.37 s later) on a track of noise: in the capture each
 // pass repeats the one before after the loop's length in the file x server rate / file rate,
-// within 2 frames, over every pair of passes the capture saw on time.
+// within 2 frames, over every pair of passes the capture saw on time while the gauge was on time.
 TEST_P(LoopsOnJack, ALoopsPassesLastItsLengthAtTheServersRate)
 {
     const int rate = GetParam();
     JackMix mix(rate);
-    ASSERT_TRUE(mix.start());
+    ASSERT_TRUE(mix.start()) << mix.why;
     Rig& rig = mix.rig;
     const QString noise = rig.dir.filePath("noise.wav");
     std::uint32_t seed = 12345;
@@ -167,18 +187,12 @@ TEST_P(LoopsOnJack, ALoopsPassesLastItsLengthAtTheServersRate)
     const double period = double(length) * rate / kFileRate;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
+    // each pair of passes (both windows and the frames between them) is one window of the rule
     const auto p = size_t(std::lround(period));
     const size_t w = 4096;
-    for (int attempt = 0;; ++attempt) {
-        std::vector<size_t> gaps;
-        const std::vector<float> x = mix.capture(4, gaps);
-        int judged = 0;
-        double worst = 0;
-        for (size_t at = 0; at + p + w + 32 < x.size(); at += p) {
-            // both windows and the frames between them on time
-            if (std::any_of(gaps.begin(), gaps.end(),
-                            [&](size_t g) { return g + size_t(kGapNews) > at && g < at + p + w + 32; }))
-                continue;
+    std::vector<double> offs;
+    const periodjudge::Ruling r =
+        mix.judged(4, 0, p + w + 32, p, 3, "the loop's passes", [&](const std::vector<float>& x, size_t at) {
             double best = -2;
             size_t lag = 0;
             for (size_t l = p - 20; l <= p + 20; ++l)
@@ -186,21 +200,18 @@ TEST_P(LoopsOnJack, ALoopsPassesLastItsLengthAtTheServersRate)
                     best = c;
                     lag = l;
                 }
-            ASSERT_GT(best, 0.5) << "pass at " << at << ": no repeat near " << period << " frames";
-            worst = std::max(worst, std::abs(double(lag) - period));
-            EXPECT_NEAR(double(lag), period, 2.0) << "pass at " << at;
-            ++judged;
-        }
-        if (judged < 3) {
-            if (attempt < 3) continue;
-            rig.engine->desinit();
-            GTEST_SKIP() << "the capture saw fewer than 3 passes on time: " << judged << ", " << gaps.size() << " gaps";
-        }
-        std::printf("%d Hz server: loop of %lld file frames, %.2f server frames; %d passes judged, worst off by %.2f\n",
-                    rate, static_cast<long long>(length), period, judged, worst);
-        break;
-    }
+            // no repeat near the loop's length: a lag far off
+            offs.push_back(best > 0.5 ? double(lag) - period : 1e9);
+        });
     rig.engine->desinit();
+    RULED(r);
+    double worst = 0;
+    for (double off : offs) {
+        EXPECT_NEAR(off, 0.0, 2.0) << "a pass's repeat, in frames off the loop's " << period;
+        worst = std::max(worst, std::abs(off));
+    }
+    std::printf("%d Hz server: loop of %lld file frames, %.2f server frames; %zu passes judged, worst off by %.2f\n",
+                rate, static_cast<long long>(length), period, offs.size(), worst);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, LoopsOnJack, ::testing::Values(44100, 48000),
