@@ -77,9 +77,10 @@ struct JackMix {
         return {probe->channel(0).begin(), probe->channel(0).begin() + std::ptrdiff_t(n)};
     }
 
-    // Runs captures of `seconds` by the rule until `needed` windows were clear (or the bound
-    // passed): `from`, `length` and `step` place the windows in each capture, `read` gets the
-    // capture and each clear window's start.
+    // Runs captures of `seconds` by the rule until `needed` windows were clear (or 30 s passed:
+    // the five cases of the binary as a whole stay within its watch): `from`, `length` and
+    // `step` place the windows in each capture, `read` gets the capture and each clear
+    // window's start.
     template <typename Read>
     periodjudge::Ruling judged(double seconds, size_t from, size_t length, size_t step, int needed,
                                const std::string& what, Read read)
@@ -98,7 +99,7 @@ struct JackMix {
                 }
                 return t;
             },
-            needed, periodjudge::retrySeconds(40), what, nullptr);
+            needed, periodjudge::retrySeconds(30), what, nullptr);
     }
 
     int period;
