@@ -423,6 +423,26 @@ TEST(DeckLoad, UnloadAndLoadStopTheScanFirst)
 
 namespace {
 
+// Loads a and b in turn `times` times on a loading thread while `meanwhile` runs on this one,
+// again and again until the loads are done; the number of loads that succeeded.
+template <typename Meanwhile>
+int loadOnAThread(Rig& rig, const QString& a, const QString& b, int times, Meanwhile meanwhile)
+{
+    std::atomic<bool> done{false};
+    std::atomic<int> loads{0};
+    std::thread loader([&] {
+        for (int i = 0; i < times; ++i) {
+            const QString f = i % 2 ? a : b;
+            rig.deck->filename = f;
+            if (rig.deck->Load(f)) ++loads;
+        }
+        done = true;
+    });
+    while (!done) meanwhile();
+    loader.join();
+    return loads;
+}
+
 // The loading thread loads while the UI thread ticks, plays, seeks and the output pulls.
 TEST(DeckLoadThreads, LoadingThreadAgainstTickAndOutput)
 {
@@ -432,27 +452,16 @@ TEST(DeckLoadThreads, LoadingThreadAgainstTickAndOutput)
     ASSERT_TRUE(tone(b, 48000, 1.0, 440));
     Rig rig(1);
     ASSERT_TRUE(rig.load(a));
-    std::atomic<bool> done{false};
-    std::atomic<int> loads{0};
-    std::thread loader([&] {
-        for (int i = 0; i < 20; ++i) {
-            const QString f = i % 2 ? a : b;
-            rig.deck->filename = f;
-            if (rig.deck->Load(f)) ++loads;
-        }
-        done = true;
-    });
     std::vector<int16_t> buf(2048);
     int round = 0;
-    while (!done) {
+    const int loads = loadOnAThread(rig, a, b, 20, [&] {
         rig.deck->fchangetimerTimer();
         if (round % 3 == 0) rig.deck->Play();
         if (round % 5 == 0) rig.deck->SetPosition(40000);
         if (round % 7 == 0) rig.deck->Stop();
         sound::getData(rig.deck->CMaster, buf.data(), int(buf.size() * 2));
         ++round;
-    }
-    loader.join();
+    });
     EXPECT_EQ(loads, 20);
     EXPECT_TRUE(rig.deck->loaded);
     rig.deck->fchangetimerTimer();
@@ -473,26 +482,15 @@ TEST(DeckLoadWhilePulled, NothingOfTheNewTrackReachesTheOutputBeforePlay)
     ASSERT_TRUE(tone(b, 44100, 2.0, 660));
     Rig rig(1);
     ASSERT_TRUE(rig.load(a));
-    std::atomic<bool> done{false};
-    std::atomic<int> loads{0};
-    std::thread loader([&] {
-        for (int i = 0; i < 60; ++i) {
-            const QString f = i % 2 ? a : b;
-            rig.deck->filename = f;
-            if (rig.deck->Load(f)) ++loads;
-        }
-        done = true;
-    });
     std::vector<int16_t> buf(256);
     int16_t loudest = 0;
     int pulls = 0;
-    while (!done) {
+    const int loads = loadOnAThread(rig, a, b, 60, [&] {
         const int got = sound::getData(rig.deck->CMaster, buf.data(), int(buf.size() * 2));
         ++pulls;
         for (int i = 0; i < std::max(got, 0) / 2; ++i)
             loudest = std::max<int16_t>(loudest, int16_t(std::abs(buf[size_t(i)])));
-    }
-    loader.join();
+    });
     EXPECT_EQ(loads, 60);
     EXPECT_GT(pulls, 60);
     EXPECT_EQ(loudest, 0) << "the output heard a deck that was loading, stopped";
