@@ -307,22 +307,25 @@ periodjudge::Evidence Session::evidence() const
     const periodjudge::Clock clock = captureClock();
     const int64_t heard = framesHeard();
     for (const Span& x : xrunSpans()) e.lost.push_back({x.from, x.to});
-    // every callback that began more than one and a half periods after the one before
+    // every late period: a callback that began two periods or more after the one before (the
+    // capture logs those over one and a half)
+    const double periodMs = 1e3 * (server_ ? server_->period() : 256) / kRate;
     QFile late(artifacts_ + QStringLiteral("/capture.f32.late"));
     if (late.open(QIODevice::ReadOnly))
         for (const QByteArray& line : late.readAll().split('\n')) {
             const QList<QByteArray> v = line.simplified().split(' ');  // frame, ms, gap ms
             bool ok = false;
             const qint64 at = v.value(0).toLongLong(&ok);
-            if (!ok) continue;
-            const qint64 reach = qint64(v.value(2).toDouble() * kRate / 1000) + 512;
+            const double gapMs = v.value(2).toDouble();
+            if (!ok || gapMs < periodjudge::kLatePeriods * periodMs) continue;
+            const qint64 reach = qint64(gapMs * kRate / 1000) + 512;
             e.lost.push_back({at - reach, at + reach});
         }
     e.programLate = int(e.lost.size());
     const double from = clock.msAt(0), to = clock.msAt(heard);
     const MachineGauge::Log log = gauge_.read();
     const int64_t pad = kRate / 20;
-    for (const MachineGauge::MsSpan& g : log.lateOrUnknown(from, to))
+    for (const MachineGauge::MsSpan& g : log.periodsLateOrUnknown(from, to))
         e.gauge.push_back({clock.frameAt(g.from) - pad, clock.frameAt(g.to) + pad});
     e.gaugeLate = log.latePeriods(from, to);
     // the program's own, as it printed them at exit

@@ -100,7 +100,7 @@ public:
     double xServerRunMs(double from, double to) const { return xServer_.runMs(from, to); }
     periodjudge::Clock captureClock() const;
     // What the capture went through, in its frames, for the judges' rule (periodjudge.h): the
-    // periods it lost (xruns, late callbacks), the gauge's late spans and, once the program
+    // periods it lost (xruns, late periods), the gauge's late periods and, once the program
     // has printed them at exit, the program's own late periods (an overrun on a CPU whose
     // sleeper was late too counts as the gauge's).
     periodjudge::Evidence evidence() const;

@@ -2,7 +2,7 @@
 // connect() wires it to another client's output ports, frames() tells how much came in.
 // Cycles the server ran without it (an overloaded server skips clients) and cycles after an
 // xrun (stale sound possible) are gaps in what it took: gaps() tells where. Callbacks that
-// began more than one and a half periods after the one before are late(); clock() holds when
+// began two periods or more after the one before (periodjudge::kLatePeriods) are late(); clock() holds when
 // (CLOCK_MONOTONIC) each callback began, for the machine gauge's judge (periodjudge.h).
 #pragma once
 
@@ -136,7 +136,8 @@ private:
         } else if (now != p->last_ + n) {
             p->markGap(at);
         }
-        if (!fresh && p->lastMs_ > 0 && ms - p->lastMs_ > 1.5e3 * n / jack_get_sample_rate(p->client_)) {
+        if (!fresh && p->lastMs_ > 0 &&
+            ms - p->lastMs_ >= periodjudge::kLatePeriods * 1e3 * n / jack_get_sample_rate(p->client_)) {
             const size_t l = p->lateCount_.load();
             if (l < p->lateAt_.size()) p->lateAt_[l] = at;
             p->lateCount_.store(l + 1);

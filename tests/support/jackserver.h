@@ -281,6 +281,7 @@ public:
     const std::string& name() const { return name_; }
     pid_t pid() const { return pid_; }  // to freeze it (SIGSTOP) and thaw it
     int rate() const { return rate_; }
+    int period() const { return period_; }
     // the server runs real-time (its driver's thread under a real-time policy)
     bool realTime() const { return realTime_; }
 

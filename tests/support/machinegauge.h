@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "tests/support/jackserver.h"
+#include "tests/support/periodjudge.h"
 #include "tests/support/spans.h"
 #include "tests/support/toolprocess.h"
 
@@ -44,17 +45,27 @@ public:
         int cpus = 0;
         double periodMs = 0;
         std::vector<MsSpan> late;  // every late event, merged where they overlap, in order
+        // the bare client's late periods (periodjudge::kLatePeriods) and the server's xruns,
+        // merged where they overlap, in order: where the gauge's periods were late
+        std::vector<MsSpan> periodsLate;
         int jackLate = 0, xruns = 0, sleeperLate = 0;
         long long stealStart = -1, stealNow = -1;  // clock ticks
         std::vector<std::pair<double, long long>> steals;  // each alive line's time and steal so far
 
-        // late events of the bare client (late callbacks, xruns) that end in [from, to)
+        // late periods of the bare client and xruns of its server that end in [from, to)
         int latePeriods(double from, double to) const
         {
             int n = 0;
             for (const auto& [kind, span] : events)
-                if ((kind == "jack" || kind == "xrun") && span.to >= from && span.to < to) ++n;
+                if (isLatePeriod(kind, span) && span.to >= from && span.to < to) ++n;
             return n;
+        }
+        // a late callback of the bare client (the gauge logs those over one and a half periods)
+        // two periods late or more, or an xrun
+        bool isLatePeriod(const std::string& kind, const MsSpan& span) const
+        {
+            if (kind == "xrun") return true;
+            return kind == "jack" && span.to - span.from >= periodjudge::kLatePeriods * periodMs;
         }
         // the milliseconds of [from, to) the gauge was late in (or did not speak for)
         double lateMs(double from, double to) const
@@ -67,10 +78,20 @@ public:
         // the log does not speak for (before ready, after the last alive) counted as late
         std::vector<MsSpan> lateOrUnknown(double from, double to, double padMs = 0) const
         {
+            return orUnknown(late, from, to, padMs);
+        }
+        // the same of the gauge's late periods alone: the spans an audio judge's windows are
+        // the machine's in (periodjudge.h)
+        std::vector<MsSpan> periodsLateOrUnknown(double from, double to, double padMs = 0) const
+        {
+            return orUnknown(periodsLate, from, to, padMs);
+        }
+        std::vector<MsSpan> orUnknown(const std::vector<MsSpan>& spans, double from, double to, double padMs) const
+        {
             std::vector<MsSpan> out;
             if (!ready) return {{from, to}};
             if (from < readyMs) out.push_back({from, std::min(to, readyMs)});
-            for (const MsSpan& s : late)
+            for (const MsSpan& s : spans)
                 if (s.to + padMs > from && s.from - padMs < to) out.push_back({s.from - padMs, s.to + padMs});
             if (to > aliveMs) out.push_back({std::max(from, aliveMs), to});
             return out;
@@ -276,13 +297,17 @@ public:
                 l.stealNow = steal;
             }
         }
-        std::sort(l.late.begin(), l.late.end(), [](const MsSpan& a, const MsSpan& b) { return a.from < b.from; });
-        std::vector<MsSpan> merged;
-        for (const MsSpan& s : l.late) {
-            if (!merged.empty() && s.from <= merged.back().to) merged.back().to = std::max(merged.back().to, s.to);
-            else merged.push_back(s);
+        for (const auto& [kind, span] : l.events)
+            if (l.isLatePeriod(kind, span)) l.periodsLate.push_back(span);
+        for (std::vector<MsSpan>* list : {&l.late, &l.periodsLate}) {
+            std::sort(list->begin(), list->end(), [](const MsSpan& a, const MsSpan& b) { return a.from < b.from; });
+            std::vector<MsSpan> merged;
+            for (const MsSpan& s : *list) {
+                if (!merged.empty() && s.from <= merged.back().to) merged.back().to = std::max(merged.back().to, s.to);
+                else merged.push_back(s);
+            }
+            *list = std::move(merged);
         }
-        l.late = std::move(merged);
         return l;
     }
 

@@ -9,7 +9,10 @@
 //   (measured: a capture that missed 109 cycles with the gauge on time, beside takes that
 //   matched the master at 0.9997 or better). What the program lost shows in the windows judged.
 // - A window the gauge was late in (the capture lost something in it or not) is the
-//   machine's: not judged.
+//   machine's: not judged. The gauge is late where its bare client's periods were late
+//   (kLatePeriods) or its server told of an xrun; its sleepers' late wakes tell whose an
+//   overrun of the program's was (MachineGauge::Log::tookTheCpu), not whether a window's
+//   periods came on time.
 // Too few clear windows: the step runs again while the test's bound allows; after that the
 // test is skipped with the figures, never passed and never failed for the machine.
 //
@@ -29,6 +32,15 @@
 #include "tests/support/spans.h"
 
 namespace periodjudge {
+
+// A period is late when its callback began two periods or more after the one before: a whole
+// cycle's time went by without one, and the server may have skipped it. A callback that began
+// later than one period but sooner than two kept the server's schedule: the dummy driver
+// sleeps that much less before the next cycle, and without an xrun nothing is lost (of 50
+// passes of a loop on a quiet host, the 12 that lost whole periods each had an xrun and a
+// callback two periods late or more in them; the 16 with neither, only callbacks up to 1.99
+// periods late, were every one exact).
+constexpr double kLatePeriods = 2.0;
 
 using spans::Span;
 using spans::Spans;
@@ -82,7 +94,7 @@ private:
 
 // What a capture went through, in its frames.
 struct Evidence {
-    Spans lost;   // periods the capture did not see on time: cycles missed, xruns, late callbacks
+    Spans lost;   // periods the capture did not see on time: cycles missed, xruns, late periods
     Spans gauge;  // the gauge was late (or did not speak)
     Spans own;    // the program's own render-domain waits and callback overruns
     int programLate = 0;  // late periods of the program's server the capture counted

@@ -1,6 +1,7 @@
 // What a JackProbe's capture went through, for the rule of periodjudge.h: the cycles it missed,
-// those whose sound this process's JACK outputs did not deliver in time, and its late callbacks, the machine gauge's late spans and this process's own late periods
-// (the sound layer's), all in frames of the capture.
+// those whose sound this process's JACK outputs did not deliver in time, and its late periods;
+// the machine gauge's late periods and this process's own late periods (the sound layer's), all
+// in frames of the capture.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,7 @@ inline void addGaugeAndOwn(Evidence& e, const Clock& clock, int rate, const Mach
     const int64_t pad = rate / 20;
     const double from = clock.msAt(0), to = clock.msAt(int64_t(captured));
     const MachineGauge::Log log = gauge.read();
-    for (const MachineGauge::MsSpan& s : log.lateOrUnknown(from, to))
+    for (const MachineGauge::MsSpan& s : log.periodsLateOrUnknown(from, to))
         e.gauge.push_back({clock.frameAt(s.from) - pad, clock.frameAt(s.to) + pad});
     e.gaugeLate = log.latePeriods(from, to);
     // an overrun (or a wait for one) while the machine had its CPU is the machine's

@@ -53,7 +53,8 @@ Tally tallyOf(const std::vector<Span>& windows, const Evidence& e)
 Evidence fromLog(const MachineGauge::Log& log, const Clock& c, double fromMs, double toMs)
 {
     Evidence e;
-    for (const MachineGauge::MsSpan& s : log.lateOrUnknown(fromMs, toMs)) e.gauge.push_back({c.frameAt(s.from), c.frameAt(s.to)});
+    for (const MachineGauge::MsSpan& s : log.periodsLateOrUnknown(fromMs, toMs))
+        e.gauge.push_back({c.frameAt(s.from), c.frameAt(s.to)});
     e.gaugeLate = log.latePeriods(fromMs, toMs);
     return e;
 }
@@ -68,27 +69,35 @@ TEST(PeriodJudge, TheGaugesLogIsReadWithItsSilenceCountedLate)
     const std::string path = writeLog(
         "ready 1000.0 cpus 2 period 5.805\n"
         "late cpu1 2000.0 2004.0\n"
-        "late jack 2002.0 2012.0\n"
+        "late jack 2002.0 2011.0\n"
         "alive 2100.0 7 300\n"
+        "late jack 3000.0 3012.0\n"
         "late xrun 5000.0 5000.0\n"
         "alive 9000.0 9 1500\n");
     const MachineGauge::Log log = MachineGauge::parse(path);
     std::remove(path.c_str());
     ASSERT_TRUE(log.ready);
     EXPECT_EQ(log.cpus, 2);
-    EXPECT_EQ(log.jackLate, 1);
+    EXPECT_EQ(log.jackLate, 2);
     EXPECT_EQ(log.xruns, 1);
     EXPECT_EQ(log.sleeperLate, 1);
     EXPECT_EQ(log.stealNow - log.stealStart, 2);
     // the sleeper's and the client's late spans overlap: one span
-    ASSERT_EQ(log.late.size(), 2u);
+    ASSERT_EQ(log.late.size(), 3u);
     EXPECT_DOUBLE_EQ(log.late[0].from, 2000.0);
-    EXPECT_DOUBLE_EQ(log.late[0].to, 2012.0);
+    EXPECT_DOUBLE_EQ(log.late[0].to, 2011.0);
+    // a late period is a callback two periods late or more, or an xrun: a callback 1.55
+    // periods late kept the server's schedule, and a late sleeper is no period of the gauge's
     EXPECT_EQ(log.latePeriods(0, 10000), 2);
+    ASSERT_EQ(log.periodsLate.size(), 2u);
+    EXPECT_DOUBLE_EQ(log.periodsLate[0].from, 3000.0);
+    EXPECT_DOUBLE_EQ(log.periodsLate[1].from, 5000.0);
+    EXPECT_TRUE(log.periodsLateOrUnknown(1500, 2500).empty());
+    EXPECT_EQ(log.lateOrUnknown(1500, 2500).size(), 1u);
     // before ready and after the last alive the gauge did not speak: late
     EXPECT_DOUBLE_EQ(log.lateMs(500, 1500), 500.0);
     EXPECT_DOUBLE_EQ(log.lateMs(8000, 10000), 1000.0);
-    EXPECT_DOUBLE_EQ(log.lateMs(3000, 4000), 0.0);
+    EXPECT_DOUBLE_EQ(log.lateMs(3500, 4500), 0.0);
 }
 
 TEST(PeriodJudge, TheClockTurnsMillisecondsIntoFramesAndBack)
@@ -121,7 +130,8 @@ TEST(PeriodJudge, EachWindowIsReadByTheRule)
 TEST(PeriodJudge, AGaugeLateThroughoutGivesARetryThenASkipWithTheFigures)
 {
     std::string late;
-    for (int ms = 1000; ms < 21000; ms += 400) late += "late cpu0 " + std::to_string(ms) + ".0 " + std::to_string(ms + 5) + ".0\n";
+    for (int ms = 1000; ms < 21000; ms += 400)
+        late += "late jack " + std::to_string(ms) + ".0 " + std::to_string(ms + 12) + ".0\n";
     const std::string path = writeLog("ready 900.0 cpus 1 period 5.805\n" + late + "alive 22000.0 0 3000\n");
     const MachineGauge::Log log = MachineGauge::parse(path);
     std::remove(path.c_str());
@@ -150,7 +160,7 @@ TEST(PeriodJudge, AGaugeLateThroughoutGivesARetryThenASkipWithTheFigures)
     EXPECT_EQ(all.attempts, 2);
     EXPECT_EQ(all.clear, 0);
     EXPECT_EQ(all.machine, 40);
-    EXPECT_NE(r.why.find("late periods of the program 2, of the gauge 0; clear windows 0 of 40"), std::string::npos)
+    EXPECT_NE(r.why.find("late periods of the program 2, of the gauge 100; clear windows 0 of 40"), std::string::npos)
         << r.why;
 }
 

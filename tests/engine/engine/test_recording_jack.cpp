@@ -568,7 +568,7 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
             }
             const int64_t f = at - int64_t(renderedBase);
             c.add(f, ms);
-            if (lastMs > 0 && ms - lastMs > 1.5e3 * kPeriod / kRate) ++inEv.programLate;
+            if (lastMs > 0 && ms - lastMs >= periodjudge::kLatePeriods * 1e3 * kPeriod / kRate) ++inEv.programLate;
             if (lastMs > 0 && ms - lastMs >= 100.0) inEv.lost.push_back({f - 2 * kPeriod, f + 2 * kPeriod});
             lastMs = ms;
         }
