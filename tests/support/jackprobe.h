@@ -2,8 +2,9 @@
 // connect() wires it to another client's output ports, frames() tells how much came in.
 // Cycles the server ran without it (an overloaded server skips clients) and cycles after an
 // xrun (stale sound possible) are gaps in what it took: gaps() tells where. Callbacks that
-// began two periods or more after the one before (periodjudge::kLatePeriods) are late(); clock() holds when
-// (CLOCK_MONOTONIC) each callback began, for the machine gauge's judge (periodjudge.h).
+// began two periods or more after the one before (periodjudge::kLatePeriods) are late();
+// clock() holds when (CLOCK_MONOTONIC) each callback began, for the machine gauge's judge
+// (periodjudge.h).
 #pragma once
 
 #include <jack/jack.h>
