@@ -150,14 +150,17 @@ Match match(const std::vector<float>& take, const std::vector<float>& capture, c
         // a loss near it may have moved the lag by its length (a callback late by a tenth of a
         // second: the recorder pulled by the no-sound clock meanwhile)
         const bool lossBefore = i > 0 && periodjudge::touches(ev.lost, from0 - int64_t(w), from0 + int64_t(w));
-        const int64_t reach = i == 0 || lossBefore ? rate / 2 : 64;
-        const auto [found, best] = bestLag(take, at, capture, lag, reach, w);
-        // Past a loss the wide search may settle on another stretch of the repeating tone when
-        // the capture lost this one (a quiet run: three half seconds after losses matched one
-        // stretch of the capture at 0.91-0.93, from lags 33,000 frames apart). A lag that moved
-        // to a poor match is not taken: the half second is seen where the lag before it puts it,
-        // next to the loss. A lag that moved to a good match is the recorder's own jump.
-        const bool moved = lossBefore && std::abs(found - lag) > 64 && best < 0.99;
+        const bool wide = i == 0 || lossBefore;
+        const auto [found, best] = bestLag(take, at, capture, lag, wide ? rate / 2 : 64, w);
+        // A wide search may settle on another stretch of the repeating tone when the capture
+        // lost this one: past a loss (a quiet run: three half seconds after losses matched one
+        // stretch of the capture at 0.91-0.93, from lags 33,000 frames apart), and at the take's
+        // start (a busy run: the first half second matched at 0.91 the capture's half second
+        // before the take began, when the capture had missed cycles of the take). A lag
+        // that moved to a poor match is not taken: the half second is seen where the lag before
+        // it (or the take's start) puts it, next to the loss. A lag that moved to a good match
+        // is the recorder's own jump, or the time the start took.
+        const bool moved = wide && std::abs(found - lag) > 64 && best < 0.99;
         if (!moved) lag = found;
         const int64_t from = int64_t(at) + lag, to = from + int64_t(w);
         if (within(plays, from - rate / 10, to)) continue;
@@ -410,30 +413,44 @@ TEST(RecordingOnJackJudge, AWrongRecordingFailsOnACleanCapture)
     EXPECT_LT(worst, 0.99) << "a recording with holes in it matched the master; " << all.figures();
 }
 
-// A capture that lost a second of the take and holds another stretch of the tone there (the
+// A capture that lost a stretch of the take and holds another stretch of the tone there (the
 // capture client missed it): the half seconds whose own stretch the capture lacks are not
 // judged against the stretch that happens to match best, and the take is still judged whole
-// where the capture has it.
+// where the capture has it. The capture lost a second in the middle of the take, or most of
+// its first half second, where the only wide search is the first one (the capture holds the
+// master from before the take began).
 TEST(RecordingOnJackJudge, AHalfSecondTheCaptureLostIsNotJudgedAtAnotherStretch)
 {
     const auto tone = [](double t, double hz) {
         return float(0.4 * (0.7 + 0.3 * std::sin(2 * M_PI * 1.3 * t)) * std::sin(2 * M_PI * hz * t));
     };
     const int rate = kFileRate;
-    const int64_t lag = rate / 5, lostFrom = lag + rate * 3 / 2, lostTo = lag + rate * 5 / 2;
-    std::vector<float> take(size_t(rate) * 4), capture(size_t(rate) * 5);
-    for (size_t i = 0; i < take.size(); ++i) take[i] = tone(double(i) / rate, 330);
-    for (size_t c = 0; c < capture.size(); ++c) {
-        const double t = double(int64_t(c) - lag) / rate;
-        // where the capture lost the take: a stretch of the tone from elsewhere, a little off
-        capture[c] = int64_t(c) >= lostFrom && int64_t(c) < lostTo ? tone(t + 0.37, 333) : t < 0 ? 0 : tone(t, 330);
+    const int64_t lag = rate;
+    struct Case {
+        const char* what;
+        int64_t lostFrom, lostTo;  // frames of the take the capture lost
+        int lost, clear;           // half seconds at least not judged for it, and judged
+    };
+    const Case cases[] = {
+        {"a second in the middle", rate * 3 / 2, rate * 5 / 2, 4, 6},
+        {"the first half second but its first tenth", rate / 10, rate / 2, 1, 10},
+    };
+    for (const Case& k : cases) {
+        std::vector<float> take(size_t(rate) * 4), capture(size_t(rate) * 6);
+        for (size_t i = 0; i < take.size(); ++i) take[i] = tone(double(i) / rate, 330);
+        for (size_t c = 0; c < capture.size(); ++c) {
+            const int64_t i = int64_t(c) - lag;
+            const double t = double(i) / rate;
+            // where the capture lost the take: a stretch of the tone from elsewhere, a little off
+            capture[c] = i >= k.lostFrom && i < k.lostTo ? tone(t + 0.37, 333) : tone(t, 330);
+        }
+        periodjudge::Evidence ev;
+        ev.lost.push_back({lag + k.lostFrom, lag + k.lostTo});
+        const Match m = match(take, capture, ev, lag, rate);
+        EXPECT_GE(m.worst, 0.99) << k.what << "; " << m.tally.figures();
+        EXPECT_GE(m.tally.lostOnTime, k.lost) << k.what << "; " << m.tally.figures();
+        EXPECT_GE(m.tally.clear, k.clear) << k.what << "; " << m.tally.figures();
     }
-    periodjudge::Evidence ev;
-    ev.lost.push_back({lostFrom, lostTo});
-    const Match m = match(take, capture, ev, lag, rate);
-    EXPECT_GE(m.worst, 0.99) << m.tally.figures();
-    EXPECT_GE(m.tally.lostOnTime, 4) << m.tally.figures();
-    EXPECT_GE(m.tally.clear, 6) << m.tally.figures();
 }
 
 // A minute's take at 48 kHz in 128-frame periods while deck A plays under key lock, 2 % fast,
