@@ -122,9 +122,10 @@ struct Take {
 // evidence (a tap inside the program, which sees every frame rendered) every half second is
 // judged. One that holds the tenth of a second after a press of PLAY (`plays`, in frames of the
 // capture) is not looked at: the master fades a starting deck in over 128 frames, the
-// recording takes the deck before that fade. Take and capture run on one clock: past the first
-// half second the lag is looked for near the last one, and farther only near a loss; where that
-// farther look finds no good match, the half second is read as lost beside that loss.
+// recording takes the deck before that fade. Take and capture run on one clock: the take begins
+// where its first half second that matches well puts it; past the first half second the lag
+// is looked for near the last one, and farther only near a loss; where a farther look finds no
+// good match, the half second is read as lost beside that loss, or where the take begins.
 struct Match {
     double worst = 1;
     periodjudge::Tally tally;
@@ -139,7 +140,16 @@ Match match(const std::vector<float>& take, const std::vector<float>& capture, c
     std::vector<size_t> windows;
     for (size_t at = 0; at + w <= take.size(); at += w / 2) windows.push_back(at);
     if (take.size() > w) windows.push_back(take.size() - w);
-    int64_t lag = near;
+    // where the take begins in the capture: the lag of its first half second that matches well
+    // (the start may take a while, and the first half second may be one the capture lost)
+    int64_t begins = near;
+    for (size_t at : windows) {
+        const auto [found, best] = bestLag(take, at, capture, near, rate / 2, w);
+        if (best < 0.99) continue;
+        begins = found;
+        break;
+    }
+    int64_t lag = begins;
     const auto within = [](const std::vector<size_t>& marks, int64_t from, int64_t to) {
         return std::any_of(marks.begin(), marks.end(), [&](size_t g) { return int64_t(g) > from && int64_t(g) < to; });
     };
@@ -151,15 +161,15 @@ Match match(const std::vector<float>& take, const std::vector<float>& capture, c
         // second: the recorder pulled by the no-sound clock meanwhile)
         const bool lossBefore = i > 0 && periodjudge::touches(ev.lost, from0 - int64_t(w), from0 + int64_t(w));
         const bool wide = i == 0 || lossBefore;
-        const auto [found, best] = bestLag(take, at, capture, lag, wide ? rate / 2 : 64, w);
+        const auto [found, best] = bestLag(take, at, capture, i == 0 ? near : lag, wide ? rate / 2 : 64, w);
         // A wide search may settle on another stretch of the repeating tone when the capture
         // lost this one: past a loss (a quiet run: three half seconds after losses matched one
         // stretch of the capture at 0.91-0.93, from lags 33,000 frames apart), and at the take's
         // start (a busy run: the first half second matched at 0.91 the capture's half second
         // before the take began, when the capture had missed cycles of the take). A lag
         // that moved to a poor match is not taken: the half second is seen where the lag before
-        // it (or the take's start) puts it, next to the loss. A lag that moved to a good match
-        // is the recorder's own jump, or the time the start took.
+        // it puts it (the first, where the take begins), next to the loss. A lag that moved to
+        // a good match is the recorder's own jump, or the time the start took.
         const bool moved = wide && std::abs(found - lag) > 64 && best < 0.99;
         if (!moved) lag = found;
         const int64_t from = int64_t(at) + lag, to = from + int64_t(w);
