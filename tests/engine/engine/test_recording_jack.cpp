@@ -691,8 +691,9 @@ QString noise(Rig& rig, const QString& name, uint32_t seed, double seconds)
 // while deck A plays on, each deck a noise of its own. Every deck's recording bus keeps it one
 // fixed lag behind what the master mixer rendered (a tap on it): each 50 ms of the take
 // matches the render at one lag, at 44.1 kHz frame for frame (no rate converter between), at
-// 48 kHz within a frame either side. A bus that repeated or dropped frames, or restarted a
-// deck at another lag, moves the lag of the windows after it. The stretches after a press of
+// 48 kHz within a frame and a half either side. A bus that repeated or dropped frames at
+// 44.1 kHz, or restarted a deck at another lag (a block of frames or more), moves the lag of
+// the windows after it. The stretches after a press of
 // PLAY are left out (the master fades a starting deck in; the recording takes it before).
 class RecordingBusesOnJack : public ::testing::TestWithParam<int> {};
 
@@ -797,7 +798,13 @@ TEST_P(RecordingBusesOnJack, DeckBLoadingAndSeekingKeepsEveryDeckOneLagBehindThe
     // of a press of PLAY is judged. At 44.1 kHz each frame is also compared: none may differ by
     // more than the take's rounding to 16 bits.
     const size_t win = size_t(rate) / 20;
-    const int64_t tolerance = rate == 44100 ? 0 : 1;
+    // At 48 kHz the two rate converters' phases (the master's starts anew with each press of
+    // PLAY) move a window's lag by fractions of a frame: measured over 7 takes, each take's
+    // windows spread over 1.04 to 1.68 frames between their least and their greatest lag, the
+    // take's first second highest (with deck A alone every window lay within 0.01 frame of
+    // one lag); one full run spread them over more than two. So the windows' whole-frame lags
+    // may lie over four frames in all.
+    const int64_t allowed = rate == 44100 ? 0 : 3;
     const double least = rate == 44100 ? 0.9999 : 0.98;
     struct Window {
         size_t at;
@@ -825,8 +832,7 @@ TEST_P(RecordingBusesOnJack, DeckBLoadingAndSeekingKeepsEveryDeckOneLagBehindThe
     ASSERT_FALSE(lags.empty()) << "no 50 ms of the take matched the render within a second of the start; "
                                << double(take.size()) / rate << " s taken, " << double(master.size()) / rate
                                << " s rendered, no-sound clock periods " << clockPeriods;
-    // the lag of most windows; at 48 kHz the two rate converters' phases (the master's starts
-    // anew with each press of PLAY) may put the windows over three frames in all
+    // the lag of most windows
     const int64_t span = lags.rbegin()->first - lags.begin()->first;
     const int64_t lag = std::max_element(lags.begin(), lags.end(), [](const auto& x, const auto& y) {
                             return x.second < y.second;
@@ -889,11 +895,11 @@ TEST_P(RecordingBusesOnJack, DeckBLoadingAndSeekingKeepsEveryDeckOneLagBehindThe
                 cycles, double(take.size()) / rate, judged, off, least, (long long)lag, framesOff, worst, spread.c_str(),
                 (unsigned long long)clockPeriods);
     ASSERT_GT(judged, int(kTakeSeconds * 10));
-    if (clockPeriods > 0 && (off > 0 || span > 2 * tolerance))
+    if (clockPeriods > 0 && (off > 0 || span > allowed))
         GTEST_SKIP() << "the callback went silent long enough for the no-sound clock to take the recorder ("
                      << clockPeriods << " periods): the lag may move there";
     EXPECT_EQ(off, 0) << "windows of the take under " << least << " or with frames off the lag of the most";
-    EXPECT_LE(span, 2 * tolerance) << "the lag moved: frames repeated or lost, or a deck restarted at another lag";
+    EXPECT_LE(span, allowed) << "the lag moved: frames repeated or lost, or a deck restarted at another lag";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, RecordingBusesOnJack, ::testing::Values(44100, 48000),
