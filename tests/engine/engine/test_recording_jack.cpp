@@ -141,10 +141,13 @@ Match match(const std::vector<float>& take, const std::vector<float>& capture, c
     for (size_t at = 0; at + w <= take.size(); at += w / 2) windows.push_back(at);
     if (take.size() > w) windows.push_back(take.size() - w);
     // where the take begins in the capture: the lag of its first half second that matches well
-    // (the start may take a while, and the first half second may be one the capture lost)
+    // (the start may take a while, and the first half second may be one the capture lost); the
+    // first half second's own wide search is this one's first
+    std::pair<int64_t, double> first{near, 0};
     int64_t begins = near;
-    for (size_t at : windows) {
-        const auto [found, best] = bestLag(take, at, capture, near, rate / 2, w);
+    for (size_t k = 0; k < windows.size(); ++k) {
+        const auto [found, best] = bestLag(take, windows[k], capture, near, rate / 2, w);
+        if (k == 0) first = {found, best};
         if (best < 0.99) continue;
         begins = found;
         break;
@@ -161,7 +164,7 @@ Match match(const std::vector<float>& take, const std::vector<float>& capture, c
         // second: the recorder pulled by the no-sound clock meanwhile)
         const bool lossBefore = i > 0 && periodjudge::touches(ev.lost, from0 - int64_t(w), from0 + int64_t(w));
         const bool wide = i == 0 || lossBefore;
-        const auto [found, best] = bestLag(take, at, capture, i == 0 ? near : lag, wide ? rate / 2 : 64, w);
+        const auto [found, best] = i == 0 ? first : bestLag(take, at, capture, lag, wide ? rate / 2 : 64, w);
         // A wide search may settle on another stretch of the repeating tone when the capture
         // lost this one: past a loss (a quiet run: three half seconds after losses matched one
         // stretch of the capture at 0.91-0.93, from lags 33,000 frames apart), and at the take's
