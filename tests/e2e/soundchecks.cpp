@@ -427,6 +427,10 @@ std::optional<std::vector<int64_t>> loopPassLengths(const std::vector<float>& x,
         }
     }
     if (agreeing * 2 <= found.size()) return std::nullopt;
+    // A period that fewer than three clear stretches measured may be one across a loss that
+    // every stretch of the first pass spanned (a few periods short): each pass is then searched
+    // as widely as one across a skipped span, and a clear one is still measured to the frame.
+    const int64_t clearReach = byClear ? kNear : kAcrossXrun;
     std::vector<int64_t> lengths;
     int64_t last = from;
     for (int k = 1; k <= passes; ++k) {
@@ -434,9 +438,10 @@ std::optional<std::vector<int64_t>> loopPassLengths(const std::vector<float>& x,
         // frame apart, never as an error that adds up
         const int64_t expected = last + period;
         const bool clear = !touches(skipped, last, expected + loopPassTail(approxLen));
-        const int64_t lagLo = expected - from - (clear ? kNear : kAcrossXrun);
-        const int64_t lagHi = expected - from + (clear ? kNear : kAcrossXrun);
-        const auto [lag, bc] = clear ? bestLag(x, from, x, n, lagLo, lagHi) : lagOnItself(x, d, from, n, lagLo, lagHi);
+        const int64_t reach = clear ? clearReach : kAcrossXrun;
+        const int64_t lagLo = expected - from - reach, lagHi = expected - from + reach;
+        const auto [lag, bc] =
+            reach == kNear ? bestLag(x, from, x, n, lagLo, lagHi) : lagOnItself(x, d, from, n, lagLo, lagHi);
         // a clear pass that does not repeat the first is a broken loop; one across a skipped
         // span may have lost more than the search reaches: the passes after it are not measured
         if (bc < 0.9) {

@@ -152,7 +152,9 @@ TEST(E2eChecks, DriftIsTheOffsetsTrendNotItsMix)
 // is left out, the rest are still judged; a loss in the first pass moves the start past it,
 // so that the period is not measured across it. A pass that lost more than the search reaches
 // where an xrun was counted ends the measuring (the passes before it are judged); the same
-// loss where none was counted is a loop that broke.
+// loss where none was counted is a loop that broke. A loss at the end of the first pass that
+// every stretch of it spans measures a period two periods short: the clear passes after it are
+// still found, at their true length.
 TEST(E2eChecks, LoopPassesEqualAndUnequal)
 {
     const std::vector<float> src = groove(126, true, 4, 3);
@@ -165,17 +167,19 @@ TEST(E2eChecks, LoopPassesEqualAndUnequal)
         bool found;
         size_t judged;
         int64_t spread;
+        double lostAt = 0.5;  // where in its pass the loss lies
     } cases[] = {{0, 4, 0, false, true, 10, 0},  {5, 4, 0, false, true, 10, 5},   {0, 4, 256, true, true, 9, 0},
                  {0, 4, 256, false, false, 0, 0}, {0, 0, 256, true, true, 10, 0}, {5, 0, 256, true, true, 10, 5},
-                 {0, 4, 8192, true, true, 4, 0},  {0, 4, 8192, false, false, 0, 0}};
+                 {0, 4, 8192, true, true, 4, 0},  {0, 4, 8192, false, false, 0, 0}, {0, 0, 512, true, true, 9, 0, 0.97}};
     for (const Case& c : cases) {
         std::vector<float> x(kRate, 0.01f);  // what came before the loop
         Spans xruns;
         for (int pass = 0; pass < 14; ++pass) {
             if (pass == c.lostPass && c.lost) {
-                x.insert(x.end(), src.begin(), src.begin() + len / 2);
+                const auto at = int64_t(double(len) * c.lostAt);
+                x.insert(x.end(), src.begin(), src.begin() + at);
                 xruns.push_back({int64_t(x.size()) - 2048, int64_t(x.size()) + 2048});
-                x.insert(x.end(), src.begin() + len / 2 + c.lost, src.begin() + len);
+                x.insert(x.end(), src.begin() + at + c.lost, src.begin() + len);
             } else {
                 x.insert(x.end(), src.begin(), src.begin() + len);
             }
