@@ -168,9 +168,10 @@ TEST(E2eChecks, LoopPassesEqualAndUnequal)
         size_t judged;
         int64_t spread;
         double lostAt = 0.5;  // where in its pass the loss lies
-    } cases[] = {{0, 4, 0, false, true, 10, 0},  {5, 4, 0, false, true, 10, 5},   {0, 4, 256, true, true, 9, 0},
-                 {0, 4, 256, false, false, 0, 0}, {0, 0, 256, true, true, 10, 0}, {5, 0, 256, true, true, 10, 5},
-                 {0, 4, 8192, true, true, 4, 0},  {0, 4, 8192, false, false, 0, 0}, {0, 0, 512, true, true, 9, 0, 0.97}};
+    } cases[] = {
+        {0, 4, 0, false, true, 10, 0},   {5, 4, 0, false, true, 10, 5},    {0, 4, 256, true, true, 9, 0},
+        {0, 4, 256, false, false, 0, 0}, {0, 0, 256, true, true, 10, 0},   {5, 0, 256, true, true, 10, 5},
+        {0, 4, 8192, true, true, 4, 0},  {0, 4, 8192, false, false, 0, 0}, {0, 0, 512, true, true, 9, 0, 0.97}};
     for (const Case& c : cases) {
         std::vector<float> x(kRate, 0.01f);  // what came before the loop
         Spans xruns;
