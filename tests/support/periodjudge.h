@@ -42,18 +42,6 @@ namespace periodjudge {
 // periods late, were every one exact).
 constexpr double kLatePeriods = 2.0;
 
-// A build instrumented by a sanitizer runs the callbacks' work several times slower than the
-// program does: on a busy machine a callback that takes a period and a half there is the
-// instrumentation's speed, which no gauge on the machine sees (measured: a 4.0 ms overrun of
-// a 2.7 ms period under the address sanitizer at load 10, its CPU never taken). Its overruns
-// shorter than this many periods are put with the machine's; a longer stall (the test seam's
-// 50 ms of a 5.8 ms period) is the program's there too.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double kInstrumentedOverrunPeriods = 4.0;
-#else
-constexpr double kInstrumentedOverrunPeriods = 0.0;
-#endif
-
 using spans::Span;
 using spans::Spans;
 using spans::touches;

@@ -31,14 +31,7 @@ inline void addGaugeAndOwn(Evidence& e, const Clock& clock, int rate, const Mach
         const double a = double(o.fromNs) / 1e6, b = double(o.toNs) / 1e6;
         if (b < from || a > to) continue;
         const Span s{clock.frameAt(a) - period, clock.frameAt(b) + period};
-        const double periodMs = double(period) * 1e3 / rate;
-        const bool instrumented = !o.wait && b - a < kInstrumentedOverrunPeriods * periodMs;
         if (log.tookTheCpu(o.cpuFrom, o.cpuTo, a, b)) {
-            e.gauge.push_back(s);
-        } else if (instrumented) {
-            std::printf("an overrun of %.1f ms (%.1f periods) on cpus %d/%d in an instrumented build: put with "
-                        "the machine's\n",
-                        b - a, (b - a) / periodMs, o.cpuFrom, o.cpuTo);
             e.gauge.push_back(s);
         } else {
             // what a failing judge saw, for its reader: when, which kind, where, and the gauge
