@@ -94,6 +94,7 @@
 #include "tests/support/jackserver.h"
 #include "tests/support/jacksystemdevice.h"
 #include "tests/support/machinegauge.h"
+#include "tests/support/overruntrace.h"
 #include "tests/support/toolprocess.h"
 
 using namespace sound;
@@ -218,21 +219,6 @@ struct Labels {
     }
 };
 
-const char* kindName(Kind k)
-{
-    switch (k) {
-    case Kind::Decoder: return "decoder";
-    case Kind::Reverse: return "reverse";
-    case Kind::Tempo: return "tempo";
-    case Kind::Mixer: return "mixer";
-    case Kind::Push: return "bus";
-    case Kind::Dsp: return "dsp";
-    case Kind::Fx: return "fx";
-    case Kind::None: return "commands";
-    default: return "other";
-    }
-}
-
 struct Recorder : GraphMutex::Timing, RenderTiming {
     explicit Recorder(std::size_t n) : waits(n), callbackCpu(n)
     {
@@ -331,7 +317,7 @@ struct Recorder : GraphMutex::Timing, RenderTiming {
             for (std::size_t j = 0; j < order.size() && j < 4; ++j) {
                 const Item& it = l.items[order[j]];
                 const int lab = l.label[order[j]];
-                std::fprintf(out, " %s%s%s %.3f/%.3f ms", kindName(it.kind),
+                std::fprintf(out, " %s%s%s %.3f/%.3f ms", renderKindName(it.kind),
                              lab >= 0 ? (it.on ? " on " : " ") : "", lab >= 0 && labels ? labels->name[lab] : "",
                              double(it.cpuNs) / 1e6, double(it.wallNs) / 1e6);
                 std::fprintf(out, j + 1 < order.size() && j < 3 ? ";" : "");

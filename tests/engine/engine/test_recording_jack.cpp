@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include <QDir>
@@ -24,6 +25,7 @@
 #include "tests/support/jackprobe.h"
 #include "tests/support/jackserver.h"
 #include "tests/support/machinegauge.h"
+#include "tests/support/overruntrace.h"
 #include "tests/support/periodjudge.h"
 #include "tests/support/probejudge.h"
 #include "platform/sound/sound.h"
@@ -476,6 +478,9 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
 {
     constexpr int kRate = 48000, kPeriod = 128;
     constexpr double kTakeSeconds = 60;
+    // what each callback that overran its period did, for the reader of a judge that rules an
+    // overrun the program's (made first: it outlives the output whose callbacks it times)
+    const auto overruns = std::make_unique<OverrunTrace>();
     Bench s(kRate, kPeriod);
     ASSERT_TRUE(s.start(kTakeSeconds + 10)) << s.why;
     ASSERT_TRUE(s.openEngine(true)) << s.why;
@@ -561,6 +566,7 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     const std::vector<size_t> gaps = probe->gaps(sound::jackMissedCycles());
     const periodjudge::Evidence ev = periodjudge::probeEvidence(*probe, s.gauge, captured, kPeriod, kGapNews);
     e.desinit();
+    sound::setRenderTiming(nullptr);
 
     const testsupport::Wav w = testsupport::readWav(file);
     ASSERT_EQ(w.channels, 2);
@@ -608,6 +614,7 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
             if (periodjudge::touches(inEv.lost, g.from, g.to)) nearLosses.push_back(g);
         inEv.gauge = std::move(nearLosses);
     }
+    if (!ev.own.empty() || !inEv.own.empty()) overruns->print();
     // a render wait or a period of the no-sound clock comes of a callback silent for a tenth of
     // a second: the program's unless the gauge was late then too
     const MachineGauge::Log log = s.gauge.read();
