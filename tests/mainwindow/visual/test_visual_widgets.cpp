@@ -518,6 +518,8 @@ TEST(VisualWidgets, TheMetersAndTheirLedsPaintAtMostOnceADisplayFrame)
         s.v.init(&s.deckA, &s.deckB);
         s.v.suspender();
         window.show();
+        // the window's first paint, as it is shown, is not a frame's
+        QCoreApplication::processEvents();
         Paints paints;
         for (QObject* o : std::initializer_list<QObject*>{&meterA, &meterB, &ledA, &ledB}) o->installEventFilter(&paints);
         const int seconds = 2;
