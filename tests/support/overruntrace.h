@@ -60,7 +60,7 @@ public:
     // Prints each callback kept: when it ended (CLOCK_MONOTONIC ms), its times, the kernel's
     // counts, the CPU time its streams and processors account for, and the four that took
     // longest. A stream whose CPU time passed its wall time shows the thread's CPU clock charged
-    // with time that was not its work (a virtual CPU the host held).
+    // with time that was not its work (most likely while the host held its virtual CPU).
     void print() const
     {
         const std::size_t n = std::min(n_.load(), kept_.size());
