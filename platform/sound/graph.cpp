@@ -21,6 +21,7 @@ namespace {
 thread_local int holds = 0;
 thread_local int tlRenderNesting = 0;  // this thread's sections inside the render domain
 thread_local std::int64_t tlSectionCpu0 = 0;  // this thread's CPU time when its section began
+thread_local std::int64_t tlSectionWall0 = 0;  // and the wall clock then
 thread_local std::int64_t tlWaitCpu = 0;  // the CPU time its last wait to enter took
 thread_local std::int64_t holdStartCpu = 0, holdStartWall = 0;
 thread_local bool holdTimed = false;  // the outermost hold began while timing was on
@@ -170,6 +171,23 @@ void RenderTrace::end(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t peri
                                       now.ru_nvcsw - trace.start.ru_nvcsw, now.ru_nivcsw - trace.start.ru_nivcsw};
     if (RenderTiming* t = renderTimingNow.load(std::memory_order_acquire))
         t->callback(cpuNs, wallNs, periodNs, waitNs, cpuFrom, cpuTo, kernel, trace.items, trace.count);
+}
+
+std::int64_t RenderTrace::work(std::int64_t cpuNs, std::int64_t wallNs)
+{
+    return trace.on ? work(trace.items, trace.count, cpuNs, wallNs)
+                    : std::clamp<std::int64_t>(cpuNs, 0, std::max<std::int64_t>(wallNs, 0));
+}
+
+std::int64_t RenderTrace::work(const RenderTiming::Item* items, int count, std::int64_t cpuNs, std::int64_t wallNs)
+{
+    std::int64_t worked = 0, scopesCpu = 0, scopesWall = 0;
+    for (int i = 0; i < count; ++i) {
+        worked += std::clamp<std::int64_t>(items[i].cpuNs, 0, std::max<std::int64_t>(items[i].wallNs, 0));
+        scopesCpu += items[i].cpuNs;
+        scopesWall += items[i].wallNs;
+    }
+    return worked + std::clamp<std::int64_t>(cpuNs - scopesCpu, 0, std::max<std::int64_t>(wallNs - scopesWall, 0));
 }
 
 void RenderTrace::Scope::push(Handle h, Kind k, Handle on)
@@ -361,6 +379,7 @@ std::int64_t Graph::enterRender()
     }
     renderSeq_.fetch_add(1, std::memory_order_seq_cst);
     tlSectionCpu0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
+    tlSectionWall0 = nowNs(CLOCK_MONOTONIC);
     tlWaitCpu = waited > 0 ? tlSectionCpu0 - waitCpu0 : 0;
     applyIncoming();
     return waited;
@@ -370,6 +389,8 @@ std::int64_t Graph::lastWaitCpuNs()
 {
     return tlWaitCpu;
 }
+
+Graph::Clocks Graph::sectionStart() { return {tlSectionCpu0, tlSectionWall0}; }
 
 void Graph::applyIncoming()
 {
@@ -411,7 +432,9 @@ void Graph::leaveRender()
     const std::uint64_t n = sectionRetiredCount_;
     sectionRetired_ = nullptr;
     sectionRetiredCount_ = 0;
-    lastSectionCpuNs_.store(nowNs(CLOCK_THREAD_CPUTIME_ID) - tlSectionCpu0, std::memory_order_relaxed);
+    lastSectionCpuNs_.store(
+        RenderTrace::work(nowNs(CLOCK_THREAD_CPUTIME_ID) - tlSectionCpu0, nowNs(CLOCK_MONOTONIC) - tlSectionWall0),
+        std::memory_order_relaxed);
     lastSectionCpuId_.store(sched_getcpu(), std::memory_order_relaxed);
     renderSeq_.fetch_add(1, std::memory_order_seq_cst);
     renderHeld_.store(false, std::memory_order_release);

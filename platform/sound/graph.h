@@ -137,6 +137,16 @@ public:
     // cpuFrom: the CPU the callback began on (the one it ends on is read here, when timing is on)
     static void end(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs, int cpuFrom);
     static bool on();
+    // The work in a span of a callback whose CPU clock ran cpuNs while its wall clock ran wallNs,
+    // the span holding every scope traced since begin(). A thread cannot work longer than the
+    // time that passed, so CPU time past the wall time is time its clock was charged late: on a
+    // virtual machine the clock can stand while the host holds the CPU and jump by that time
+    // when it gives it back. A traced callback's scopes and the rest of the span are bounded
+    // apart, since the clock can stand in one scope and jump in the next; without a trace the
+    // span is bounded as a whole.
+    static std::int64_t work(std::int64_t cpuNs, std::int64_t wallNs);
+    // The same over given scopes' own times (a scope's time less its inner scopes').
+    static std::int64_t work(const RenderTiming::Item* items, int count, std::int64_t cpuNs, std::int64_t wallNs);
     class Scope {
     public:
         Scope(Handle h, Kind k, Handle on = 0)
@@ -183,10 +193,16 @@ public:
     // The CPU time this thread spent waiting to enter in its last enterRender (ns, 0 when it
     // did not wait): the wait spins on its core, so its thread's CPU clock runs on meanwhile.
     static std::int64_t lastWaitCpuNs();
+    // When this thread's section in the render domain began (after any wait): its CPU clock and
+    // the wall clock then, read together.
+    struct Clocks {
+        std::int64_t cpuNs = 0, wallNs = 0;
+    };
+    static Clocks sectionStart();
     static bool inRender();
     static int renderNesting();                 // this thread's sections inside it
-    // The last section that ended: the CPU time its thread spent inside it and the CPU it
-    // left on. Read by the audio thread that waited for it, right after it entered.
+    // The last section that ended: the CPU time its thread spent inside it (at most the wall
+    // time it took: see RenderTrace::work) and the CPU it left on. Read by the audio thread that waited for it, right after it entered.
     std::int64_t lastSectionCpuNs() const { return lastSectionCpuNs_.load(std::memory_order_relaxed); }
     int lastSectionCpuId() const { return lastSectionCpuId_.load(std::memory_order_relaxed); }
     // Destroys r on the reaper thread once this render section is over (render domain).

@@ -160,11 +160,22 @@ void OutputDevice::render(float* out, int frames)
     mix(out, frames);
     leave(frames);
     renderingInRealTime = wasRealTime;
-    const std::int64_t end = nowNs(CLOCK_MONOTONIC);
-    const std::int64_t wall = end - wall0, cpu = nowNs(CLOCK_THREAD_CPUTIME_ID) - cpu0;
+    const std::int64_t end = nowNs(CLOCK_MONOTONIC), cpuEnd = nowNs(CLOCK_THREAD_CPUTIME_ID);
+    const std::int64_t wall = end - wall0, cpu = cpuEnd - cpu0;
     // its own work: a wait to enter spins on the core, but the other callback's work (or the
-    // CPU that other callback lost) is not this one's
-    const std::int64_t own = cpu - (waited > 0 ? Graph::lastWaitCpuNs() : 0);
+    // CPU that other callback lost) is not this one's. Before its section and in it, each part
+    // counts at most the wall time it took, so CPU time charged late for the wait is not work.
+    const std::int64_t waitCpu = waited > 0 ? Graph::lastWaitCpuNs() : 0;
+    const Graph::Clocks section = Graph::sectionStart();
+    std::int64_t own;
+    if (section.wallNs >= wall0) {
+        own = RenderTrace::work(cpuEnd - section.cpuNs, end - section.wallNs) +
+              std::clamp<std::int64_t>(section.cpuNs - cpu0 - waitCpu, 0,
+                                       std::max<std::int64_t>(section.wallNs - wall0 - waited, 0));
+    } else {
+        // a section already open on this thread when the callback began
+        own = RenderTrace::work(cpu - waitCpu, wall - waited);
+    }
     const double period = double(frames) * 1e9 / rate_;
     RenderTrace::end(cpu, wall, std::int64_t(period), waited, cpuFrom);
     callbacks_.fetch_add(1, std::memory_order_relaxed);
@@ -172,9 +183,7 @@ void OutputDevice::render(float* out, int frames)
     cpuNs_.fetch_add(std::uint64_t(cpu), std::memory_order_relaxed);
     wallNs_.fetch_add(std::uint64_t(wall), std::memory_order_relaxed);
     if (double(wall) > period) late_.fetch_add(1, std::memory_order_relaxed);
-    // its own work passed the period, and it was late: CPU time beyond the wall time it took is
-    // not work (a host that takes the CPU away charges the time to the thread on it; a callback
-    // of 0.0 ms was seen with more than a period of CPU time)
+    // its own work passed the period, and it was late
     if (double(own) > period && double(wall) > period) {
         lateCpu_.fetch_add(1, std::memory_order_relaxed);
         noteOwnLate(wall0, end, false, cpuFrom, sched_getcpu());

@@ -1,6 +1,7 @@
 // Devices and outputs: the no-sound device, ALSA through a file PCM (every sample captured,
 // unpaced: frame counts are bounded) and JACK on a dummy server of our own (paced, counted
 // in samples by a capture client).
+#include "platform/sound/graph.h"
 #include "platform/sound/sound.h"
 
 #include "tests/support/alsafilepcms.h"
@@ -419,6 +420,48 @@ TEST_F(Devices, JackCallbackThatRunsLongMakesTheNextOneLate)
     ASSERT_TRUE(waitFor([&] { return getDeviceStats(dev, st) && st.callbacks > at + 10; }));
     EXPECT_GE(jackLateness().lateStarts, before.lateStarts + 1);
     EXPECT_TRUE(freeDevice(dev));
+}
+
+// A callback's work is its CPU time, each part bounded by the wall time it took: on a virtual
+// machine the thread's CPU clock can stand while the host holds the CPU and then jump by that
+// time within microseconds, so the jump is not work. Times in microseconds; the span is the
+// callback's section, holding the scopes.
+TEST(RenderWork, CpuTimeChargedLateIsNotWork)
+{
+    using Item = RenderTiming::Item;
+    struct Case {
+        const char* what;
+        std::vector<Item> scopes;
+        std::int64_t cpu, wall, work;
+    };
+    const Case cases[] = {
+        // seen on a 2.67 ms period: the clock stood through the master mixer's own 2.96 ms
+        // and jumped in deck B's next 14 us
+        {"the clock stands in one scope and jumps in the next",
+         {{1, Kind::Mixer, 0, 10, 2962}, {2, Kind::Mixer, 0, 2906, 14}},
+         2950,
+         3000,
+         48},
+        {"real work counts whole",
+         {{1, Kind::Mixer, 0, 1000, 1010}, {2, Kind::Tempo, 2, 1500, 1520}},
+         2600,
+         2650,
+         2600},
+        {"work outside every scope counts", {{1, Kind::Mixer, 0, 30, 40}}, 2530, 2600, 30 + 2500},
+        {"a jump outside every scope, where the rest took 10 us", {{1, Kind::Mixer, 0, 30, 2590}}, 2530, 2600, 30 + 10},
+        {"no scopes: the span as a whole", {}, 22000, 10, 10},
+        {"no scopes, real work", {}, 800, 900, 800},
+    };
+    for (const Case& c : cases) {
+        std::vector<Item> ns = c.scopes;
+        for (Item& i : ns) {
+            i.cpuNs *= 1000;
+            i.wallNs *= 1000;
+        }
+        EXPECT_EQ(RenderTrace::work(ns.data(), int(ns.size()), c.cpu * 1000, c.wall * 1000), c.work * 1000) << c.what;
+    }
+    // without a trace on this thread, the span is bounded as a whole
+    EXPECT_EQ(RenderTrace::work(22'000'000, 10'000), 10'000);
 }
 
 // One callback loses its CPU inside the render domain (a sleep stands for the host taking its
