@@ -4,10 +4,12 @@
 #include "platform/sys/threadrules.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include <jack/jack.h>
 
@@ -48,11 +50,13 @@ std::string clientOf(const std::string& port) { return port.substr(0, port.find(
 
 }  // namespace
 
-std::vector<std::uint32_t> jackMissedCycles()
+std::uint64_t jackMissedSoFar() { return missedCount.load(std::memory_order_acquire); }
+
+std::vector<std::uint32_t> jackMissedCycles(std::uint64_t since)
 {
     const std::uint64_t n = missedCount.load(std::memory_order_acquire);
     std::vector<std::uint32_t> v;
-    for (std::uint64_t i = n > kMissedRing ? n - kMissedRing : 0; i < n; ++i)
+    for (std::uint64_t i = std::max(since, n > kMissedRing ? n - kMissedRing : 0); i < n; ++i)
         v.push_back(missedAt[i % kMissedRing].load(std::memory_order_relaxed));
     return v;
 }
@@ -83,6 +87,7 @@ Error JackOutput::open(int, int, int)
         return Error::Device;
     }
     gone_ = false;
+    closing_ = false;
     rate_ = int(jack_get_sample_rate(client_));
     channels_ = std::clamp(entry_.outputChannels, 1, kMaxChannels);
     period_ = int(jack_get_buffer_size(client_));
@@ -197,6 +202,11 @@ void JackOutput::close()
     // the dead server's shared memory, which libjack may have mapped anew for a client opened
     // since (a segfault inside jack_client_close). What it holds stays with the process.
     if (!gone_) {
+        closing_.store(true, std::memory_order_seq_cst);
+        // a callback that saw closing_ unset ends within its period; one still under way after
+        // a second is held where no wait of ours helps (its server stopped calling)
+        for (int i = 0; i < 1000 && inProcess_.load(std::memory_order_seq_cst); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (wired_) keepConnections();
         const jacksection::Section inLibjack;
         jack_deactivate(client_);
@@ -220,6 +230,14 @@ int JackOutput::process(unsigned frames, void* self)
     if (!named) {
         threads::setName("jack-output");  // a system call that does not block, once
         named = true;
+    }
+    // under way before closing_ is read; close() sets closing_ before it reads inProcess_: one of
+    // the two sees the other's store
+    d->inProcess_.store(true, std::memory_order_seq_cst);
+    if (d->closing_.load(std::memory_order_seq_cst)) {
+        for (jack_port_t* p : d->ports_) std::memset(jack_port_get_buffer(p, frames), 0, sizeof(float) * frames);
+        d->inProcess_.store(false, std::memory_order_release);
+        return 0;
     }
     const std::int64_t now = nowNs(CLOCK_MONOTONIC), last = d->lastStartNs_.exchange(now, std::memory_order_relaxed);
     if (last != 0 && double(now - last) > 1.5e9 * frames / d->rate_) lateStarts.fetch_add(1, std::memory_order_relaxed);
@@ -253,6 +271,7 @@ int JackOutput::process(unsigned frames, void* self)
     // done after the cycle's end: the server may have played this cycle without our sound
     if (cycleEnd != 0 && jack_get_time() > cycleEnd) missed(frameTime);
     d->cycles_.fetch_add(1, std::memory_order_release);
+    d->inProcess_.store(false, std::memory_order_release);
     return 0;
 }
 

@@ -56,6 +56,11 @@ private:
     bool wired_ = false;  // open() went through: what is connected to its ports is worth keeping
     std::vector<float> mix_;  // interleaved, resized only while process() cannot run
     std::atomic<bool> running_{false}, gone_{false};
+    // libjack stops the process thread of a client it deactivates by cancelling it where it
+    // stands, in the middle of a callback too: close() first makes the callbacks silent
+    // (closing_) and waits for the one under way (inProcess_), so that none is cut off inside
+    // the render domain and leaves it held
+    std::atomic<bool> closing_{false}, inProcess_{false};
     std::atomic<std::int64_t> lastStartNs_{0};  // CLOCK_MONOTONIC; 0 before the first callback
     // Counted at the end of each callback (release) and read once no callback can come any more
     // (acquire): what the callbacks read of this object is ordered before its release and free.

@@ -472,7 +472,12 @@ JackLateness jackLateness();
 // The cycles (by the server's frame time at their start) whose sound a JACK client of ours did
 // not deliver in time, the latest 4096: cycles the server ran without it, and cycles whose
 // callback ended after the cycle's own end. What the server played then was not ours.
-std::vector<std::uint32_t> jackMissedCycles();
+// `since`: only those missed after jackMissedSoFar() read that count. A frame time tells a
+// cycle only on its own server: every server counts its frames from its start, so a cycle
+// missed on a server before may have a frame time that comes again on the next.
+std::vector<std::uint32_t> jackMissedCycles(std::uint64_t since = 0);
+// how many cycles the JACK clients of this process have missed so far
+std::uint64_t jackMissedSoFar();
 
 // The late periods that are this process's own, the last kOwnLateKept since it started: each
 // device callback whose own work (its thread's CPU time, less its wait to enter the render

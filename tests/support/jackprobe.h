@@ -4,7 +4,8 @@
 // xrun (stale sound possible) are gaps in what it took: gaps() tells where. Callbacks that
 // began two periods or more after the one before (periodjudge::kLatePeriods) are late();
 // clock() holds when (CLOCK_MONOTONIC) each callback began, for the machine gauge's judge
-// (periodjudge.h).
+// (periodjudge.h). gapsAndMissed() adds the cycles this process's JACK outputs missed since
+// the probe opened.
 #pragma once
 
 #include <jack/jack.h>
@@ -20,13 +21,17 @@
 #include <ctime>
 #include <unistd.h>
 
+#include "platform/sound/sound.h"
 #include "tests/support/periodjudge.h"
 
 class JackProbe {
 public:
     JackProbe(const std::string& name, int ports, size_t capacityFrames)
-        : capacity_(capacityFrames), data_(ports, std::vector<float>(capacityFrames)),
-          anchorFrame_(capacityFrames / 16 + 1), anchorMs_(capacityFrames / 16 + 1),
+        : missedSince_(sound::jackMissedSoFar()),
+          capacity_(capacityFrames),
+          data_(ports, std::vector<float>(capacityFrames)),
+          anchorFrame_(capacityFrames / 16 + 1),
+          anchorMs_(capacityFrames / 16 + 1),
           cycles_(capacityFrames / 16 + 16)
     {
         client_ = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
@@ -92,6 +97,11 @@ public:
         std::sort(v.begin(), v.end());
         return v;
     }
+
+    // The gaps, and the cycles this process's JACK outputs missed on this probe's server: those
+    // missed since the probe opened (a server of a test before this one, long gone, counted its
+    // frames from 0 too).
+    std::vector<size_t> gapsAndMissed() const { return gaps(sound::jackMissedCycles(missedSince_)); }
 
     // where (in frames taken) the gaps lie, since the last restart. Past the gaps it can hold,
     // what follows the last one held is not known to be on time: a gap every period stands
@@ -178,6 +188,7 @@ private:
         gapCount_.store(g + 1);
     }
 
+    std::uint64_t missedSince_;  // the cycles missed before the probe opened are another server's
     jack_client_t* client_ = nullptr;
     std::vector<jack_port_t*> ports_;
     size_t capacity_;

@@ -51,7 +51,7 @@ inline Evidence probeEvidence(const JackProbe& probe, const MachineGauge& gauge,
                               int64_t gapNews = 8192)
 {
     Evidence e;
-    const std::vector<size_t> gaps = probe.gaps(sound::jackMissedCycles()), late = probe.late();
+    const std::vector<size_t> gaps = probe.gapsAndMissed(), late = probe.late();
     for (size_t g : gaps) e.lost.push_back({int64_t(g) - gapNews, int64_t(g) + period});
     for (size_t l : late) e.lost.push_back({int64_t(l) - 2 * period, int64_t(l) + 2 * period});
     e.programLate = int(gaps.size() + late.size());

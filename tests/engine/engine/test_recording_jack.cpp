@@ -298,7 +298,7 @@ Attempt threeTakes(Bench& s, const std::function<void(std::vector<float>&)>& spo
     // the gauge writes its log every 100 ms
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const size_t captured = probe.frames();
-    const std::vector<size_t> gaps = probe.gaps(sound::jackMissedCycles());
+    const std::vector<size_t> gaps = probe.gapsAndMissed();
     const periodjudge::Evidence ev = periodjudge::probeEvidence(probe, s.gauge, captured, int64_t(s.period), kGapNews);
     const std::vector<float> master(probe.channel(0).begin(), probe.channel(0).begin() + std::ptrdiff_t(captured));
 
@@ -563,7 +563,7 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     // the gauge writes its log every 100 ms
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const size_t captured = probe->frames();
-    const std::vector<size_t> gaps = probe->gaps(sound::jackMissedCycles());
+    const std::vector<size_t> gaps = probe->gapsAndMissed();
     const periodjudge::Evidence ev = periodjudge::probeEvidence(*probe, s.gauge, captured, kPeriod, kGapNews);
     e.desinit();
     sound::setRenderTiming(nullptr);

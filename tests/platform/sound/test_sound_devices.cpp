@@ -21,6 +21,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <memory>
 #include <numbers>
 #include <thread>
 
@@ -509,6 +511,81 @@ TEST_F(Devices, AWaitForACallbackThatLostItsCpuIsNotAnOwnLatePeriod)
                               << " ms on cpus " << o.cpuFrom << "/" << o.cpuTo;
     EXPECT_TRUE(freeDevice(jack));
     EXPECT_TRUE(freeDevice(pcm));
+}
+
+// libjack stops the process thread of a client it deactivates by cancelling it where it
+// stands: a JACK output closed while its callback renders leaves the render domain free, or
+// every later change of the graph would wait for it for ever.
+TEST_F(Devices, AJackOutputClosedWhileItRendersLeavesTheRenderDomainFree)
+{
+    JackServer server;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(refreshDevices());
+    const DeviceRef jack{DeviceApi::Jack, jackDeviceNamed("system")};
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_TRUE(initDevice(jack));
+        Handle m = createMixer(44100, 2, Decode | NonStop);
+        ASSERT_NE(m, 0u);
+        // each callback runs past its 5.8 ms period in the render domain, asleep there (a point
+        // where a thread may be cancelled): the server is done with the cycle before it is
+        ASSERT_NE(setDsp(m, [](Handle, Handle, float*, int) { std::this_thread::sleep_for(8ms); }), 0u);
+        ASSERT_NE(openOutput(jack, m, {}), 0u);
+        DeviceStats st;
+        ASSERT_TRUE(waitFor([&] { return getDeviceStats(jack, st) && st.callbacks > 20; }));
+        ASSERT_TRUE(freeDevice(jack));
+        // a change of the graph, made by this thread as the render domain once no device renders
+        auto freed = std::make_shared<std::promise<bool>>();
+        std::future<bool> done = freed->get_future();
+        std::thread([freed, m] { freed->set_value(freeStream(m)); }).detach();
+        ASSERT_EQ(done.wait_for(10s), std::future_status::ready)
+            << "round " << round << ": the render domain was still held 10 s after the output closed";
+        EXPECT_TRUE(done.get());
+    }
+}
+
+// A cycle a JACK output missed is told by the server's frame time, which every server counts
+// from its start: the cycles missed on a server before, whose frame times come again on the
+// next, are not gaps of a probe on the next.
+TEST_F(Devices, CyclesMissedOnAServerBeforeAreNotGapsOfTheNext)
+{
+    std::vector<std::uint32_t> before;
+    std::atomic<int> stalls{0};  // the next callbacks that run past their cycle's end
+    {
+        JackServer server;
+        ASSERT_TRUE(server.start());
+        ASSERT_TRUE(refreshDevices());
+        const DeviceRef jack{DeviceApi::Jack, jackDeviceNamed("system")};
+        ASSERT_TRUE(initDevice(jack));
+        Handle m = createMixer(44100, 2, Decode | NonStop);
+        ASSERT_NE(m, 0u);
+        ASSERT_NE(setDsp(m,
+                         [&](Handle, Handle, float*, int) {
+                             if (stalls.load() > 0) {
+                                 stalls.fetch_sub(1);
+                                 std::this_thread::sleep_for(15ms);
+                             }
+                         }),
+                  0u);
+        ASSERT_NE(openOutput(jack, m, {}), 0u);
+        const std::uint64_t from = jackMissedSoFar();
+        DeviceStats st;
+        ASSERT_TRUE(waitFor([&] { return getDeviceStats(jack, st) && st.callbacks > 300; }));
+        stalls = 3;
+        ASSERT_TRUE(waitFor([&] { return stalls.load() == 0 && jackMissedSoFar() >= from + 3; }));
+        before = jackMissedCycles(from);
+        EXPECT_TRUE(freeDevice(jack));
+    }
+    ASSERT_FALSE(before.empty());
+    JackServer next;
+    ASSERT_TRUE(next.start());
+    // the probe takes the next server's cycles from its first to past the frame times missed before
+    const size_t n = size_t(*std::max_element(before.begin(), before.end())) + 44100;
+    JackProbe probe("probe", 1, n);
+    ASSERT_TRUE(probe.ok());
+    ASSERT_TRUE(waitFor([&] { return probe.frames() >= n; }));
+    // those frame times are cycles of this server as well: told by frame time alone, they were gaps
+    EXPECT_GT(probe.gaps(before).size(), probe.gaps().size());
+    EXPECT_EQ(probe.gapsAndMissed(), probe.gaps());
 }
 
 // The JACK server dies under a running output: an error code, no crash, no hang, and the
