@@ -145,6 +145,10 @@ bool Session::startProgram(int timeoutMs)
         error_ = QStringLiteral("step 'start': ") + Paths::program() + QStringLiteral(" did not start");
         return false;
     }
+    // the UI thread (the main thread: its id is the process's) sampled every millisecond
+    if (!uiThread_.start(program_.pid(), 1, program_.pid()))
+        std::printf(
+            "e2e: the program's UI thread could not be sampled: its CPU time is not told from the gauge's gaps\n");
     window_ = waitWindow(program_.pid(), QStringLiteral("^OSTRELKORVANTA v2.0$"), timeoutMs, 1000);
     if (window_.isEmpty()) {
         error_ = QStringLiteral("step 'start': no main window within %1 s").arg(timeoutMs / 1000);
@@ -394,6 +398,14 @@ void Session::finish()
     if (server_) server_->stop();
     gauge_.stop();
     xServer_.stop();
+    uiThread_.stop();
+}
+
+std::vector<stallshare::RunSample> Session::uiThreadRun() const
+{
+    std::vector<stallshare::RunSample> out;
+    for (const RunQueueWatch::Sample& s : uiThread_.samples()) out.push_back({s.ms, double(s.runNs) / 1e6});
+    return out;
 }
 
 QString Session::stderrText() const

@@ -17,6 +17,7 @@
 #include "tests/e2e/soundchecks.h"
 #include "tests/support/machinegauge.h"
 #include "tests/support/runqueuewatch.h"
+#include "tests/support/stallshare.h"
 #include "tests/support/periodjudge.h"
 
 class JackServer;
@@ -98,6 +99,8 @@ public:
     double xServerWaitMs(double from, double to) const { return xServer_.waitMs(from, to); }
     // and the milliseconds its threads ran meanwhile (drawing what the program asked, mostly)
     double xServerRunMs(double from, double to) const { return xServer_.runMs(from, to); }
+    // The program's UI thread's run time, sampled every millisecond from its start (monotonic ms)
+    std::vector<stallshare::RunSample> uiThreadRun() const;
     periodjudge::Clock captureClock() const;
     // What the capture went through, in its frames, for the judges' rule (periodjudge.h): the
     // periods it lost (xruns, late periods), the gauge's late periods and, once the program
@@ -128,7 +131,7 @@ private:
     std::unique_ptr<AlsaFilePcms> alsa_;
     std::unique_ptr<Child> capture_, bare_, midi_;
     MachineGauge gauge_;
-    RunQueueWatch xServer_;
+    RunQueueWatch xServer_, uiThread_;
     Child program_;
     std::unique_ptr<Places> places_;
     std::vector<std::pair<double, QString>> notes_;

@@ -384,6 +384,7 @@ struct SetState {
     std::map<std::string, int> runs;
     std::map<std::string, double> retrySpent;  // seconds each part ran again
     std::vector<QString> takes;  // the recording of each take (the first's copied aside when there is a second)
+    std::map<int, QImage> automixEntries;  // the window once automix's first walk loaded each deck's entry
 };
 SetState* state = nullptr;
 
@@ -1308,6 +1309,74 @@ TEST_F(E2eSet, Step4_Mix)
     state->mixed = true;
 }
 
+// One walk of automix through the playlist (run `run`, its marks with " run" after them):
+// both decks stopped by their CUE, entries 1 and 2 loaded on A and B from the playlist, the
+// automix section in the centre and its button pressed; then three changes, and a few seconds
+// of the last entry.
+void playAutomix(Session& r, int run)
+{
+    Places& p = r.places();
+    LibraryPlaces& lib = libraryPlaces();
+    const QRect host = p.rect(QStringLiteral("playlist"));
+    ASSERT_FALSE(host.isEmpty()) << "step 'automix playlist': the Playlists panel is not shown";
+    const QString step = run == 1 ? QStringLiteral("05") : QStringLiteral("05-run%1").arg(run);
+    click(p.centre(QStringLiteral("btncue1")));
+    click(p.centre(QStringLiteral("btncue2")));
+    for (int deck : {1, 2}) {
+        const QString label = QStringLiteral("artist%1").arg(deck);
+        // a walk to the playlist's end loads its first entry on the deck that comes free: where
+        // the deck shows the entry as the first walk loaded it, it holds it
+        QImage& loaded = state->automixEntries[deck];
+        if (!loaded.isNull() && p.changed(loaded, r.shot(step + QStringLiteral("-deck-%1").arg(deck)), label) < 0.05)
+            continue;
+        const QRect row = lib.row(Panel::playlists, host.size(), deck).translated(host.topLeft());
+        ASSERT_FALSE(row.isEmpty()) << "step 'cue up the playlist': no row " << deck << " in the Playlists grid";
+        click(row.center());
+        const QImage before = r.shot(step + QStringLiteral("-entry-%1").arg(deck));
+        click(p.centre(QStringLiteral("btnload%1").arg(deck)));
+        QImage after;
+        ASSERT_TRUE(r.waitChanged(before, label, 0.05, 20000, &after))
+            << "step 'cue up the playlist': deck " << deck << "'s artist label did not change within 20 s";
+        if (loaded.isNull()) loaded = after;
+    }
+    crossfade(r, 127, 64, 500);
+
+    const QImage section = showSection(r, "bax", "pautomix", step + QStringLiteral("-automix-section"));
+    mark(runMark("automix start", run));
+    click(p.centre(QStringLiteral("auto_enable")));
+    moveTo(p.inertSpot());
+    QImage lit;
+    EXPECT_TRUE(r.waitChanged(section, QStringLiteral("auto_enable"), 0.05, 5000, &lit))
+        << "step 'automix on': its button did not change within 5 s";
+    if (!lit.isNull()) {
+        lit.save(r.artifacts() + QStringLiteral("/") + step + QStringLiteral("-automix-on.png"));
+        EXPECT_GT(p.cellMatch(section, QStringLiteral("auto_enable"), 0), 0.98)
+            << "step 'automix on': before the click its button did not show the skin's normal cell";
+        EXPECT_GT(p.cellMatch(lit, QStringLiteral("auto_enable"), 1), 0.98)
+            << "step 'automix on': its button does not show the skin's lit cell";
+    }
+    // entry 1 (low) on A, then 2 (high) on B, 3 (low) on A, 4 (high) on B
+    ASSERT_TRUE(waitRegister(r, false, 10000)) << "step 'automix on': entry 1 (the low groove) not heard within 10 s";
+    for (int change = 1; change <= 3; ++change) {
+        ASSERT_TRUE(waitRegister(r, change % 2 == 1, 25000))
+            << "step 'automix change " << change << "': entry " << change + 1 << " not leading within 25 s";
+        if (change == 1) r.shot(step + QStringLiteral("-automix-running"));
+    }
+    // the last entry leads for a few seconds clear of late periods, well before its end
+    pause(7000);
+    mark(runMark("automix end", run));
+    // automix shows the Playlists panel alone
+    p.readPanels(r.shot(step + QStringLiteral("-automix-end")));
+}
+
+// Automix's seconds in run `run`, read by the machine gauge's rule.
+periodjudge::Tally automixTally(Session& r, const periodjudge::Evidence& ev, int run)
+{
+    const int64_t from = state->marks.at(runMark("automix start", run)),
+                  to = state->marks.at(runMark("automix end", run));
+    return r.tallyOf(ev, windowsIn(from, to, kRate, kRate));
+}
+
 // 5. REC records step 4 through the "Recording" dialog; automix walks a playlist of four 15 s
 // tracks with three changes: a playlist of its own ("New Playlist" in the Playlists tree's
 // menu), filled by "Add from Dir"; its first two entries on the stopped decks, the crossfader
@@ -1352,48 +1421,30 @@ TEST_F(E2eSet, Step5_RecordAndAutomix)
     if (!filled.isNull()) filled.save(r.artifacts() + QStringLiteral("/05-playlist-filled.png"));
     ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
 
-    // both decks stopped by their CUE, entries 1 and 2 loaded on A and B from the playlist
-    click(p.centre(QStringLiteral("btncue1")));
-    click(p.centre(QStringLiteral("btncue2")));
-    for (int deck : {1, 2}) {
-        const QRect row = lib.row(Panel::playlists, host.size(), deck).translated(host.topLeft());
-        ASSERT_FALSE(row.isEmpty()) << "step 'cue up the playlist': no row " << deck << " in the Playlists grid";
-        click(row.center());
-        const QImage before = r.shot(QStringLiteral("05-entry-%1").arg(deck));
-        click(p.centre(QStringLiteral("btnload%1").arg(deck)));
-        ASSERT_TRUE(r.waitChanged(before, QStringLiteral("artist%1").arg(deck), 0.05, 20000, nullptr))
-            << "step 'cue up the playlist': deck " << deck << "'s artist label did not change within 20 s";
+    // automix from the playlist's first entry; while the machine gauge was late in too many of
+    // its seconds, and the set's bound allows, it walks the playlist again
+    for (int run = 1;; ++run) {
+        const auto began = std::chrono::steady_clock::now();
+        if (run > 1) {
+            r.note(QStringLiteral("run again: automix"));
+            // off, as a DJ stops it: a press while it runs switches it off
+            click(p.centre(QStringLiteral("auto_enable")));
+            moveTo(p.inertSpot());
+            pause(500);
+        }
+        playAutomix(r, run);
+        if (run > 1)
+            state->retrySpent["automix"] +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        if (::testing::Test::HasFatalFailure()) break;
+        state->runs["automix"] = run;
+        state->automixed = true;
+        pause(300);  // the capture and the gauge write their logs every 10 and 100 ms
+        const periodjudge::Tally t = automixTally(r, r.evidence(), run);
+        std::printf("e2e automix, run %d: %s\n", run, t.figures().c_str());
+        if (t.clear >= t.windows / 2 || t.own > 0 || !mayRunAgain("automix", 75)) break;
     }
-    crossfade(r, 127, 64, 500);
-
-    // the automix section in the centre, its button pressed
-    const QImage section = showSection(r, "bax", "pautomix", QStringLiteral("05-automix-section"));
-    mark("automix start");
-    click(p.centre(QStringLiteral("auto_enable")));
-    moveTo(p.inertSpot());
-    QImage lit;
-    EXPECT_TRUE(r.waitChanged(section, QStringLiteral("auto_enable"), 0.05, 5000, &lit))
-        << "step 'automix on': its button did not change within 5 s";
-    if (!lit.isNull()) {
-        lit.save(r.artifacts() + QStringLiteral("/05-automix-on.png"));
-        EXPECT_GT(p.cellMatch(section, QStringLiteral("auto_enable"), 0), 0.98)
-            << "step 'automix on': before the click its button did not show the skin's normal cell";
-        EXPECT_GT(p.cellMatch(lit, QStringLiteral("auto_enable"), 1), 0.98)
-            << "step 'automix on': its button does not show the skin's lit cell";
-    }
-    // entry 1 (low) on A, then 2 (high) on B, 3 (low) on A, 4 (high) on B
-    ASSERT_TRUE(waitRegister(r, false, 10000)) << "step 'automix on': entry 1 (the low groove) not heard within 10 s";
-    for (int change = 1; change <= 3; ++change) {
-        ASSERT_TRUE(waitRegister(r, change % 2 == 1, 25000))
-            << "step 'automix change " << change << "': entry " << change + 1 << " not leading within 25 s";
-        if (change == 1) r.shot(QStringLiteral("05-automix-running"));
-    }
-    // the last entry leads for a few seconds clear of late periods, well before its end
-    pause(7000);
-    mark("automix end");
-    // automix shows the Playlists panel alone
-    p.readPanels(r.shot(QStringLiteral("05-automix-end")));
-    state->automixed = true;
+    if (!state->automixed) return;
     // the recording of the mix made again while the machine was late in too much of it
     recordAgainWhileLate(r);
 }
@@ -1818,22 +1869,32 @@ TEST_F(E2eSet, CheckAutomix)
     E2E_NEEDS(state->automixed, "Step5 automix");
     if (kSanitized) GTEST_SKIP() << "sanitizer build: the change and gap checks are skipped";
     Session& r = run();
-    const int64_t from = state->marks.at("automix start"), to = state->marks.at("automix end");
-    const std::vector<float> all = r.captured(from);
-    std::vector<float> master = mixOf(channelOf(all, 4, 0), channelOf(all, 4, 1));
-    master.resize(size_t(std::min<int64_t>(int64_t(master.size()), to - from)));
     // the seconds are read by the machine gauge's rule: only those the capture saw on time while
     // the gauge was on time are judged; on a machine so loaded that most seconds were late,
-    // there is too little left to tell the tracks apart
+    // there is too little left to tell the tracks apart. The first walk with half its seconds
+    // clear is judged; the program's own overruns in any walk fail.
     const periodjudge::Evidence ev = r.evidence();
-    Spans xruns;
-    for (const Span& x : notClear(ev)) xruns.push_back({x.from - from, x.to - from});
-    const periodjudge::Tally tally = r.tallyOf(ev, windowsIn(from, from + int64_t(master.size()), kRate, kRate));
+    periodjudge::Tally tally;
+    tally.attempts = 0;
+    int judged = 0;
+    for (int k = 1; k <= state->runs["automix"]; ++k) {
+        const periodjudge::Tally t = automixTally(r, ev, k);
+        tally.add(t);
+        if (!judged && t.clear >= t.windows / 2) judged = k;
+    }
     Readings readings;
-    if (!readings.judge(tally, tally.clear >= tally.windows / 2, "the automix's seconds")) {
+    if (!readings.judge(tally, judged > 0, "the automix's seconds")) {
         if (!readings.skips.empty()) GTEST_SKIP() << readings.text();
         return;
     }
+    std::printf("e2e automix judged on walk %d of %d\n", judged, state->runs["automix"]);
+    const int64_t from = state->marks.at(runMark("automix start", judged)),
+                  to = state->marks.at(runMark("automix end", judged));
+    const std::vector<float> all = r.captured(from);
+    std::vector<float> master = mixOf(channelOf(all, 4, 0), channelOf(all, 4, 1));
+    master.resize(size_t(std::min<int64_t>(int64_t(master.size()), to - from)));
+    Spans xruns;
+    for (const Span& x : notClear(ev)) xruns.push_back({x.from - from, x.to - from});
     const double gap = longestSilenceS(master, kRate, 0, int64_t(master.size()), -60, xruns);
     EXPECT_LE(gap, 4.0) << "the longest silence while automix walked the playlist";
     // the entries low, high, low, high; each pair of one register told apart by its tempo
@@ -1970,11 +2031,13 @@ TEST_F(E2eSet, Speed)
                     o.wait ? "a wait to render" : "an overrun", o.cpuFrom, o.cpuTo, placeOf(o.fromMs).c_str());
     // Each stall of the UI thread over 50 ms, with what ran in it and the machine's share of it:
     // the UI thread's wait in a run queue and the host's steal (the program's line), or the time
-    // the gauge's sleepers on the UI thread's CPUs were late, whichever is more.
+    // the gauge's sleepers on the UI thread's CPUs were late, whichever is more, or the wait and
+    // the part of those gaps the thread's sampled CPU time shows it was charged with.
     //   ostrelkorvanta stall: L ms from F, ui cpu C ms, run-queue wait W ms, steal S ms, cpus A/B, in: EVENTS
     {
         const MachineGauge::Log gauge = r.gauge().read();
         const std::vector<std::pair<double, double>> grabs = grabSpans();
+        const std::vector<stallshare::RunSample> uiRun = r.uiThreadRun();
         auto each = QRegularExpression(QStringLiteral(R"(^ostrelkorvanta stall: ([\d.]+) ms from ([\d.]+), ui cpu (-?[\d.]+) ms, )"
                                                       R"(run-queue wait (-?[\d.]+) ms, steal (-?[\d.]+) ms, cpus (-?\d+)/(-?\d+), in: (.*)$)"),
                                        QRegularExpression::MultilineOption)
@@ -2000,6 +2063,8 @@ TEST_F(E2eSet, Speed)
             f.cpuInEventsMs = tally.hasMatch() ? tally.captured(1).toDouble() : -1;
             f.gapsOnUiCpusMs = gauge.cpuLateMs(cpus, from, from + late);
             f.gapsAnywhereMs = gauge.lateMs(from, from + late);
+            // a running thread's time is charged at least every tick: 10 ms at the slowest kernel's
+            f.gapsRunMs = stallshare::gapsRunMs(gauge.cpuLateSpans(cpus, from, from + late), uiRun, 10.0);
             f.xWaitMs = r.xServerWaitMs(from, from + late);
             for (const auto& [a, b] : grabs)
                 if (a < from + late && b > from) f.xForTestMs += r.xServerRunMs(std::max(a, from), std::min(b, from + late));
@@ -2009,13 +2074,14 @@ TEST_F(E2eSet, Speed)
             std::string step = "before the set";
             for (const auto& [ms, name] : state->steps)
                 if (ms <= from) step = name;
-            std::printf("e2e ui stall %.1f ms in %s: the machine's share %.1f ms (run-queue wait %.1f, steal %.1f, gauge "
-                        "gaps %.1f on the UI thread's CPUs, %.1f anywhere and the X server's run-queue wait %.1f while it "
-                        "was blocked %.1f, its work for the test's photographs %.1f), the program's %.1f ms (ui cpu "
-                        "%.1f ms, %.1f of it outside events, the X server ran %.1f ms), in: %s\n",
-                        late, step.c_str(), machine, wait, steal, f.gapsOnUiCpusMs, f.gapsAnywhereMs, f.xWaitMs, share.blockedMs,
-                        f.xForTestMs, own, uiCpu, share.outsideEventsMs, xRun,
-                        qPrintable(m.captured(8)));
+            std::printf(
+                "e2e ui stall %.1f ms in %s: the machine's share %.1f ms (run-queue wait %.1f, steal %.1f, gauge "
+                "gaps %.1f on the UI thread's CPUs (%.1f of them charged to it as CPU time), %.1f anywhere and the X "
+                "server's run-queue wait %.1f while it "
+                "was blocked %.1f, its work for the test's photographs %.1f), the program's %.1f ms (ui cpu "
+                "%.1f ms, %.1f of it outside events, the X server ran %.1f ms), in: %s\n",
+                late, step.c_str(), machine, wait, steal, f.gapsOnUiCpusMs, f.gapsRunMs, f.gapsAnywhereMs, f.xWaitMs,
+                share.blockedMs, f.xForTestMs, own, uiCpu, share.outsideEventsMs, xRun, qPrintable(m.captured(8)));
             if (own > 50) {
                 ++over;
                 longest = std::max(longest, own);

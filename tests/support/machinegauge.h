@@ -182,13 +182,22 @@ public:
         // the milliseconds of [from, to) the sleepers of `cpus` were late in (their spans joined)
         double cpuLateMs(const std::vector<int>& cpus, double from, double to) const
         {
+            return spans::covered(cpuLate(cpus), from, to);
+        }
+        // the parts of [from, to) they were late in, joined, in order
+        std::vector<MsSpan> cpuLateSpans(const std::vector<int>& cpus, double from, double to) const
+        {
+            return spans::joined(cpuLate(cpus), from, to);
+        }
+        std::vector<MsSpan> cpuLate(const std::vector<int>& cpus) const
+        {
             std::vector<MsSpan> late;
             for (int cpu : cpus) {
                 const std::string kind = "cpu" + std::to_string(cpu);
                 for (const auto& [k, span] : events)
                     if (k == kind) late.push_back(span);
             }
-            return spans::covered(late, from, to);
+            return late;
         }
         std::vector<std::pair<std::string, MsSpan>> events;
         std::vector<std::pair<std::string, MsSpan>> slow;  // the sleepers' slow wakes

@@ -17,6 +17,8 @@
 #include <cstring>
 
 #include <dirent.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/types.h>
 #include <time.h>
 
@@ -28,16 +30,28 @@ public:
     RunQueueWatch& operator=(const RunQueueWatch&) = delete;
 
     // Samples `pid`'s threads every `everyMs` until stop(); false when the process is not there.
-    bool start(pid_t pid, int everyMs = 5)
+    // With `thread` given, that one thread of it alone, from a sampler that asks for the lowest
+    // real-time priority: it is then sampled on time while ordinary work has every CPU, and
+    // yields to the audio threads.
+    bool start(pid_t pid, int everyMs = 5, pid_t thread = 0)
     {
         stop();
-        if (pid <= 0 || counts(pid).waitNs < 0) return false;
+        if (pid <= 0 || counts(pid, thread).waitNs < 0) return false;
         quit_ = false;
-        thread_ = std::thread([this, pid, everyMs] {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            samples_.clear();
+        }
+        thread_ = std::thread([this, pid, everyMs, thread] {
+            if (thread > 0) {
+                sched_param p{};
+                p.sched_priority = sched_get_priority_min(SCHED_FIFO);
+                pthread_setschedparam(pthread_self(), SCHED_FIFO, &p);  // else it samples as it can
+            }
             Sample last;
             while (!quit_) {
                 // a thread that ended takes its counts along: the sums never go back
-                const Sample now = counts(pid);
+                const Sample now = counts(pid, thread);
                 if (now.waitNs < 0) break;
                 last = {nowMs(), std::max(last.waitNs, now.waitNs), std::max(last.runNs, now.runNs)};
                 {
@@ -66,11 +80,23 @@ public:
         double ms = 0;
         long long waitNs = 0, runNs = 0;
     };
-    // The time every thread of `pid` ran and waited in a run queue so far (schedstat's first two
-    // fields); a wait of -1 when the process is gone.
-    static Sample counts(pid_t pid)
+    // every sample so far, in order
+    std::vector<Sample> samples() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return samples_;
+    }
+    // The time every thread of `pid` (or its thread `thread` alone) ran and waited in a run queue
+    // so far (schedstat's first two fields); a wait of -1 when the process is gone.
+    static Sample counts(pid_t pid, pid_t thread = 0)
     {
         const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+        if (thread > 0) {
+            std::ifstream f(dir + "/" + std::to_string(thread) + "/schedstat");
+            Sample one;
+            if (!(f >> one.runNs >> one.waitNs)) return {0, -1, -1};
+            return one;
+        }
         DIR* d = opendir(dir.c_str());
         if (!d) return {0, -1, -1};
         Sample sum;

@@ -18,20 +18,29 @@ inline bool touches(const Spans& spans, int64_t from, int64_t to)
     return std::any_of(spans.begin(), spans.end(), [&](const Span& s) { return s.from < to && s.to > from; });
 }
 
-// How much of [from, to) the spans cover, overlaps counted once. S has members from and to of T.
+// The parts of [from, to) the spans cover, joined where they overlap or meet, in order. S has
+// members from and to of T.
 template <class S, class T>
-T covered(const std::vector<S>& all, T from, T to)
+std::vector<S> joined(const std::vector<S>& all, T from, T to)
 {
     std::vector<S> in;
     for (const S& x : all)
         if (x.from < to && from < x.to) in.push_back({std::max(x.from, from), std::min(x.to, to)});
     std::sort(in.begin(), in.end(), [](const S& a, const S& b) { return a.from < b.from; });
-    T sum = 0, reached = from;
+    std::vector<S> out;
     for (const S& x : in) {
-        if (x.to <= reached) continue;
-        sum += x.to - std::max(x.from, reached);
-        reached = x.to;
+        if (!out.empty() && x.from <= out.back().to) out.back().to = std::max(out.back().to, x.to);
+        else out.push_back(x);
     }
+    return out;
+}
+
+// How much of [from, to) the spans cover, overlaps counted once.
+template <class S, class T>
+T covered(const std::vector<S>& all, T from, T to)
+{
+    T sum = 0;
+    for (const S& x : joined(all, from, to)) sum += x.to - x.from;
     return sum;
 }
 

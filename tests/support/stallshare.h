@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <vector>
 
 namespace stallshare {
 
@@ -16,6 +17,7 @@ struct Figures {
     double gapsAnywhereMs = 0;  // the gauge late on any CPU
     double xWaitMs = 0;         // the X server's threads waiting for a CPU
     double xForTestMs = 0;      // the X server's run time while the test photographed the screen
+    double gapsRunMs = 0;       // of the gauge's gaps on its CPUs, what its CPU time was charged with
 };
 
 struct Share {
@@ -28,7 +30,8 @@ struct Share {
 // sleepers late on its CPUs are the machine's too: that time fell in the thread's wait, or in its
 // CPU time (a held CPU's time is charged to the thread that was on it). Its CPU time outside the
 // events it dispatched is the event loop's own, a few milliseconds, so gaps there are told apart;
-// gaps inside the events are not, and count only beyond the wait. The time it was blocked
+// so are those its sampled CPU time shows it charged with (gapsRunMs); other gaps inside the
+// events count only beyond the wait. The time it was blocked
 // (waiting for the X server, say) is the machine's where the gauge was late anywhere meanwhile or
 // the X server's threads waited for a CPU, and the test's while the X server ran as the test
 // photographed the screen.
@@ -39,11 +42,55 @@ inline Share of(const Figures& f)
     const double gaps = std::max(0.0, f.gapsOnUiCpusMs);
     s.blockedMs = std::max(0.0, f.lateMs - uiCpu - waited);
     s.outsideEventsMs = f.cpuInEventsMs >= 0 ? std::max(0.0, uiCpu - f.cpuInEventsMs) : 0.0;
-    const double held = std::max({waited, gaps, waited + std::min(gaps, s.outsideEventsMs)});
+    const double charged = std::min(gaps, std::max({0.0, s.outsideEventsMs, std::min(uiCpu, f.gapsRunMs)}));
+    const double held = std::max({waited, gaps, waited + charged});
     const double besides = std::max(std::max(0.0, f.gapsAnywhereMs), std::max(0.0, f.xWaitMs) + std::max(0.0, f.xForTestMs));
     s.machineMs = std::min(f.lateMs, held + std::min(s.blockedMs, besides));
     s.ownMs = f.lateMs - s.machineMs;
     return s;
+}
+
+// Of `gaps` (the gauge's sleepers late on a thread's CPUs, joined, in order), the milliseconds
+// the thread's CPU time was charged with: a CPU the host holds is charged to the thread that was
+// on it, at the next tick after the hold. `samples` are the thread's run time so far, in order,
+// taken every millisecond or so. Gaps are taken in groups whose sample windows overlap; a group's
+// window runs from the last sample at or before its first gap to the first at or after its last
+// gap's end plus `tickMs`, the longest a running thread's time goes uncharged. Of the run time
+// charged in the window, all but what could have been work counts: the window's time outside
+// the gaps, and one tick of work done before it but charged in it. So it is a bound from below:
+// a hold that fell in the thread's wait, or work of its own, never counts.
+struct RunSample {
+    double ms = 0, runMs = 0;
+};
+template <class Span>
+double gapsRunMs(const std::vector<Span>& gaps, const std::vector<RunSample>& samples, double tickMs)
+{
+    const auto before = [&](double ms) {  // the last sample at or before ms, or none
+        const auto it =
+            std::upper_bound(samples.begin(), samples.end(), ms, [](double v, const RunSample& r) { return v < r.ms; });
+        return it == samples.begin() ? samples.end() : it - 1;
+    };
+    const auto after = [&](double ms) {  // the first sample at or after ms, or none
+        return std::lower_bound(samples.begin(), samples.end(), ms,
+                                [](const RunSample& r, double v) { return r.ms < v; });
+    };
+    double sum = 0;
+    for (size_t i = 0; i < gaps.size();) {
+        const auto a = before(gaps[i].from);
+        double inGaps = 0;
+        size_t j = i;
+        auto b = samples.end();
+        for (; j < gaps.size(); ++j) {
+            if (j > i && (b == samples.end() || gaps[j].from > b->ms)) break;
+            inGaps += gaps[j].to - gaps[j].from;
+            b = after(gaps[j].to + tickMs);
+        }
+        i = j;
+        if (a == samples.end() || b == samples.end()) continue;
+        const double charged = b->runMs - a->runMs, outside = (b->ms - a->ms) - inGaps;
+        sum += std::clamp(charged - outside - tickMs, 0.0, inGaps);
+    }
+    return sum;
 }
 
 }  // namespace stallshare

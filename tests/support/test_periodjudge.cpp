@@ -300,17 +300,85 @@ TEST(StallShare, WhatIsLeftIsTheProgramsOwn)
     const Case cases[] = {
         {"the host held the CPU while the thread was in the event loop, then it waited its turn",
          figures(201.8, 101.5, 105.2, 3.0, 97.6, 97.6), 0.0},
-        {"the same gaps while its events ran: told apart only beyond the wait", figures(201.8, 101.5, 105.2, 101.5, 97.6, 97.6),
-         96.6},
+        {"the same gaps while its events ran: told apart only beyond the wait",
+         figures(201.8, 101.5, 105.2, 101.5, 97.6, 97.6), 96.6},
         {"the same when the program did not sum its events", figures(201.8, 101.5, 105.2, -1, 97.6, 97.6), 96.6},
         {"a handler of its own on a quiet machine", figures(80.0, 75.0, 2.0, 74.0, 0.0), 78.0},
-        {"blocked on the X server while it read the screen for the test", figures(64.5, 1.9, 1.6, 1.5, 0.0, 0.0, 39.5, 24.4),
-         1.9},
+        {"blocked on the X server while it read the screen for the test",
+         figures(64.5, 1.9, 1.6, 1.5, 0.0, 0.0, 39.5, 24.4), 1.9},
         {"blocked with the machine and the X server idle", figures(60.0, 2.0, 0.0, 2.0, 0.0), 60.0},
+        {"a needle's paint charged with the host's hold, as its sampled CPU time shows",
+         [&] {
+             stallshare::Figures f = figures(214.1, 104.3, 112.1, 104.1, 100.8, 102.9);
+             f.gapsRunMs = 88.0;
+             return f;
+         }(),
+         14.0},
+        {"a sampled charge beyond the thread's CPU time counts no further than it",
+         [&] {
+             stallshare::Figures f = figures(150.0, 30.0, 70.0, 30.0, 90.0);
+             f.gapsRunMs = 80.0;
+             return f;
+         }(),
+         50.0},
     };
     for (const Case& c : cases) {
         const stallshare::Share s = stallshare::of(c.f);
         EXPECT_NEAR(s.ownMs, c.own, 0.05) << c.what << ": machine " << s.machineMs;
         EXPECT_NEAR(s.machineMs + s.ownMs, c.f.lateMs, 1e-9) << c.what;
     }
+}
+
+// The gauge's gaps a thread's CPU time was charged with, read from its run time sampled every
+// millisecond: a hold charged at the next tick counts; one that fell in its wait, or its own
+// work beside the gaps, does not.
+TEST(StallShare, GapsChargedAsCpuTimeAreReadFromTheSampledRunTime)
+{
+    using stallshare::RunSample;
+    struct Gap {
+        double from, to;
+    };
+    // samples every millisecond over [0, 300], run time given by `run(ms)`
+    const auto sampled = [](auto run) {
+        std::vector<RunSample> out;
+        for (int ms = 0; ms <= 300; ++ms) out.push_back({double(ms), run(double(ms))});
+        return out;
+    };
+    const auto ramp = [](double ms, double from, double to) { return std::clamp(ms - from, 0.0, to - from); };
+    struct Case {
+        const char* what;
+        std::vector<Gap> gaps;
+        std::vector<RunSample> samples;
+        double least, most;
+    };
+    const Case cases[] = {
+        // the thread ran 2 ms, the host held its CPU 100 ms, charged at the tick 4 ms after
+        {"a hold while it ran, charged at the next tick",
+         {{102, 202}},
+         sampled([&](double ms) { return ramp(ms, 100, 102) + (ms >= 206 ? 100.0 : 0.0); }),
+         75,
+         100},
+        {"a hold while it waited: its run time stood",
+         {{102, 202}},
+         sampled([&](double ms) { return ramp(ms, 100, 102); }),
+         0,
+         0},
+        {"its own work beside a short gap", {{150, 152}}, sampled([&](double ms) { return ramp(ms, 100, 200); }), 0, 0},
+        {"two holds whose windows overlap are one group",
+         {{100, 140}, {145, 185}},
+         sampled([&](double ms) { return (ms >= 144 ? 40.0 : 0.0) + (ms >= 189 ? 40.0 : 0.0); }),
+         50,
+         80},
+        {"no sample after the hold", {{250, 299}}, sampled([&](double ms) { return ms >= 299 ? 49.0 : 0.0; }), 0, 0},
+    };
+    for (const Case& c : cases) {
+        const double got = stallshare::gapsRunMs(c.gaps, c.samples, 10.0);
+        EXPECT_GE(got, c.least) << c.what;
+        EXPECT_LE(got, c.most) << c.what;
+    }
+    // samples 50 ms apart (the sampler itself held): a bound still, never more than the gaps
+    const std::vector<RunSample> sparse = {{0, 0}, {50, 5}, {160, 105}, {210, 110}};
+    const double got = stallshare::gapsRunMs(std::vector<Gap>{{55, 150}}, sparse, 10.0);
+    EXPECT_GE(got, 70.0);
+    EXPECT_LE(got, 95.0);
 }
