@@ -401,12 +401,19 @@ void Session::finish()
     uiThread_.stop();
 }
 
-std::vector<stallshare::RunSample> Session::uiThreadRun() const
+namespace {
+
+std::vector<stallshare::RunSample> runOf(const RunQueueWatch& watch)
 {
     std::vector<stallshare::RunSample> out;
-    for (const RunQueueWatch::Sample& s : uiThread_.samples()) out.push_back({s.ms, double(s.runNs) / 1e6});
+    for (const RunQueueWatch::Sample& s : watch.samples()) out.push_back({s.ms, double(s.runNs) / 1e6, s.cpu});
     return out;
 }
+
+}  // namespace
+
+std::vector<stallshare::RunSample> Session::uiThreadRun() const { return runOf(uiThread_); }
+std::vector<stallshare::RunSample> Session::xServerRun() const { return runOf(xServer_); }
 
 QString Session::stderrText() const
 {

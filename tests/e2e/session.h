@@ -99,8 +99,10 @@ public:
     double xServerWaitMs(double from, double to) const { return xServer_.waitMs(from, to); }
     // and the milliseconds its threads ran meanwhile (drawing what the program asked, mostly)
     double xServerRunMs(double from, double to) const { return xServer_.runMs(from, to); }
-    // The program's UI thread's run time, sampled every millisecond from its start (monotonic ms)
+    // The program's UI thread's run time and CPU, sampled every millisecond from its start
+    // (monotonic ms), and the X server's (its threads' run time summed, its main thread's CPU)
     std::vector<stallshare::RunSample> uiThreadRun() const;
+    std::vector<stallshare::RunSample> xServerRun() const;
     periodjudge::Clock captureClock() const;
     // What the capture went through, in its frames, for the judges' rule (periodjudge.h): the
     // periods it lost (xruns, late periods), the gauge's late periods and, once the program

@@ -2037,7 +2037,16 @@ TEST_F(E2eSet, Speed)
     {
         const MachineGauge::Log gauge = r.gauge().read();
         const std::vector<std::pair<double, double>> grabs = grabSpans();
-        const std::vector<stallshare::RunSample> uiRun = r.uiThreadRun();
+        const std::vector<stallshare::RunSample> uiRun = r.uiThreadRun(), xServerRun = r.xServerRun();
+        // the gauge's gaps over [from, to) on each of `cpus`
+        using ByCpu = std::vector<std::pair<int, std::vector<MachineGauge::MsSpan>>>;
+        const auto gapsOn = [&](const std::vector<int>& cpus, double from, double to) {
+            ByCpu out;
+            for (int cpu : cpus) out.push_back({cpu, gauge.cpuLateSpans({cpu}, from, to)});
+            return out;
+        };
+        std::vector<int> allCpus;
+        for (int cpu = 0; cpu < gauge.cpus; ++cpu) allCpus.push_back(cpu);
         auto each = QRegularExpression(QStringLiteral(R"(^ostrelkorvanta stall: ([\d.]+) ms from ([\d.]+), ui cpu (-?[\d.]+) ms, )"
                                                       R"(run-queue wait (-?[\d.]+) ms, steal (-?[\d.]+) ms, cpus (-?\d+)/(-?\d+), in: (.*)$)"),
                                        QRegularExpression::MultilineOption)
@@ -2064,7 +2073,8 @@ TEST_F(E2eSet, Speed)
             f.gapsOnUiCpusMs = gauge.cpuLateMs(cpus, from, from + late);
             f.gapsAnywhereMs = gauge.lateMs(from, from + late);
             // a running thread's time is charged at least every tick: 10 ms at the slowest kernel's
-            f.gapsRunMs = stallshare::gapsRunMs(gauge.cpuLateSpans(cpus, from, from + late), uiRun, 10.0);
+            f.gapsRunMs = stallshare::gapsRunMs(gapsOn(cpus, from, from + late), uiRun, 10.0);
+            f.xHeldMs = stallshare::gapsRunMs(gapsOn(allCpus, from, from + late), xServerRun, 10.0);
             f.xWaitMs = r.xServerWaitMs(from, from + late);
             for (const auto& [a, b] : grabs)
                 if (a < from + late && b > from) f.xForTestMs += r.xServerRunMs(std::max(a, from), std::min(b, from + late));
@@ -2078,10 +2088,12 @@ TEST_F(E2eSet, Speed)
                 "e2e ui stall %.1f ms in %s: the machine's share %.1f ms (run-queue wait %.1f, steal %.1f, gauge "
                 "gaps %.1f on the UI thread's CPUs (%.1f of them charged to it as CPU time), %.1f anywhere and the X "
                 "server's run-queue wait %.1f while it "
-                "was blocked %.1f, its work for the test's photographs %.1f), the program's %.1f ms (ui cpu "
+                "was blocked %.1f, its work for the test's photographs %.1f, its run time charged with the gauge's "
+                "gaps %.1f), the program's %.1f ms (ui cpu "
                 "%.1f ms, %.1f of it outside events, the X server ran %.1f ms), in: %s\n",
                 late, step.c_str(), machine, wait, steal, f.gapsOnUiCpusMs, f.gapsRunMs, f.gapsAnywhereMs, f.xWaitMs,
-                share.blockedMs, f.xForTestMs, own, uiCpu, share.outsideEventsMs, xRun, qPrintable(m.captured(8)));
+                share.blockedMs, f.xForTestMs, f.xHeldMs, own, uiCpu, share.outsideEventsMs, xRun,
+                qPrintable(m.captured(8)));
             if (own > 50) {
                 ++over;
                 longest = std::max(longest, own);

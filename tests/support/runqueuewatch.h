@@ -30,9 +30,9 @@ public:
     RunQueueWatch& operator=(const RunQueueWatch&) = delete;
 
     // Samples `pid`'s threads every `everyMs` until stop(); false when the process is not there.
-    // With `thread` given, that one thread of it alone, from a sampler that asks for the lowest
-    // real-time priority: it is then sampled on time while ordinary work has every CPU, and
-    // yields to the audio threads.
+    // With `thread` given, that one thread of it alone. The sampler asks for the lowest real-time
+    // priority: it then samples on time while ordinary work has every CPU, and yields to the
+    // audio threads.
     bool start(pid_t pid, int everyMs = 5, pid_t thread = 0)
     {
         stop();
@@ -43,17 +43,15 @@ public:
             samples_.clear();
         }
         thread_ = std::thread([this, pid, everyMs, thread] {
-            if (thread > 0) {
-                sched_param p{};
-                p.sched_priority = sched_get_priority_min(SCHED_FIFO);
-                pthread_setschedparam(pthread_self(), SCHED_FIFO, &p);  // else it samples as it can
-            }
+            sched_param p{};
+            p.sched_priority = sched_get_priority_min(SCHED_FIFO);
+            pthread_setschedparam(pthread_self(), SCHED_FIFO, &p);  // else it samples as it can
             Sample last;
             while (!quit_) {
                 // a thread that ended takes its counts along: the sums never go back
                 const Sample now = counts(pid, thread);
                 if (now.waitNs < 0) break;
-                last = {nowMs(), std::max(last.waitNs, now.waitNs), std::max(last.runNs, now.runNs)};
+                last = {nowMs(), std::max(last.waitNs, now.waitNs), std::max(last.runNs, now.runNs), now.cpu};
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
                     samples_.push_back(last);
@@ -79,6 +77,7 @@ public:
     struct Sample {
         double ms = 0;
         long long waitNs = 0, runNs = 0;
+        int cpu = -1;  // the CPU the watched thread (or the process's main thread) last ran on
     };
     // every sample so far, in order
     std::vector<Sample> samples() const
@@ -87,19 +86,23 @@ public:
         return samples_;
     }
     // The time every thread of `pid` (or its thread `thread` alone) ran and waited in a run queue
-    // so far (schedstat's first two fields); a wait of -1 when the process is gone.
+    // so far (schedstat's first two fields), and the CPU that thread (or the main thread) last
+    // ran on; a wait of -1 when the process is gone.
     static Sample counts(pid_t pid, pid_t thread = 0)
     {
         const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+        const int cpu = lastCpu(dir + "/" + std::to_string(thread > 0 ? thread : pid) + "/stat");
         if (thread > 0) {
             std::ifstream f(dir + "/" + std::to_string(thread) + "/schedstat");
             Sample one;
             if (!(f >> one.runNs >> one.waitNs)) return {0, -1, -1};
+            one.cpu = cpu;
             return one;
         }
         DIR* d = opendir(dir.c_str());
         if (!d) return {0, -1, -1};
         Sample sum;
+        sum.cpu = cpu;
         while (const dirent* e = readdir(d)) {
             if (e->d_name[0] == '.') continue;
             std::ifstream f(dir + "/" + e->d_name + "/schedstat");
@@ -157,6 +160,22 @@ public:
     }
 
 private:
+    // the "processor" field of a thread's stat (the 39th; the name before it is in parentheses
+    // and may hold blanks), -1 when not read
+    static int lastCpu(const std::string& statPath)
+    {
+        std::ifstream f(statPath);
+        std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const size_t close = all.rfind(')');
+        if (close == std::string::npos) return -1;
+        const char* at = all.c_str() + close + 1;
+        // after the name: the state is field 3, the processor field 39
+        for (int field = 3; field < 39; ++field) {
+            at = std::strchr(at + 1, ' ');
+            if (!at) return -1;
+        }
+        return std::atoi(at + 1);
+    }
     static double nowMs()
     {
         timespec ts{};

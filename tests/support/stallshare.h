@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace stallshare {
@@ -18,6 +19,7 @@ struct Figures {
     double xWaitMs = 0;         // the X server's threads waiting for a CPU
     double xForTestMs = 0;      // the X server's run time while the test photographed the screen
     double gapsRunMs = 0;       // of the gauge's gaps on its CPUs, what its CPU time was charged with
+    double xHeldMs = 0;         // of the gauge's gaps, what the X server's run time was charged with
 };
 
 struct Share {
@@ -34,7 +36,7 @@ struct Share {
 // events count only beyond the wait. The time it was blocked
 // (waiting for the X server, say) is the machine's where the gauge was late anywhere meanwhile or
 // the X server's threads waited for a CPU, and the test's while the X server ran as the test
-// photographed the screen.
+// photographed the screen, or while its run time was charged with a held CPU (xHeldMs).
 inline Share of(const Figures& f)
 {
     Share s;
@@ -44,26 +46,29 @@ inline Share of(const Figures& f)
     s.outsideEventsMs = f.cpuInEventsMs >= 0 ? std::max(0.0, uiCpu - f.cpuInEventsMs) : 0.0;
     const double charged = std::min(gaps, std::max({0.0, s.outsideEventsMs, std::min(uiCpu, f.gapsRunMs)}));
     const double held = std::max({waited, gaps, waited + charged});
-    const double besides = std::max(std::max(0.0, f.gapsAnywhereMs), std::max(0.0, f.xWaitMs) + std::max(0.0, f.xForTestMs));
+    const double besides =
+        std::max(std::max(0.0, f.gapsAnywhereMs), std::max(0.0, f.xWaitMs) + std::max({0.0, f.xForTestMs, f.xHeldMs}));
     s.machineMs = std::min(f.lateMs, held + std::min(s.blockedMs, besides));
     s.ownMs = f.lateMs - s.machineMs;
     return s;
 }
 
-// Of `gaps` (the gauge's sleepers late on a thread's CPUs, joined, in order), the milliseconds
-// the thread's CPU time was charged with: a CPU the host holds is charged to the thread that was
-// on it, at the next tick after the hold. `samples` are the thread's run time so far, in order,
-// taken every millisecond or so. Gaps are taken in groups whose sample windows overlap; a group's
-// window runs from the last sample at or before its first gap to the first at or after its last
-// gap's end plus `tickMs`, the longest a running thread's time goes uncharged. Of the run time
-// charged in the window, all but what could have been work counts: the window's time outside
-// the gaps, and one tick of work done before it but charged in it. So it is a bound from below:
-// a hold that fell in the thread's wait, or work of its own, never counts.
+// Of `gaps` (the gauge's sleepers late on CPU `cpu`, joined, in order), the milliseconds a
+// thread's CPU time was charged with: a CPU the host holds is charged to the thread that was on
+// it, at the next tick after the hold. `samples` are the thread's run time so far and the CPU it
+// was last on, in order, taken every few milliseconds. Gaps are taken in groups whose sample
+// windows overlap; a group's window runs from the last sample at or before its first gap to the
+// first at or after its last gap's end plus `tickMs`, the longest a running thread's time goes
+// uncharged. A group counts only where the thread was on `cpu` at both ends (any CPU when `cpu`
+// is -1). Of the run time charged in the window, all but what could have been work counts: the
+// window's time outside the gaps, and one tick of work done before it but charged in it. So it
+// is a bound from below: a hold that fell in the thread's wait, or work of its own, never counts.
 struct RunSample {
     double ms = 0, runMs = 0;
+    int cpu = -1;
 };
 template <class Span>
-double gapsRunMs(const std::vector<Span>& gaps, const std::vector<RunSample>& samples, double tickMs)
+double gapsRunMs(const std::vector<Span>& gaps, const std::vector<RunSample>& samples, double tickMs, int cpu = -1)
 {
     const auto before = [&](double ms) {  // the last sample at or before ms, or none
         const auto it =
@@ -87,10 +92,37 @@ double gapsRunMs(const std::vector<Span>& gaps, const std::vector<RunSample>& sa
         }
         i = j;
         if (a == samples.end() || b == samples.end()) continue;
+        if (cpu >= 0 && (a->cpu != cpu || b->cpu != cpu)) continue;
         const double charged = b->runMs - a->runMs, outside = (b->ms - a->ms) - inGaps;
         sum += std::clamp(charged - outside - tickMs, 0.0, inGaps);
     }
     return sum;
+}
+
+// The same over several CPUs, each with its gaps: at most the run time the samples show charged
+// over all of them, as a thread is on one CPU at a time.
+template <class Span>
+double gapsRunMs(const std::vector<std::pair<int, std::vector<Span>>>& byCpu, const std::vector<RunSample>& samples,
+                 double tickMs)
+{
+    double sum = 0, from = 0, to = 0;
+    bool any = false;
+    for (const auto& [cpu, gaps] : byCpu) {
+        sum += gapsRunMs(gaps, samples, tickMs, cpu);
+        for (const Span& g : gaps) {
+            from = any ? std::min(from, double(g.from)) : double(g.from);
+            to = any ? std::max(to, double(g.to)) : double(g.to);
+            any = true;
+        }
+    }
+    if (!any || samples.empty()) return 0;
+    // the run time charged from the sample before the first gap to the one a tick after the last
+    const auto before =
+        std::upper_bound(samples.begin(), samples.end(), from, [](double v, const RunSample& r) { return v < r.ms; });
+    const auto after = std::lower_bound(samples.begin(), samples.end(), to + tickMs,
+                                        [](const RunSample& r, double v) { return r.ms < v; });
+    if (before == samples.begin() || after == samples.end()) return 0;
+    return std::min(sum, after->runMs - (before - 1)->runMs);
 }
 
 }  // namespace stallshare

@@ -314,6 +314,13 @@ TEST(StallShare, WhatIsLeftIsTheProgramsOwn)
              return f;
          }(),
          14.0},
+        {"blocked on an X server whose run time was charged with the host's hold",
+         [&] {
+             stallshare::Figures f = figures(176.0, 8.8, 12.3, 8.6, 0.0, 100.6, 63.2, 0.0);
+             f.xHeldMs = 85.0;
+             return f;
+         }(),
+         15.5},
         {"a sampled charge beyond the thread's CPU time counts no further than it",
          [&] {
              stallshare::Figures f = figures(150.0, 30.0, 70.0, 30.0, 90.0);
@@ -376,6 +383,17 @@ TEST(StallShare, GapsChargedAsCpuTimeAreReadFromTheSampledRunTime)
         EXPECT_GE(got, c.least) << c.what;
         EXPECT_LE(got, c.most) << c.what;
     }
+    // with the CPU the thread was on: a hold counts on that CPU's gaps, not on another's
+    std::vector<RunSample> on3 = cases[0].samples;
+    for (RunSample& x : on3) x.cpu = 3;
+    using ByCpu = std::vector<std::pair<int, std::vector<Gap>>>;
+    EXPECT_GE(stallshare::gapsRunMs(ByCpu{{3, {{102, 202}}}}, on3, 10.0), 75.0);
+    EXPECT_EQ(stallshare::gapsRunMs(ByCpu{{5, {{102, 202}}}}, on3, 10.0), 0.0);
+    // the same hold seen on two CPUs while it moved between them counts once
+    std::vector<RunSample> moved = on3;
+    for (RunSample& x : moved) x.cpu = x.ms < 150 ? 3 : 5;
+    EXPECT_EQ(stallshare::gapsRunMs(ByCpu{{3, {{102, 202}}}, {5, {{102, 202}}}}, moved, 10.0), 0.0);
+    EXPECT_LE(stallshare::gapsRunMs(ByCpu{{3, {{102, 202}}}, {3, {{102, 202}}}}, on3, 10.0), 100.0);
     // samples 50 ms apart (the sampler itself held): a bound still, never more than the gaps
     const std::vector<RunSample> sparse = {{0, 0}, {50, 5}, {160, 105}, {210, 110}};
     const double got = stallshare::gapsRunMs(std::vector<Gap>{{55, 150}}, sparse, 10.0);
