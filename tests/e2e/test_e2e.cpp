@@ -1057,6 +1057,10 @@ PartWindows partWindows(const std::string& part, int run, const std::vector<floa
             p.groups.push_back(w);
         }
         p.needed = 3;
+    } else if (part == "automix") {
+        // the seconds of the walk; half of them clear tell the tracks apart
+        p.groups.push_back(windowsIn(at("automix start"), at("automix end"), kRate, kRate));
+        p.needed = int(p.groups.back().size()) / 2;
     } else if (part == "drift") {
         // half seconds of the 30 s both play; a third of them clear gives the drift its pairs
         const int64_t from = at("drift start");
@@ -1094,8 +1098,10 @@ std::vector<float> masterHighBand(Session& r)
 }
 
 // A part of the mix just played (run 1): while the machine gauge was late in too many of its
-// windows, and the set's bound allows, `again(k)` plays it again as run k (its marks with " k").
-void runAgainWhileLate(Session& r, const std::string& part, const std::function<void(int)>& again)
+// windows, and the set's bound allows, `again(k)` plays it again as run k (its marks with " k"),
+// a run taken to last about `eachSeconds`. A run that fails on the way ends the part there.
+void runAgainWhileLate(Session& r, const std::string& part, const std::function<void(int)>& again,
+                       double eachSeconds = 40)
 {
     state->runs[part] = 1;
     for (int run = 1;; ++run) {
@@ -1106,12 +1112,12 @@ void runAgainWhileLate(Session& r, const std::string& part, const std::function<
         // enough clear, or the program's own overruns: the judge has what it needs
         if (enough || t.own > 0) return;
         const auto began = std::chrono::steady_clock::now();
-        const double each = 40;  // the longest part (the drift's 30 s) and a margin
-        if (!mayRunAgain(part, each)) return;
+        if (!mayRunAgain(part, eachSeconds)) return;
         r.note(QStringLiteral("run again: ") + QString::fromStdString(part));
         again(run + 1);
-        state->runs[part] = run + 1;
         state->retrySpent[part] += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        if (::testing::Test::HasFatalFailure()) return;
+        state->runs[part] = run + 1;
     }
 }
 
@@ -1369,14 +1375,6 @@ void playAutomix(Session& r, int run)
     p.readPanels(r.shot(step + QStringLiteral("-automix-end")));
 }
 
-// Automix's seconds in run `run`, read by the machine gauge's rule.
-periodjudge::Tally automixTally(Session& r, const periodjudge::Evidence& ev, int run)
-{
-    const int64_t from = state->marks.at(runMark("automix start", run)),
-                  to = state->marks.at(runMark("automix end", run));
-    return r.tallyOf(ev, windowsIn(from, to, kRate, kRate));
-}
-
 // 5. REC records step 4 through the "Recording" dialog; automix walks a playlist of four 15 s
 // tracks with three changes: a playlist of its own ("New Playlist" in the Playlists tree's
 // menu), filled by "Add from Dir"; its first two entries on the stopped decks, the crossfader
@@ -1423,28 +1421,19 @@ TEST_F(E2eSet, Step5_RecordAndAutomix)
 
     // automix from the playlist's first entry; while the machine gauge was late in too many of
     // its seconds, and the set's bound allows, it walks the playlist again
-    for (int run = 1;; ++run) {
-        const auto began = std::chrono::steady_clock::now();
-        if (run > 1) {
-            r.note(QStringLiteral("run again: automix"));
+    playAutomix(r, 1);
+    if (::testing::Test::HasFatalFailure()) return;
+    state->automixed = true;
+    runAgainWhileLate(
+        r, "automix",
+        [&](int k) {
             // off, as a DJ stops it: a press while it runs switches it off
             click(p.centre(QStringLiteral("auto_enable")));
             moveTo(p.inertSpot());
             pause(500);
-        }
-        playAutomix(r, run);
-        if (run > 1)
-            state->retrySpent["automix"] +=
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        if (::testing::Test::HasFatalFailure()) break;
-        state->runs["automix"] = run;
-        state->automixed = true;
-        pause(300);  // the capture and the gauge write their logs every 10 and 100 ms
-        const periodjudge::Tally t = automixTally(r, r.evidence(), run);
-        std::printf("e2e automix, run %d: %s\n", run, t.figures().c_str());
-        if (t.clear >= t.windows / 2 || t.own > 0 || !mayRunAgain("automix", 75)) break;
-    }
-    if (!state->automixed) return;
+            playAutomix(r, k);
+        },
+        75);
     // the recording of the mix made again while the machine was late in too much of it
     recordAgainWhileLate(r);
 }
@@ -1878,9 +1867,10 @@ TEST_F(E2eSet, CheckAutomix)
     tally.attempts = 0;
     int judged = 0;
     for (int k = 1; k <= state->runs["automix"]; ++k) {
-        const periodjudge::Tally t = automixTally(r, ev, k);
+        auto [t, enough] = partTally(r, ev, partWindows("automix", k));
+        t.attempts = 1;
         tally.add(t);
-        if (!judged && t.clear >= t.windows / 2) judged = k;
+        if (!judged && enough) judged = k;
     }
     Readings readings;
     if (!readings.judge(tally, judged > 0, "the automix's seconds")) {

@@ -67,28 +67,34 @@ struct RunSample {
     double ms = 0, runMs = 0;
     int cpu = -1;
 };
-template <class Span>
-double gapsRunMs(const std::vector<Span>& gaps, const std::vector<RunSample>& samples, double tickMs, int cpu = -1)
+using RunSamples = std::vector<RunSample>;
+
+// the last sample at or before `ms`, or end()
+inline RunSamples::const_iterator sampleBefore(const RunSamples& samples, double ms)
 {
-    const auto before = [&](double ms) {  // the last sample at or before ms, or none
-        const auto it =
-            std::upper_bound(samples.begin(), samples.end(), ms, [](double v, const RunSample& r) { return v < r.ms; });
-        return it == samples.begin() ? samples.end() : it - 1;
-    };
-    const auto after = [&](double ms) {  // the first sample at or after ms, or none
-        return std::lower_bound(samples.begin(), samples.end(), ms,
-                                [](const RunSample& r, double v) { return r.ms < v; });
-    };
+    const auto it =
+        std::upper_bound(samples.begin(), samples.end(), ms, [](double v, const RunSample& r) { return v < r.ms; });
+    return it == samples.begin() ? samples.end() : it - 1;
+}
+// the first sample at or after `ms`, or end()
+inline RunSamples::const_iterator sampleAfter(const RunSamples& samples, double ms)
+{
+    return std::lower_bound(samples.begin(), samples.end(), ms, [](const RunSample& r, double v) { return r.ms < v; });
+}
+
+template <class Span>
+double gapsRunMs(const std::vector<Span>& gaps, const RunSamples& samples, double tickMs, int cpu = -1)
+{
     double sum = 0;
     for (size_t i = 0; i < gaps.size();) {
-        const auto a = before(gaps[i].from);
+        const auto a = sampleBefore(samples, gaps[i].from);
         double inGaps = 0;
         size_t j = i;
         auto b = samples.end();
         for (; j < gaps.size(); ++j) {
             if (j > i && (b == samples.end() || gaps[j].from > b->ms)) break;
             inGaps += gaps[j].to - gaps[j].from;
-            b = after(gaps[j].to + tickMs);
+            b = sampleAfter(samples, gaps[j].to + tickMs);
         }
         i = j;
         if (a == samples.end() || b == samples.end()) continue;
@@ -102,27 +108,21 @@ double gapsRunMs(const std::vector<Span>& gaps, const std::vector<RunSample>& sa
 // The same over several CPUs, each with its gaps: at most the run time the samples show charged
 // over all of them, as a thread is on one CPU at a time.
 template <class Span>
-double gapsRunMs(const std::vector<std::pair<int, std::vector<Span>>>& byCpu, const std::vector<RunSample>& samples,
-                 double tickMs)
+double gapsRunMs(const std::vector<std::pair<int, std::vector<Span>>>& byCpu, const RunSamples& samples, double tickMs)
 {
-    double sum = 0, from = 0, to = 0;
-    bool any = false;
+    double sum = 0, from = 1e300, to = -1e300;
     for (const auto& [cpu, gaps] : byCpu) {
         sum += gapsRunMs(gaps, samples, tickMs, cpu);
         for (const Span& g : gaps) {
-            from = any ? std::min(from, double(g.from)) : double(g.from);
-            to = any ? std::max(to, double(g.to)) : double(g.to);
-            any = true;
+            from = std::min(from, double(g.from));
+            to = std::max(to, double(g.to));
         }
     }
-    if (!any || samples.empty()) return 0;
+    if (sum <= 0) return 0;
     // the run time charged from the sample before the first gap to the one a tick after the last
-    const auto before =
-        std::upper_bound(samples.begin(), samples.end(), from, [](double v, const RunSample& r) { return v < r.ms; });
-    const auto after = std::lower_bound(samples.begin(), samples.end(), to + tickMs,
-                                        [](const RunSample& r, double v) { return r.ms < v; });
-    if (before == samples.begin() || after == samples.end()) return 0;
-    return std::min(sum, after->runMs - (before - 1)->runMs);
+    const auto a = sampleBefore(samples, from), b = sampleAfter(samples, to + tickMs);
+    if (a == samples.end() || b == samples.end()) return 0;
+    return std::min(sum, b->runMs - a->runMs);
 }
 
 }  // namespace stallshare
