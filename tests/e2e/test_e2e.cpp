@@ -1090,6 +1090,25 @@ std::pair<periodjudge::Tally, bool> partTally(Session& r, const periodjudge::Evi
     return {sum, enough};
 }
 
+// A part's tally summed over all its runs, and the runs with enough clear windows.
+std::pair<periodjudge::Tally, std::vector<int>> partReading(Session& r, const periodjudge::Evidence& e,
+                                                            const std::string& part,
+                                                            const std::vector<float>* highMaster = nullptr)
+{
+    const auto it = state->runs.find(part);
+    const int runs = it == state->runs.end() ? 1 : it->second;
+    periodjudge::Tally sum;
+    sum.attempts = 0;
+    std::vector<int> judged;
+    for (int run = 1; run <= runs; ++run) {
+        auto [t, enough] = partTally(r, e, partWindows(part, run, highMaster));
+        t.attempts = 1;
+        sum.add(t);
+        if (enough) judged.push_back(run);
+    }
+    return {sum, judged};
+}
+
 // The master's high band of the capture so far, for the parts whose windows are onsets.
 std::vector<float> masterHighBand(Session& r)
 {
@@ -1530,23 +1549,7 @@ TEST_F(E2eSet, CheckOutput)
     const periodjudge::Evidence ev = r.evidence();
     const Spans skipped = notClear(ev);
     Readings readings;
-    const auto runsOf = [](const char* part) {
-        const auto it = state->runs.find(part);
-        return it == state->runs.end() ? 1 : it->second;
-    };
-    // each part's tally over all its runs, and the runs with enough clear windows
-    const auto read = [&](const char* part) {
-        periodjudge::Tally sum;
-        sum.attempts = 0;
-        std::vector<int> judged;
-        for (int run = 1; run <= runsOf(part); ++run) {
-            auto [t, enough] = partTally(r, ev, partWindows(part, run, &highMaster));
-            t.attempts = 1;
-            sum.add(t);
-            if (enough) judged.push_back(run);
-        }
-        return std::pair{sum, judged};
-    };
+    const auto read = [&](const char* part) { return partReading(r, ev, part, &highMaster); };
 
     // the kill lowers its band by at least 20 dB, read at the band's centre: the EQ's bands are
     // peaks 2.5 octaves wide that take their full depth at the centre only (measured here: the
@@ -1863,15 +1866,8 @@ TEST_F(E2eSet, CheckAutomix)
     // there is too little left to tell the tracks apart. The first walk with half its seconds
     // clear is judged; the program's own overruns in any walk fail.
     const periodjudge::Evidence ev = r.evidence();
-    periodjudge::Tally tally;
-    tally.attempts = 0;
-    int judged = 0;
-    for (int k = 1; k <= state->runs["automix"]; ++k) {
-        auto [t, enough] = partTally(r, ev, partWindows("automix", k));
-        t.attempts = 1;
-        tally.add(t);
-        if (!judged && enough) judged = k;
-    }
+    const auto [tally, judgedRuns] = partReading(r, ev, "automix");
+    const int judged = judgedRuns.empty() ? 0 : judgedRuns.front();
     Readings readings;
     if (!readings.judge(tally, judged > 0, "the automix's seconds")) {
         if (!readings.skips.empty()) GTEST_SKIP() << readings.text();
