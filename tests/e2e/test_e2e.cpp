@@ -1350,9 +1350,12 @@ void playAutomix(Session& r, int run)
     for (int deck : {1, 2}) {
         const QString label = QStringLiteral("artist%1").arg(deck);
         // a walk to the playlist's end loads its first entry on the deck that comes free: where
-        // the deck shows the entry as the first walk loaded it, it holds it
+        // the deck shows the entry just as the first walk loaded it, it holds it. The entries'
+        // labels differ in a digit ("Automix 2", "Automix 4"), a change of a few pixels of the
+        // label, so a walk again takes any change as another entry and waits for one as small
         QImage& loaded = state->automixEntries[deck];
-        if (!loaded.isNull() && p.changed(loaded, r.shot(step + QStringLiteral("-deck-%1").arg(deck)), label) < 0.05)
+        const double differs = loaded.isNull() ? 0.05 : 0.002;
+        if (!loaded.isNull() && p.changed(loaded, r.shot(step + QStringLiteral("-deck-%1").arg(deck)), label) < differs)
             continue;
         const QRect row = lib.row(Panel::playlists, host.size(), deck).translated(host.topLeft());
         ASSERT_FALSE(row.isEmpty()) << "step 'cue up the playlist': no row " << deck << " in the Playlists grid";
@@ -1360,7 +1363,7 @@ void playAutomix(Session& r, int run)
         const QImage before = r.shot(step + QStringLiteral("-entry-%1").arg(deck));
         click(p.centre(QStringLiteral("btnload%1").arg(deck)));
         QImage after;
-        ASSERT_TRUE(r.waitChanged(before, label, 0.05, 20000, &after))
+        ASSERT_TRUE(r.waitChanged(before, label, differs, 20000, &after))
             << "step 'cue up the playlist': deck " << deck << "'s artist label did not change within 20 s";
         if (loaded.isNull()) loaded = after;
     }
