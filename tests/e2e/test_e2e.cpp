@@ -985,10 +985,13 @@ TEST_F(E2eSet, CpuWhileBothDecksPlay)
 // ---- The judges of the mix and the machine gauge's rule (tests/support/periodjudge.h)
 
 // How long the set may run parts of the mix again (OSTREL_JUDGE_RETRY_SECONDS), and one part
-// of them: the drift, first and longest, leaves time for the others. With the suite's other
-// judges at their bounds, ./test.sh stays within its time on two cores.
-double retryBound() { return periodjudge::retrySeconds(240); }
-constexpr double kPartRetrySeconds = 120;
+// of them: the drift, first and longest, leaves time for the others. Automix may walk its
+// playlist three times more: its walks load and analyse tracks, and on an idle virtual machine
+// the gauge is late in more of their seconds than in any other part's (15 and 19 of 46 clear in
+// two walks, where a machine kept busy gave 33-40 in one). With the suite's other judges at their
+// bounds, ./test.sh stays within its time on two cores.
+double retryBound() { return periodjudge::retrySeconds(400); }
+double partRetryBound(const std::string& part) { return part == "automix" ? 230 : 120; }
 
 // Whether `part` may run again for about `seconds` within both bounds.
 bool mayRunAgain(const std::string& part, double seconds)
@@ -996,7 +999,7 @@ bool mayRunAgain(const std::string& part, double seconds)
     double all = 0;
     for (const auto& [name, spent] : state->retrySpent) all += spent;
     return all + seconds <= retryBound() &&
-           state->retrySpent[part] + seconds <= std::min(kPartRetrySeconds, retryBound());
+           state->retrySpent[part] + seconds <= std::min(partRetryBound(part), retryBound());
 }
 
 // Everything that is not clear by the rule, as the judges' skipped spans.
