@@ -7,6 +7,8 @@
 #include "tests/support/alsafilepcms.h"
 #include "tests/support/jackprobe.h"
 #include "tests/support/jackserver.h"
+#include "tests/support/machinegauge.h"
+#include "tests/support/periodjudge.h"
 #include "tests/support/tonemeter.h"
 #include "tests/support/toolprocess.h"
 
@@ -635,13 +637,19 @@ TEST_F(Devices, JackServerThatVanishesLeavesTheOtherDevicesPlaying)
     EXPECT_TRUE(freeDevice(again));
 }
 
-
 // A stream on the no-sound device while a JACK device runs (real-time where the machine
 // allows): the device's callback pulls it, at the stream's own pace, and the clock's plain
 // thread never enters the render, so the callback never waits for it. Once the device goes,
 // the clock pulls it again.
+// The clock also takes over from a device whose periods stopped coming for 100 ms, as it must:
+// where the host held the device's CPU that long, the machine gauge beside the test was held
+// too, and the two seconds are played again; if held every time, the test is skipped with the
+// figures. A takeover while the gauge was on time is the program's and fails.
 TEST_F(Devices, TheNoSoundClockRidesOnARunningDevice)
 {
+    MachineGauge gauge;
+    std::string why;
+    ASSERT_TRUE(gauge.start("/tmp/ostrel-gauge-devices-" + std::to_string(getpid()) + ".log", &why)) << why;
     JackServer server(48000, 128);
     ASSERT_TRUE(server.startWhenFree());
     std::printf("server %s\n", server.realTime() ? "real-time" : "not real-time");
@@ -660,27 +668,64 @@ TEST_F(Devices, TheNoSoundClockRidesOnARunningDevice)
     Handle d = openFile(makeTone(dir, 440).toStdString(), Decode | Loop);
     ASSERT_TRUE(m && d && mixerAdd(m, d, NoRampIn));
     ASSERT_TRUE(setStreamDevice(m, none));
-    DeviceStats clock0, dev0;
-    ASSERT_TRUE(getDeviceStats(none, clock0));
-    ASSERT_TRUE(getDeviceStats(dev, dev0));
     ASSERT_TRUE(play(m));
-    const auto t0 = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(2s);
-    const int64_t frames = getPosition(m) / 4;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    DeviceStats clock1, dev1;
-    ASSERT_TRUE(getDeviceStats(none, clock1));
-    ASSERT_TRUE(getDeviceStats(dev, dev1));
-    std::printf("%.3f s: %lld frames pulled; clock periods %llu, hosted %llu; device callbacks %llu, waits %llu\n",
+    DeviceStats clock1;
+    std::string failure;
+    const periodjudge::Ruling ruling = periodjudge::runJudged(
+        [&] {
+            DeviceStats clock0, dev0;
+            periodjudge::Tally t;
+            if (!getDeviceStats(none, clock0) || !getDeviceStats(dev, dev0)) {
+                t.count(periodjudge::Seen::own);
+                return t;
+            }
+            const int64_t position = getPosition(m);
+            const double fromMs = MachineGauge::nowMs();
+            std::this_thread::sleep_for(2s);
+            const int64_t frames = (getPosition(m) - position) / 4;
+            const double toMs = MachineGauge::nowMs(), seconds = (toMs - fromMs) / 1e3;
+            DeviceStats dev1;
+            if (!getDeviceStats(none, clock1) || !getDeviceStats(dev, dev1)) {
+                t.count(periodjudge::Seen::own);
+                return t;
+            }
+            std::printf(
+                "%.3f s: %lld frames pulled; clock periods %llu, hosted %llu; device callbacks %llu, waits %llu\n",
                 seconds, static_cast<long long>(frames), (unsigned long long)(clock1.callbacks - clock0.callbacks),
                 (unsigned long long)(clock1.hostedPeriods - clock0.hostedPeriods),
                 (unsigned long long)(dev1.callbacks - dev0.callbacks),
                 (unsigned long long)(dev1.renderWaits - dev0.renderWaits));
-    EXPECT_EQ(clock1.callbacks, clock0.callbacks);
-    EXPECT_GT(clock1.hostedPeriods, clock0.hostedPeriods);
-    EXPECT_EQ(dev1.renderWaits, dev0.renderWaits);
-    // the server's clock, not the wall's: within what a loaded machine may hold back
-    EXPECT_NEAR(double(frames), seconds * 44100, 0.2 * 44100);
+            // the gauge writes its log every 100 ms
+            std::this_thread::sleep_for(250ms);
+            const MachineGauge::Log log = gauge.read();
+            double heldMs = 0;
+            for (const MachineGauge::MsSpan& s : log.lateOrUnknown(fromMs, toMs))
+                heldMs = std::max(heldMs, std::min(s.to, toMs) - std::max(s.from, fromMs));
+            t.gaugeLate = log.latePeriods(fromMs, toMs);
+            const bool tookOver = clock1.callbacks != clock0.callbacks || dev1.renderWaits != dev0.renderWaits;
+            // a takeover needs 100 ms without the device's periods: a hold of the machine of half
+            // that or more may have made it
+            if (tookOver && heldMs >= 50) {
+                t.count(periodjudge::Seen::machine);
+                return t;
+            }
+            failure.clear();
+            if (tookOver)
+                failure =
+                    "the clock's thread rendered " + std::to_string(clock1.callbacks - clock0.callbacks) +
+                    " periods and the device's callback waited " + std::to_string(dev1.renderWaits - dev0.renderWaits) +
+                    " times while the device ran (the machine gauge held at most " + std::to_string(heldMs) + " ms)";
+            else if (clock1.hostedPeriods == clock0.hostedPeriods)
+                failure = "the device's callbacks did not pull the stream";
+            // the server's clock, not the wall's: within what a loaded machine may hold back
+            else if (std::abs(double(frames) - seconds * 44100) > 0.2 * 44100)
+                failure = std::to_string(frames) + " frames pulled in " + std::to_string(seconds) + " s";
+            t.count(failure.empty() ? periodjudge::Seen::clear : periodjudge::Seen::own);
+            return t;
+        },
+        1, periodjudge::retrySeconds(20), "the no-sound clock beside a running device", nullptr);
+    if (ruling.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << ruling.why;
+    ASSERT_EQ(ruling.verdict, periodjudge::Verdict::judge) << ruling.why << ": " << failure;
 
     // the device goes: the clock's thread pulls the stream again
     ASSERT_TRUE(freeDevice(dev));
