@@ -13,10 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/types.h>
@@ -138,8 +141,7 @@ public:
         while (const dirent* e = readdir(d)) {
             const pid_t pid = pid_t(std::atoi(e->d_name));
             if (pid <= 0) continue;
-            std::ifstream f("/proc/" + std::string(e->d_name) + "/cmdline", std::ios::binary);
-            std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            const std::string all = readWhole("/proc/" + std::string(e->d_name) + "/cmdline");
             std::vector<std::string> args;
             for (size_t at = 0; at < all.size();) {
                 const size_t end = all.find('\0', at);
@@ -160,12 +162,32 @@ public:
     }
 
 private:
+    // A file of /proc whole, empty where it cannot be read. A process or thread that ends while
+    // its file is read fails the read with ESRCH, which a stream's buffer throws from under an
+    // istreambuf_iterator: the files of others' processes are read by plain reads.
+    static std::string readWhole(const std::string& path)
+    {
+        std::string all;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return all;
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0) all.append(buf, size_t(n));
+            else if (n < 0 && errno == EINTR) continue;
+            else {
+                if (n < 0) all.clear();
+                break;
+            }
+        }
+        ::close(fd);
+        return all;
+    }
     // the "processor" field of a thread's stat (the 39th; the name before it is in parentheses
     // and may hold blanks), -1 when not read
     static int lastCpu(const std::string& statPath)
     {
-        std::ifstream f(statPath);
-        std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const std::string all = readWhole(statPath);
         const size_t close = all.rfind(')');
         if (close == std::string::npos) return -1;
         const char* at = all.c_str() + close + 1;
