@@ -5,23 +5,15 @@
 # one was skipped, else 0. A skip regular expression would call a run with a failure in it skipped.
 set -uo pipefail
 out="$(mktemp)"
-# The program runs in a session of its own. When it ends, whatever it started and left behind
-# (it crashed before ending its servers and helpers) is ended too: they hold the output pipe
-# open, and tee, with CTest behind it, would wait for them until the test's timeout.
-group="$(mktemp)"
-trap 'rm -f "$out" "$group"' EXIT
+trap 'rm -f "$out"' EXIT
+# The program runs in a session of its own, led by $child (a background command that is not a
+# group leader: setsid does not fork); what it leaves running is ended when it ends.
 {
-  setsid --wait bash -c 'echo $$ >"$1"; shift; exec "$@"' gtestrun "$group" "$@"
+  ( trap - INT QUIT; exec setsid "$@" ) &
+  child=$!
+  wait "$child"
   rc=$?
-  pgid="$(cat "$group" 2>/dev/null || true)"
-  if [ -n "$pgid" ] && kill -TERM -- "-$pgid" 2>/dev/null; then
-    echo "gtestrun.sh: processes the program left running were ended" >&2
-    for _ in $(seq 50); do
-      kill -0 -- "-$pgid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL -- "-$pgid" 2>/dev/null || true
-  fi
+  "$(dirname "$0")/endleft.sh" "$child" gtestrun.sh
   exit "$rc"
 } 2>&1 | tee "$out"
 rc=${PIPESTATUS[0]}

@@ -10,9 +10,8 @@ shift
 if [ "$limit" -le 0 ]; then exec "$@"; fi
 
 # (a command run in the background starts with SIGINT and SIGQUIT ignored: it gets them back)
-# The command runs in a session of its own, led by $child: what it started and left running when
-# it ended (it crashed before ending its servers and helpers) is ended with it, or it would hold
-# the output pipe, and CTest would wait for it until the test's timeout.
+# The command runs in a session of its own, led by $child: what it leaves running is ended when
+# it ends (endleft.sh).
 ( trap - INT QUIT; exec setsid "$@" ) &
 child=$!
 sleep "$limit" &
@@ -22,14 +21,7 @@ if ! kill -0 "$child" 2>/dev/null; then
   kill "$timer" 2>/dev/null
   wait "$child"
   rc=$?
-  if kill -TERM -- "-$child" 2>/dev/null; then
-    echo "hangwatch: processes the command left running were ended" >&2
-    for _ in $(seq 50); do
-      kill -0 -- "-$child" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL -- "-$child" 2>/dev/null
-  fi
+  "$(dirname "$0")/endleft.sh" "$child" hangwatch
   exit "$rc"
 fi
 
