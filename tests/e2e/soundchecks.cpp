@@ -415,18 +415,34 @@ std::optional<std::vector<int64_t>> loopPassLengths(const std::vector<float>& x,
     }
     const bool byClear = std::count_if(found.begin(), found.end(), [](const Measure& m) { return m.clear; }) >= 3;
     std::erase_if(found, [&](const Measure& m) { return byClear && !m.clear; });
+    // the period the most stretches measured to two frames; where fewer than three are clear,
+    // each loss a stretch spans shortens what it measures by a few periods, and those the
+    // passes' wider search reaches agree with it
     int64_t period = 0;
-    size_t agreeing = 0;
+    size_t most = 0;
     for (const Measure& m : found) {
         const auto near = size_t(std::count_if(found.begin(), found.end(),
                                                [&](const Measure& o) { return std::abs(o.period - m.period) <= 2; }));
-        if (near > agreeing) {
-            agreeing = near;
+        if (near > most) {
+            most = near;
             period = m.period;
-            from = m.start;
         }
     }
+    const int64_t agree = byClear ? 2 : kAcrossXrun;
+    const auto agreeing = size_t(std::count_if(found.begin(), found.end(),
+                                               [&](const Measure& o) { return std::abs(o.period - period) <= agree; }));
     if (agreeing * 2 <= found.size()) return std::nullopt;
+    // the template: the first stretch of that period whose own frames are clear, else the first
+    std::optional<int64_t> start;
+    for (const Measure& m : found) {
+        if (std::abs(m.period - period) > 2) continue;
+        if (!start) start = m.start;
+        if (!touches(skipped, m.start, m.start + n)) {
+            start = m.start;
+            break;
+        }
+    }
+    from = *start;
     // A period that fewer than three clear stretches measured may be one across a loss that
     // every stretch of the first pass spanned (a few periods short): each pass is then searched
     // as widely as one across a skipped span, and a clear one is still measured to the frame.

@@ -88,7 +88,8 @@ PhasedBandLevels spectrumBandDbAtPhases(const std::vector<float>& x, int rate, c
 // of skipped spans, or its stretches agree on no period. A pass across a skipped span that lost
 // more than the search reaches ends the measuring there; where the first pass holds too few
 // clear stretches, no length is measured. Where fewer than three clear stretches measured the
-// period, every pass is searched as widely as one across a skipped span.
+// period, every pass is searched as widely as one across a skipped span, and periods that far
+// apart agree (each loss a stretch spans shortens what it measures).
 std::optional<std::vector<int64_t>> loopPassLengths(const std::vector<float>& x, int64_t from, int64_t approxLen,
                                                     int passes, const Spans& skipped = {});
 // How far past its end a pass must be clear of `skipped` spans to be measured to the frame: the

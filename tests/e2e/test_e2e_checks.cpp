@@ -196,6 +196,30 @@ TEST(E2eChecks, LoopPassesEqualAndUnequal)
         EXPECT_EQ(*lo, len) << what;
         EXPECT_EQ(*hi - *lo, c.spread) << what;
     }
+    // Losses the capture counted all over the first pass and into the second (each frame of it
+    // lies in a skipped span): every stretch of the first pass spans one, two or three of them,
+    // and no period to the frame has a majority. The clear passes after them are still found, at
+    // their true length.
+    {
+        const double losses[] = {0.1, 0.4, 0.7, 1.3};  // in passes, each 256 frames
+        std::vector<float> x(kRate, 0.01f);
+        Spans xruns;
+        for (int pass = 0; pass < 14; ++pass) {
+            int64_t at = 0;
+            for (double l : losses)
+                if (int(l) == pass) {
+                    const auto to = int64_t(double(len) * (l - pass));
+                    x.insert(x.end(), src.begin() + at, src.begin() + to);
+                    xruns.push_back({int64_t(x.size()) - 2048, int64_t(x.size()) + 2048});
+                    at = to + 256;
+                }
+            x.insert(x.end(), src.begin() + at, src.begin() + len);
+        }
+        const auto l = loopPassLengths(x, kRate + 1000, len, 10, xruns);
+        ASSERT_TRUE(l.has_value()) << "losses all over the first pass";
+        EXPECT_GE(l->size(), 7u);
+        EXPECT_TRUE(std::all_of(l->begin(), l->end(), [&](int64_t v) { return v == len; }));
+    }
     // a stretch that does not repeat has no passes
     std::mt19937 rng(1);
     std::vector<float> noise(kRate * 30);
