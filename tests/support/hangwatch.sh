@@ -3,11 +3,20 @@
 # still running after SECONDS (set below the test's CTest timeout, which kills without a word), it
 # prints the stack of every thread of each program the command started from outside /usr (the
 # test binary, the program under test), with gdb where it is installed, then ends them all and
-# exits 124. SECONDS 0 watches nothing.
+# exits 124. SECONDS 0 watches nothing. The command runs with a TMPDIR of its own.
 set -uo pipefail
 limit="$1"
 shift
-if [ "$limit" -le 0 ]; then exec "$@"; fi
+# The command gets a TMPDIR of its own, removed when it ends: what a child it killed, or one that
+# ended at once by design, could not remove goes with it.
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/ostrel-test-XXXXXX")" || exit 1
+export TMPDIR="$scratch"
+if [ "$limit" -le 0 ]; then
+  "$@"
+  rc=$?
+  rm -rf "$scratch"
+  exit "$rc"
+fi
 
 # (a command run in the background starts with SIGINT and SIGQUIT ignored: it gets them back)
 # The command runs in a session of its own, led by $child: what it leaves running is ended when
@@ -22,6 +31,7 @@ if ! kill -0 "$child" 2>/dev/null; then
   wait "$child"
   rc=$?
   "$(dirname "$0")/endleft.sh" "$child" hangwatch
+  rm -rf "$scratch"
   exit "$rc"
 fi
 
@@ -52,4 +62,5 @@ done
 for p in $tree; do kill -KILL "$p" 2>/dev/null; done
 kill -KILL "$child" 2>/dev/null
 wait "$child" 2>/dev/null
+rm -rf "$scratch"
 exit 124

@@ -279,6 +279,12 @@ public:
     }
 
     const std::string& name() const { return name_; }
+    // TMPDIR, or /tmp without one: where the servers' and gauges' logs go
+    static std::string tempFolder()
+    {
+        const char* dir = std::getenv("TMPDIR");
+        return dir && *dir ? dir : "/tmp";
+    }
     pid_t pid() const { return pid_; }  // to freeze it (SIGSTOP) and thaw it
     int rate() const { return rate_; }
     int period() const { return period_; }
@@ -286,7 +292,7 @@ public:
     bool realTime() const { return realTime_; }
 
 private:
-    std::string logPath() const { return "/tmp/" + name_ + ".log"; }
+    std::string logPath() const { return tempFolder() + "/" + name_ + ".log"; }
 
     int rate_, period_;
     bool realTime_ = false;

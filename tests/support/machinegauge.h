@@ -252,6 +252,13 @@ public:
         return false;
     }
 
+    // A path for a log of the test's own: in TMPDIR (/tmp without one), named after `what` and
+    // this process.
+    static std::string tempLog(const std::string& what)
+    {
+        return JackServer::tempFolder() + "/ostrel-gauge-" + what + "-" + std::to_string(getpid()) + ".log";
+    }
+
     // Ends it (SIGTERM, then SIGKILL after 5 s); its log stays.
     void stop()
     {

@@ -53,8 +53,7 @@ struct JackMix {
     explicit JackMix(int rate) : period(periodAt(rate)), server(rate, period) {}
     bool start()
     {
-        if (!gauge.start("/tmp/ostrel-gauge-rates-" + std::to_string(getpid()) + ".log", &why, server.rate(), period))
-            return false;
+        if (!gauge.start(MachineGauge::tempLog("rates"), &why, server.rate(), period)) return false;
         if (!server.startWhenFree()) return (why = "the JACK server did not start"), false;
         std::printf("server at %d Hz, %s\n", server.rate(), server.realTime() ? "real-time" : "not real-time");
         probe = JackProbe::open("devA", 4, size_t(server.rate()) * 30);

@@ -19,8 +19,6 @@
 #include <memory>
 #include <thread>
 
-#include <QDir>
-
 #include "tests/engine/engine/enginerig.h"
 #include "tests/support/jackprobe.h"
 #include "tests/support/jackserver.h"
@@ -225,9 +223,7 @@ struct Bench {
     Bench(int r, int p) : rate(r), period(p) {}
     bool start(double captureSeconds = 40)
     {
-        if (!gauge.start(QDir::temp().filePath(QStringLiteral("ostrel-gauge-%1.log").arg(getpid())).toStdString(), &why,
-                         rate, period))
-            return false;
+        if (!gauge.start(MachineGauge::tempLog("recording"), &why, rate, period)) return false;
         server = std::make_unique<JackServer>(rate, period);
         if (!server->startWhenFree()) return (why = "the JACK server did not start"), false;
         std::printf("server at %d Hz, %d frames, %s\n", rate, period, server->realTime() ? "real-time" : "not real-time");

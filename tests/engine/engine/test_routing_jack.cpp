@@ -40,10 +40,7 @@ bool capture(JackProbe& a, JackProbe& b, size_t frames)
 struct Gauge {
     MachineGauge gauge;
     std::string why;
-    bool start()
-    {
-        return gauge.start("/tmp/ostrel-gauge-routing-" + std::to_string(getpid()) + ".log", &why);
-    }
+    bool start() { return gauge.start(MachineGauge::tempLog("routing"), &why); }
 };
 
 // Takes `frames` frames on both probes, taken again while the machine gauge was late in what

@@ -649,7 +649,7 @@ TEST_F(Devices, TheNoSoundClockRidesOnARunningDevice)
 {
     MachineGauge gauge;
     std::string why;
-    ASSERT_TRUE(gauge.start("/tmp/ostrel-gauge-devices-" + std::to_string(getpid()) + ".log", &why)) << why;
+    ASSERT_TRUE(gauge.start(MachineGauge::tempLog("devices"), &why)) << why;
     JackServer server(48000, 128);
     ASSERT_TRUE(server.startWhenFree());
     std::printf("server %s\n", server.realTime() ? "real-time" : "not real-time");
