@@ -113,6 +113,10 @@ struct Take {
     // the capture's frame count just before and just after the start and the stop: on a busy
     // machine a start (files, buses) can take longer than the length's bound
     size_t from = 0, fromAfter = 0, to = 0, toAfter = 0;
+    // what the no-sound clock pulled from the start's call to the stop's end, at the take's rate
+    double clockFrames = 0;
+    // what the master mixer had rendered at those four moments
+    size_t renderedFrom = 0, renderedAfterStart = 0, renderedBeforeStop = 0, renderedAfterStop = 0;
 };
 
 // The take against a capture, half a second at a time (a quarter second apart), each aligned on
@@ -270,6 +274,12 @@ Attempt threeTakes(Bench& s, const std::function<void(std::vector<float>&)>& spo
     const int rate = s.rate;
     JackProbe& probe = *s.probe;
     audiobase& e = *s.rig->engine;
+    const sound::DeviceRef noSound{sound::DeviceApi::NoSound, 0};
+    // what the master mixer renders (from the callback: a count, no allocation there)
+    static std::atomic<size_t> renderedFrames{0};
+    const sound::Handle counter = sound::setDsp(
+        e.Master, [](sound::Handle, sound::Handle, float*, int k) { renderedFrames.fetch_add(size_t(k)); }, 0);
+    EXPECT_NE(counter, 0u);
     probe.restart();
     while (probe.frames() < size_t(rate / 2)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
@@ -277,20 +287,29 @@ Attempt threeTakes(Bench& s, const std::function<void(std::vector<float>&)>& spo
     for (int k = 0; k < 3; ++k) {
         Take t;
         t.file = s.rig->dir.filePath(QStringLiteral("take%1.wav").arg(k));
+        sound::DeviceStats clock0, clock1;
+        EXPECT_TRUE(sound::getDeviceStats(noSound, clock0));
         t.from = probe.frames();
+        t.renderedFrom = renderedFrames.load();
         e.graba(t.file, 1);
         t.fromAfter = probe.frames();
+        t.renderedAfterStart = renderedFrames.load();
         EXPECT_TRUE(e.grabando);
         // stopped once the master has played 3 s
         while (probe.frames() < t.from + size_t(kTakeSeconds * rate))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         t.to = probe.frames();
+        t.renderedBeforeStop = renderedFrames.load();
         e.graba(QString(), 0);
         t.toAfter = probe.frames();
+        t.renderedAfterStop = renderedFrames.load();
+        EXPECT_TRUE(sound::getDeviceStats(noSound, clock1));
+        t.clockFrames = double(clock1.frames - clock0.frames) * rate / 44100.0;
         EXPECT_FALSE(e.grabando);
         takes.push_back(t);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
+    if (counter) sound::removeDsp(e.Master, counter);
     // the gauge writes its log every 100 ms
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const size_t captured = probe.frames();
@@ -306,24 +325,30 @@ Attempt threeTakes(Bench& s, const std::function<void(std::vector<float>&)>& spo
         EXPECT_EQ(w.rate, rate) << "take " << k;
         if (w.channels != 2 || w.rate != rate) continue;
         const size_t frames = w.samples.size() / 2;
-        // what the master played meanwhile; a cycle the server ran without the capture may or
-        // may not have been one of ours, so each widens the bound by its length
-        const auto missed = std::count_if(gaps.begin(), gaps.end(), [&](size_t g) { return g > t.from && g <= t.toAfter; });
         const double seconds = double(frames) / rate;
-        // played at least while both calls were done, at most from the first's call to the second's end
-        const double playedLeast = double(t.to - t.fromAfter) / rate, playedMost = double(t.toAfter - t.from) / rate;
-        const double bound = 0.020 + double(missed) * double(s.period) / rate;
+        // The take's length against what the master mixer rendered meanwhile: at least while
+        // both calls were done, at most from the first's call to the second's end, with what the
+        // no-sound clock pulled in a silent callback's place. What the capture took is no
+        // measure of it: a host that holds the capture's thread makes it miss cycles the master
+        // rendered, many in a row where it sees one gap.
+        const double renderedLeast = double(t.renderedBeforeStop - t.renderedAfterStart) / rate;
+        const double renderedMost = double(t.renderedAfterStop - t.renderedFrom) / rate;
+        const double bound = 0.020;
+        const auto missed =
+            std::count_if(gaps.begin(), gaps.end(), [&](size_t g) { return g > t.from && g <= t.toAfter; });
         const size_t longest = longestSilence(w);
         std::vector<float> left = leftOf(w);
         if (spoil) spoil(left);
         const Match m = match(left, master, ev, int64_t(t.from), rate);
-        std::printf("take %zu: %.4f s recorded, %.4f to %.4f s played between start and stop; correlation %.4f at "
-                    "worst over %d clear half seconds of %d; longest silent run %zu frames; %lld cycles the capture "
-                    "missed\n",
-                    k, seconds, playedLeast, playedMost, m.worst, m.tally.clear, m.tally.windows, longest,
-                    static_cast<long long>(missed));
-        EXPECT_GE(seconds, playedLeast - bound) << "take " << k;
-        EXPECT_LE(seconds, playedMost + bound) << "take " << k;
+        std::printf(
+            "take %zu: %.4f s recorded, %.4f to %.4f s rendered between start and stop (%.4f to %.4f s taken "
+            "by the capture, %lld gaps; %.0f frames the no-sound clock pulled); correlation %.4f at worst over "
+            "%d clear half seconds of %d; longest silent run %zu frames\n",
+            k, seconds, renderedLeast, renderedMost, double(t.to - t.fromAfter) / rate,
+            double(t.toAfter - t.from) / rate, static_cast<long long>(missed), t.clockFrames, m.worst, m.tally.clear,
+            m.tally.windows, longest);
+        EXPECT_GE(seconds, renderedLeast - bound) << "take " << k;
+        EXPECT_LE(seconds, renderedMost + bound + t.clockFrames / rate) << "take " << k;
         EXPECT_LT(longest, size_t(64 * rate / kFileRate)) << "take " << k;
         a.tally.add(m.tally);
         a.worst = std::min(a.worst, m.worst);
