@@ -729,8 +729,8 @@ bool waitQuiet(Session& r, double db, int timeoutMs)
 
 // Deck A's jog wheel dragged by the pointer while the deck is paused, as a DJ finds a spot by
 // hand: the deck plays under the turning wheel (the master is not silent during the drag) and
-// stays paused where the wheel left it (its waveform has moved on). The mix's PLAY resumes it
-// from there.
+// stays paused where the wheel left it (its times and waveform have moved on). The mix's PLAY
+// resumes it from there.
 void jogDragOnPausedDeckA(Session& r)
 {
     Places& p = r.places();
@@ -773,12 +773,24 @@ void jogDragOnPausedDeckA(Session& r)
     const double level = levelDb(master, 0, std::min<int64_t>(frames, int64_t(master.size())));
     std::printf("e2e jog drag on paused deck A: master %.1f dB over %.2f s\n", level, double(frames) / kRate);
     EXPECT_GT(level, -40) << "step 'jog': the master was silent while deck A's wheel turned";
-    // paused again where the wheel left it: quiet, the waveform moved on
+    // paused again where the wheel left it: quiet, its times on the platter moved on. The
+    // waveform alone is no witness: the groove repeats every beat, and the drag turns the deck
+    // by about one (0.5 s at 120 BPM), which leaves all but the lead-in's edge as it was.
     EXPECT_TRUE(waitQuiet(r, -60, 5000)) << "step 'jog': deck A not paused again after the drag";
+    const QRect meter = p.rect(QStringLiteral("vu1"));
+    ASSERT_FALSE(meter.isEmpty()) << "step 'jog': no needle meter vu1";
+    // the remaining and elapsed times: below the needle's pivot, above the peak lamp
+    const QRect times(meter.x() + meter.width() * 12 / 89, meter.y() + meter.height() * 50 / 89,
+                      meter.width() * 68 / 89, meter.height() * 23 / 89);
     QImage after;
-    const bool moved = r.waitChanged(before, QStringLiteral("display1grande"), 0.02, 5000, &after);
+    const bool moved = r.waitChanged(before, times, 0.02, 5000, &after);
     if (!after.isNull()) after.save(r.artifacts() + QStringLiteral("/03-jog-after.png"));
-    EXPECT_TRUE(moved) << "step 'jog': deck A's waveform did not move on (see 03-jog-before.png, 03-jog-after.png)";
+    EXPECT_TRUE(moved) << "step 'jog': deck A's times did not move on (see 03-jog-before.png, 03-jog-after.png)";
+    // and its waveform was drawn again where it stands
+    if (moved) {
+        EXPECT_GT(Places::changed(before, after, p.rect(QStringLiteral("display1grande"))), 0.0)
+            << "step 'jog': deck A's waveform did not move with its times (see 03-jog-after.png)";
+    }
 }
 
 }  // namespace
