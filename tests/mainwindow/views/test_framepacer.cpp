@@ -20,6 +20,7 @@
 
 #include "mainwindow/views/framepacer.h"
 #include "platform/sys/displaycatchup.h"
+#include "tests/support/stallgauge.h"
 
 namespace {
 
@@ -146,7 +147,6 @@ TEST(FramePacer, UpdatesWaitForTheServerWhileTheLoopRunsOn)
     ASSERT_TRUE(waitFor([&] { return paced.paints > before; }, 2000));
 
     ServerHold server;
-    server.hold();
     // let go by a thread of its own: the event loop may be the one waiting
     const auto releaseAfter = [&](int ms) {
         return std::thread([&server, ms] {
@@ -154,16 +154,36 @@ TEST(FramePacer, UpdatesWaitForTheServerWhileTheLoopRunsOn)
             server.release();
         });
     };
-    std::thread releaser = releaseAfter(400);
-    const int held = paced.paints;
-    QTimer updates;
-    QObject::connect(&updates, &QTimer::timeout, &paced, [&] { paced.update(); });
-    updates.start(16);
-    const qint64 gap = longestGap(300);
-    updates.stop();
-    const int paintedWhileHeld = paced.paints - held;
-    releaser.join();
-    EXPECT_LT(gap, 100) << "the event loop stopped while the server was held";
+    // The loop's longest gap while the server is held, and what the machine took meanwhile. A
+    // gap over the bound while the machine took a quarter of it or more from a peer thread is
+    // measured again; one within the bound, whatever the machine took, is judged.
+    constexpr qint64 kBound = 100;
+    constexpr int kTries = 3;
+    qint64 gap = 0;
+    double machineMs = 0;
+    int held = 0, paintedWhileHeld = 0;
+    for (int i = 0; i < kTries; ++i) {
+        // what the last hold left to paint goes first
+        if (i > 0) waitFor([] { return false; }, 500);
+        StallGauge machine;
+        server.hold();
+        std::thread releaser = releaseAfter(400);
+        held = paced.paints;
+        QTimer updates;
+        QObject::connect(&updates, &QTimer::timeout, &paced, [&] { paced.update(); });
+        updates.start(16);
+        gap = longestGap(300);
+        updates.stop();
+        paintedWhileHeld = paced.paints - held;
+        machineMs = machine.worstMs();
+        releaser.join();
+        if (gap < kBound || machineMs < kBound / 4.0) break;
+    }
+    if (gap >= kBound && machineMs >= kBound / 4.0)
+        GTEST_SKIP() << "the machine took too much of every hold: the last loop's gap " << gap << " ms, the machine "
+                     << machineMs << " ms of a peer thread's turn (" << kTries << " tries)";
+    EXPECT_LT(gap, kBound) << "the event loop stopped while the server was held (the machine took " << machineMs
+                           << " ms of a peer thread's turn meanwhile)";
     EXPECT_EQ(paintedWhileHeld, 0) << "a paced window painted while the server was held";
     ASSERT_TRUE(waitFor([&] { return paced.paints > held; }, 2000));
     waitFor([] { return false; }, 200);
@@ -171,7 +191,7 @@ TEST(FramePacer, UpdatesWaitForTheServerWhileTheLoopRunsOn)
 
     // the peer: the same without the pacer
     server.hold();
-    releaser = releaseAfter(300);
+    std::thread releaser = releaseAfter(300);
     bare.update();
     const qint64 bareGap = longestGap(600);
     releaser.join();
