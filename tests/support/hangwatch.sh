@@ -10,12 +10,11 @@ shift
 # The command gets a TMPDIR of its own, removed when it ends: what a child it killed, or one that
 # ended at once by design, could not remove goes with it.
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/ostrel-test-XXXXXX")" || exit 1
+trap 'rm -rf "$scratch"' EXIT
 export TMPDIR="$scratch"
 if [ "$limit" -le 0 ]; then
   "$@"
-  rc=$?
-  rm -rf "$scratch"
-  exit "$rc"
+  exit
 fi
 
 # (a command run in the background starts with SIGINT and SIGQUIT ignored: it gets them back)
@@ -31,7 +30,6 @@ if ! kill -0 "$child" 2>/dev/null; then
   wait "$child"
   rc=$?
   "$(dirname "$0")/endleft.sh" "$child" hangwatch
-  rm -rf "$scratch"
   exit "$rc"
 fi
 
@@ -62,5 +60,4 @@ done
 for p in $tree; do kill -KILL "$p" 2>/dev/null; done
 kill -KILL "$child" 2>/dev/null
 wait "$child" 2>/dev/null
-rm -rf "$scratch"
 exit 124
