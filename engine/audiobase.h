@@ -8,8 +8,7 @@
 //   3 multi channel master+headphones 4 single channel master+headphones 6 multi audio master+headphones
 //
 // Threads: everything here runs on the UI thread except the bus taps, which run on whatever
-// thread pulls the deck mixers, the recorder's start, which waits on a thread of its own for
-// the buses to fill, and the device steps' work on the devices (reading their lists, opening
+// thread pulls the deck mixers, and the device steps' work on the devices (reading their lists, opening
 // and closing them), which runs on the device worker. Handles the audio threads read are
 // atomics.
 //
@@ -32,7 +31,6 @@
 #include <QStringList>
 
 #include "platform/bpm/bpmentrypoints.h"
-#include "engine/deferredstart.h"
 #include "engine/deviceworker.h"
 #include "base/psoundconfig.h"
 #include "base/shared.h"
@@ -273,7 +271,6 @@ private:
     std::unique_ptr<TDamepicos> onda1_, onda2_;
     std::vector<sound::DeviceRef> used_;  // devices the routing initialised
     int pacedframes_ = 0;                 // offline recording: frames since the encoder was flushed
-    DeferredStart recorderstart_;         // the recorder's start, once the buses hold its cushion
     std::deque<std::shared_ptr<DeviceStep>> steps_;  // the device steps, the one under way first
     std::vector<sound::DeviceRef> lost_;  // used devices told lost since they were opened
     int checkticks_ = 0;

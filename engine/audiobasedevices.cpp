@@ -324,7 +324,6 @@ void audiobase::panicds() { dameds(); }
 // hold where they are, each attached to its output mixer as it was.
 void audiobase::detachoutputs()
 {
-    recorderstart_.cancel();
     // held first, so that every output stops at the same period, whatever closes when
     for (const DeviceRef& d : used_) sound::stopDevice(d);
     for (Output& o : outs_) {

@@ -18,7 +18,6 @@ constexpr int kInputRate = 44100;
 void audiobase::grabaas()
 {
     recordtaps(false);
-    recorderstart_.cancel();
     const Handle e = encoder.exchange(0);
     if (Grabacion && !offlinerender) {
         sound::stop(Grabacion);

@@ -71,7 +71,7 @@ void audiobase::route(bool asio, Handle mixer, DeviceRef device, const OutputRou
 void audiobase::buildrecorder(DeviceRef device, int rate)
 {
     const Handle g = sound::createMixer(rate > 0 ? rate : kBusRate, 2,
-                                        sound::NonStop | (offlinerender ? unsigned(sound::Decode) : 0u));
+                                        sound::NonStop | (offlinerender ? sound::Decode : sound::WaitsForSources));
     sound::setAttribute(g, sound::Attribute::Volume, 0);
     if (!offlinerender) sound::setStreamDevice(g, device, channelroute(0));
     for (Handle bus : recordbuses())

@@ -1,7 +1,6 @@
 // The engine: recording the internal mix to a WAV file.
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -15,8 +14,6 @@ namespace {
 // offline: frames of silence the recording buses start with, so that the recorder, pulled
 // right after the decks, never reads a bus dry
 constexpr int kOfflineLead = 3072;
-// how long a start waits for the decks to fill the buses (nothing may be playing)
-constexpr auto kFillWait = std::chrono::milliseconds(200);
 }
 
 std::array<Handle, 4> audiobase::recordbuses()
@@ -71,23 +68,15 @@ void audiobase::graba(const QString& filerec, int grabar)
     estagrabando = true;
     recordtaps(true);
     if (!offlinerender) {
-        // the recorder runs on its own clock, not the decks': it starts once the buses hold
-        // its cushion, so that the take starts with the mix, not with silence; the wait is the
-        // starter's, not the caller's
-        recorderstart_.launch(
-            [] {
-                for (Handle bus : recordbuses())
-                    if (sound::pushReady(bus)) return true;
-                return false;
-            },
-            [g] {
-                if (!sound::play(g)) {
-                    // its device does not run: the no-sound clock takes the take
-                    sound::setStreamDevice(g, {sound::DeviceApi::NoSound, 0});
-                    sound::play(g);
-                }
-            },
-            kFillWait);
+        // the recorder runs on its own clock, not the decks'. Restarted, it gives its encoder
+        // nothing until a bus holds its cushion (or a fifth of a second passed with nothing
+        // playing): the take starts with the mix, not with silence, decided in the render
+        // where no wait of a busy machine can drop the mix's first frames
+        if (!sound::play(g, true)) {
+            // its device does not run: the no-sound clock takes the take
+            sound::setStreamDevice(g, {sound::DeviceApi::NoSound, 0});
+            sound::play(g, true);
+        }
     }
     volgrabacion(volgraba);
 }

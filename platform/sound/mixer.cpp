@@ -151,6 +151,7 @@ bool Mixer::seekFrames(std::int64_t frame)
 
 void Mixer::resetBuffers()
 {
+    held_ = 0;
     for (Slot* e : src_) {
         e->frac = 0;
         e->avail = 0;
@@ -244,7 +245,7 @@ int Mixer::produce(float* out, int n)
 {
     std::memset(out, 0, sizeof(float) * 2 * std::size_t(n));
     ++mixing_;
-    bool any = false;
+    bool any = false, sounded = false;
     for (std::size_t i = 0; i < src_.size(); ++i) {
         if (!src_[i]->s || src_[i]->s->dead || src_[i]->s->playState.load(std::memory_order_relaxed) != State::Playing)
             continue;
@@ -252,8 +253,10 @@ int Mixer::produce(float* out, int n)
         int got = resample(*src_[i], tmp_.data(), n);
         if (i >= src_.size() || src_[i]->s != s || s->dead)
             continue;
-        if (got > 0)
+        if (got > 0) {
             any = true;
+            sounded = sounded || !s->waitingToStart();
+        }
         Slot& e = *src_[i];
         float v = s->volume.value, p = s->pan.value;
         const bool flat = !s->volume.sliding() && !s->pan.sliding() && e.ramp == 0;
@@ -284,6 +287,13 @@ int Mixer::produce(float* out, int n)
         compact();
     if (!any && !(flags & NonStop))
         return 0;
+    if ((flags & WaitsForSources) && held_ >= 0) {
+        if (!sounded && held_ < rate / 5) {
+            held_ += n;
+            return 0;
+        }
+        held_ = -1;
+    }
     produced_ += n;
     return n;
 }

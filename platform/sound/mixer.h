@@ -62,6 +62,8 @@ private:
     std::vector<float> tmp_;
     std::int64_t produced_ = 0;
     int mixing_ = 0;
+    // WaitsForSources: frames held back since the (re)start, or -1 once a source sounded
+    int held_ = 0;
 };
 
 }  // namespace sound

@@ -27,6 +27,7 @@ public:
     std::int64_t positionFrames() const override { return consumed_; }
     bool seekFrames(std::int64_t frame) override;  // the reader's side: empties the ring
     int bytesPerFrame() const override { return channels * 2; }
+    bool waitingToStart() const override { return !primed_.load(std::memory_order_relaxed); }
 
     int push(const float* stereo, int frames);     // frames queued after the push
     int queued() const;

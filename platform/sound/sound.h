@@ -71,16 +71,17 @@ const char* errorText(Error e);
 
 // Flags of the stream-creating calls; each call says which it understands.
 enum Flags : unsigned {
-    Decode = 1u << 0,      // the stream is pulled by a mixer or by getData, not played
-    Prescan = 1u << 1,     // accepted for clarity: lengths are always exact
-    FreeSource = 1u << 2,  // freeing a reverse/tempo stream frees its source
-    NonStop = 1u << 3,     // a mixer that produces silence when it has nothing to mix
-    FloatOut = 1u << 4,    // getData delivers 32-bit float instead of 16-bit
-    Loop = 1u << 5,        // a decoder or reverse stream at its end starts again at 0
-    NoRampIn = 1u << 8,    // mixer source: no fade-in when added
-    Buffered = 1u << 9,    // mixer source: keep what was mixed for getFft/getLevel (always kept)
-    Paused = 1u << 10,     // mixer source: added paused
-    TakePlace = 1u << 11,  // createTempo: the new stream takes its source's place in its mixer
+    Decode = 1u << 0,            // the stream is pulled by a mixer or by getData, not played
+    Prescan = 1u << 1,           // accepted for clarity: lengths are always exact
+    FreeSource = 1u << 2,        // freeing a reverse/tempo stream frees its source
+    NonStop = 1u << 3,           // a mixer that produces silence when it has nothing to mix
+    FloatOut = 1u << 4,          // getData delivers 32-bit float instead of 16-bit
+    Loop = 1u << 5,              // a decoder or reverse stream at its end starts again at 0
+    NoRampIn = 1u << 8,          // mixer source: no fade-in when added
+    Buffered = 1u << 9,          // mixer source: keep what was mixed for getFft/getLevel (always kept)
+    Paused = 1u << 10,           // mixer source: added paused
+    TakePlace = 1u << 11,        // createTempo: the new stream takes its source's place in its mixer
+    WaitsForSources = 1u << 12,  // mixer: delivers nothing until a source sounds (see createMixer)
 };
 
 enum class Kind { None, Decoder, Reverse, Tempo, Mixer, Push, Sync, Dsp, Fx, Output, Record, Encoder };
@@ -216,6 +217,10 @@ bool isSliding(Handle stream, Attribute a);
 // mixer whose sources all have nothing to give delivers nothing (it has "ended" for now;
 // it revives as soon as a source has data again, e.g. after a seek); with NonStop it
 // delivers silence. A mixer can be a source of another mixer (create it with Decode).
+// With WaitsForSources a mixer delivers nothing at all, to its effects and encoders either,
+// after its creation and after each restart (play with restart, or a new position), until one of its sources
+// gives sound (a push stream once it holds its cushion) or it has held back a fifth of a
+// second of its own frames; from then on it runs as without the flag.
 Handle createMixer(int rate, int channels = 2, unsigned flags = Decode);
 
 // Adds a decoding stream to a mixer. Flags: NoRampIn, Buffered, Paused. Without NoRampIn the

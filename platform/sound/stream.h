@@ -66,6 +66,9 @@ public:
     virtual std::int64_t lengthFrames() const { return -1; }
     virtual int direction() const { return 1; }
     virtual void resetBuffers() {}                     // drop what is buffered inside
+    // after its last read, it gave only the silence of a start it waits for (a push stream
+    // short of its cushion)
+    virtual bool waitingToStart() const { return false; }
     virtual int bytesPerFrame() const { return 4; }
     // Output frames to produce before the position has moved by sourceFrames (> 0).
     virtual std::int64_t outputFramesTo(std::int64_t sourceFrames) const { return sourceFrames; }

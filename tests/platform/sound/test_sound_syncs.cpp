@@ -2,6 +2,7 @@
 // volume, push streams, levels and FFT, handles, and the no-sound clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -286,6 +287,66 @@ TEST(PushStream, AStallOfTheProducerLeavesOneGap)
     EXPECT_EQ(repeats, 0);
     EXPECT_EQ(skips, 0);
     sound::freeStream(mix);
+    sound::freeStream(bus);
+}
+
+// A recorder restarted for a take gives its encoder nothing until a bus holds its cushion, so
+// that the take starts with the first frame pushed, however long the machine took to get there;
+// with nothing pushed it gives silence after a fifth of a second. A restart waits again.
+TEST(Mixer, WaitsForSourcesBeforeItsEncoderGetsAFrame)
+{
+    const int rate = 44100;
+    sound::Handle bus = sound::createPushStream(rate, 2, sound::Decode, 8820);
+    sound::Handle rec = sound::createMixer(rate, 2, sound::Decode | sound::NonStop | sound::WaitsForSources);
+    sound::mixerAdd(rec, bus, sound::NoRampIn);
+    std::vector<float> written;  // what the mixer's processors were given
+    {
+        rtalloc::AllowHere room;
+        written.reserve(size_t(rate) * 2 * 2);
+    }
+    ASSERT_NE(sound::setDsp(rec, [&](sound::Handle, sound::Handle, float* f,
+                                     int n) { written.insert(written.end(), f, f + 2 * n); }),
+              0u);
+    std::vector<float> in(2 * 441);
+    int next = 1;
+    auto push = [&] {
+        for (int i = 0; i < 441; ++i, ++next) {
+            in[2 * std::size_t(i)] = float(next % 29999 + 1) / 32768.0f;
+            in[2 * std::size_t(i) + 1] = -float(next % 29999 + 1) / 32768.0f;
+        }
+        sound::pushFloat(bus, in.data(), 441);
+    };
+    std::vector<float> out(2 * 441);
+    struct Case {
+        const char* what;
+        bool pushing;
+        int heldBlocks;  // blocks of 441 frames given nothing
+    };
+    for (const Case c : {Case{"pushing", true, 4}, Case{"nothing pushed", false, 20}, Case{"pushing again", true, 4}}) {
+        SCOPED_TRACE(c.what);
+        sound::setPosition(rec, 0);  // the take's restart
+        sound::setPosition(bus, 0);
+        written.clear();
+        const int first = next;
+        int held = 0;
+        for (int block = 0; block < 30; ++block) {
+            if (c.pushing) push();
+            const int got = sound::renderFloat(rec, out.data(), 441);
+            if (got == 0 && written.empty()) ++held;
+        }
+        EXPECT_EQ(held, c.heldBlocks);
+        EXPECT_EQ(sound::getPosition(rec), std::int64_t(30 - c.heldBlocks) * 441 * 4)
+            << "the position counts what it gave";
+        ASSERT_EQ(written.size(), size_t(30 - c.heldBlocks) * 441 * 2);
+        if (c.pushing) {
+            // every frame pushed since the restart, in order, from the first
+            for (size_t i = 0; i < written.size() / 2; ++i)
+                ASSERT_EQ(rampFrame(written[2 * i]), (first + int(i)) % 29999 + 1) << "frame " << i;
+        } else {
+            EXPECT_EQ(*std::max_element(written.begin(), written.end()), 0.0f);
+        }
+    }
+    sound::freeStream(rec);
     sound::freeStream(bus);
 }
 
