@@ -8,9 +8,9 @@
 //   3 multi channel master+headphones 4 single channel master+headphones 6 multi audio master+headphones
 //
 // Threads: everything here runs on the UI thread except the bus taps, which run on whatever
-// thread pulls the deck mixers, and the device steps' work on the devices (reading their lists, opening
-// and closing them), which runs on the device worker. Handles the audio threads read are
-// atomics.
+// thread pulls the deck mixers, and the device steps' work on the devices (reading their
+// lists, opening and closing them), which runs on the device worker. Handles the audio
+// threads read are atomics.
 //
 // Device steps (reading the lists, stopping the outputs, building them again) run one after the
 // other: a step's UI part, its work on the device worker, then its UI part again. While the

@@ -1394,15 +1394,6 @@ int pushFill(Handle h)
     return p->fill();
 }
 
-bool pushReady(Handle h)
-{
-    Entry e;
-    auto* p = findPush(h);
-    if (!p) return false;
-    ok();
-    return p->ready();
-}
-
 // ---- levels and FFT (the history is published by whoever renders)
 
 bool getLevel(Handle h, Level& out)

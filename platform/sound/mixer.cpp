@@ -245,7 +245,9 @@ int Mixer::produce(float* out, int n)
 {
     std::memset(out, 0, sizeof(float) * 2 * std::size_t(n));
     ++mixing_;
-    bool any = false, sounded = false;
+    bool any = false;
+    // only a mixer still waiting for its sources asks them whether they sound yet
+    bool sounded = !(flags & WaitsForSources) || held_ < 0;
     for (std::size_t i = 0; i < src_.size(); ++i) {
         if (!src_[i]->s || src_[i]->s->dead || src_[i]->s->playState.load(std::memory_order_relaxed) != State::Playing)
             continue;
@@ -255,7 +257,7 @@ int Mixer::produce(float* out, int n)
             continue;
         if (got > 0) {
             any = true;
-            sounded = sounded || !s->waitingToStart();
+            if (!sounded) sounded = !s->waitingToStart();
         }
         Slot& e = *src_[i];
         float v = s->volume.value, p = s->pan.value;
@@ -287,13 +289,11 @@ int Mixer::produce(float* out, int n)
         compact();
     if (!any && !(flags & NonStop))
         return 0;
-    if ((flags & WaitsForSources) && held_ >= 0) {
-        if (!sounded && held_ < rate / 5) {
-            held_ += n;
-            return 0;
-        }
-        held_ = -1;
+    if (!sounded && held_ < rate / 5) {
+        held_ += n;
+        return 0;
     }
+    if (flags & WaitsForSources) held_ = -1;
     produced_ += n;
     return n;
 }

@@ -32,8 +32,6 @@ public:
     int push(const float* stereo, int frames);     // frames queued after the push
     int queued() const;
     int fill();  // before its next push the producer tops the ring up with silence to the cushion
-    // holds enough for the reader to start, or the reader has started
-    bool ready() const { return primed_.load(std::memory_order_acquire) || queued() >= startLevel(); }
 
     const int channels;
     const int capacity;

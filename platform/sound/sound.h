@@ -218,9 +218,9 @@ bool isSliding(Handle stream, Attribute a);
 // it revives as soon as a source has data again, e.g. after a seek); with NonStop it
 // delivers silence. A mixer can be a source of another mixer (create it with Decode).
 // With WaitsForSources a mixer delivers nothing at all, to its effects and encoders either,
-// after its creation and after each restart (play with restart, or a new position), until one of its sources
-// gives sound (a push stream once it holds its cushion) or it has held back a fifth of a
-// second of its own frames; from then on it runs as without the flag.
+// after its creation and after each restart (play with restart, or a new position), until
+// one of its sources gives sound (a push stream once it holds its cushion) or it has held
+// back a fifth of a second of its own frames; from then on it runs as without the flag.
 Handle createMixer(int rate, int channels = 2, unsigned flags = Decode);
 
 // Adds a decoding stream to a mixer. Flags: NoRampIn, Buffered, Paused. Without NoRampIn the
@@ -337,8 +337,7 @@ Handle createPushStream(int rate, int channels = 2, unsigned flags = Decode, int
 // int16 interleaved (channels of the stream); returns frames queued after the call, -1 on error.
 int pushData(Handle push, const void* data, int bytes);
 int pushFloat(Handle push, const float* frames, int frameCount);  // stereo float
-int pushQueued(Handle push);  // frames waiting
-bool pushReady(Handle push);  // holds enough for the consumer to start (or it has started)
+int pushQueued(Handle push);                                      // frames waiting
 // Before its producer resumes after a pause (nothing was pushed for a while: the deck was taken
 // out of its output mixer): its next push first tops the ring up with silence to the
 // consumer's cushion, so that what comes next lags the producer as much as before, the pause
