@@ -104,7 +104,7 @@ int program(int argc, char** argv)
     //   ostrelkorvanta stats: ui stall ms (max): S, cpu % of one core: C, jack late callbacks: L (xruns: X,
     //   late starts: T)
     //   ostrelkorvanta stalls: A ms from T1, B ms from T2, ... (RunStats::stallsLine)
-    //   ostrelkorvanta own late periods: FROM-TO K C/D, ... (RunStats::ownLateLine)
+    //   ostrelkorvanta own late periods: FROM-TO K C/D/M, ... (RunStats::ownLateLine)
     // S: the longest the UI thread kept its 10 ms timer waiting beyond its interval, from the
     // first activation to the close question, in ms with one decimal ("-" when not measured).
     // C: the CPU time of the whole program over the wall time in the same span, in % of one

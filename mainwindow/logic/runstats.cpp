@@ -165,12 +165,13 @@ QString RunStats::ownLateLine(const std::vector<sound::OwnLate>& own)
 {
     QStringList each;
     for (const sound::OwnLate& o : own)
-        each << QStringLiteral("%1-%2 %3 %4/%5")
+        each << QStringLiteral("%1-%2 %3 %4/%5/%6")
                     .arg(double(o.fromNs) / 1e6, 0, 'f', 1)
                     .arg(double(o.toNs) / 1e6, 0, 'f', 1)
                     .arg(o.wait ? QLatin1Char('w') : QLatin1Char('o'))
                     .arg(o.cpuFrom)
-                    .arg(o.cpuTo);
+                    .arg(o.cpuTo)
+                    .arg(qulonglong(o.ranOn), 0, 16);
     return QStringLiteral("ostrelkorvanta own late periods: ") + (each.isEmpty() ? QStringLiteral("-") : each.join(QStringLiteral(", ")));
 }
 

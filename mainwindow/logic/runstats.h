@@ -57,10 +57,10 @@ public:
     // "ostrelkorvanta stalls: A ms from T, B ms from U, ..." : the meter's longest stalls, longest
     // first, each with the monotonic clock's milliseconds when it began; "-" when there was none.
     static QString stallsLine(const LatenessMeter& ui);
-    // "ostrelkorvanta own late periods: FROM-TO K C/D, ..." : the sound layer's own late periods
+    // "ostrelkorvanta own late periods: FROM-TO K C/D/M, ..." : the sound layer's own late periods
     // (sound::ownLatePeriods), each from and to in monotonic ms with one decimal, K "o" for an
-    // overrun or "w" for a wait to enter the render domain, C and D the CPUs it ran on; "-" when
-    // there was none.
+    // overrun or "w" for a wait to enter the render domain, C and D the CPUs it began and ended
+    // on, M in hexadecimal every CPU it was seen on (bit N for CPU N); "-" when there was none.
     static QString ownLateLine(const std::vector<sound::OwnLate>& own);
     // "ostrelkorvanta stall: L ms from F, ui cpu C ms, run-queue wait W ms, steal S ms, cpus A/B,
     // in: EVENTS; all events: TALLY", one line a stall of kStallMs or more (ms with one decimal,

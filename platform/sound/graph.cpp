@@ -145,6 +145,7 @@ struct TraceState {
     int depth = 0;
 };
 thread_local TraceState trace;
+thread_local std::uint64_t cpusSeenHere = 0;
 
 }  // namespace
 
@@ -152,8 +153,18 @@ void setRenderTiming(RenderTiming* t) { renderTimingNow.store(t, std::memory_ord
 
 bool RenderTrace::on() { return trace.on; }
 
+void RenderTrace::seeCpu()
+{
+    const int cpu = sched_getcpu();
+    if (cpu >= 0 && cpu < 64) cpusSeenHere |= std::uint64_t(1) << cpu;
+}
+
+std::uint64_t RenderTrace::cpusSeen() { return cpusSeenHere; }
+
 void RenderTrace::begin()
 {
+    cpusSeenHere = 0;
+    seeCpu();
     trace.on = renderTimingNow.load(std::memory_order_acquire) != nullptr;
     trace.count = 0;
     trace.depth = 0;
@@ -165,10 +176,12 @@ void RenderTrace::end(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t peri
     if (!trace.on) return;
     trace.on = false;
     const int cpuTo = sched_getcpu();
+    seeCpu();
     rusage now{};
     getrusage(RUSAGE_THREAD, &now);
     const RenderTiming::Kernel kernel{now.ru_majflt - trace.start.ru_majflt, now.ru_minflt - trace.start.ru_minflt,
-                                      now.ru_nvcsw - trace.start.ru_nvcsw, now.ru_nivcsw - trace.start.ru_nivcsw};
+                                      now.ru_nvcsw - trace.start.ru_nvcsw, now.ru_nivcsw - trace.start.ru_nivcsw,
+                                      cpusSeenHere};
     if (RenderTiming* t = renderTimingNow.load(std::memory_order_acquire))
         t->callback(cpuNs, wallNs, periodNs, waitNs, cpuFrom, cpuTo, kernel, trace.items, trace.count);
 }

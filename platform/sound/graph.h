@@ -118,9 +118,10 @@ struct RenderTiming {
     static constexpr int kItems = 32;
     // what the kernel counted for the callback's thread while it ran: page faults (major ones
     // wait for the disk), switches away from it because it waited (voluntary) and because
-    // another thread took its CPU (involuntary)
+    // another thread took its CPU (involuntary), and the CPUs it was seen on
     struct Kernel {
         long majorFaults = 0, minorFaults = 0, waits = 0, preemptions = 0;
+        std::uint64_t ranOn = 0;  // the CPUs it was seen on (RenderTrace::cpusSeen)
     };
     virtual ~RenderTiming() = default;
     // cpuFrom, cpuTo: the CPUs the callback began and ended on
@@ -137,6 +138,13 @@ public:
     // cpuFrom: the CPU the callback began on (the one it ends on is read here, when timing is on)
     static void end(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs, int cpuFrom);
     static bool on();
+    // Notes the CPU the calling thread runs on now among those of its callback: a callback that
+    // another thread preempts may go on on another CPU, and back, so the first and last CPUs
+    // need not be all it ran on. Noted at begin(), at each scope's start and end (traced or not)
+    // and where the device callback says.
+    static void seeCpu();
+    // The CPUs noted since begin() on this thread: bit N for CPU N (CPUs from 64 on are not kept).
+    static std::uint64_t cpusSeen();
     // The work in a span of a callback whose CPU clock ran cpuNs while its wall clock ran wallNs,
     // the span holding every scope traced since begin(). A thread cannot work longer than the
     // time that passed, so CPU time past the wall time is time its clock was charged late: on a
@@ -151,10 +159,12 @@ public:
     public:
         Scope(Handle h, Kind k, Handle on = 0)
         {
+            RenderTrace::seeCpu();
             if (RenderTrace::on()) push(h, k, on);
         }
         ~Scope()
         {
+            RenderTrace::seeCpu();
             if (pushed_) pop();
         }
         Scope(const Scope&) = delete;

@@ -30,11 +30,14 @@ struct OwnLateSlot {
     std::atomic<std::int64_t> fromNs{0}, toNs{0};
     std::atomic<bool> wait{false};
     std::atomic<int> cpuFrom{-1}, cpuTo{-1};
+    std::atomic<std::uint64_t> ranOn{0};
 };
 OwnLateSlot ownLate[kOwnLateKept];
 std::atomic<std::uint64_t> ownLateCount{0};
 
-void noteOwnLate(std::int64_t fromNs, std::int64_t toNs, bool wait, int cpuFrom, int cpuTo)
+std::uint64_t cpuBit(int cpu) { return cpu >= 0 && cpu < 64 ? std::uint64_t(1) << cpu : 0; }
+
+void noteOwnLate(std::int64_t fromNs, std::int64_t toNs, bool wait, int cpuFrom, int cpuTo, std::uint64_t ranOn)
 {
     const std::uint64_t n = ownLateCount.load(std::memory_order_relaxed);
     OwnLateSlot& s = ownLate[n % kOwnLateKept];
@@ -43,6 +46,7 @@ void noteOwnLate(std::int64_t fromNs, std::int64_t toNs, bool wait, int cpuFrom,
     s.wait.store(wait, std::memory_order_relaxed);
     s.cpuFrom.store(cpuFrom, std::memory_order_relaxed);
     s.cpuTo.store(cpuTo, std::memory_order_relaxed);
+    s.ranOn.store(ranOn | cpuBit(cpuFrom) | cpuBit(cpuTo), std::memory_order_relaxed);
     ownLateCount.store(n + 1, std::memory_order_release);
 }
 
@@ -71,7 +75,7 @@ std::vector<OwnLate> ownLatePeriods()
         const OwnLateSlot& s = ownLate[i % kOwnLateKept];
         out.push_back({s.fromNs.load(std::memory_order_relaxed), s.toNs.load(std::memory_order_relaxed),
                        s.wait.load(std::memory_order_relaxed), s.cpuFrom.load(std::memory_order_relaxed),
-                       s.cpuTo.load(std::memory_order_relaxed)});
+                       s.cpuTo.load(std::memory_order_relaxed), s.ranOn.load(std::memory_order_relaxed)});
     }
     return out;
 }
@@ -155,9 +159,11 @@ void OutputDevice::render(float* out, int frames)
     const std::int64_t enter0 = nowNs(CLOCK_MONOTONIC);
     const std::int64_t waited = enter();
     const std::int64_t entered = nowNs(CLOCK_MONOTONIC);
+    RenderTrace::seeCpu();
     const std::int64_t holderCpu = Graph::instance().lastSectionCpuNs();
     const int holderCpuId = Graph::instance().lastSectionCpuId();
     mix(out, frames);
+    RenderTrace::seeCpu();
     leave(frames);
     renderingInRealTime = wasRealTime;
     const std::int64_t end = nowNs(CLOCK_MONOTONIC), cpuEnd = nowNs(CLOCK_THREAD_CPUTIME_ID);
@@ -186,10 +192,10 @@ void OutputDevice::render(float* out, int frames)
     // its own work passed the period, and it was late
     if (double(own) > period && double(wall) > period) {
         lateCpu_.fetch_add(1, std::memory_order_relaxed);
-        noteOwnLate(wall0, end, false, cpuFrom, sched_getcpu());
+        noteOwnLate(wall0, end, false, cpuFrom, sched_getcpu(), RenderTrace::cpusSeen());
     } else if (double(entered - enter0) > period / 2 && double(holderCpu) > period / 2) {
         // the audio thread inside before us worked that long there: not a preemption of it
-        noteOwnLate(enter0, entered, true, holderCpuId, holderCpuId);
+        noteOwnLate(enter0, entered, true, holderCpuId, holderCpuId, 0);
     }
 }
 

@@ -490,11 +490,13 @@ std::uint64_t jackMissedSoFar();
 // there over half a period). CLOCK_MONOTONIC nanoseconds. A
 // callback that was late because another process had its CPU is not among them; one whose
 // virtual CPU the host took away may be (its thread's CPU time runs on meanwhile): cpuFrom and
-// cpuTo name the CPUs the work ran on, so that a gauge on those CPUs can tell.
+// cpuTo name the CPUs the work began and ended on, and ranOn every CPU it was seen on (a
+// preempted callback may go on elsewhere and come back), so that a gauge on those CPUs can tell.
 struct OwnLate {
     std::int64_t fromNs = 0, toNs = 0;
     bool wait = false;  // a wait to enter the render domain; else an overrun
     int cpuFrom = -1, cpuTo = -1;
+    std::uint64_t ranOn = 0;  // bit N for CPU N (CPUs from 64 on are not kept); cpuFrom and cpuTo among them
 };
 constexpr int kOwnLateKept = 1024;
 std::vector<OwnLate> ownLatePeriods();

@@ -337,7 +337,7 @@ periodjudge::Evidence Session::evidence() const
         if (o.toMs < from || o.fromMs > to) continue;
         const periodjudge::Span span{clock.frameAt(o.fromMs) - 512, clock.frameAt(o.toMs) + 512};
         // the machine's where the host took that CPU meanwhile (see probejudge.h)
-        if (log.tookTheCpu(o.cpuFrom, o.cpuTo, o.fromMs, o.toMs)) e.gauge.push_back(span);
+        if (log.tookTheCpu(o.cpuFrom, o.cpuTo, o.fromMs, o.toMs, o.ranOn)) e.gauge.push_back(span);
         else e.own.push_back(span);
     }
     return e;
@@ -350,12 +350,12 @@ std::vector<Session::OwnLate> Session::ownLatePeriods() const
         QRegularExpression(QStringLiteral(R"(^ostrelkorvanta own late periods: (.*)$)"), QRegularExpression::MultilineOption)
             .match(stderrText());
     if (!own.hasMatch()) return out;
-    auto each =
-        QRegularExpression(QStringLiteral(R"(([\d.]+)-([\d.]+) ([ow]) (-?\d+)/(-?\d+))")).globalMatch(own.captured(1));
+    auto each = QRegularExpression(QStringLiteral(R"(([\d.]+)-([\d.]+) ([ow]) (-?\d+)/(-?\d+)/([0-9a-f]+))"))
+                    .globalMatch(own.captured(1));
     while (each.hasNext()) {
         const QRegularExpressionMatch m = each.next();
         out.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3) == QLatin1String("w"),
-                       m.captured(4).toInt(), m.captured(5).toInt()});
+                       m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toULongLong(nullptr, 16)});
     }
     return out;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,11 +118,13 @@ public:
     void finish();
     QString stderrText() const;
     // The sound layer's own late periods, as the program printed them at exit:
-    //   ostrelkorvanta own late periods: FROM-TO KIND CPU/CPU, ... (ms; KIND o overrun, w wait)
+    //   ostrelkorvanta own late periods: FROM-TO KIND CPU/CPU/MASK, ... (ms; KIND o overrun, w wait;
+    //   the CPUs it began and ended on, and in hexadecimal every CPU it was seen on)
     struct OwnLate {
         double fromMs = 0, toMs = 0;
         bool wait = false;
         int cpuFrom = -1, cpuTo = -1;
+        std::uint64_t ranOn = 0;
     };
     std::vector<OwnLate> ownLatePeriods() const;
     QString databaseCopy() const { return artifacts_ + QStringLiteral("/korvanta.db"); }

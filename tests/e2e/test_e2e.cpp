@@ -2031,8 +2031,9 @@ TEST_F(E2eSet, Speed)
     // the sound layer's own late periods, each with the step and what the test did last before
     // it, so that an overrun a judge failed on can be placed in the set
     for (const Session::OwnLate& o : r.ownLatePeriods())
-        std::printf("e2e own late period: %.1f ms (%s, cpus %d/%d) %s\n", o.toMs - o.fromMs,
-                    o.wait ? "a wait to render" : "an overrun", o.cpuFrom, o.cpuTo, placeOf(o.fromMs).c_str());
+        std::printf("e2e own late period: %.1f ms (%s, cpus %d/%d, seen on %llx) %s\n", o.toMs - o.fromMs,
+                    o.wait ? "a wait to render" : "an overrun", o.cpuFrom, o.cpuTo,
+                    static_cast<unsigned long long>(o.ranOn), placeOf(o.fromMs).c_str());
     // Each stall of the UI thread over 50 ms, with what ran in it and the machine's share of it:
     // the UI thread's wait in a run queue and the host's steal (the program's line), or the time
     // the gauge's sleepers on the UI thread's CPUs were late, whichever is more, or the wait and

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -113,60 +114,67 @@ public:
             return before < 0 || after < 0 || after > before;
         }
         // The machine had the CPU a callback of ours ran on (`cpuFrom` at its start, `cpuTo` at
-        // its end) while it ran from `from` to `to`, so that its CPU time, which runs on while
-        // the host has taken the CPU away, may hold what was not its work: the sleeper of one
-        // of those CPUs woke late, or slow (later than a sleeper wakes where nothing else has
-        // its CPU), from 5 ms before the callback on (time taken just before a callback can
-        // still be charged to it), where the sleepers ran above every audio thread or the host
-        // told of stolen time. So it is where the machine stalled as a whole meanwhile: the
-        // sleepers of two or more other CPUs each woke late over at least half of the callback's
-        // time (the host pausing several of its CPUs at once holds up one that still runs, on
-        // the work they share). Or the callback ended on another CPU than it began on, and the
-        // sleeper of a third CPU was late over three quarters of its time or more: a sleeper
-        // (above the audio threads, waking every millisecond) preempted it, the kernel pushed it
-        // to a CPU that looked free, and the host held that one (seen in a scheduler trace). Or
-        // at one moment during it the sleepers of three quarters or more of the other CPUs (two
-        // at least) were all held past their deadlines, late or slow: the host paused the
-        // machine as a whole, in bursts too short to leave any one sleeper late over most of it
-        // (in quiet runs every overrun of a callback fell in such a pause, and an overrun of the
-        // program's cannot hold sleepers above its threads on other CPUs). An overrun in such a
-        // callback is the machine's.
-        bool tookTheCpu(int cpuFrom, int cpuTo, double from, double to) const
+        // its end, `ranOn` every CPU it was seen on: bit N for CPU N) while it ran from `from` to
+        // `to`, so that its CPU time, which runs on while the host has taken the CPU away, may
+        // hold what was not its work: the sleeper of one of those CPUs woke late, or slow (later
+        // than a sleeper wakes where nothing else has its CPU), from 5 ms before the callback on
+        // (time taken just before a callback can still be charged to it), where the sleepers ran
+        // above every audio thread or the host told of stolen time. A callback a sleeper
+        // preempts is pushed to another CPU and may come back, so those between its first and
+        // last count too (seen: a callback that began and ended on one CPU, ran on a second
+        // meanwhile, and was charged 2.7 ms while that one's sleeper woke slow). So it is where
+        // the machine stalled as a whole meanwhile: the sleepers of two or more other CPUs each
+        // woke late over at least half of the callback's time (the host pausing several of its
+        // CPUs at once holds up one that still runs, on the work they share). Or the callback ran
+        // on more than one CPU, and the sleeper of another CPU was late over three quarters of
+        // its time or more: a sleeper (above the audio threads, waking every millisecond)
+        // preempted it, the kernel pushed it to a CPU that looked free, and the host held that
+        // one (seen in a scheduler trace). Or at one moment during it the sleepers of three
+        // quarters or more of the other CPUs (two at least) were all held past their deadlines,
+        // late or slow: the host paused the machine as a whole, in bursts too short to leave
+        // any one sleeper late over most of it (in quiet runs every overrun of a callback fell
+        // in such a pause, and an overrun of the program's cannot hold sleepers above its threads
+        // on other CPUs). An overrun in such a callback is the machine's.
+        bool tookTheCpu(int cpuFrom, int cpuTo, double from, double to, std::uint64_t ranOn = 0) const
         {
             if (!sleepersRealTime && !stealRose(from, to)) return false;
+            std::vector<int> its;  // the CPUs it ran on
+            for (int cpu = 0; cpu < 64; ++cpu)
+                if (cpu == cpuFrom || cpu == cpuTo || (ranOn >> cpu & 1)) its.push_back(cpu);
+            const auto ranOnCpu = [&](int cpu) { return std::find(its.begin(), its.end(), cpu) != its.end(); };
             const auto on = [&](int cpu, const std::vector<std::pair<std::string, MsSpan>>& list) {
-                if (cpu < 0) return false;
                 const std::string kind = "cpu" + std::to_string(cpu);
                 for (const auto& [k, span] : list)
                     if (k == kind && span.to >= from - 5 && span.from <= to) return true;
                 return false;
             };
-            if (on(cpuFrom, events) || on(cpuTo, events) || on(cpuFrom, slow) || on(cpuTo, slow)) return true;
+            for (int cpu : its)
+                if (on(cpu, events) || on(cpu, slow)) return true;
             if (to <= from) return false;
-            const bool moved = cpuFrom >= 0 && cpuTo >= 0 && cpuFrom != cpuTo;
-            int stalled = 0;
+            const bool moved = its.size() > 1;
+            int stalled = 0, others = 0;
             for (int cpu = 0; cpu < cpus; ++cpu) {
-                if (cpu == cpuFrom || cpu == cpuTo) continue;
+                if (ranOnCpu(cpu)) continue;
+                ++others;
                 const double late = cpuLateMs({cpu}, from, to);
                 if (moved && late * 4 >= (to - from) * 3) return true;
                 if (late * 2 >= to - from) ++stalled;
             }
             if (stalled >= 2) return true;
-            const int others = cpus - (cpuFrom >= 0 ? 1 : 0) - (cpuTo >= 0 && cpuTo != cpuFrom ? 1 : 0);
-            const int held = mostHeldAtOnce(cpuFrom, cpuTo, from, to);
+            const int held = mostHeldAtOnce(its, from, to);
             return others >= 2 && held >= 2 && held * 4 >= others * 3;
         }
-        // The most CPUs other than `skipA` and `skipB` whose sleepers were held past their
-        // deadline (late or slow) at one moment of [from, to]: the moments to try are the wakes
-        // (or `to`, for a sleeper still held then).
-        int mostHeldAtOnce(int skipA, int skipB, double from, double to) const
+        // The most CPUs other than `skip` whose sleepers were held past their deadline (late or
+        // slow) at one moment of [from, to]: the moments to try are the wakes (or `to`, for a
+        // sleeper still held then).
+        int mostHeldAtOnce(const std::vector<int>& skip, double from, double to) const
         {
             std::vector<std::pair<int, MsSpan>> held;
             for (const auto* list : {&events, &slow})
                 for (const auto& [kind, span] : *list) {
                     if (kind.rfind("cpu", 0) != 0 || span.to < from || span.from > to) continue;
                     const int cpu = std::atoi(kind.c_str() + 3);
-                    if (cpu != skipA && cpu != skipB) held.push_back({cpu, span});
+                    if (std::find(skip.begin(), skip.end(), cpu) == skip.end()) held.push_back({cpu, span});
                 }
             int most = 0;
             for (const auto& [cpu, span] : held) {

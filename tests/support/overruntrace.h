@@ -71,10 +71,11 @@ public:
             for (int j = 0; j < o.count; ++j) rendered += o.items[j].cpuNs;
             std::printf(
                 "a callback's CPU time past its period, ended %.1f ms: wall %.3f ms, cpu %.3f ms (its streams "
-                "and processors %.3f), cpu%d->cpu%d, faults %ld major %ld minor, switched away %ld waiting "
-                "%ld preempted; longest:",
+                "and processors %.3f), cpu%d->cpu%d (seen on %llx), faults %ld major %ld minor, switched away %ld "
+                "waiting %ld preempted; longest:",
                 o.endMs, double(o.wallNs) / 1e6, double(o.cpuNs) / 1e6, double(rendered) / 1e6, o.cpuFrom, o.cpuTo,
-                o.kernel.majorFaults, o.kernel.minorFaults, o.kernel.waits, o.kernel.preemptions);
+                static_cast<unsigned long long>(o.kernel.ranOn), o.kernel.majorFaults, o.kernel.minorFaults,
+                o.kernel.waits, o.kernel.preemptions);
             Item by[kItems];
             std::copy(o.items, o.items + o.count, by);
             std::sort(by, by + o.count, [](const Item& a, const Item& b) { return a.cpuNs > b.cpuNs; });

@@ -209,12 +209,12 @@ TEST(PeriodJudge, TheProgramsOwnOverrunsFailWhateverTheGaugeSaw)
 
 // Enough clear windows: judged at once, whatever the rest.
 // An overrun of a callback's CPU time is the machine's only where the machine had that CPU
-// meanwhile: a sleeper of the callback's first or last CPU woke late or slow during the
-// callback or in the 5 ms before it, or the sleepers of two other CPUs were late over most of
-// it, or the callback moved between CPUs while a third CPU's sleeper was late over three
-// quarters of it (it was pushed there), or at one moment of it the sleepers of three quarters
-// of the other CPUs were all held past their deadlines, with the sleepers above the audio
-// threads or the host telling of stolen time.
+// meanwhile: a sleeper of a CPU the callback ran on (its first, its last, or one it was seen on
+// between) woke late or slow during the callback or in the 5 ms before it, or the sleepers of
+// two other CPUs were late over most of it, or the callback ran on more than one CPU while
+// another CPU's sleeper was late over three quarters of it (it was pushed there), or at one
+// moment of it the sleepers of three quarters of the other CPUs were all held past their
+// deadlines, with the sleepers above the audio threads or the host telling of stolen time.
 TEST(PeriodJudge, AnOverrunIsTheMachinesOnlyWhereItsCpuWasTaken)
 {
     const auto logOf = [](const std::string& rt, const std::string& steal2) {
@@ -240,27 +240,31 @@ TEST(PeriodJudge, AnOverrunIsTheMachinesOnlyWhereItsCpuWasTaken)
         int cpuFrom, cpuTo;
         double from, to;
         bool machines;
+        std::uint64_t ranOn = 0;  // the CPUs it was seen on besides its first and last
     } cases[] = {
-        {&realTime, 2, 2, 1999.0, 2004.0, true},   // a slow wake during it
-        {&realTime, 0, 2, 2003.0, 2007.0, true},   // ended on that CPU, 2.4 ms after the slow wake
-        {&realTime, 2, 2, 2007.0, 2011.0, false},  // 6.4 ms after it
-        {&realTime, 1, 1, 1999.0, 2004.0, false},  // another CPU
-        {&realTime, 3, 1, 3001.0, 3005.0, true},   // a late wake
-        {&below, 3, 3, 3001.0, 3005.0, false},     // sleepers below the callbacks: late for it
-        {&stolen, 3, 3, 3001.0, 3005.0, true},     // ... unless the host told of stolen time
-        {&realTime, 2, 2, 5000.0, 5009.0, true},   // two other CPUs late over most of it: the machine stalled
-        {&realTime, 2, 2, 6000.0, 6009.0, false},  // one other CPU late: that CPU's business
-        {&realTime, 1, 2, 6000.0, 6009.0, true},   // ... unless it moved meanwhile: pushed onto it
-        {&realTime, 1, 2, 5995.0, 6015.0, false},  // moved, that CPU late over less than 3/4 of it
-        {&realTime, 2, 2, 4990.0, 5030.0, false},  // two late over less than half of it
-        {&realTime, 2, 2, 6500.0, 6510.0, true},   // every other CPU's sleeper held at once: a pause of all
-        {&realTime, 2, 2, 6504.5, 6510.0, false},  // two of the three
-        {&realTime, 2, 2, 6600.0, 6610.0, false},  // each held, at different moments
-        {&below, 2, 2, 6500.0, 6510.0, false},     // sleepers below the callbacks
+        {&realTime, 2, 2, 1999.0, 2004.0, true},            // a slow wake during it
+        {&realTime, 0, 2, 2003.0, 2007.0, true},            // ended on that CPU, 2.4 ms after the slow wake
+        {&realTime, 2, 2, 2007.0, 2011.0, false},           // 6.4 ms after it
+        {&realTime, 1, 1, 1999.0, 2004.0, false},           // another CPU
+        {&realTime, 1, 1, 1999.0, 2004.0, true, 1u << 2},   // ... that it ran on between its first and last
+        {&realTime, 1, 1, 1999.0, 2004.0, false, 1u << 0},  // ran on one whose sleeper was on time
+        {&realTime, 3, 1, 3001.0, 3005.0, true},            // a late wake
+        {&below, 3, 3, 3001.0, 3005.0, false},              // sleepers below the callbacks: late for it
+        {&stolen, 3, 3, 3001.0, 3005.0, true},              // ... unless the host told of stolen time
+        {&realTime, 2, 2, 5000.0, 5009.0, true},            // two other CPUs late over most of it: the machine stalled
+        {&realTime, 2, 2, 6000.0, 6009.0, false},           // one other CPU late: that CPU's business
+        {&realTime, 1, 2, 6000.0, 6009.0, true},            // ... unless it moved meanwhile: pushed onto it
+        {&realTime, 2, 2, 6000.0, 6009.0, true, 1u << 1},   // ... and back
+        {&realTime, 1, 2, 5995.0, 6015.0, false},           // moved, that CPU late over less than 3/4 of it
+        {&realTime, 2, 2, 4990.0, 5030.0, false},           // two late over less than half of it
+        {&realTime, 2, 2, 6500.0, 6510.0, true},            // every other CPU's sleeper held at once: a pause of all
+        {&realTime, 2, 2, 6504.5, 6510.0, false},           // two of the three
+        {&realTime, 2, 2, 6600.0, 6610.0, false},           // each held, at different moments
+        {&below, 2, 2, 6500.0, 6510.0, false},              // sleepers below the callbacks
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.log->tookTheCpu(c.cpuFrom, c.cpuTo, c.from, c.to), c.machines)
-            << "CPU " << c.cpuFrom << "->" << c.cpuTo << " from " << c.from;
+        EXPECT_EQ(c.log->tookTheCpu(c.cpuFrom, c.cpuTo, c.from, c.to, c.ranOn), c.machines)
+            << "CPU " << c.cpuFrom << "->" << c.cpuTo << " seen on " << c.ranOn << " from " << c.from;
 }
 
 TEST(PeriodJudge, EnoughClearWindowsAreJudged)

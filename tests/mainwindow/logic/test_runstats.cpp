@@ -76,6 +76,11 @@ TEST(RunStats, TheLineAtExit)
     EXPECT_EQ(RunStats::line(stalled, 250, 0, 0),
               "ostrelkorvanta stats: ui stall ms (max): 33.0, cpu % of one core: 250.0, jack late callbacks: 0 "
               "(xruns: 0, late starts: 0)");
+    // the sound layer's own late periods, as the end-to-end tests read them: the CPUs each began
+    // and ended on, and every CPU it was seen on in hexadecimal
+    EXPECT_EQ(RunStats::ownLateLine({}), "ostrelkorvanta own late periods: -");
+    EXPECT_EQ(RunStats::ownLateLine({{1000000, 4500000, false, 3, 3, 0x18}, {7000000, 8250000, true, 5, 5, 0x20}}),
+              "ostrelkorvanta own late periods: 1.0-4.5 o 3/3/18, 7.0-8.3 w 5/5/20");
 }
 
 // The UI thread blocked for 60 ms between two fires: the running meter's lateness is at least
