@@ -644,7 +644,10 @@ TEST_F(Devices, JackServerThatVanishesLeavesTheOtherDevicesPlaying)
 // The clock also takes over from a device whose periods stopped coming for 100 ms, as it must:
 // where the host held the device's CPU that long, the machine gauge beside the test was held
 // too, and the two seconds are played again; if held every time, the test is skipped with the
-// figures. A takeover while the gauge was on time is the program's and fails.
+// figures. A takeover while the gauge was on time is the program's and fails. The stream goes
+// at the server's pace, what the device's callbacks asked for. A server whose periods fell a
+// fifth behind the wall is the machine's where the gauge's own server was late too (the two
+// seconds are played again), and fails where the gauge was on time.
 TEST_F(Devices, TheNoSoundClockRidesOnARunningDevice)
 {
     MachineGauge gauge;
@@ -709,6 +712,9 @@ TEST_F(Devices, TheNoSoundClockRidesOnARunningDevice)
                 t.count(periodjudge::Seen::machine);
                 return t;
             }
+            // the server's periods against the wall: a server the machine held gives fewer
+            const double devFrames = double(dev1.frames - dev0.frames), wallFrames = seconds * 48000;
+            t.programLate = std::max(0, int((wallFrames - devFrames) / 128));
             failure.clear();
             if (tookOver)
                 failure =
@@ -717,9 +723,16 @@ TEST_F(Devices, TheNoSoundClockRidesOnARunningDevice)
                     " times while the device ran (the machine gauge held at most " + std::to_string(heldMs) + " ms)";
             else if (clock1.hostedPeriods == clock0.hostedPeriods)
                 failure = "the device's callbacks did not pull the stream";
-            // the server's clock, not the wall's: within what a loaded machine may hold back
-            else if (std::abs(double(frames) - seconds * 44100) > 0.2 * 44100)
-                failure = std::to_string(frames) + " frames pulled in " + std::to_string(seconds) + " s";
+            else if (devFrames < 0.8 * wallFrames) {
+                failure = "the server gave " + std::to_string(int64_t(devFrames)) + " frames in " +
+                          std::to_string(seconds) + " s while the gauge was on time";
+                t.count(t.gaugeLate > 0 ? periodjudge::Seen::machine : periodjudge::Seen::own);
+                return t;
+            }
+            // the stream goes at the server's pace: it gives what the device's callbacks asked for
+            else if (std::abs(double(frames) - devFrames * 44100 / 48000) > 0.05 * devFrames * 44100 / 48000)
+                failure = std::to_string(frames) + " frames pulled while the device played " +
+                          std::to_string(int64_t(devFrames)) + " at 48 kHz";
             t.count(failure.empty() ? periodjudge::Seen::clear : periodjudge::Seen::own);
             return t;
         },
