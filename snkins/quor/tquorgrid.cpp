@@ -162,6 +162,17 @@ void TquorGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
     emit cellSelected(current.column(), currentRow.load());
 }
 
+// As in a string grid, the current row is always the selected one: a press on the empty area
+// below the rows selects nothing, and Ctrl (or Ctrl+Space) does not deselect the row.
+QItemSelectionModel::SelectionFlags TquorGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    if (!index.isValid()) return QItemSelectionModel::NoUpdate;
+    const QItemSelectionModel::SelectionFlags flags = QTableView::selectionCommand(index, event);
+    if (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    return flags;
+}
+
 void TquorGrid::setDefaultRowHeight(int h)
 {
     if (carried([this, h] { setDefaultRowHeight(h); })) return;

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "snkins/quor/quorgridmodel.h"
@@ -67,6 +68,15 @@ protected:
         return false;
     }
 
+    // an empty file in the fixture's folder, so that rows pointing at it are not missing
+    QString emptyFile(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) ? path : QString();
+    }
+
+    QTemporaryDir dir;
     std::unique_ptr<TquorGrid> grid;
 };
 
@@ -205,13 +215,48 @@ TEST_F(QuorGrid, SelectingACellSetsTheFocusFlagAndTheRow)
     EXPECT_EQ(col, 3);
 }
 
+// The current row stays selected, as in a string grid: a click on the empty area below the
+// rows or a Ctrl+click on the row itself leaves it selected and painted in the selection colour
+// (a played row's cell, current but unselected, would show black text on its dark row).
+TEST_F(QuorGrid, TheCurrentRowStaysSelectedWhereverTheGridIsClicked)
+{
+    const QString path = emptyFile(QStringLiteral("track.mp3"));
+    ASSERT_FALSE(path.isEmpty());
+    grid->setSongRows({songRow(QStringLiteral("A"), path, QStringLiteral("3")),
+                       songRow(QStringLiteral("B"), path, QStringLiteral("3"))});
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    click(grid->viewport(), cellRect(3, 2).center() - grid->viewport()->pos());
+    ASSERT_EQ(grid->Row(), 2);
+    const QColor selection(0, 89, 171);
+    const QPoint below(cellRect(3, 2).center().x(), cellRect(3, 2).bottom() + 60);
+    ASSERT_LT(below.y(), grid->height());
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a click below the rows", [&] { click(grid->viewport(), below - grid->viewport()->pos()); }},
+        {"a Ctrl+click on the row",
+         [&] {
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                               cellRect(3, 2).center() - grid->viewport()->pos());
+         }},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        EXPECT_EQ(grid->Row(), 2) << c.what;
+        EXPECT_TRUE(grid->selectionModel()->isRowSelected(1, QModelIndex())) << c.what;
+        const QImage shot = grid->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(cellRect(0, 2).center()), selection) << c.what;
+        EXPECT_TRUE(hasColour(shot, cellRect(3, 2), Qt::black)) << c.what;
+    }
+}
+
 TEST_F(QuorGrid, RowsShowPlayCountsMissingFilesAndSelection)
 {
-    QTemporaryDir dir;
-    const QString there = dir.filePath(QStringLiteral("track.mp3"));
-    QFile f(there);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    const QString there = emptyFile(QStringLiteral("track.mp3"));
+    ASSERT_FALSE(there.isEmpty());
     const QString gone = dir.filePath(QStringLiteral("deleted.mp3"));
     const QString text = QStringLiteral("HHHHHHHH");
     grid->setSongRows({
@@ -252,11 +297,8 @@ TEST_F(QuorGrid, RowsShowPlayCountsMissingFilesAndSelection)
 
 TEST_F(QuorGrid, EachPaintChecksARowsFileOnceForAllItsCells)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a.mp3"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    const QString path = emptyFile(QStringLiteral("a.mp3"));
+    ASSERT_FALSE(path.isEmpty());
     grid->setSongRows({songRow(QStringLiteral("x"), path)});
     const QuorGridModel* model = grid->gridModel();
     model->startPaint();
