@@ -50,4 +50,9 @@ public:
 
     // The sample file of slot 1..6; nullptr outside that range.
     SharedText* sample(int slot);
+
+    // The routing mode a stored devicework stands for: 1 to 6 as they are, any other value (a
+    // damaged row) the default row's 1, "Single Channel External Mixer". The row's reader, the
+    // engine and the configuration dialog all read it so.
+    static int routingMode(int stored) { return stored >= 1 && stored <= 6 ? stored : 1; }
 };

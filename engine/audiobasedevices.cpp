@@ -401,7 +401,7 @@ void audiobase::beginrebuild(DeviceStep& s)
 
     const PSoundConfig& c = *soundcfg;
     s.asio = s.driver < 0 ? c.devicemode != 1 : s.driver == 0;
-    s.mode = std::clamp(c.devicework.load(), 1, 6);
+    s.mode = PSoundConfig::routingMode(c.devicework);
     if (offlinerender) return;
     s.up = carga1 ? carga1->configup : 8;
     s.bu = carga1 ? carga1->configbu : 100;

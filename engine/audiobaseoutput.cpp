@@ -83,7 +83,7 @@ void audiobase::buildrecorder(DeviceRef device, int rate)
 void audiobase::buildrouting(bool asio, const std::array<int, 2>& rates)
 {
     PSoundConfig& c = *soundcfg;
-    const int mode = std::clamp(c.devicework.load(), 1, 6);
+    const int mode = PSoundConfig::routingMode(c.devicework);
     const int ch0 = asio ? c.aschan[0] : c.dschan[0];
     const int ch1 = asio ? c.aschan[1] : c.dschan[1];
     const DeviceRef d0 = asio ? asiodevice(0) : dsdevice(0);

@@ -242,7 +242,7 @@ void Tmsql::asignoconfig(PSoundConfig& c)
     for (int k = 0; k < 4; ++k) c.asnum[k] = i(QStringLiteral("asnum%1").arg(k + 1));
     for (int k = 0; k < 4; ++k) c.asname[k] = s(QStringLiteral("asname%1").arg(k + 1));
     for (int k = 0; k < 4; ++k) c.aschan[k] = i(QStringLiteral("aschan%1").arg(k + 1));
-    c.devicework = i(QStringLiteral("workmode"));
+    c.devicework = PSoundConfig::routingMode(i(QStringLiteral("workmode")));
     c.devicework2 = i(QStringLiteral("workmode2"));
     c.wmode1 = i(QStringLiteral("wmode1"));
     c.wmode2 = i(QStringLiteral("wmode2"));

@@ -71,8 +71,7 @@ void AudioSetupPage::cambio() {
         cha[k].setIndex(asio() ? cfg().aschan[size_t(k)] : cfg().dschan[size_t(k)]);
     }
     if (hooks_.hidePlaceholders) hooks_.hidePlaceholders();
-    const int m = cfg().devicework;
-    rw1Click(m >= 1 && m <= 6 ? m : 1);
+    rw1Click(PSoundConfig::routingMode(cfg().devicework));
 }
 
 void AudioSetupPage::pressStoredDriver() {
@@ -86,8 +85,7 @@ void AudioSetupPage::selectStored() {
         dev[k].setIndex(asio() ? cfg().asnum[size_t(k)] : cfg().dsnum[size_t(k)]);
         cha[k].setIndex(asio() ? cfg().aschan[size_t(k)] : cfg().dschan[size_t(k)]);
     }
-    const int m = cfg().devicework;
-    if (m >= 1 && m <= 6) mode = m;
+    mode = PSoundConfig::routingMode(cfg().devicework);
 }
 
 void AudioSetupPage::readLists() {

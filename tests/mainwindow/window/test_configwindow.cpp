@@ -15,9 +15,12 @@
 
 #include "controllers/controllerset.h"
 #include "engine/audiobase.h"
+#include "engine/audiodjbase.h"
 #include "engine/carga.h"
 #include "base/psoundconfig.h"
 #include "library/tmsql.h"
+#include "library/tsqlitedatabase.h"
+#include "mainwindow/config/audiosetuppage.h"
 #include "mainwindow/config/configbridge.h"
 #include "mainwindow/config/tfnewconfig.h"
 #include "mainwindow/logic/buttonview.h"
@@ -71,6 +74,40 @@ TEST(ConfigWindow, TheConfigurationButtonOpensTheDialogAndOkWritesTheRow)
     PSoundConfig stored;
     ASSERT_TRUE(ConfigRow::read(*f.quorsql, stored));
     EXPECT_EQ(stored.dr, 17) << "the row was written";
+}
+
+// A routing mode the row holds outside 1 to 6 (a damaged row) has one reading: the default
+// row's "Single Channel External Mixer". The engine builds that routing (deck outputs, no
+// master and cue), the audio page shows it selected, and the row holds it after the dialog.
+TEST(ConfigWindow, ADamagedRoutingModeReadsTheSameInTheEngineAndTheDialog)
+{
+    for (const int stored : {9, 0, -3, 7}) {
+        SCOPED_TRACE(stored);
+        WindowRig rig([stored](const QString& profile) {
+            QDir().mkpath(profile);
+            Tmsql sql(profile + QStringLiteral("korvanta.db"));
+            sql.db().ExecSQL(QStringLiteral("UPDATE config SET workmode = %1").arg(stored));
+        });
+        Tform1& f = *rig.form;
+        closeFirstActivationDialog(f);
+        ASSERT_TRUE(waitUntil([&] { return !f.adj->devicesbusy(); }));
+        EXPECT_EQ(f.adj->soundcfg->devicework, 1);
+        const bool enginePlaysMaster = usemaster;
+
+        Tfnewconfig* d = openConfigDialog(f);
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(waitUntil([d] { return !d->model().audio.waiting; }));
+        const int shown = d->model().audio.mode;
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(enginePlaysMaster, AudioSetupPage::modeCaption(shown).contains(QLatin1String("Master")))
+            << "the engine plays " << (enginePlaysMaster ? "a master and cue" : "deck outputs") << ", the dialog shows "
+            << AudioSetupPage::modeCaption(shown).toStdString();
+        d->model().cancel();
+        ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
+        PSoundConfig row;
+        ASSERT_TRUE(ConfigRow::read(*f.quorsql, row));
+        EXPECT_EQ(row.devicework, shown) << "the row after the dialog";
+    }
 }
 
 // A press on the button opens the dialog, which takes the press's release: the button is let go
