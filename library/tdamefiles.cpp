@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr size_t kBatchRows = 256;
 constexpr auto kBatchTime = std::chrono::milliseconds(20);
+
+// The entry's name, when the file system's encoding gives its bytes back whole; otherwise none:
+// no path made of it opens the entry, and the folder listing and the tree leave it out as well.
+std::optional<QString> entryName(const char* raw)
+{
+    QString name = QFile::decodeName(raw);
+    if (QFile::encodeName(name) != QByteArrayView(raw)) return std::nullopt;
+    return name;
+}
 
 bool byNameAnyCase(const QString& a, const QString& b)
 {
@@ -86,12 +96,11 @@ struct tdamefiles::Walk {
                 // a link to a folder is not followed; a link to a file is a file
                 type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) && !link ? DT_DIR : DT_UNKNOWN;
             }
-            if (type == DT_REG) {
-                const QString name = QFile::decodeName(n);
-                if (explorerrow::searched(name) && name.contains(request.text, Qt::CaseInsensitive)) files << name;
-            } else if (type == DT_DIR && request.recursive) {
-                dirs << QFile::decodeName(n);
-            }
+            if (type != DT_REG && (type != DT_DIR || !request.recursive)) continue;
+            const std::optional<QString> name = entryName(n);
+            if (!name) continue;
+            if (type == DT_DIR) dirs << *name;
+            else if (explorerrow::searched(*name) && name->contains(request.text, Qt::CaseInsensitive)) files << *name;
         }
         ::closedir(d);  // closes fd
         std::sort(files.begin(), files.end(), byNameAnyCase);

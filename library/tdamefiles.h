@@ -7,7 +7,9 @@
 // once. Every batch and every "Finish" carries its pass number; those of an older pass are
 // dropped before they reach the callbacks. The walk does not follow links to folders, does
 // not enter the same folder twice on one path (bind mounts), and leaves out the mounts that
-// "My Computer" leaves out (pseudo file systems), except the folder it starts from.
+// "My Computer" leaves out (pseudo file systems), except the folder it starts from. A file or
+// folder whose name is not in the file system's encoding (UTF-8) is left out: no path made of
+// its decoded name opens it, and the folder listing and the tree do not show it either.
 //
 // Order: a folder's own files (by name, any case), then its subfolders, depth first.
 #pragma once

@@ -14,6 +14,7 @@
 #include "base/precord.h"
 #include "library/panels/busybar.h"
 #include "library/panels/tdirectorytree2.h"
+#include "library/searchfold.h"
 #include "library/songgridrow.h"
 #include "platform/shell/mountwatcher.h"
 #include "snkins/colorref.h"
@@ -192,7 +193,8 @@ void Tnskinexplore::searchFocus(bool focused)
 bool Tnskinexplore::buscarpress(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        logic_->buscar(Edit1->text().toUpper(), dt->fDirectory());
+        // the box's capitals, letter by letter: ß stays ß, so the search holds what the box shows
+        logic_->buscar(searchfold::upperEach(Edit1->text()), dt->fDirectory());
         Edit1->clear();
         Edit1->setCursorPosition(0);
         sg->setRow(1);
