@@ -1,8 +1,10 @@
 #include "library/panels/tdirectorytree2.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include "snkins/colorref.h"
@@ -42,6 +44,12 @@ TDirectoryTree2::TDirectoryTree2(VolumeSource& volumes, QWidget* parent) : QTree
     setItemsExpandable(false);  // only the model opens and closes nodes
     setExpandsOnDoubleClick(false);
     setUniformRowHeights(true);
+    // names are shown whole: the column is as wide as its widest shown name, and the tree
+    // scrolls sideways when that is wider than the tree
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollMode(ScrollPerPixel);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
     setFrameShape(QFrame::NoFrame);
@@ -49,7 +57,7 @@ TDirectoryTree2::TDirectoryTree2(VolumeSource& volumes, QWidget* parent) : QTree
     connect(&model_, &DriveTreeModel::selectionMoved, this, [this](const QModelIndex& index) {
         following_ = true;
         setCurrentIndex(index);
-        if (index.isValid()) scrollTo(index);
+        if (index.isValid()) showNode(index);
         following_ = false;
     });
     connect(&model_, &DriveTreeModel::expansionChanged, this,
@@ -77,6 +85,16 @@ void TDirectoryTree2::init()
     model_.FindDrives();
 }
 
+void TDirectoryTree2::showNode(const QModelIndex& index)
+{
+    scrollTo(index);
+    // sideways too: the node's button, image and the start of its name in view
+    const QRect r = visualRect(index);
+    const int left = r.left() - indentation();
+    if (left < 0 || r.left() + iconSize().width() + indentation() > viewport()->width())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left);
+}
+
 void TDirectoryTree2::mousePressEvent(QMouseEvent* e)
 {
     QTreeView::mousePressEvent(e);
@@ -98,20 +116,34 @@ void TDirectoryTree2::currentChanged(const QModelIndex& current, const QModelInd
 
 void TDirectoryTree2::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
 {
-    // the tree's lines without expand buttons: a dotted line down each level whose node has
-    // a later sibling, and a short one to the node
+    // the tree's lines: a dotted line down each level whose node has a later sibling, and a
+    // short one to the node; over them the node's expand button while it may hold folders
     const int step = indentation();
     QPen pen(QColor(0x5A, 0x5A, 0x5A), 1, Qt::DotLine);
     painter->save();
     painter->setPen(pen);
     const int midY = rect.center().y();
-    int x = rect.right() - step / 2;
+    const int nodeX = rect.right() - step / 2;
     const bool lastChild = index.row() + 1 >= model_.rowCount(index.parent());
-    painter->drawLine(x, rect.top(), x, lastChild ? midY : rect.bottom());
-    painter->drawLine(x, midY, rect.right(), midY);
+    painter->drawLine(nodeX, rect.top(), nodeX, lastChild ? midY : rect.bottom());
+    painter->drawLine(nodeX, midY, rect.right(), midY);
+    int x = nodeX;
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) {
         x -= step;
         if (up.row() + 1 < model_.rowCount(up.parent())) painter->drawLine(x, rect.top(), x, rect.bottom());
     }
+    if (model_.hasChildren(index)) drawButton(painter, QPoint(nodeX, midY), model_.isExpanded(index));
     painter->restore();
+}
+
+void TDirectoryTree2::drawButton(QPainter* painter, QPoint centre, bool expanded) const
+{
+    // a 9 x 9 box on the tree's background, "+" while the node is closed, "-" while it is open
+    const QRect box(centre.x() - 4, centre.y() - 4, 9, 9);
+    painter->fillRect(box, tbackcolor);
+    painter->setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+    painter->drawRect(box.adjusted(0, 0, -1, -1));
+    painter->setPen(QPen(tfontcolor, 1));
+    painter->drawLine(centre.x() - 2, centre.y(), centre.x() + 2, centre.y());
+    if (!expanded) painter->drawLine(centre.x(), centre.y() - 2, centre.x(), centre.y() + 2);
 }

@@ -1,7 +1,10 @@
 // The drive and folder tree on the left of the Explorer: a view of DriveTreeModel with the
-// eight node images, Arial bold, no border, no hints and no expand buttons (the lines stay).
-// A press on a node goes to the model (MouseDown); the model's selection and expansion are
-// shown as it sets them; arrow keys move the selection without choosing a folder.
+// eight node images, Arial bold, no border and no hints, dotted lines, and an expand button
+// ("+" closed, "-" open) beside every node that has children or may have them (drives and
+// folders until a choice finds them without subfolders). Names are shown whole: the tree
+// scrolls sideways to a name wider than itself, and to the node the model selects. A press on a node (its button included) goes
+// to the model (MouseDown); the model's selection and expansion are shown as it sets them;
+// arrow keys move the selection without choosing a folder.
 //
 // Use: construct with the volume source, set the colours and tienedescarga, call init()
 // (which fills the drives), then connect to model().fOnChange and read fDirectory().
@@ -50,6 +53,10 @@ protected:
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
 
 private:
+    void drawButton(QPainter* painter, QPoint centre, bool expanded) const;
+    // scrolls the node into view, sideways as well
+    void showNode(const QModelIndex& index);
+
     DriveTreeModel model_;
     QList<QPixmap> fImageList;
     bool following_ = false;  // the view is taking the model's selection

@@ -115,7 +115,7 @@ struct WindowRig {
         windowApp();
         profile = dir.filePath(QStringLiteral("Documents/OSTREL_KORVANTA/"));
         if (prepare) prepare(profile);
-        Tform1::Options o;
+        Tform1::Options& o = options;
         o.profile = profile;
         o.splash = &splash;
         o.midi = &midi;
@@ -130,8 +130,17 @@ struct WindowRig {
     }
     ~WindowRig() { form.reset(); }
 
+    // The window closed and started again on the same profile folder, as a user restarts the
+    // program.
+    void restart()
+    {
+        form.reset();
+        form = std::make_unique<Tform1>(options);
+    }
+
     QTemporaryDir dir;
     QString profile;
+    Tform1::Options options;
     FakeSplash splash;
     midi::FakeMidiBackend midi;
     hid::FakeHidBackend hid;

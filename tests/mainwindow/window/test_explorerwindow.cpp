@@ -1,6 +1,6 @@
-// The Explorer panel on the window made in the test process, offscreen at the form's size: the
-// folder chosen by presses on the tree, the search typed into its box, what the grid lists and
-// finds.
+// The Explorer panel and its Browser tree on the window made in the test process, offscreen at
+// the form's size: the folder chosen by presses on the tree, the search typed into its box, what
+// the grid lists and finds, and the tree as it paints its nodes after a restart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +12,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 
 #include "library/panels/tdirectorytree2.h"
@@ -107,6 +110,27 @@ bool touch(const QString& path)
     return QDir().mkpath(QFileInfo(path).path()) && f.open(QIODevice::WriteOnly);
 }
 
+// Whether the tree paints an expand button beside a node: the ink, against the tree's own
+// background, in the 11 x 11 pixels around the middle of the node's own step of indentation.
+// The tree's lines alone ink about ten of them, a button's box and sign three times as many.
+bool paintsButton(TDirectoryTree2* tree, const QModelIndex& node)
+{
+    tree->scrollTo(node);
+    // the node's step of indentation at the left edge of the view, as the scroll bar puts it
+    QScrollBar* sideways = tree->horizontalScrollBar();
+    sideways->setValue(sideways->value() + tree->visualRect(node).left() - tree->indentation());
+    const QImage shot = tree->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect item = tree->visualRect(node);
+    const QRect step(item.left() - tree->indentation(), item.top(), tree->indentation(), item.height());
+    const QRgb background = shot.pixel(step.topLeft());
+    const QPoint mid = step.center();
+    int ink = 0;
+    for (int y = mid.y() - 5; y <= mid.y() + 5; ++y)
+        for (int x = mid.x() - 5; x <= mid.x() + 5; ++x)
+            if (shot.valid(x, y) && shot.pixel(x, y) != background) ++ink;
+    return ink >= 20;
+}
+
 }  // namespace
 
 // The search box keeps a letter whose capital is two letters as typed: "weiß" (shown "WEIß")
@@ -176,4 +200,52 @@ TEST(ExplorerOnWindow, ANameTheFileSystemsEncodingCannotCarryIsNeitherListedNorF
     EXPECT_EQ(search(ex, QString()), lines({good})) << "the search";
     for (int r = 1; r < ex->sg->RowCount(); ++r)
         EXPECT_TRUE(QFileInfo::exists(ex->sg->Cells(6, r))) << ex->sg->Cells(6, r).toStdString();
+}
+
+// After a restart the tree shows "/" under "My Computer" with its expand button, and every
+// folder node with one until a choice finds it without subfolders; a folder's name longer
+// than the tree is wide is shown whole, the tree scrolling sideways to it.
+TEST(ExplorerOnWindow, AfterARestartTheBrowserShowsExpandButtonsAndWholeNames)
+{
+    WindowRig rig;
+    const QString folder = rig.dir.filePath(QStringLiteral("tree"));
+    const QString longName = QStringLiteral("A folder whose name is longer than the Browser is wide");
+    for (const QString& sub : {longName, QStringLiteral("Sets/deep"), QStringLiteral("zzz")})
+        ASSERT_TRUE(QDir().mkpath(folder + QLatin1Char('/') + sub));
+    closeFirstActivationDialog(*rig.form);
+    rig.restart();
+    Tform1& f = *rig.form;
+    closeFirstActivationDialog(f);
+    Tnskinexplore* ex = explorer(f);
+    ASSERT_TRUE(ex && ex->dt);
+    TDirectoryTree2* tree = ex->dt;
+    ASSERT_TRUE(tree->isVisibleTo(&f));
+    ASSERT_LE(tree->width(), 200) << "the tree at the form's size";
+
+    const QModelIndex slash = slashNode(tree);
+    ASSERT_TRUE(slash.isValid());
+    EXPECT_TRUE(paintsButton(tree, slash)) << "\"/\" before it is opened";
+
+    const QModelIndex parent = chooseFolder(tree, folder);
+    ASSERT_TRUE(parent.isValid());
+    const QModelIndex sets = child(tree->model(), parent, QStringLiteral("Sets"));
+    const QModelIndex leaf = child(tree->model(), parent, longName);
+    ASSERT_TRUE(sets.isValid() && leaf.isValid());
+    EXPECT_TRUE(paintsButton(tree, slash)) << "\"/\" opened";
+    EXPECT_TRUE(paintsButton(tree, sets)) << "a folder with subfolders";
+    EXPECT_TRUE(paintsButton(tree, leaf)) << "a folder not chosen yet";
+    pressNode(tree, leaf);
+    EXPECT_FALSE(paintsButton(tree, leaf)) << "a folder a choice found without subfolders";
+    EXPECT_TRUE(paintsButton(tree, sets));
+
+    // the long name: its whole width within the tree's column, reached by the scroll bar
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.font = tree->font();
+    option.decorationSize = tree->iconSize();
+    option.features |= QStyleOptionViewItem::HasDecoration;
+    const int needed = tree->itemDelegate()->sizeHint(option, leaf).width();
+    EXPECT_GE(tree->visualRect(leaf).width(), needed) << "the name is cut";
+    EXPECT_GE(tree->horizontalScrollBar()->maximum() + tree->viewport()->width(), tree->header()->length())
+        << "the scroll bar does not reach the name's end";
 }
