@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -91,7 +92,6 @@ class ELibraryFile;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
-class QKeyEvent;
 namespace midi {
 class Backend;
 }
@@ -469,6 +469,7 @@ private:
     void activationControllers();
     void wireShutDown();
     bool activatedOnce_ = false;  // the window has been active since the first activation
+    bool firstActivationEnded_ = false;  // its last steps ran (after the dialog, when it opened)
     void graboconfigRow();
 
 public:
@@ -823,10 +824,18 @@ private:
     void wireControllers();
     // the change handler of a control the controllers set, after its value was written back
     void controlChanged(SurfaceControl c);
-    bool keyEvent(QKeyEvent* e);
+    bool keyEvent(QObject* watched, QKeyEvent* e);
+    // the key release the keyboard held back goes on to where it was going
+    void passHeldRelease();
     struct LastKey {
         int type = 0, key = 0;
         quint64 timestamp = 0;
         quint32 scanCode = 0;
     } lastKey_;
+    struct HeldKey {
+        QPointer<QObject> target;
+        std::unique_ptr<QKeyEvent> event;
+    } heldKey_;
+    quint64 heldKeys_ = 0;  // the releases held back so far: each is settled by its own answer
+    bool passingHeldKey_ = false;
 };

@@ -8,6 +8,7 @@
 // and the rest of the first activation runs once the dialog has closed: nothing waits in a
 // nested event loop.
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -18,7 +19,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "controllers/controllerset.h"
 #include "engine/audiobase.h"
@@ -40,6 +43,7 @@
 #include "mainwindow/views/firstexposure.h"
 #include "platform/sound/sound.h"
 #include "platform/sys/sleepinhibitor.h"
+#include "platform/sys/windowstacking.h"
 #include "snkins/dialogs/ttquormessage.h"
 #include "snkins/vr/tvrquorangularmeter.h"
 
@@ -125,21 +129,45 @@ void Tform1::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
     if (e->type() != QEvent::ActivationChange || !isActiveWindow() || actualizoskin || shutdown.begun()) return;
     // The first activation ran at the end of start-up, for the window the user had not yet
-    // been given: the window becoming active for the first time is that same activation. Every
-    // later one (a return from another program, from a dialog) is an activation of its own.
+    // been given: the window becoming active for the first time is that same activation, and
+    // like every activation it ends with the main loop on (the splash, whose activation pauses
+    // it, may have been active in between). Every later one (a return from another program,
+    // from a dialog) is an activation of its own.
     if (!activatedOnce_) {
         activatedOnce_ = true;
+        // while the first activation's dialog is still to come, its end switches the loop on
+        if (firstActivationEnded_) mmain(true);
         return;
     }
     FormActivate();
 }
 
+// A second start of the program: the window restored and raised, and with it every window of the
+// program shown over it (the configuration dialog, a box waiting on it, the about box) in the order
+// they stood, the topmost taking the focus. A window manager raises the windows that belong to a
+// window in an order of its own: openbox puts a modal dialog over the box waiting on it, which
+// then stays mapped but hidden while the program waits for its answer.
 void Tform1::restoreAndRaise()
 {
     if (isMinimized()) showNormal();
     else show();
     raise();
-    activateWindow();
+    std::vector<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->windowHandle() && w->windowType() != Qt::Popup &&
+            w->windowType() != Qt::ToolTip)
+            shown.push_back(w);
+    // bottom first: as the window manager stacked them; where it tells nothing, the modal dialog
+    // over the others and the boxes, which wait for an answer, over it
+    const std::vector<quintptr> order = sys::windowStacking();
+    const auto rank = [&order](QWidget* w) {
+        const auto at = std::find(order.begin(), order.end(), quintptr(w->windowHandle()->winId()));
+        if (at != order.end()) return size_t(at - order.begin());
+        return order.size() + (qobject_cast<Ttquormessage*>(w) ? 2 : w == QApplication::activeModalWidget() ? 1 : 0);
+    };
+    std::stable_sort(shown.begin(), shown.end(), [&rank](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
+    for (QWidget* w : shown) w->raise();
+    (shown.empty() ? static_cast<QWidget*>(this) : shown.back())->activateWindow();
 }
 
 // The first activation's start: the centre panels at their marks, round regions
@@ -171,6 +199,7 @@ void Tform1::firstActivationSetup()
         firstActivationViews();
         activationControllers();
         mmain(true);
+        firstActivationEnded_ = true;
     };
     if ((showpanel || deviceGone) && firstActivationDialog) {
         afterFirstExposure([this, rest] { firstActivationDialog(rest); });

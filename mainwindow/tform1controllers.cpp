@@ -590,12 +590,14 @@ bool Tform1::eventFilter(QObject* watched, QEvent* e)
             sys::whenDisplayCaughtUp(windowHandle(), [this] { firstGroupsListing(); });
         });
     if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && set)
-        if (keyEvent(static_cast<QKeyEvent*>(e))) return true;
+        if (keyEvent(watched, static_cast<QKeyEvent*>(e))) return true;
     return QWidget::eventFilter(watched, e);
 }
 
-bool Tform1::keyEvent(QKeyEvent* e)
+bool Tform1::keyEvent(QObject* watched, QKeyEvent* e)
 {
+    // a release held back and found a release goes on as it came, once through
+    if (passingHeldKey_) return false;
     // one key event reaches the filter once per widget it passes through
     const LastKey now{int(e->type()), e->key(), e->timestamp(), e->nativeScanCode()};
     if (now.type == lastKey_.type && now.key == lastKey_.key && now.timestamp == lastKey_.timestamp &&
@@ -603,7 +605,26 @@ bool Tform1::keyEvent(QKeyEvent* e)
         return false;
     lastKey_ = now;
     const bool press = e->type() == QEvent::KeyPress;
-    return set->keyboard.AppOnMessage(VirtualKeys::fromQtKey(e->key(), e->modifiers() & Qt::KeypadModifier), press,
-                                      e->isAutoRepeat(),
-                                      VirtualKeys::shiftSide(e->nativeVirtualKey(), e->nativeScanCode()));
+    const KeyboardInput::Verdict v = set->keyboard.keyEvent(
+        VirtualKeys::fromQtKey(e->key(), e->modifiers() & Qt::KeypadModifier), press, e->isAutoRepeat(), e->timestamp(),
+        VirtualKeys::shiftSide(e->nativeVirtualKey(), e->nativeScanCode()));
+    if (v != KeyboardInput::Verdict::hold) return v == KeyboardInput::Verdict::swallow;
+    // A release that may be the first half of an X11 repeat: the repeat's press left the display
+    // server with it, so it has come in by the time the server answers a question asked now.
+    heldKey_ = {watched, std::unique_ptr<QKeyEvent>(static_cast<QKeyEvent*>(e->clone()))};
+    const quint64 serial = ++heldKeys_;
+    sys::whenDisplayCaughtUp(windowHandle(), [this, serial] {
+        if (set && serial == heldKeys_) set->keyboard.settle();
+    });
+    return true;
+}
+
+void Tform1::passHeldRelease()
+{
+    HeldKey held = std::move(heldKey_);
+    heldKey_ = {};
+    if (!held.target || !held.event) return;
+    passingHeldKey_ = true;
+    QCoreApplication::sendEvent(held.target, held.event.get());
+    passingHeldKey_ = false;
 }

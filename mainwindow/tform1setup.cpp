@@ -70,6 +70,8 @@ void Tform1::iniciaadj()
                                           options_.midi ? *options_.midi : midi::RtMidiBackend::instance(),
                                           myApplicationdir,
                                           options_.hid ? *options_.hid : hid::HidapiBackend::instance());
+    // a key release the keyboard held back goes on to its window once it is found a release
+    set->keyboard.onHeldRelease = [this] { passHeldRelease(); };
     samplers.side[0].volumeCopy = &controllerValues.quorsam1;
     samplers.side[1].volumeCopy = &controllerValues.quorsam2;
 

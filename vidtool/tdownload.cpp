@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "snkins/colorref.h"
+#include "snkins/quor/filedialogcompletion.h"
 #include "snkins/quor/kitcolours.h"
 #include "snkins/quor/kitpicture.h"
 #include "snkins/quor/tquorpanel.h"
@@ -296,6 +297,7 @@ void tdownload::QuorSwitch11Click()
         jsd->setFileMode(QFileDialog::Directory);
         jsd->setOption(QFileDialog::ShowDirsOnly, true);
         jsd->setOption(QFileDialog::DontUseNativeDialog, true);
+        closeCompletionWithDialog(jsd);
         connect(jsd, &QDialog::finished, this, &tdownload::folderDialogDone);
     }
     jsd->setDirectory(downloadto->text());

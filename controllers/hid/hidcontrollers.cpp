@@ -50,7 +50,9 @@ void HidControllers::createDrivers()
     }
     for (int n = 1; n <= 2; ++n) {
         TOstrelHid* d = n == 1 ? hidcontrol1.get() : static_cast<TOstrelHid*>(Hidcontrol2.get());
+        d->OnOpenFailed = [this, n](HidDevice& device, const QString& reason) { openFailed(n, device, reason); };
         d->OnCheckOut = [this, n](TOstrelHid*) {
+            openTold_[n - 1].last.clear();
             if (!waiting_[n - 1]) return;
             waiting_[n - 1] = false;
             setUpDevice(n);
@@ -91,7 +93,18 @@ void HidControllers::setUp()
     }
 }
 
-void HidControllers::dialogClosed() { tellNext_[0] = tellNext_[1] = true; }
+void HidControllers::dialogClosed()
+{
+    for (TellOnce* t : {definitionTold_, openTold_}) t[0].next = t[1].next = true;
+}
+
+bool HidControllers::TellOnce::box(const QByteArray& key)
+{
+    if (!next && last == key) return false;
+    last = key;
+    next = false;
+    return true;
+}
 
 void HidControllers::inicializahidfile(const QString& name) { inicializa(1, name); }
 
@@ -138,8 +151,8 @@ void HidControllers::setUpDevice(int n)
     else controla->loadhidcontroller2(config_.hid2.get());
     controla->showError = nullptr;
     ++loads_[n - 1];
-    tellNext_[n - 1] = false;
-    if (!failed) told_[n - 1].clear();
+    definitionTold_[n - 1].next = false;
+    if (!failed) definitionTold_[n - 1].last.clear();
 
     // the layer of the deck on the headphones (deck A's when none is)
     const bool cueA = surface_.deckHeadphones(0), cueB = surface_.deckHeadphones(1);
@@ -171,13 +184,28 @@ QByteArray HidControllers::failureKey(int n) const
 void HidControllers::loadFailed(int n, const QByteArray& key, const QString& message)
 {
     const QString file = n == 1 ? config_.hid.get() : config_.hid2.get();
-    if (!tellNext_[n - 1] && told_[n - 1] == key) {
+    if (!definitionTold_[n - 1].box(key)) {
         std::fprintf(stderr, "ostrelkorvanta: HID controller %d: %s (%s, told before)\n", n, qPrintable(message),
                      qPrintable(file));
         return;
     }
-    told_[n - 1] = key;
-    tellNext_[n - 1] = false;
+    surface_.ShowMessage(message);
+}
+
+void HidControllers::openFailed(int n, const HidDevice& device, const QString& reason)
+{
+    const QString name = n == 1 ? config_.porthid.get() : config_.porthid2.get();
+    const QString message = QStringLiteral(
+                                "Can't open the HID controller %1: %2\nSee \"HID controllers\" in the README: "
+                                "its udev rule gives you access to HID controllers.")
+                                .arg(name, reason);
+    const QByteArray key =
+        name.toUtf8() + '\n' + QByteArray::fromStdString(device.info().path) + '\n' + reason.toUtf8();
+    if (!openTold_[n - 1].box(key)) {
+        std::fprintf(stderr, "ostrelkorvanta: HID controller %d: %s (told before)\n", n,
+                     qPrintable(QString(message).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        return;
+    }
     surface_.ShowMessage(message);
 }
 

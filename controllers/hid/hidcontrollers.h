@@ -45,7 +45,9 @@ public:
     //
     // A definition that cannot be read is told in a box once: the same failure again (same device
     // name, file name and contents) goes to stderr, until the configuration dialog closes
-    // (dialogClosed), which lets the next failure of each controller show its box once more.
+    // (dialogClosed), which lets the next failure of each controller show its box once more. A
+    // device that cannot be opened (no access to it, see the README's "HID controllers") is told
+    // the same way: once per device name, device and reason, again after the dialog.
     void setUp();
     // The configuration dialog closed: its own set-ups, and the activation after it, follow.
     void dialogClosed();
@@ -90,6 +92,8 @@ private:
     // file name and the file's contents
     QByteArray failureKey(int n) const;
     void loadFailed(int n, const QByteArray& key, const QString& message);
+    // controller n's device was found but would not open
+    void openFailed(int n, const HidDevice& device, const QString& reason);
 
     ControllerTables& tables_;
     DispatcherState& state_;
@@ -103,8 +107,13 @@ private:
     // a set-up whose device was not there yet, by controller
     bool waiting_[2] = {false, false};
     int loads_[2] = {0, 0};
-    // by controller: the failure last told in a box (empty: none since the last good load), and
-    // whether the next failure is told in a box whatever it is
-    QByteArray told_[2];
-    bool tellNext_[2] = {false, false};
+    // One kind of failure of one controller, told in a box once: `last` the failure last told
+    // (empty: none since the last success), `next` whether the next one is told whatever it is.
+    struct TellOnce {
+        QByteArray last;
+        bool next = false;
+        // true when the failure `key` is to be told in a box; it becomes the last told
+        bool box(const QByteArray& key);
+    };
+    TellOnce definitionTold_[2], openTold_[2];
 };

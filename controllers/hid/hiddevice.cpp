@@ -17,11 +17,10 @@ bool HidDevice::GetCaps(int& inputLength, int& outputLength) const
     return info_.capsOk;
 }
 
-bool HidDevice::start()
+bool HidDevice::start(std::string* error)
 {
     if (thread_) return true;
-    std::string error;
-    std::unique_ptr<hid::Device> device = backend_.open(info_, &error);
+    std::unique_ptr<hid::Device> device = backend_.open(info_, error);
     if (!device) return false;
     const unsigned generation = ++generation_;
     const std::weak_ptr<HidDevice> weak = weak_from_this();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QString>
@@ -39,8 +40,9 @@ public:
     int Tag = 0;
 
     // Opens the device and starts its thread; false (and the device stays closed) when it cannot
-    // be opened. Reports and the unplug notice are delivered only while a handler is bound.
-    bool start();
+    // be opened, the reason in *error. Reports and the unplug notice are delivered only while a
+    // handler is bound.
+    bool start(std::string* error = nullptr);
     // Stops the thread (joined) and closes the device; reports still queued are dropped.
     void stop();
     bool started() const { return thread_ != nullptr; }

@@ -76,7 +76,11 @@ bool HidDeviceController::CheckOutByCallback(std::shared_ptr<HidDevice>& device,
     threads::uiThreadOnly("HidDeviceController::CheckOutByCallback");
     for (const auto& d : devices_) {
         if (d->checkedOut || !test(*d)) continue;
-        if (!d->start()) return false;
+        std::string error;
+        if (!d->start(&error)) {
+            if (OnOpenFailed) OnOpenFailed(*d, QString::fromStdString(error));
+            return false;
+        }
         d->checkedOut = true;
         device = d;
         return true;

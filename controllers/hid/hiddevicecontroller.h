@@ -39,7 +39,8 @@ public:
     // The same over a list read before (backend().enumerate(), which may run on another thread).
     void Enumerate(const std::vector<hid::DeviceInfo>& infos);
     // Offers each device not checked out to `test`, in list order; the first accepted is checked
-    // out (its thread started) into `device`. False when none was accepted or it would not open.
+    // out (its thread started) into `device`. False when none was accepted or it would not open;
+    // a device that would not open is handed to OnOpenFailed with the reason.
     bool CheckOutByCallback(std::shared_ptr<HidDevice>& device, const CheckOutTest& test);
     // Gives a checked-out device back: its thread is stopped and its handlers unbound.
     void CheckIn(std::shared_ptr<HidDevice>& device);
@@ -47,6 +48,7 @@ public:
     EnumerateHandler OnEnumerate;
     std::function<void()> OnDeviceChange;
     std::function<void(HidDevice& device)> OnRemoval;
+    std::function<void(HidDevice& device, const QString& reason)> OnOpenFailed;
 
     // One hot-plug check: reads the list; when the set of nodes changed, raises OnRemoval for each
     // device gone and then OnDeviceChange. True when it changed. The timer calls it every second.

@@ -180,6 +180,10 @@ void MidiControllers::inicializa(int n, const Chosen& chosen, Opened* opened)
     (n == 1 ? config_.inicializada : config_.inicializada2) = in.abierto() && out.abierto();
     POWERON1 = true;
     POWERON2 = true;
+    // the controller knows none of its lights yet: the next light update sends every one that has
+    // an entry, whenever this set-up lands (after the configuration dialog it comes from the
+    // device worker, after light updates that ran while it was on its way)
+    state_.luces.clear();
     if (!in.abierto())
         surface_.ShowMessage(QStringLiteral("Can't open the MIDI input ") + port + QStringLiteral(": ") + in.lastError());
     if (!out.abierto())

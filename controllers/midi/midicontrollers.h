@@ -44,7 +44,8 @@ public:
     // input whose listed name equals it (whole, upper-cased) and the output of the same product
     // name and index, loads the definition file (controler / controler2) and opens both ports. A
     // port that fails to open leaves the controller not set up (inicializada false) and the user
-    // is told.
+    // is told. A set-up that found its ports empties the last light state (luces), so that the
+    // next light update sends every light that has an entry.
     void inicializamidifile(const QString& port);
     void inicializamidifile2(const QString& port);
     // The input and output port lists (MidiPortCatalog::inputsAndOutputs, which opens a client

@@ -30,6 +30,7 @@
 #include "snkins/quor/kitcolours.h"
 #include "snkins/quor/kitpicture.h"
 #include "snkins/quor/dpirescale.h"
+#include "snkins/quor/filedialogcompletion.h"
 #include "snkins/quor/tquorbutton.h"
 #include "snkins/quor/tquorpanel.h"
 #include "snkins/quor/tquorswitch1.h"
@@ -739,6 +740,7 @@ void Tfnewconfig::jb1Click() {
         op2->setFileMode(QFileDialog::ExistingFile);
         op2->setDefaultSuffix(QStringLiteral("mp3"));
         op2->setWindowModality(Qt::WindowModal);
+        closeCompletionWithDialog(op2);
     }
     op2->disconnect(this);
     connect(op2, &QFileDialog::fileSelected, this, [this, row](const QString& file) {

@@ -159,7 +159,8 @@ std::unique_ptr<Device> FakeHidBackend::open(const DeviceInfo& info, std::string
     std::lock_guard<std::mutex> lock(m_);
     const auto s = state(info.path);
     if (refuse_ || !s || s->gone) {
-        if (error) *error = "cannot open " + info.path;
+        // in the real back end's words
+        if (error) *error = "cannot open " + info.path + (refuse_ ? ": Permission denied" : ": No such device");
         return nullptr;
     }
     ++s->opens;

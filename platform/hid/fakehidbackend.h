@@ -23,7 +23,7 @@ public:
     void failRead(const std::string& path);
     // Queues an input report (report ID first) for the device's reads.
     void inject(const std::string& path, std::vector<uint8_t> report);
-    // Opens fail from now on while `refuse` is set.
+    // Opens fail from now on while `refuse` is set, as for a device the user may not open.
     void setRefuseOpen(bool refuse);
 
     // The output reports written to the device, in order.

@@ -96,7 +96,10 @@ void Tsplashform::showEvent(QShowEvent* e)
 
 void Tsplashform::changeEvent(QEvent* e)
 {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) callMmain(false);
+    // Shown, the splash holds the main loop while it is active (as the about box until its picture
+    // is clicked). The activation the window system gave it at the start may come in only after
+    // the start has hidden it: that one pauses nothing.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) callMmain(false);
     QWidget::changeEvent(e);
 }
 

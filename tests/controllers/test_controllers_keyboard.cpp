@@ -1,4 +1,5 @@
-// Keyboard control: virtual-key codes of Qt keys, the Shift sides, key events into input events.
+// Keyboard control: virtual-key codes of Qt keys, the Shift sides, key events into input events,
+// a held key's X11 repeats.
 #include <gtest/gtest.h>
 
 #include <Qt>
@@ -141,6 +142,66 @@ TEST_F(CtlKeyboard, ShiftKeysWithAndWithoutAlt)
     key(Qt::Key_A, true);
     key(Qt::Key_A, false);
     EXPECT_EQ(events, (std::vector<Event>{{2, 127, 127}, {2, 0, 0}}));
+}
+
+// A held key as X11 gives it: the first press, then for each repeat a release and a press with one
+// timestamp, which Qt flags as auto-repeat only now and then; the last release on its own. One
+// press is sent, and one release once the release is found to be one; the repeats send nothing
+// and no event of theirs reaches a window.
+TEST_F(CtlKeyboard, AHeldKeyInTheX11FormIsOnePressAndOneRelease)
+{
+    using V = KeyboardInput::Verdict;
+    map({{"INPUT", "32", "144", "BTNPLAYA", "127"}});
+    keyboard.VsButton3Click();
+    int passedOn = 0;
+    keyboard.onHeldRelease = [&] { ++passedOn; };
+    const int space = VirtualKeys::fromQtKey(Qt::Key_Space, false);
+    EXPECT_EQ(keyboard.keyEvent(space, true, false, 1000), V::pass);
+    for (uint64_t t = 1500; t < 2500; t += 33) {
+        const bool flagged = t % 3 == 0;
+        EXPECT_EQ(keyboard.keyEvent(space, false, flagged, t), flagged ? V::swallow : V::hold) << t;
+        EXPECT_EQ(keyboard.keyEvent(space, true, flagged, t), V::swallow) << t;
+    }
+    EXPECT_EQ(events, (std::vector<Event>{{1, 127, 127}}));
+    EXPECT_EQ(keyboard.keyEvent(space, false, false, 2600), V::hold);
+    EXPECT_EQ(events.size(), 1U) << "the release waits for what comes with it";
+    EXPECT_EQ(passedOn, 0);
+    keyboard.settle();
+    EXPECT_EQ(events, (std::vector<Event>{{1, 127, 127}, {1, 0, 0}}));
+    EXPECT_EQ(passedOn, 1) << "its event goes on";
+    keyboard.settle();
+    EXPECT_EQ(events.size(), 2U);
+    EXPECT_EQ(passedOn, 1);
+}
+
+// A release held back is a release, sent before what follows it, when anything but its repeat's
+// press comes: the same key pressed again later, another key; and also when keyboard control
+// went off meanwhile. With keyboard control off nothing is held.
+TEST_F(CtlKeyboard, AHeldReleaseIsSentBeforeTheNextEventThatIsNotItsRepeat)
+{
+    using V = KeyboardInput::Verdict;
+    map({{"INPUT", "32", "144", "BTNPLAYA", "127"}, {"INPUT", "65", "144", "BTNCUEA", "127"}});
+    int passedOn = 0;
+    keyboard.onHeldRelease = [&] { ++passedOn; };
+    const int space = VirtualKeys::fromQtKey(Qt::Key_Space, false);
+    const int a = VirtualKeys::fromQtKey(Qt::Key_A, false);
+    EXPECT_EQ(keyboard.keyEvent(space, true, false, 1), V::pass);
+    EXPECT_EQ(keyboard.keyEvent(space, false, false, 2), V::pass);
+    EXPECT_TRUE(events.empty());
+
+    keyboard.VsButton3Click();
+    keyboard.keyEvent(space, true, false, 10);
+    EXPECT_EQ(keyboard.keyEvent(space, false, false, 11), V::hold);
+    EXPECT_EQ(keyboard.keyEvent(space, true, false, 12), V::pass);  // pressed again
+    EXPECT_EQ(keyboard.keyEvent(space, false, false, 13), V::hold);
+    EXPECT_EQ(keyboard.keyEvent(a, true, false, 13), V::pass);  // another key, at the same time
+    EXPECT_EQ(keyboard.keyEvent(a, false, false, 14), V::hold);
+    keyboard.VsButton3Click();
+    EXPECT_EQ(keyboard.keyEvent(a, true, false, 20), V::pass);
+    EXPECT_EQ(events,
+              (std::vector<Event>{{1, 127, 127}, {1, 0, 0}, {1, 127, 127}, {1, 0, 0}, {2, 127, 127}, {2, 0, 0}}));
+    EXPECT_EQ(passedOn, 3);
+    EXPECT_FALSE(keyboard.holding());
 }
 
 TEST_F(CtlKeyboard, ButtonAndSearchBoxes)

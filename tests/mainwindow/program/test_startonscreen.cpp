@@ -1,7 +1,7 @@
 // The start on an X server with a window manager (wm.sh runs the tests under openbox): the real
 // program's splash as the screen shows it at a start-up step, three starts in a row of the real
-// program with a demo song in its profile, and the window made in the test process losing the
-// activation to another X client and taking it back.
+// program with a demo song in its profile, the window made in the test process losing the
+// activation to another X client and taking it back, and the main loop once the window shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -19,13 +20,20 @@
 #include <QSet>
 #include <QThread>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include "controllers/controllerset.h"
+#include "engine/audiobase.h"
+#include "base/psoundconfig.h"
 #include "base/microsf.h"
 #include "mainwindow/form/formbuilder.h"
 #include "mainwindow/form/formdata.h"
 #include "library/tmsql.h"
 #include "library/tsqlitedatabase.h"
+#include "mainwindow/views/firstexposure.h"
+#include "mainwindow/views/splashlink.h"
 #include "snkins/dialogs/tsplashform.h"
 #include "snkins/quor/tquorswitch1.h"
 #include "tests/controllers/definitionxml.h"
@@ -232,6 +240,123 @@ TEST(StartOnScreen, AReturnFromAnotherClientIsOneActivation)
     });
     other.kill();
     other.waitForFinished(5000);
+}
+
+// The window manager gives the splash the focus as it maps it; a start of a second or more (the
+// engine, the library) leaves that notice unread until the start has ended, after the window was
+// shown and the splash hidden. Here the splash is shown without taking the focus, and the notice
+// is sent through the X server right after the start, so that its order does not hang on when
+// the window manager's own would have come in.
+namespace {
+void splashFocusedLate(QWidget& splash)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return;
+    xcb_focus_in_event_t e{};
+    e.response_type = XCB_FOCUS_IN;
+    e.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    e.event = xcb_window_t(splash.winId());
+    e.mode = XCB_NOTIFY_MODE_NORMAL;
+    xcb_send_event(c, 0, e.event, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+}
+}  // namespace
+
+// The start as the program makes it: the kit's splash shown, the window made once the splash
+// is exposed. Half a second after the window shows, the main loop runs (the jog wheels answer
+// the mouse), with the update check at the start and without it: the check's end, about a
+// second later, would switch the loop on in any case.
+TEST(StartOnScreen, TheMainLoopRunsHalfASecondAfterTheWindowShows)
+{
+    windowApp("xcb");
+    for (const int check : {0, 1}) {
+        SCOPED_TRACE(check ? "update check on" : "update check off");
+        std::unique_ptr<Tsplashform> splash;
+        std::unique_ptr<SplashLink> link;
+        WindowRig rig(
+            [check](const QString& profile) {
+                QDir().mkpath(profile);
+                Tmsql sql(profile + QStringLiteral("korvanta.db"));
+                sql.db().ExecSQL(QStringLiteral("UPDATE config SET micout = %1").arg(check));
+            },
+            true,
+            [&](WindowRig& r) {
+                splash = std::make_unique<Tsplashform>();
+                splash->setAttribute(Qt::WA_ShowWithoutActivating);
+                splash->show();
+                link = std::make_unique<SplashLink>(splash.get());
+                r.realSplash = link.get();
+                // as the program does: the window made once the splash is on the screen
+                r.makeWhen = [&](std::function<void()> make) {
+                    afterExposure(splash->windowHandle(), [&splash, make = std::move(make)] {
+                        make();
+                        splashFocusedLate(*splash);
+                    });
+                };
+            });
+        ASSERT_TRUE(rig.form);
+        Tform1& f = *rig.form;
+        ASSERT_EQ(f.adj->soundcfg->micout, check);
+        closeFirstActivationDialog(f);
+        ASSERT_TRUE(f.isVisible());
+        EXPECT_FALSE(splash->isVisible()) << "the splash went when the window showed";
+        waitUntil([] { return false; }, 500);
+        EXPECT_TRUE(f.mainRunning());
+    }
+}
+
+// F5 held two seconds through the X server (xdotool keydown, keyup), keyboard control on: the X
+// server repeats it as release and press pairs with one timestamp, which Qt flags as auto-repeat
+// only now and then. The dispatcher gets one press and one release. Skipped when the X server
+// sent no repeats.
+TEST(StartOnScreen, AHeldKeyIsOnePressAndOneRelease)
+{
+    windowApp("xcb");
+    WindowRig rig([](const QString& profile) {
+        QDir().mkpath(profile + QStringLiteral("Devices"));
+        QFile map(profile + QStringLiteral("Devices/teclado.key"));
+        ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+        map.write(definition({{"INPUT", "116", "144", "BTNTIMEFXMASA", "127"}}));  // F5: deck A's length up
+    });
+    Tform1& f = *rig.form;
+    closeFirstActivationDialog(f);
+    ASSERT_TRUE(waitUntil([&] { return f.isActiveWindow(); }, 10000)) << "the window manager gave the window the focus";
+    f.VsButton3Click(nullptr);
+    ASSERT_TRUE(f.set->keyboard.usekeyboard);
+    // the F5 events as the window system delivers them, before any filter of the window's
+    struct Counter : QObject {
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (o->isWindowType() && e->spontaneous() &&
+                (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) &&
+                static_cast<QKeyEvent*>(e)->key() == Qt::Key_F5) {
+                ++(e->type() == QEvent::KeyPress ? presses : releases);
+                flagged += static_cast<QKeyEvent*>(e)->isAutoRepeat() && e->type() == QEvent::KeyPress;
+            }
+            return false;
+        }
+        int presses = 0, releases = 0, flagged = 0;
+    } raw;
+    qApp->installEventFilter(&raw);
+    DispatcherState& s = f.set->state;
+    s.lo1 = 4;
+    const auto xdotool = [](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral("xdotool"), args);
+        return waitUntil([&] { return p.state() == QProcess::NotRunning; }, 10000) && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(xdotool({"keydown", "F5"}));
+    waitUntil([] { return false; }, 2000);
+    ASSERT_TRUE(xdotool({"keyup", "F5"}));
+    ASSERT_TRUE(waitUntil([&] { return raw.releases == raw.presses && !f.set->keyboard.holding(); }, 5000));
+    qApp->removeEventFilter(&raw);
+    std::fprintf(stderr, "F5 held: %d presses and %d releases from the X server, %d presses flagged as repeats by Qt\n",
+                 raw.presses, raw.releases, raw.flagged);
+    if (raw.presses < 3) GTEST_SKIP() << "the X server repeated the key " << raw.presses - 1 << " times";
+    EXPECT_EQ(s.lo1, 5) << "one press";
+    EXPECT_EQ(f.set->bp.accion, 177);
+    EXPECT_EQ(f.set->bp.valor, 0) << "and its release";
 }
 
 namespace {

@@ -125,8 +125,14 @@ struct WindowRig {
         o.hid = &hid;
         if (before) before(*this);
         if (realBoxes) o.tell = nullptr;
+        if (realSplash) o.splash = realSplash;
         o.listAfterShow = listAfterShow;
-        form = std::make_unique<Tform1>(o);
+        if (!makeWhen) {
+            form = std::make_unique<Tform1>(o);
+            return;
+        }
+        makeWhen([this, o] { form = std::make_unique<Tform1>(o); });
+        waitUntil([this] { return form != nullptr; }, 60000);
     }
     ~WindowRig() { form.reset(); }
 
@@ -148,6 +154,10 @@ struct WindowRig {
     QStringList told;
     bool listAfterShow = false;  // Tform1::Options::listAfterShow, set by `before`
     bool realBoxes = false;      // set by `before`: notices open the program's own boxes, not `told`
+    SplashView* realSplash = nullptr;  // set by `before`: the start writes to it, not to `splash`
+    // set by `before`: called with the window's making, which it runs from the event loop when it
+    // will (as the program makes the window once its splash is on the screen)
+    std::function<void(std::function<void()> make)> makeWhen;
     std::unique_ptr<Tform1> form;
 };
 

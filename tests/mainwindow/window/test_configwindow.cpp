@@ -1,7 +1,8 @@
 // The configuration dialog from the main window, offscreen with a private HOME and fake MIDI
 // ports: the configuration button opens it and OK writes the row; the first start whose output
 // did not start opens it after the activation, and the rest of the activation runs once it has
-// closed; the MIDI controllers play on after that dialog.
+// closed; the MIDI controllers play on after that dialog, and get every light once after the
+// button's dialog; a click after the samples' file dialog closed by Enter acts.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,11 +10,14 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPixmap>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 #include "controllers/controllerset.h"
+#include "controllers/tcontroladora.h"
 #include "engine/audiobase.h"
 #include "engine/audiodjbase.h"
 #include "engine/carga.h"
@@ -26,10 +30,13 @@
 #include "mainwindow/logic/buttonview.h"
 #include "mainwindow/logic/configrow.h"
 #include "mainwindow/logic/positionview.h"
+#include "snkins/quor/tquorswitch1.h"
 #include "snkins/vs/tvsbutton.h"
+#include "tests/controllers/definitionxml.h"
 #include "tests/engine/deck/deckrig.h"
 #include "tests/mainwindow/support/configdialogrig.h"
 #include "tests/support/alsafilepcms.h"
+#include "tests/support/filedialogenter.h"
 
 namespace {
 
@@ -196,6 +203,93 @@ TEST(ConfigWindow, TheMidiControllerPlaysOnAfterTheFirstActivationsDialog)
     // under a sanitizer (each plugin library it opens has the sanitizer scan every module again)
     EXPECT_TRUE(waitUntil([&] { return rig.midi.deliver(midi::Api::Jack, 0, {0x90, 60, 127}) == 1; }, 60000))
         << "the controller hears its port";
+}
+
+// A MIDI controller whose ports are read on a busy device worker after CONFIG -> CANCEL: the
+// light updates that run while its set-up is on its way change nothing, and once it lands every
+// light that has an entry is sent, once: deck A's headphone light on, the play and kill lights
+// off, the power light on.
+TEST(ConfigWindow, AfterTheDialogEveryLightOfTheMidiControllerIsSentOnce)
+{
+    WindowRig rig({}, true, [](WindowRig& r) {
+        r.midi.setInputs(midi::Api::Jack, {"pad:out"});
+        r.midi.setOutputs(midi::Api::Jack, {"pad:in"});
+    });
+    Tform1& f = *rig.form;
+    closeFirstActivationDialog(f);
+    // output code -> note, and the value the light must be sent with
+    const struct {
+        int code, note, value;
+    } lights[] = {{3, 10, 0}, {28, 11, 0}, {34, 12, 127}, {84, 13, 0}, {239, 14, 127}};
+    TControladora names(f.set->tables, f, rig.profile);
+    QByteArray xml = "<DATAPACKET>";
+    for (const auto& l : lights) {
+        const std::string note = std::to_string(l.note);
+        xml += rowXml({"OUTPUT", note.c_str(), "144", names.midiconstl[size_t(l.code)].toLatin1().constData(), "127"});
+    }
+    QDir().mkpath(rig.profile + QStringLiteral("Devices"));
+    QFile file(rig.profile + QStringLiteral("Devices/pad.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(xml + "</DATAPACKET>");
+    file.close();
+    f.adj->soundcfg->controler = QStringLiteral("pad.xml");
+    f.adj->soundcfg->portconin = QStringLiteral("PAD0");
+    f.set->midi.loaderPauseMs = 0;
+    ASSERT_TRUE(f.Down(B::heada)) << "deck A on the headphones";
+
+    Tfnewconfig* d = openConfigDialog(f);
+    ASSERT_TRUE(d);
+    // the worker held 300 ms: the port lists and the set-up wait behind it
+    const auto go = std::make_shared<std::atomic<bool>>(false);
+    const std::shared_ptr<void> release(nullptr, [go](void*) { *go = true; });  // also when the test ends early
+    f.adj->ondeviceworker(
+        [go] {
+            while (!*go) QThread::msleep(1);
+        },
+        {});
+    d->model().cancel();
+    ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
+    f.Timer3Timer();
+    waitUntil([] { return false; }, 300);
+    EXPECT_FALSE(f.adj->soundcfg->inicializada) << "the set-up waited for the worker";
+    *go = true;
+    ASSERT_TRUE(waitUntil([&] { return f.adj->soundcfg->inicializada.load(); }, 60000)) << "the set-up landed";
+    for (int tick = 0; tick < 3; ++tick) f.Timer3Timer();
+
+    const std::vector<std::vector<uint8_t>> sent = rig.midi.sent(midi::Api::Jack, 0);
+    for (const auto& l : lights) {
+        const auto n =
+            std::count_if(sent.begin(), sent.end(), [&](const auto& m) { return m.size() == 3 && m[1] == l.note; });
+        EXPECT_EQ(n, 1) << "light " << l.code << " sent " << n << " times";
+        EXPECT_NE(std::find(sent.begin(), sent.end(), std::vector<uint8_t>{0x90, uint8_t(l.note), uint8_t(l.value)}),
+                  sent.end())
+            << "light " << l.code << " with " << l.value;
+    }
+}
+
+// A sample's path typed into the "..." file dialog and Enter while the name's completer lists
+// it: the dialog closes, the row's box holds the file, and the next click (the row's "delete")
+// acts.
+TEST(ConfigWindow, AfterTheSampleFileDialogClosedByEnterTheNextClickActs)
+{
+    WindowRig rig;
+    Tform1& f = *rig.form;
+    closeFirstActivationDialog(f);
+    const QString sample = rig.dir.filePath(QStringLiteral("kick.wav"));
+    ASSERT_TRUE(deckrig::tone(sample, 44100, 1, 440, 0.3));
+    Tfnewconfig* d = openConfigDialog(f);
+    ASSERT_TRUE(d);
+    d->JvPageControl1->setCurrentIndex(ConfigDialogModel::TabSheet2);
+    ASSERT_TRUE(waitUntil([&] { return d->jb[0] && d->jb[0]->isVisible(); }));
+    clickThroughWindow(d->jb[0]);
+    ASSERT_TRUE(waitUntil([&] { return d->op2 && d->op2->isVisible(); }));
+    ASSERT_TRUE(typeNameAndEnter(d->op2, sample)) << "the completer listed the file";
+    ASSERT_TRUE(waitUntil([&] { return !d->op2->isVisible(); }));
+    ASSERT_EQ(d->s[0]->text(), sample);
+    clickThroughWindow(d->del[0]);
+    EXPECT_TRUE(d->s[0]->text().isEmpty()) << "the click on delete was taken by " << QApplication::activePopupWidget();
+    d->model().cancel();
+    ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
 }
 
 namespace {

@@ -4,7 +4,7 @@
 // given through the X server, the box on top first; CANCEL after switching to a driver with no
 // device names the output row and pauses the playing deck. Every top-level window the program
 // maps meanwhile, grabbed from the X server by its id within a second of mapping, shows its
-// own picture.
+// own picture. A box stays above its window when a second start raises the window.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -75,11 +75,14 @@ bool clickAt(QPoint at)
                     QStringLiteral("1")});
 }
 
-// A control's middle on the screen, as the X server places its window.
+// A control's middle on the screen, as the X server places its window (the window's handle
+// names the X window: a box taken over by a dialog is made anew, which the widget's own winId()
+// does not follow).
 QPoint xCentre(QWidget* w)
 {
     QWidget* top = w->window();
-    return xPlace(top->winId()).topLeft() + w->mapTo(top, w->rect().center());
+    const WId id = top->windowHandle() ? top->windowHandle()->winId() : top->winId();
+    return xPlace(id).topLeft() + w->mapTo(top, w->rect().center());
 }
 
 // Each top-level window the program maps, grabbed from the X server by its id 600 ms after it
@@ -413,4 +416,128 @@ TEST(DialogsOnWm, BoxesOverTheDialogAnswerTheirOwnInputAndEveryWindowPaints)
         std::fprintf(stderr, "mapped %s (judged %d ms after the first grab): %.4f of %d pixels differ%s\n",
                      qPrintable(g.name), g.waited, g.differing, g.compared,
                      g.uniform ? ", one colour" : "");
+}
+
+// A box open on the window, then the configuration dialog, which takes the box over (as at a
+// start whose JACK output did not start: "Can't start JACK Output !", then the dialog); then the
+// program started a second time: the first copy restores and raises its window. In the window
+// manager's stacking order the dialog stays over the window and the box over the dialog, and the
+// box answers a click on Accept: with the window on top before, and with another program's window
+// over it, which the window then comes over.
+TEST(DialogsOnWm, ABoxStaysAboveItsWindowWhenASecondStartRaisesIt)
+{
+    WindowRig rig({}, true, [](WindowRig& r) { r.realBoxes = true; });
+    Tform1& f = *rig.form;
+    closeFirstActivationDialog(f);
+    ASSERT_TRUE(waitUntil([&] { return f.isActiveWindow(); }, 10000)) << "the window manager gave the window the focus";
+    const WId window = f.winId();
+    // where `id` stands in the window manager's stacking order, bottom first; -1 not there
+    const auto at = [](WId id) {
+        const std::vector<WId> order = stacking();
+        const auto it = std::find(order.begin(), order.end(), id);
+        return it == order.end() ? -1 : int(it - order.begin());
+    };
+    std::atomic<bool> done{false};
+    std::thread user([&] {
+        const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+        const auto poll = [&](const std::function<bool()>& what, int ms = 5000) {
+            for (int waited = 0; waited < ms; waited += 50) {
+                if (what()) return true;
+                pause(50);
+            }
+            return false;
+        };
+        const auto round = [&](bool otherProgram) {
+            SCOPED_TRACE(otherProgram ? "another program over the window" : "the window on top");
+            onUi([&f] {
+                QTimer::singleShot(0, &f, [&f] { f.ShowMessage(QStringLiteral("Can't start JACK Output !  ")); });
+                return true;
+            });
+            if (!poll([] { return onUi([] { return shownBox() != nullptr; }); })) return ADD_FAILURE() << "no box";
+            pause(500);
+            // the dialog opened while the box waits takes the box over
+            onUi([&f] { return pressConfigButton(f) != nullptr; });
+            if (!poll([] {
+                    return onUi([] { return Tfnewconfig::fnewconfig() && Tfnewconfig::fnewconfig()->isVisible(); });
+                }))
+                return ADD_FAILURE() << "no dialog";
+            const WId dialog = onUi([] { return Tfnewconfig::fnewconfig()->winId(); });
+            // the box's X window as it is now: the take-over makes it anew, which the widget's own
+            // winId() does not follow
+            const auto box = [] {
+                return onUi([] {
+                    return shownBox() && shownBox()->windowHandle() ? shownBox()->windowHandle()->winId() : WId(0);
+                });
+            };
+            const auto inOrder = [&] { return at(window) >= 0 && at(dialog) > at(window) && at(box()) > at(dialog); };
+            const auto where = [&] {
+                return QStringLiteral("window at %1, dialog at %2, box at %3")
+                    .arg(at(window))
+                    .arg(at(dialog))
+                    .arg(at(box()))
+                    .toStdString();
+            };
+            if (!poll(inOrder))
+                return ADD_FAILURE() << "the box did not come over the dialog over the window: " << where();
+            QProcess other;
+            WId otherId = 0;
+            if (otherProgram) {
+                other.start(QStringLiteral("xmessage"), {"-title", "ostrel other client", "another program"});
+                if (!other.waitForStarted(5000)) return ADD_FAILURE() << "no xmessage";
+                poll([&] {
+                    QProcess search;
+                    search.start(QStringLiteral("xdotool"),
+                                 {"search", "--onlyvisible", "--name", "^ostrel other client$"});
+                    search.waitForFinished(5000);
+                    const QString ids = QString::fromLocal8Bit(search.readAllStandardOutput()).trimmed();
+                    otherId = ids.isEmpty() ? 0 : WId(ids.split(QLatin1Char('\n')).first().toULongLong());
+                    return otherId != 0 && at(otherId) > at(window);
+                });
+                if (at(otherId) <= at(window)) return ADD_FAILURE() << "the other program is not over the window";
+            }
+            const std::vector<WId> before = stacking();
+            // the second start: the first copy restores and raises its window
+            onUi([&f] {
+                f.restoreAndRaise();
+                return true;
+            });
+            if (otherProgram && !poll([&] { return at(window) > at(otherId); }, 10000))
+                ADD_FAILURE() << "the window did not come over the other program";
+            // the window manager's restacking seen, or given 3 s (over the window, nothing may move)
+            if (!otherProgram) poll([&] { return stacking() != before; }, 3000);
+            // a window manager under load may restack the others a moment later
+            EXPECT_TRUE(poll(inOrder)) << where();
+            if (otherProgram) {
+                other.kill();
+                other.waitForFinished(5000);
+            }
+            clickAt(onUi([] { return xCentre(shownBox()->bffd1); }));
+            EXPECT_TRUE(poll([] { return onUi([] { return shownBox() == nullptr; }); }, 3000))
+                << "Accept answered the box";
+            onUi([] {
+                if (Tfnewconfig* d = Tfnewconfig::fnewconfig()) d->model().cancel();
+                return true;
+            });
+            poll([&] { return onUi([&] { return !f.configBridge->open(); }); });
+        };
+        round(false);
+        round(true);
+        // a box left waiting holds the UI thread's loop: it is answered
+        while (onUi([] { return shownBox() != nullptr; })) {
+            onUi([] {
+                shownBox()->bffd1Click();
+                return true;
+            });
+            pause(100);
+        }
+        done = true;
+    });
+    const bool ended = waitUntil([&] { return done.load(); }, 120000);
+    if (!ended)
+        for (int i = 0; i < 50 && !done; ++i) {
+            if (Ttquormessage* b = shownBox()) b->bffd1Click();
+            waitUntil([] { return false; }, 100);
+        }
+    user.join();
+    ASSERT_TRUE(ended);
 }

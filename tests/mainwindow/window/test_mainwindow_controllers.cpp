@@ -259,6 +259,8 @@ TEST(MainWindowControllers, EachKeyEventIsOneInputEventAndHeldKeysReachNoWidget)
         QKeyEvent e(type, key, mods, scanCode, nativeKey, 0, QString(), repeat);
         e.setTimestamp(++clock);
         QApplication::sendEvent(target, &e);
+        // the event loop runs between two key events, as it does between two key strokes
+        QCoreApplication::processEvents();
     };
     DispatcherState& s = f.set->state;
     s.lo1 = 4;
@@ -328,4 +330,50 @@ TEST(MainWindowControllers, EachKeyEventIsOneInputEventAndHeldKeysReachNoWidget)
     EXPECT_EQ(s.lo1, 5);
     target->removeEventFilter(&atTarget);
     f.removeEventFilter(&atWindow);
+}
+
+// A held key as X11 gives it to the window: the first press, then for each repeat a release and a
+// press with one timestamp, back to back (Qt flags a pair as auto-repeat only now and then), then
+// the last release. One press and one release reach the dispatcher, and one of each the widget.
+TEST(MainWindowControllers, AHeldKeyInTheX11FormIsOnePressAndOneRelease)
+{
+    const auto prepare = [](const QString& profile) {
+        writeFile(profile + QStringLiteral("Devices/teclado.key"),
+                  definition({{"INPUT", "116", "144", "BTNTIMEFXMASA", "127"}}));  // F5: deck A's length up
+    };
+    WindowRig rig(prepare);
+    Tform1& f = *rig.form;
+    QWidget* target = f.get<QWidget>(QStringLiteral("btnplay1"));
+    ASSERT_TRUE(target);
+    KeyCounter atTarget;
+    target->installEventFilter(&atTarget);
+    const auto send = [&](QEvent::Type type, quint64 time, bool flagged) {
+        QKeyEvent e(type, Qt::Key_F5, Qt::NoModifier, 71, 0xffc2, 0, QString(), flagged);
+        e.setTimestamp(time);
+        QApplication::sendEvent(target, &e);
+    };
+    f.VsButton3Click(nullptr);
+    ASSERT_TRUE(f.set->keyboard.usekeyboard);
+    DispatcherState& s = f.set->state;
+    s.lo1 = 4;
+
+    send(QEvent::KeyPress, 1000, false);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 20; ++i) {
+        const quint64 t = 1500 + 33 * quint64(i);
+        const bool flagged = i % 3 == 0;
+        send(QEvent::KeyRelease, t, flagged);
+        send(QEvent::KeyPress, t, flagged);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(s.lo1, 5) << "one press, one input event";
+    send(QEvent::KeyRelease, 2500, false);
+    ASSERT_TRUE(waitUntil([&] { return !f.set->keyboard.holding(); }));
+    EXPECT_EQ(s.lo1, 5);
+    EXPECT_EQ(f.set->bp.accion, 177);
+    EXPECT_EQ(f.set->bp.valor, 0) << "the release was sent";
+    EXPECT_EQ(atTarget.presses, 1);
+    EXPECT_EQ(atTarget.releases, 1);
+    EXPECT_EQ(atTarget.repeats, 0);
+    target->removeEventFilter(&atTarget);
 }

@@ -1,10 +1,11 @@
 // The deck flags the window shares, on the window as main builds it (offscreen, fake MIDI and HID
 // devices): what the jog wheel does by its jog mode under the mouse and under a controller, the
 // headphone cue choosing the deck of single-deck controllers, the HID display's text after a
-// load and the lights at LOAD, what every activation gives the HID controllers again, and the
-// configuration dialog's HID page.
+// load and the lights at LOAD, what every activation gives the HID controllers again, a HID
+// device that cannot be opened, and the configuration dialog's HID page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDir>
@@ -47,8 +48,9 @@ void writeFile(const QString& path, const QByteArray& bytes)
 }
 
 // A HID controller "Deck" on /dev/hidraw4 with this definition, set up by the first activation.
+// `refuseOpen`: the device is listed but cannot be opened (no access to it).
 struct HidRig : WindowRig {
-    explicit HidRig(const QByteArray& xml, int outputLength = 3)
+    explicit HidRig(const QByteArray& xml, int outputLength = 3, bool refuseOpen = false)
         : WindowRig(
               [xml](const QString& profile) {
                   writeFile(profile + QStringLiteral("Devices/hid/deck.xml"), xml);
@@ -57,7 +59,10 @@ struct HidRig : WindowRig {
                   sql.db().ExecSQL(QStringLiteral("UPDATE config SET hid = 'DECK.XML', porthid = 'Deck'"));
               },
               true,
-              [outputLength](WindowRig& r) { r.hid.plug(device("/dev/hidraw4", "Deck", 20, outputLength)); })
+              [outputLength, refuseOpen](WindowRig& r) {
+                  r.hid.plug(device("/dev/hidraw4", "Deck", 20, outputLength));
+                  r.hid.setRefuseOpen(refuseOpen);
+              })
     {
     }
     TOstrelHid* driver() { return form->set->hid.live(1); }
@@ -349,6 +354,23 @@ TEST(HidWindow, TheSetUpTakesTheDeckOfTheHeadphoneCue)
     EXPECT_FALSE(f.Down(B::headb));
 }
 
+// The configuration dialog opened from its button, the output "ostrel_one" chosen, then OK; the
+// window active again.
+void okInTheDialog(Tform1& f)
+{
+    Tfnewconfig* d = openConfigDialog(f);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(waitUntil([&] { return !d->model().controllers.readingHid() && !d->model().audio.waiting; }, 15000));
+    AudioSetupPage& audio = d->model().audio;
+    const int one = int(audio.dev[0].items.indexOf(QStringLiteral("ostrel_one")));
+    ASSERT_GE(one, 0);
+    audio.chooseDevice(0, one);
+    ASSERT_TRUE(d->model().ok());
+    ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
+    f.activateWindow();
+    waitUntil([] { return false; }, 300);
+}
+
 // A definition file that cannot be read: one box at start; the box answered and five returns
 // from another window tell nothing more while every set-up loads; the configuration dialog's OK
 // tells it once; mended, then OK: nothing.
@@ -368,19 +390,7 @@ TEST(HidWindow, AnUnreadableDefinitionIsToldOnceAndOnceMoreAfterTheDialog)
     EXPECT_EQ(boxes(), 1);
     EXPECT_EQ(f.set->hid.loads(1), loads + 5);
 
-    const auto ok = [&] {
-        Tfnewconfig* d = openConfigDialog(f);
-        ASSERT_TRUE(d);
-        ASSERT_TRUE(waitUntil([&] { return !d->model().controllers.readingHid() && !d->model().audio.waiting; }, 15000));
-        AudioSetupPage& audio = d->model().audio;
-        const int one = int(audio.dev[0].items.indexOf(QStringLiteral("ostrel_one")));
-        ASSERT_GE(one, 0);
-        audio.chooseDevice(0, one);
-        ASSERT_TRUE(d->model().ok());
-        ASSERT_TRUE(waitUntil([&] { return !f.configBridge->open(); }));
-        f.activateWindow();
-        waitUntil([] { return false; }, 300);
-    };
+    const auto ok = [&] { okInTheDialog(f); };
     const int before = f.set->hid.loads(1);
     ok();
     EXPECT_EQ(boxes(), 2) << "once after the dialog";
@@ -389,6 +399,44 @@ TEST(HidWindow, AnUnreadableDefinitionIsToldOnceAndOnceMoreAfterTheDialog)
     writeFile(rig.profile + QStringLiteral("Devices/hid/deck.xml"), definition({{"INPUT", "9", "144", "BTNPLAYA", "127"}}));
     ok();
     EXPECT_EQ(boxes(), 2) << "mended";
+    EXPECT_EQ(f.set->tables.hidinbut[9][0], 1);
+}
+
+// A HID device listed but not to be opened (no udev rule: no access to its /dev/hidraw node): one
+// box at start, naming the device, the reason and the README's section on HID access; five
+// returns from another window, each setting it up again, tell nothing more; the configuration
+// dialog's OK tells it once more; with access to the device, OK sets the controller up and tells
+// nothing.
+TEST(HidWindow, ADeviceThatCannotBeOpenedIsToldOnceAndOnceMoreAfterTheDialog)
+{
+    AlsaFilePcms pcms({"ostrel_one"});
+    HidRig rig(definition({{"INPUT", "9", "144", "BTNPLAYA", "127"}}), 3, true);
+    Tform1& f = *rig.form;
+    closeFirstActivationDialog(f);
+    const auto boxes = [&] {
+        return int(std::count_if(rig.told.begin(), rig.told.end(), [](const QString& t) {
+            return t.startsWith(QStringLiteral("Can't open the HID controller Deck"));
+        }));
+    };
+    ASSERT_TRUE(waitUntil([&] { return f.isActiveWindow(); }, 5000));
+    ASSERT_EQ(boxes(), 1) << rig.told.join(QLatin1Char('\n')).toStdString();
+    const QString& told = *std::find_if(rig.told.begin(), rig.told.end(),
+                                        [](const QString& t) { return t.contains(QStringLiteral("HID")); });
+    for (const char* part : {"Deck", "/dev/hidraw4", "Permission denied", "\"HID controllers\"", "README"})
+        EXPECT_TRUE(told.contains(QLatin1String(part))) << part << " in: " << told.toStdString();
+    EXPECT_FALSE(rig.driver());
+    QWidget other;
+    other.resize(200, 100);
+    for (int i = 0; i < 5; ++i) awayAndBack(f, other);
+    EXPECT_EQ(boxes(), 1);
+    EXPECT_GE(rig.hid.enumerateCount(), 5) << "each return tried again";
+
+    okInTheDialog(f);
+    EXPECT_EQ(boxes(), 2) << "once after the dialog";
+    rig.hid.setRefuseOpen(false);
+    okInTheDialog(f);
+    EXPECT_EQ(boxes(), 2);
+    EXPECT_TRUE(rig.driver()) << "the controller is set up";
     EXPECT_EQ(f.set->tables.hidinbut[9][0], 1);
 }
 
