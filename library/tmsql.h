@@ -8,10 +8,18 @@
 // when it begins, and a new id is the largest stored id + 1, read inside the inserting
 // transaction (`id` is not the row key).
 //
-// Failures: writers swallow SQL errors (each one is written to standard error) and the
-// inserting ones say whether their row went in; queries made for a caller (dametabla, the
-// searches, the repairs' full reads, asignoconfig) throw ESQLiteException; the look-ups
-// answer their "not found" value.
+// Failures: writers swallow SQL errors (each one is written to standard error) and say
+// whether their change reached the file (failureCause() tells why not); queries made for a
+// caller (dametabla, the searches, the repairs' full reads, asignoconfig) throw
+// ESQLiteException; the look-ups answer their "not found" value.
+//
+// Opening: a file that cannot be used throws ELibraryFile, which names the cause (damaged or
+// cut short, the disk full, the file or folder not to be written, another program holding
+// it). A file that can be read but not written opens read-only (readOnly()): every change is
+// refused, nothing is written at the start.
+//
+// Entries go only into a group, subgroup or playlist that is stored: an insert whose node is
+// gone (deleted meanwhile, here or by another copy) does not go in.
 #pragma once
 
 #include <functional>
@@ -29,6 +37,7 @@
 
 class PRecord;
 class ESQLiteException;
+class ELibraryFile;
 class PSoundConfig;
 class WalCheckpointer;
 
@@ -43,11 +52,12 @@ public:
     static constexpr int kBusyTimeoutMs = 5000;
 
     // groups, subgroups and playlists; tipo 0 group, 1 playlist. Creating answers the new
-    // id, 0 when the row did not go in; renaming answers id.
+    // id, 0 when the row did not go in; renaming answers id, 0 when the name was not stored.
     double altadegrupo(int tipo, const QString& Egrupo, bool alta, double id);
     double altadesubgrupo(int tipo, const QString& Egrupo, bool alta, double id);
-    void borragrupo(int tipo, const QString& id, bool buscaroot);
-    void vaciagrupo(int tipo, const QString& id, bool buscaroot);
+    // false when nothing was deleted from the file (its entries and its row go together)
+    bool borragrupo(int tipo, const QString& id, bool buscaroot);
+    bool vaciagrupo(int tipo, const QString& id, bool buscaroot);
     bool pongocurrent(double myid);
 
     // entries; a grid row is gridcol::count cells (missing cells read as empty). The
@@ -67,13 +77,14 @@ public:
     // SQLite works and after each row (the deck displays keep moving).
     std::vector<double> altadecancionesarriba(const std::vector<Ttagsong>& tracks, double r_id,
                                               const std::function<void()>& step);
-    void modificacancion(const Ttagsong& mconfig);
+    bool modificacancion(const Ttagsong& mconfig);  // false when it was not stored
     // A playlist entry's later entries move up one from its stored position (orden is used
-    // only when the row is not found); then the row with that id is deleted.
-    void borracancion(int tipo, int orden, double grupo, const QString& id);
+    // only when the row is not found); then the row with that id is deleted. False when the
+    // file was not changed.
+    bool borracancion(int tipo, int orden, double grupo, const QString& id);
     // Moves entry mfileid of playlist m_id to position nume2, from its stored position
     // (nume stands only for a row that is not found: then nothing moves). Answers the
-    // position it moved from, 0 when nothing moved.
+    // position it moved from, 0 when nothing had to move, -1 when the move failed.
     int muevecancion(int nume, int nume2, double m_id, double mfileid);
 
     // The automatic history of a deck: when the playlist holds the row's file, its first
@@ -119,6 +130,16 @@ public:
     // Replaces the configuration row by the default row (a row that cannot be read).
     void restoreconfig();
 
+    // The file could be opened only for reading: every change is refused.
+    bool readOnly() const { return readOnly_; }
+    // What the user is told once when the file opened read-only.
+    QString readOnlyNotice() const;
+    // Why the last change did not reach the file, in a few words ("the disk the library file
+    // is on is full"); empty when the cause is not one of those a user can act on.
+    QString failureCause();
+    // Findings of the quick check at the open that were let pass: pages nothing uses.
+    int unusedPages() const { return unusedPages_; }
+
     QString slDBpath;
     double songid = 0;   // last id this object gave to a songs row
     double grupoid = 0;  // last id this object gave to a grupos row
@@ -132,6 +153,12 @@ private:
     void openFile();  // the set-up after the checks
     void refuseCutFile() const;
     void refuseDamagedPages();
+    // ELibraryFile for an error of the open: its cause from SQLite's code and the system's
+    // error number
+    ELibraryFile openFailure(const ESQLiteException& e, bool untouched) const;
+    // Inside a write transaction: true when group, subgroup or playlist id (tipo 0 or 1) is
+    // stored; otherwise the reason goes to standard error.
+    bool nodeStored(int tipo, double id, const char* where);
     // Throws ELibraryFile (the file touched) for an error by which SQLite found the file
     // damaged; any other error is left to the caller.
     void damageFound(const ESQLiteException& e) const;
@@ -155,4 +182,6 @@ private:
     std::unique_ptr<WalCheckpointer> checkpointer_;  // off the committing thread
     std::recursive_mutex lock_;
     bool searchIndex_ = false;  // songsearch keeps artista, cancion and bpm in trigrams
+    bool readOnly_ = false;
+    int unusedPages_ = 0;
 };

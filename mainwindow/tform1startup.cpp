@@ -149,6 +149,8 @@ void Tform1::FormCreate()
     // the library database (its play counts set back to 0)
     splashStep(QStringLiteral("Connecting Database..."), 25);
     quorsql = std::make_unique<Tmsql>(myApplicationdir + QStringLiteral("korvanta.db"));
+    // a library that can only be read is told once: nothing changed in it is kept
+    if (quorsql->readOnly()) tell(quorsql->readOnlyNotice());
 
     // the work area; the form was built as wide as the design and as high as the work area
     QScreen* screen = QGuiApplication::primaryScreen();
