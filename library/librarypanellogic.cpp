@@ -260,6 +260,7 @@ void LibraryPanelLogic::cancelAdding()
         report(kind, [this] {
             TrackAdder::Outcome o;
             o.cancelled = true;
+            if (adding.label) adding.label(QStringLiteral(" "));
             if (adding.finished) adding.finished(o);
         });
         return;

@@ -23,6 +23,7 @@
 #include "library/sqliteexception.h"
 #include "library/walcheckpointer.h"
 #include "library/writetransaction.h"
+#include "platform/sys/threadrules.h"
 
 namespace {
 const QString kCreateSongs = QStringLiteral(
@@ -95,18 +96,21 @@ QString fileNamePart(const QString& path)
 
 Tmsql::Tmsql() : Tmsql(GetUserProfile() + QStringLiteral("korvanta.db")) {}
 
-Tmsql::Tmsql(const QString& dbPath) : slDBpath(dbPath)
-{
-    open();
-}
+Tmsql::Tmsql(const QString& dbPath, Check check) : slDBpath(dbPath) { open(check); }
 
 Tmsql::~Tmsql()
 {
+    {
+        std::lock_guard<std::mutex> g(checkerLock_);
+        if (checkerHandle_) sqlite3_interrupt(checkerHandle_);
+    }
+    if (checker_.joinable()) checker_.join();
     checkpointer_.reset();  // before its connection closes
 }
 
 bool Tmsql::tryExec(const QString& sql, const QVariantList& binds)
 {
+    if (!writable()) return false;
     try {
         sldb->ExecSQL(sql, binds);
         return true;
@@ -141,10 +145,11 @@ void Tmsql::refuseCutFile() const
         throw ELibraryFile(slDBpath, QStringLiteral("it is cut short, %1 of its %2 bytes are there").arg(f.size()).arg(need));
 }
 
-void Tmsql::open()
+void Tmsql::open(Check check)
 {
     std::lock_guard<std::recursive_mutex> g(lock_);
     // a damaged file is refused before anything is written into it
+    bool later = false;
     try {
         refuseCutFile();
         sldb = std::make_unique<TSQLiteDatabase>(slDBpath);
@@ -152,32 +157,106 @@ void Tmsql::open()
         sldb->GetTableValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         // SQLite opens a file it may not write (its mode, its owner, a read-only mount) for reading
         readOnly_ = sqlite3_db_readonly(sldb->handle(), "main") == 1;
-        refuseDamagedPages();
+        later = check == Check::Later && !setUpNeeded();
+        if (!later) refuseDamagedPages(*sldb);
     } catch (const ELibraryFile&) {
         throw;
     } catch (const ESQLiteException& e) {
         throw openFailure(e, true);
     }
     try {
-        openFile();
+        openFile(later);
     } catch (const ELibraryFile&) {
         throw;
     } catch (const ESQLiteException& e) {
         throw openFailure(e, false);
     }
+    if (later) startCheck();
+}
+
+// The check left to later reads the file through a connection of its own while the caller
+// reads through this one; this one writes nothing until the check has passed.
+void Tmsql::startCheck()
+{
+    sldb->WriteGate = [this] { return writable(); };
+    checker_ = std::thread([this] {
+        threads::setName("db-check");
+        runCheck();
+    });
+}
+
+void Tmsql::runCheck()
+{
+    std::unique_ptr<TSQLiteDatabase> db;
+    try {
+        db = std::make_unique<TSQLiteDatabase>(slDBpath);
+        db->SetTimeout(kBusyTimeoutMs);
+        {
+            std::lock_guard<std::mutex> g(checkerLock_);
+            checkerHandle_ = db->handle();
+        }
+        refuseDamagedPages(*db);
+        if (!readOnly_) resetPlayCounts(*db);
+    } catch (const ELibraryFile& e) {
+        checkFailure_ = std::make_unique<ELibraryFile>(e);
+    } catch (const ESQLiteException& e) {
+        checkFailure_ = std::make_unique<ELibraryFile>(openFailure(e, true, db ? db->handle() : nullptr));
+    }
+    std::lock_guard<std::mutex> g(checkerLock_);
+    checkerHandle_ = nullptr;
+}
+
+void Tmsql::checked()
+{
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    if (checker_.joinable()) {
+        checker_.join();
+        if (!checkFailure_) startCheckpointer();
+    }
+    if (checkFailure_) throw *checkFailure_;
+}
+
+bool Tmsql::writable()
+{
+    try {
+        checked();
+        return true;
+    } catch (const ELibraryFile& e) {
+        logError("write refused", e.reason());
+        return false;
+    }
+}
+
+void Tmsql::startCheckpointer()
+{
+    if (wal_ && !readOnly_ && !checkpointer_)
+        checkpointer_ = std::make_unique<WalCheckpointer>(sldb->handle(), slDBpath);
+}
+
+bool Tmsql::setUpNeeded()
+{
+    if (readOnly_) return false;  // nothing is set up in a file that cannot be written
+    return sldb->GetTableString(QStringLiteral("PRAGMA journal_mode"))
+                   .compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 ||
+           !schemaReady() || !searchIndexReady() || !configReady();
 }
 
 ELibraryFile Tmsql::openFailure(const ESQLiteException& e, bool untouched) const
 {
+    return openFailure(e, untouched, sldb ? sldb->handle() : nullptr);
+}
+
+ELibraryFile Tmsql::openFailure(const ESQLiteException& e, bool untouched, sqlite3* handle) const
+{
     int code = e.code();
     int systemErrno = e.systemErrno();
-    if (code == 0 && sldb) {
-        code = sqlite3_errcode(sldb->handle());
-        systemErrno = sqlite3_system_errno(sldb->handle());
+    if (code == 0 && handle) {
+        code = sqlite3_errcode(handle);
+        systemErrno = sqlite3_system_errno(handle);
     }
     LibraryFault fault = libraryFault(code, systemErrno);
     if (fault == LibraryFault::Other) fault = placeFault(slDBpath);
-    return ELibraryFile(slDBpath, fault, reasonOf(e), untouched);
+    return ELibraryFile(slDBpath, fault, reasonOf(e, handle), untouched);
 }
 
 // SQLite reads a page only when a statement needs it: a damaged page of the songs table would
@@ -186,10 +265,10 @@ ELibraryFile Tmsql::openFailure(const ESQLiteException& e, bool untouched) const
 // that nothing uses (a crash or another tool left them out of the free list) harm no row, and
 // a file whose only findings they are opens; the first other finding refuses it. A page gives
 // at most one finding, so a limit above the page count reads them all.
-void Tmsql::refuseDamagedPages()
+void Tmsql::refuseDamagedPages(TSQLiteDatabase& db)
 {
-    const qint64 limit = sldb->GetTableValue(QStringLiteral("PRAGMA page_count")) + 100;
-    const QStringList found = sldb->GetTableStrings(QStringLiteral("PRAGMA quick_check(%1)").arg(limit));
+    const qint64 limit = db.GetTableValue(QStringLiteral("PRAGMA page_count")) + 100;
+    const QStringList found = db.GetTableStrings(QStringLiteral("PRAGMA quick_check(%1)").arg(limit));
     if (found == QStringList{QStringLiteral("ok")}) return;
     static const QRegularExpression unused(QStringLiteral("^Page \\d+ is never used$"));
     QString first;
@@ -209,23 +288,26 @@ void Tmsql::refuseDamagedPages()
     throw ELibraryFile(slDBpath, QStringLiteral("it is damaged (%1)").arg(first.isEmpty() ? QStringLiteral("no answer") : first));
 }
 
-void Tmsql::damageFound(const ESQLiteException& e) const
+void Tmsql::damageFound(const ESQLiteException& e)
 {
     if (!e.damaged() || dynamic_cast<const ELibraryFile*>(&e)) return;
     logError("damage", e.message());
+    checked();
     throw ELibraryFile(slDBpath, reasonOf(e), false);
 }
 
 // SQLite's own words for the last failure on the file
-QString Tmsql::reasonOf(const ESQLiteException& e) const
+QString Tmsql::reasonOf(const ESQLiteException& e) const { return reasonOf(e, sldb ? sldb->handle() : nullptr); }
+
+QString Tmsql::reasonOf(const ESQLiteException& e, sqlite3* handle)
 {
-    if (sldb) return QString::fromUtf8(sqlite3_errmsg(sldb->handle()));
+    if (handle) return QString::fromUtf8(sqlite3_errmsg(handle));
     const QString m = e.message();
     const qsizetype colon = m.lastIndexOf(QLatin1String(" : "));
     return colon < 0 ? m : m.mid(colon + 3);
 }
 
-void Tmsql::openFile()
+void Tmsql::openFile(bool checkLater)
 {
     if (!searchfold::install(sldb->handle())) logError("search", QStringLiteral("casefold() could not be registered"));
     if (readOnly_) {
@@ -233,9 +315,7 @@ void Tmsql::openFile()
         if (!sldb->TableExists(QStringLiteral("songs")) || !sldb->TableExists(QStringLiteral("grupos")))
             throw ELibraryFile(slDBpath, LibraryFault::CannotWrite,
                                QStringLiteral("it holds no library yet and cannot be written"));
-        searchIndex_ = sldb->GetTableValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
-                                                          "('songsearch', 'songsearch_ai', 'songsearch_ad', "
-                                                          "'songsearch_au')")) == 4;
+        searchIndex_ = searchIndexReady();
         grupoid = sldb->GetTable(QStringLiteral("SELECT max(id) FROM grupos"))->FieldAsDouble(0);
         songid = sldb->GetTable(QStringLiteral("SELECT max(id) FROM songs"))->FieldAsDouble(0);
         return;
@@ -249,8 +329,8 @@ void Tmsql::openFile()
         // moved down one place changes about 3 MB of pages, which SQLite's default 2 MB cache
         // would spill into the log in the middle of the statement
         sldb->ExecSQL(QStringLiteral("PRAGMA cache_size=-16384"));
-        if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
-            checkpointer_ = std::make_unique<WalCheckpointer>(sldb->handle(), slDBpath);
+        wal_ = mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        if (!checkLater) startCheckpointer();
     } catch (const ESQLiteException& e) {
         logError("journal", e.message());
     }
@@ -299,14 +379,19 @@ void Tmsql::openFile()
 
     grupoid = std::max(grupoid, sldb->GetTable(QStringLiteral("SELECT max(id) FROM grupos"))->FieldAsDouble(0));
     songid = sldb->GetTable(QStringLiteral("SELECT max(id) FROM songs"))->FieldAsDouble(0);
-    // The play counts start at 0: only the rows that hold another count are written. A file
-    // that takes no write (the disk full, a lock held) is told now, not at the user's first change.
+    if (!checkLater) resetPlayCounts(*sldb);
+}
+
+// The play counts start at 0: only the rows that hold another count are written. A file that
+// takes no write (the disk full, a lock held) is told now, not at the user's first change.
+void Tmsql::resetPlayCounts(TSQLiteDatabase& db)
+{
     try {
-        sldb->ExecSQL(QStringLiteral("UPDATE songs SET album = ?1 WHERE album IS NOT ?1"), {QStringLiteral("0")});
+        db.ExecSQL(QStringLiteral("UPDATE songs SET album = ?1 WHERE album IS NOT ?1"), {QStringLiteral("0")});
     } catch (const ESQLiteException& e) {
         logError("play counts", e.message());
         const LibraryFault fault = libraryFault(e.code(), e.systemErrno());
-        if (fault != LibraryFault::Other) throw ELibraryFile(slDBpath, fault, reasonOf(e));
+        if (fault != LibraryFault::Other) throw ELibraryFile(slDBpath, fault, reasonOf(e, db.handle()));
     }
 }
 
@@ -359,14 +444,17 @@ double Tmsql::nextGroupId()
 // The searches look for the user's text anywhere in artist, title or BPM, in any letter case
 // (searchfold.h). A trigram index of those three columns, kept by triggers, narrows the rows
 // the comparison has to read.
+bool Tmsql::searchIndexReady()
+{
+    return sldb->GetTableValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
+                                              "('songsearch', 'songsearch_ai', 'songsearch_ad', 'songsearch_au')")) ==
+           4;
+}
+
 void Tmsql::openSearchIndex()
 {
-    auto complete = [this] {
-        return sldb->GetTableValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
-                                                  "('songsearch', 'songsearch_ai', 'songsearch_ad', 'songsearch_au')")) == 4;
-    };
     try {
-        if (complete()) {
+        if (searchIndexReady()) {
             searchIndex_ = true;
             return;
         }

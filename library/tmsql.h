@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <QString>
@@ -40,12 +41,20 @@ class ESQLiteException;
 class ELibraryFile;
 class PSoundConfig;
 class WalCheckpointer;
+struct sqlite3;
 
 class Tmsql {
 public:
+    // When the quick check that reads the whole file runs: in the constructor (which throws what
+    // it finds), or later, on a thread of its own beside the caller's work: the constructor then
+    // answers once the file is open, the caller reads meanwhile, and nothing is written into the
+    // file before the check has passed (checked()). A file that needs setting up is checked at
+    // the open whatever is asked.
+    enum class Check { AtOpen, Later };
+
     Tmsql();  // GetUserProfile() + "korvanta.db"
-    explicit Tmsql(const QString& dbPath);
-    ~Tmsql();
+    explicit Tmsql(const QString& dbPath, Check check = Check::AtOpen);
+    ~Tmsql();  // a check still running is stopped
     Tmsql(const Tmsql&) = delete;
     Tmsql& operator=(const Tmsql&) = delete;
 
@@ -130,6 +139,11 @@ public:
     // Replaces the configuration row by the default row (a row that cannot be read).
     void restoreconfig();
 
+    // Waits for a check left to later and throws the ELibraryFile it found; once it has passed,
+    // the writes the open held back run (the play counts' reset, the log's checkpoints). Every
+    // writer waits for it first, and refuses when it failed.
+    void checked();
+
     // The file could be opened only for reading: every change is refused.
     bool readOnly() const { return readOnly_; }
     // What the user is told once when the file opened read-only.
@@ -137,7 +151,7 @@ public:
     // Why the last change did not reach the file, in a few words ("the disk the library file
     // is on is full"); empty when the cause is not one of those a user can act on.
     QString failureCause();
-    // Findings of the quick check at the open that were let pass: pages nothing uses.
+    // Findings of the quick check that were let pass: pages nothing uses (after checked()).
     int unusedPages() const { return unusedPages_; }
 
     QString slDBpath;
@@ -149,20 +163,37 @@ public:
 private:
     // Opens the file; ELibraryFile when it cannot be used (nothing written when that shows
     // before the set-up begins: cut short, not a database, not to be opened).
-    void open();
-    void openFile();  // the set-up after the checks
+    void open(Check check);
+    void openFile(bool checkLater);  // the set-up after the checks
     void refuseCutFile() const;
-    void refuseDamagedPages();
+    // the quick check through db; unusedPages_ from its findings
+    void refuseDamagedPages(TSQLiteDatabase& db);
+    // true when the file needs a write at the open: its journal mode, tables, indexes, search
+    // index or configuration table
+    bool setUpNeeded();
+    bool searchIndexReady();
+    bool configReady();
+    // every play count back to 0 through db; ELibraryFile when the file takes no write for a
+    // cause the user can act on
+    void resetPlayCounts(TSQLiteDatabase& db);
+    void startCheck();
+    void runCheck();  // the check's thread
+    void startCheckpointer();
+    // checked() without the throw: false (the reason on standard error) when the check failed
+    bool writable();
     // ELibraryFile for an error of the open: its cause from SQLite's code and the system's
-    // error number
+    // error number (of handle, the connection that failed, when the error carries none)
     ELibraryFile openFailure(const ESQLiteException& e, bool untouched) const;
+    ELibraryFile openFailure(const ESQLiteException& e, bool untouched, sqlite3* handle) const;
     // Inside a write transaction: true when group, subgroup or playlist id (tipo 0 or 1) is
     // stored; otherwise the reason goes to standard error.
     bool nodeStored(int tipo, double id, const char* where);
     // Throws ELibraryFile (the file touched) for an error by which SQLite found the file
-    // damaged; any other error is left to the caller.
-    void damageFound(const ESQLiteException& e) const;
+    // damaged; any other error is left to the caller. Met while the check left to later runs,
+    // the check's own finding is thrown (nothing was written yet).
+    void damageFound(const ESQLiteException& e);
     QString reasonOf(const ESQLiteException& e) const;
+    static QString reasonOf(const ESQLiteException& e, sqlite3* handle);
     void startConfig();
     void insertDefaultConfig();
     void insertEntry(double n, const QStringList& row, int tipo, int orden, double r_id, double m_id);
@@ -183,5 +214,11 @@ private:
     std::recursive_mutex lock_;
     bool searchIndex_ = false;  // songsearch keeps artista, cancion and bpm in trigrams
     bool readOnly_ = false;
+    bool wal_ = false;  // the journal is a write-ahead log
     int unusedPages_ = 0;
+    // the check left to later: its thread, its connection (to stop it), what it found
+    std::thread checker_;
+    std::mutex checkerLock_;
+    sqlite3* checkerHandle_ = nullptr;
+    std::unique_ptr<ELibraryFile> checkFailure_;
 };

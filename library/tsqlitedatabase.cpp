@@ -233,6 +233,7 @@ void TSQLiteDatabase::BeginTransaction()
 void TSQLiteDatabase::BeginWriteTransaction()
 {
     if (fInTrans) throw ESQLiteException(QStringLiteral("Transaction already open"));
+    if (WriteGate && !WriteGate()) throw ESQLiteException(QStringLiteral("Writing is refused"));
     ExecSQL(QStringLiteral("BEGIN IMMEDIATE"));
     fInTrans = true;
 }

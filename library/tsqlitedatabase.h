@@ -96,6 +96,8 @@ public:
     static QString Version();
 
     std::function<void(const QString&)> OnQuery;  // called with each text just before it runs
+    // Asked before a write transaction begins (BeginWriteTransaction); false refuses it.
+    std::function<bool()> WriteGate;
     sqlite3* handle() const { return fDB; }
 
 private:

@@ -430,4 +430,19 @@ TEST_F(LibraryAdding, FileAddOrAddFromDirDuringADropRunsAfterIt)
             for (const QString& f : order.mid(int(dropped.size()))) EXPECT_TRUE(picked.contains(f)) << f.toStdString();
         }
     }
+
+    // the dialog's Cancel while its run waits takes it back; the drop goes on
+    sql->db().ExecSQL("DELETE FROM songs");
+    groups->listSelected();
+    runs = 0;
+    dialogRuns.clear();
+    groups->dropFiles(dropped);
+    ASSERT_TRUE(groups->addFiles(picked));
+    groups->cancelAdding();
+    EXPECT_TRUE(outcome->cancelled);
+    EXPECT_EQ(dialogRuns, QList<bool>({true}));
+    ASSERT_TRUE(runUntil([&] { return runs == 2; }));
+    EXPECT_EQ(dialogRuns, QList<bool>({true, false}));
+    EXPECT_EQ(outcome->added, int(dropped.size()));
+    EXPECT_EQ(sql->db().GetTableValue("SELECT count(*) FROM songs"), dropped.size());
 }

@@ -34,6 +34,9 @@
 #include "tests/support/privatemounts.h"
 #include "tests/support/waituntil.h"
 
+// texts in a failure's message as they read
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 // Every box the panels open: its text kept, answered with its first button (Yes, OK).
