@@ -397,11 +397,8 @@ void Tmsql::resetPlayCounts(TSQLiteDatabase& db)
 
 QString Tmsql::readOnlyNotice() const
 {
-    return QStringLiteral(
-               "The library file \"%1\" cannot be written: it is read-only.\nThe library is shown as it "
-               "is, but nothing you change in it is kept, and neither are the settings. To keep changes, "
-               "make the file and its folder writable, then start again.")
-        .arg(slDBpath);
+    // short enough for the program's message box
+    return QStringLiteral("The library file \"%1\" is read-only: changes and settings are not kept.").arg(slDBpath);
 }
 
 QString Tmsql::failureCause()
