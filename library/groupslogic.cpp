@@ -153,10 +153,18 @@ void GroupsLogic::deleteNode()
     const double id = n->data.mxid;
     const double filed = n->data.mxgroup;
     const bool group = n->data.mxsubgroup == -1;
+    // a node that tracks are being added to stays until they are in
+    if (addingInto(filed)) {
+        warn(stillAddingText());
+        return;
+    }
     confirm(QStringLiteral("Are you sure to delete this group/subgroup  ?"), [this, id, filed, group](bool yes) {
         if (yes && tree_.find(id)) {
-            sql_.borragrupo(0, FloatText(filed), group);
-            tree_.remove(id);
+            if (addingInto(filed)) warn(stillAddingText());
+            else if (!sql_.borragrupo(0, FloatText(filed), group))
+                refused(group ? QStringLiteral("The group could not be deleted")
+                              : QStringLiteral("The subgroup could not be deleted"));
+            else tree_.remove(id);
         }
         grid_.setRows({});
         if (tree_.selected()) listSelected();
@@ -174,8 +182,11 @@ void GroupsLogic::renameNode()
             group ? QStringLiteral("Please type Group name") : QStringLiteral("Please type Subgroup name"), gtext,
             [this, id, group](std::optional<QString> name) {
                 if (!name || name->isEmpty()) return;
-                if (group) sql_.altadegrupo(0, *name, false, id);
-                else sql_.altadesubgrupo(0, *name, false, id);
+                if ((group ? sql_.altadegrupo(0, *name, false, id) : sql_.altadesubgrupo(0, *name, false, id)) <= 0) {
+                    refused(group ? QStringLiteral("The group could not be renamed")
+                                  : QStringLiteral("The subgroup could not be renamed"));
+                    return;
+                }
                 tree_.rename(id, *name);
                 gtext = sgtext = *name;
                 tree_.notify();
@@ -187,9 +198,14 @@ void GroupsLogic::clearNode()
     const PanelTree::Node* n = tree_.selected();
     if (!n) return;
     const double filed = n->data.mxgroup;
-    confirm(QStringLiteral("Are you sure to empty files on this Group/SubGroup  ?"), [this, filed](bool yes) {
+    const bool group = n->data.mxsubgroup == -1;
+    confirm(QStringLiteral("Are you sure to empty files on this Group/SubGroup  ?"), [this, filed, group](bool yes) {
         if (!yes) return;
-        sql_.vaciagrupo(0, FloatText(filed), false);
+        if (!sql_.vaciagrupo(0, FloatText(filed), false)) {
+            refused(group ? QStringLiteral("The group could not be emptied")
+                          : QStringLiteral("The subgroup could not be emptied"));
+            return;
+        }
         if (filed != myrootid) return;  // another node is listed now
         grid_.setRows({});
         grid_.sortRows(std::abs(sortTag), sortTag > 0);
@@ -206,7 +222,10 @@ void GroupsLogic::deleteEntry()
     confirm(QStringLiteral("Are you sure to delete this song from playlist ?"), [this, row, id, orden, group](bool yes) {
         if (!yes) return;
         if (!id.isEmpty()) {
-            sql_.borracancion(0, int(orden), group, id);
+            if (!sql_.borracancion(0, int(orden), group, id)) {
+                refused(QStringLiteral("The song could not be deleted"));
+                return;
+            }
             if (const int r = grid_.find(gridcol::id, id)) grid_.deleteRow(r);
         } else if (row < grid_.rowCount() && grid_.cell(gridcol::id, row).isEmpty()) {
             grid_.deleteRow(row);
@@ -283,6 +302,11 @@ void GroupsLogic::beforeDrop()
         busqueda = false;
         listSelected();
     }
+}
+
+QString GroupsLogic::stillAddingText()
+{
+    return QStringLiteral("Tracks are still being added to this group/subgroup. Delete it once they are in.");
 }
 
 QString GroupsLogic::noGroupText()

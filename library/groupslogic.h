@@ -52,12 +52,15 @@ public:
     // With no group left in the tree, nothing can be filed: adding is refused with noGroupText.
     bool addRefused() override;
     static QString noGroupText();
+    // "Delete Group/Subgroup" of the node a run adds into is refused with this box
+    static QString stillAddingText();
 
 protected:
     std::function<double(const Ttagsong&)> inserter(AddKind kind) override;
     bool dropsCheckDuplicates() const override { return true; }
     void beforeDrop() override;
     void relist() override { listSelected(); }
+    double addTarget() const override { return myrootid; }
 
 private:
     void browse(int step);

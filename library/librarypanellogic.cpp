@@ -165,8 +165,17 @@ void LibraryPanelLogic::saveFileInfo(const FileInfo& info)
     t.Artist = info.artist;
     t.alfichero = info.id;
     t.Bpm = info.bpm;
-    sql_.modificacancion(t);
+    if (!sql_.modificacancion(t)) {
+        refused(QStringLiteral("The song's BPM, artist and title could not be changed"));
+        return;
+    }
     showInfo(info);
+}
+
+void LibraryPanelLogic::refused(const QString& what)
+{
+    const QString cause = sql_.failureCause();
+    warn(what + (cause.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + cause + QLatin1Char('.')));
 }
 
 void LibraryPanelLogic::showInfo(const FileInfo& info)
@@ -191,7 +200,7 @@ void LibraryPanelLogic::dropFiles(const QStringList& names)
 {
     if (addRefused()) return;
     if (adder_.running()) {
-        pendingDrops_ += names;  // taken when the run going ends
+        pendingDrops_ += names;  // taken when the runs going and waiting have ended
         return;
     }
     beforeDrop();
@@ -212,7 +221,7 @@ void LibraryPanelLogic::dropFiles(const QStringList& names)
         lastDuplicate.clear();
     }
     if (files.isEmpty()) return;
-    if (startRun(AddKind::Drop, files, QString())) dropDuplicate_ = lastDuplicate;
+    if (startRun(plan(AddKind::Drop, files, QString()))) dropDuplicate_ = lastDuplicate;
 }
 
 bool LibraryPanelLogic::addFiles(const QStringList& files)
@@ -222,44 +231,105 @@ bool LibraryPanelLogic::addFiles(const QStringList& files)
     QStringList take;
     for (const QString& f : files)
         if (!QFileInfo(f).isDir()) take << ShortFileName(f);
-    return startRun(AddKind::Files, take, QString());
+    return startDialogRun(AddKind::Files, take, QString());
 }
 
 bool LibraryPanelLogic::addFromDir(const QString& folder)
 {
     if (busqueda || folder.isEmpty() || addRefused()) return false;
-    return startRun(AddKind::Folder, {}, folder);
+    return startDialogRun(AddKind::Folder, {}, folder);
 }
 
-void LibraryPanelLogic::cancelAdding() { adder_.cancel(); }
-
-bool LibraryPanelLogic::startRun(AddKind kind, QStringList files, const QString& folder)
+bool LibraryPanelLogic::startDialogRun(AddKind kind, QStringList files, const QString& folder)
 {
+    if (!adder_.running()) return startRun(plan(kind, std::move(files), folder));
+    // one dialog run at a time; during a drop it waits for the drop to end
+    if (runKind_ != AddKind::Drop || waiting_) return false;
+    waiting_ = plan(kind, std::move(files), folder);
+    report(kind, [this] {
+        if (adding.label) adding.label(QStringLiteral("Waiting for the dropped files to go in"));
+    });
+    return true;
+}
+
+void LibraryPanelLogic::cancelAdding()
+{
+    if (waiting_) {
+        const AddKind kind = waiting_->kind;
+        waiting_.reset();
+        report(kind, [this] {
+            TrackAdder::Outcome o;
+            o.cancelled = true;
+            if (adding.label) adding.label(QStringLiteral(" "));
+            if (adding.finished) adding.finished(o);
+        });
+        return;
+    }
+    if (runKind_ != AddKind::Drop) adder_.cancel();
+}
+
+bool LibraryPanelLogic::addingInto(double id) const
+{
+    return (adder_.running() && runTarget_ == id) || (waiting_ && waiting_->target == id);
+}
+
+void LibraryPanelLogic::report(AddKind kind, const std::function<void()>& call)
+{
+    reporting_ = kind;
+    call();
+}
+
+LibraryPanelLogic::Planned LibraryPanelLogic::plan(AddKind kind, QStringList files, const QString& folder)
+{
+    return Planned{kind, std::move(files), folder, addTarget(), inserter(kind), batchInserter(kind)};
+}
+
+bool LibraryPanelLogic::startRun(Planned planned)
+{
+    const AddKind kind = planned.kind;
     TrackAdder::Run run;
     run.sql = &sql_;
-    run.files = std::move(files);
-    run.folder = folder;
+    run.files = std::move(planned.files);
+    run.folder = planned.folder;
     run.playlists = kind_ == songgridrow::Kind::Playlists;
-    run.insert = inserter(kind);
-    run.insertBatch = batchInserter(kind);
+    run.insert = std::move(planned.insert);
+    run.insertBatch = std::move(planned.insertBatch);
     run.step = [this] { pacer_.tick(); };
-    // "File Add" and "Add from Dir" pass over the files the grid already lists
-    if (kind != AddKind::Drop)
+    // "File Add" and "Add from Dir" pass over the files the grid (listing their node) holds
+    if (kind != AddKind::Drop && planned.target == addTarget())
         for (int r = 1; r < grid_.rowCount(); ++r) run.skip.insert(grid_.cell(gridcol::path, r));
     TrackAdder::Listener l;
-    l.label = [this](const QString& t) {
-        if (adding.label) adding.label(t);
+    l.label = [this, kind](const QString& t) {
+        report(kind, [&] {
+            if (adding.label) adding.label(t);
+        });
     };
-    l.progress = [this](int p, int m) {
-        if (adding.progress) adding.progress(p, m);
+    l.progress = [this, kind](int p, int m) {
+        report(kind, [&] {
+            if (adding.progress) adding.progress(p, m);
+        });
     };
     l.finished = [this, kind](const TrackAdder::Outcome& o) {
         const QString dup = std::exchange(dropDuplicate_, QString());
         afterAdding(kind, o, dup);
-        if (adding.finished) adding.finished(o);
-        if (!pendingDrops_.isEmpty() && !adder_.running()) dropFiles(std::exchange(pendingDrops_, QStringList()));
+        report(kind, [&] {
+            if (adding.finished) adding.finished(o);
+        });
+        if (adder_.running()) return;
+        // what waited: the dialog's run first, then the files dropped meanwhile
+        if (waiting_) {
+            Planned next = std::move(*waiting_);
+            waiting_.reset();
+            if (startRun(std::move(next))) return;
+        }
+        if (!pendingDrops_.isEmpty()) dropFiles(std::exchange(pendingDrops_, QStringList()));
     };
-    if (kind != AddKind::Drop && adding.label) adding.label(QStringLiteral("Adding songs"));
+    if (kind != AddKind::Drop)
+        report(kind, [this] {
+            if (adding.label) adding.label(QStringLiteral("Adding songs"));
+        });
+    runKind_ = kind;
+    runTarget_ = planned.target;
     return adder_.start(std::move(run), std::move(l));
 }
 

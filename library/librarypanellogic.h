@@ -71,7 +71,8 @@ public:
     int rowOf(const QString& path) const;
 
     // "File Info": the current row's fields, nothing for a row without an entry; the save
-    // stores BPM, artist and title of that id and shows them in every row of it.
+    // stores BPM, artist and title of that id and shows them in every row of it, or (the file
+    // refused it) shows nothing new and says so in a box.
     std::optional<FileInfo> fileInfo() const;
     void saveFileInfo(const FileInfo& info);
 
@@ -85,10 +86,17 @@ public:
     AddListener adding;
     // A drop from the file manager, in drop order; a drop during a run follows that run.
     void dropFiles(const QStringList& names);
-    bool addFiles(const QStringList& files);    // "File Add"'s Accept; false when refused
-    bool addFromDir(const QString& folder);     // "Add from Dir"'s Accept; false when refused
-    void cancelAdding();                        // the dialog's Cancel or Close
+    // "File Add"'s and "Add from Dir"'s Accept: false when refused. Accepted during a drop, the
+    // run waits for the drop to end (the label says so) and goes into the node chosen now.
+    bool addFiles(const QStringList& files);
+    bool addFromDir(const QString& folder);
+    void cancelAdding();  // the dialog's Cancel or Close: the dialog's own run, waiting or going
     bool addingRunning() const { return adder_.running(); }
+    // The run whose label, progress or end `adding` reports now (or last reported) is one of
+    // "File Add" or "Add from Dir", not a drop.
+    bool reportingDialogRun() const { return reporting_ != AddKind::Drop; }
+    // A run going, or one waiting, files its entries under group, subgroup or playlist id.
+    bool addingInto(double id) const;
 
     // The text that counts and names the files a drop or a run could not add.
     static QString notAddedText(const QStringList& files);
@@ -108,6 +116,8 @@ protected:
     // The run ended: list again (after "File Add" and "Add from Dir" the last row is
     // current, after a drop the duplicate dropped last), tell what was not added.
     virtual void afterAdding(AddKind kind, const TrackAdder::Outcome& outcome, const QString& lastDuplicate);
+    // the node the inserters file under now
+    virtual double addTarget() const = 0;
 
     // Fills the grid with what a songs query of sql() answers (current row 1); marks: then the
     // deck marks. The visual step goes on while the query runs and the rows are made. A library
@@ -131,6 +141,9 @@ protected:
     void newTopNode(const QString& caption, int kind, const QString& failure, std::function<void()> list);
     // a kept FileInfo's row texts into every row of that id
     void showInfo(const FileInfo& info);
+    // A change the library file refused: "what" (a sentence without its full stop) and why, in
+    // one box.
+    void refused(const QString& what);
     bool fileLabelFallsBack_ = true;  // "File Info" shows the path itself for a missing file
 
     songgridrow::Kind kind_;
@@ -142,8 +155,24 @@ protected:
     VisualPacer pacer_;
 
 private:
-    bool startRun(AddKind kind, QStringList files, const QString& folder);
+    // a run with its target fixed
+    struct Planned {
+        AddKind kind;
+        QStringList files;
+        QString folder;
+        double target;
+        std::function<double(const Ttagsong&)> insert;
+        std::function<std::vector<double>(const std::vector<Ttagsong>&)> insertBatch;
+    };
+    Planned plan(AddKind kind, QStringList files, const QString& folder);
+    bool startRun(Planned planned);
+    bool startDialogRun(AddKind kind, QStringList files, const QString& folder);
+    void report(AddKind kind, const std::function<void()>& call);
     TrackAdder adder_;
-    QString dropDuplicate_;     // a drop's last name, when the grid already held it
-    QStringList pendingDrops_;  // names dropped while a run was going
+    double runTarget_ = 0;             // the node the run going files under
+    AddKind runKind_ = AddKind::Drop;  // the run going
+    AddKind reporting_ = AddKind::Drop;
+    QString dropDuplicate_;           // a drop's last name, when the grid already held it
+    QStringList pendingDrops_;        // names dropped while a run was going
+    std::optional<Planned> waiting_;  // "File Add" or "Add from Dir" accepted during a drop
 };

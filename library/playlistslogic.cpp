@@ -97,7 +97,10 @@ void PlaylistsLogic::renamePlaylist()
     askText(QStringLiteral("New Playlist"), QStringLiteral("Please type Playlist name"), gtext,
             [this, id](std::optional<QString> name) {
                 if (!name || name->isEmpty()) return;
-                sql_.altadegrupo(1, *name, false, id);
+                if (sql_.altadegrupo(1, *name, false, id) <= 0) {
+                    refused(QStringLiteral("The playlist could not be renamed"));
+                    return;
+                }
                 tree_.rename(id, *name);
                 listSelected();
                 tree_.notify();
@@ -117,9 +120,21 @@ void PlaylistsLogic::deletePlaylist()
         return;
     }
     const double id = n->data.mxid;
+    // a playlist that tracks are being added to stays until they are in
+    if (addingInto(id)) {
+        warn(stillAddingText());
+        return;
+    }
     confirm(QStringLiteral("Are you sure to delete this Playlist  ?"), [this, id](bool yes) {
         if (!yes || !tree_.find(id)) return;
-        sql_.borragrupo(1, FloatText(id), false);
+        if (addingInto(id)) {
+            warn(stillAddingText());
+            return;
+        }
+        if (!sql_.borragrupo(1, FloatText(id), false)) {
+            refused(QStringLiteral("The playlist could not be deleted"));
+            return;
+        }
         tree_.remove(id);
         grid_.setRows({});
         listSelected();
@@ -134,7 +149,10 @@ void PlaylistsLogic::clearPlaylist()
     const double id = n->data.mxid;
     confirm(QStringLiteral("Are you sure to empty this Playlist  ?"), [this, id](bool yes) {
         if (!yes) return;
-        sql_.vaciagrupo(1, FloatText(id), false);
+        if (!sql_.vaciagrupo(1, FloatText(id), false)) {
+            refused(QStringLiteral("The playlist could not be emptied"));
+            return;
+        }
         if (id != myid) return;
         grid_.setRows({});
         grid_.sortRows(gridcol::veces, true);
@@ -234,9 +252,12 @@ void PlaylistsLogic::moveDrop(int dropRow)
     if (dropRow >= 0 && moverid > 0) {
         target = std::max(target, 1);
         // from: the entry's stored position, whatever row it shows on now
-        if (sql_.muevecancion(mover, target, myid, moverid) > 0) {
+        const int from = sql_.muevecancion(mover, target, myid, moverid);
+        if (from > 0) {
             if (const int r = grid_.find(gridcol::id, FloatText(moverid))) grid_.moveRow(r, target);
             renumber();
+        } else if (from < 0) {
+            refused(QStringLiteral("The song could not be moved"));
         }
     }
     actualizotracks();
@@ -277,7 +298,10 @@ void PlaylistsLogic::deleteEntry()
     confirm(QStringLiteral("Are you sure to delete this song from playlist ?"),
             [this, row, id, orden, playlist](bool yes) {
                 if (!yes) return;
-                if (!id.isEmpty()) sql_.borracancion(1, int(orden), playlist, id);
+                if (!id.isEmpty() && !sql_.borracancion(1, int(orden), playlist, id)) {
+                    refused(QStringLiteral("The song could not be deleted"));
+                    return;
+                }
                 if (playlist == myid && !busqueda) {
                     // the row that holds the entry now: a track loaded meanwhile moved it down
                     const int r = id.isEmpty() ? row : grid_.find(gridcol::id, id);
@@ -376,6 +400,11 @@ std::function<std::vector<double>(const std::vector<Ttagsong>&)> PlaylistsLogic:
     return [sql, playlist, pacer](const std::vector<Ttagsong>& tracks) {
         return sql->altadecancionesarriba(tracks, playlist, [pacer] { pacer->tick(); });
     };
+}
+
+QString PlaylistsLogic::stillAddingText()
+{
+    return QStringLiteral("Tracks are still being added to this playlist. Delete it once they are in.");
 }
 
 void PlaylistsLogic::beforeDrop()

@@ -94,6 +94,9 @@ public:
     // count is shown.
     void salvatag(const QString& file, PRecord& deck, int veces, bool mcops);
 
+    // "Delete Playlist" of the playlist a run adds into is refused with this box
+    static QString stillAddingText();
+
 protected:
     std::function<double(const Ttagsong&)> inserter(AddKind kind) override;
     std::function<std::vector<double>(const std::vector<Ttagsong>&)> batchInserter(AddKind kind) override;
@@ -101,6 +104,7 @@ protected:
     void beforeDrop() override;
     void afterAdding(AddKind kind, const TrackAdder::Outcome& outcome, const QString& lastDuplicate) override;
     void relist() override { actualizosg(); }
+    double addTarget() const override { return myid; }
 
 private:
     void listPlaylist(double id);

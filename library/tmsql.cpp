@@ -4,9 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -19,6 +23,7 @@
 #include "library/sqliteexception.h"
 #include "library/walcheckpointer.h"
 #include "library/writetransaction.h"
+#include "platform/sys/threadrules.h"
 
 namespace {
 const QString kCreateSongs = QStringLiteral(
@@ -66,6 +71,21 @@ bool idNumber(const QString& text, double* v)
     return ok && std::isfinite(*v);
 }
 
+// What the place of the file says when SQLite's error does not (it opens the file's companions
+// in the folder, and the error it keeps may be the last of several tries): a folder or file
+// that cannot be written, a disk without a free byte.
+LibraryFault placeFault(const QString& file)
+{
+    const QByteArray path = QFile::encodeName(file);
+    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
+    if (::access(folder.constData(), W_OK) != 0 ||
+        (::access(path.constData(), F_OK) == 0 && ::access(path.constData(), W_OK) != 0))
+        return LibraryFault::CannotWrite;
+    struct statvfs vfs {};
+    if (::statvfs(folder.constData(), &vfs) == 0 && vfs.f_bavail == 0) return LibraryFault::DiskFull;
+    return LibraryFault::Other;
+}
+
 QString fileNamePart(const QString& path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -76,18 +96,21 @@ QString fileNamePart(const QString& path)
 
 Tmsql::Tmsql() : Tmsql(GetUserProfile() + QStringLiteral("korvanta.db")) {}
 
-Tmsql::Tmsql(const QString& dbPath) : slDBpath(dbPath)
-{
-    open();
-}
+Tmsql::Tmsql(const QString& dbPath, Check check) : slDBpath(dbPath) { open(check); }
 
 Tmsql::~Tmsql()
 {
+    {
+        std::lock_guard<std::mutex> g(checkerLock_);
+        if (checkerHandle_) sqlite3_interrupt(checkerHandle_);
+    }
+    if (checker_.joinable()) checker_.join();
     checkpointer_.reset();  // before its connection closes
 }
 
 bool Tmsql::tryExec(const QString& sql, const QVariantList& binds)
 {
+    if (!writable()) return false;
     try {
         sldb->ExecSQL(sql, binds);
         return true;
@@ -122,61 +145,181 @@ void Tmsql::refuseCutFile() const
         throw ELibraryFile(slDBpath, QStringLiteral("it is cut short, %1 of its %2 bytes are there").arg(f.size()).arg(need));
 }
 
-void Tmsql::open()
+void Tmsql::open(Check check)
 {
     std::lock_guard<std::recursive_mutex> g(lock_);
     // a damaged file is refused before anything is written into it
+    bool later = false;
     try {
         refuseCutFile();
         sldb = std::make_unique<TSQLiteDatabase>(slDBpath);
         sldb->SetTimeout(kBusyTimeoutMs);  // another copy writing is waited for, not taken for damage
         sldb->GetTableValue(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-        refuseDamagedPages();
+        // SQLite opens a file it may not write (its mode, its owner, a read-only mount) for reading
+        readOnly_ = sqlite3_db_readonly(sldb->handle(), "main") == 1;
+        later = check == Check::Later && !setUpNeeded();
+        if (!later) refuseDamagedPages(*sldb);
     } catch (const ELibraryFile&) {
         throw;
     } catch (const ESQLiteException& e) {
-        throw ELibraryFile(slDBpath, reasonOf(e));
+        throw openFailure(e, true);
     }
     try {
-        openFile();
+        openFile(later);
     } catch (const ELibraryFile&) {
         throw;
     } catch (const ESQLiteException& e) {
-        throw ELibraryFile(slDBpath, reasonOf(e), false);
+        throw openFailure(e, false);
     }
+    if (later) startCheck();
+}
+
+// The check left to later reads the file through a connection of its own while the caller
+// reads through this one; this one writes nothing until the check has passed.
+void Tmsql::startCheck()
+{
+    sldb->WriteGate = [this] { return writable(); };
+    checker_ = std::thread([this] {
+        threads::setName("db-check");
+        runCheck();
+    });
+}
+
+void Tmsql::runCheck()
+{
+    std::unique_ptr<TSQLiteDatabase> db;
+    try {
+        db = std::make_unique<TSQLiteDatabase>(slDBpath);
+        db->SetTimeout(kBusyTimeoutMs);
+        {
+            std::lock_guard<std::mutex> g(checkerLock_);
+            checkerHandle_ = db->handle();
+        }
+        refuseDamagedPages(*db);
+        if (!readOnly_) resetPlayCounts(*db);
+    } catch (const ELibraryFile& e) {
+        checkFailure_ = std::make_unique<ELibraryFile>(e);
+    } catch (const ESQLiteException& e) {
+        checkFailure_ = std::make_unique<ELibraryFile>(openFailure(e, true, db ? db->handle() : nullptr));
+    }
+    std::lock_guard<std::mutex> g(checkerLock_);
+    checkerHandle_ = nullptr;
+}
+
+void Tmsql::checked()
+{
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    if (checker_.joinable()) {
+        checker_.join();
+        if (!checkFailure_) startCheckpointer();
+    }
+    if (checkFailure_) throw *checkFailure_;
+}
+
+bool Tmsql::writable()
+{
+    try {
+        checked();
+        return true;
+    } catch (const ELibraryFile& e) {
+        logError("write refused", e.reason());
+        return false;
+    }
+}
+
+void Tmsql::startCheckpointer()
+{
+    if (wal_ && !readOnly_ && !checkpointer_)
+        checkpointer_ = std::make_unique<WalCheckpointer>(sldb->handle(), slDBpath);
+}
+
+bool Tmsql::setUpNeeded()
+{
+    if (readOnly_) return false;  // nothing is set up in a file that cannot be written
+    return sldb->GetTableString(QStringLiteral("PRAGMA journal_mode"))
+                   .compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 ||
+           !schemaReady() || !searchIndexReady() || !configReady();
+}
+
+ELibraryFile Tmsql::openFailure(const ESQLiteException& e, bool untouched) const
+{
+    return openFailure(e, untouched, sldb ? sldb->handle() : nullptr);
+}
+
+ELibraryFile Tmsql::openFailure(const ESQLiteException& e, bool untouched, sqlite3* handle) const
+{
+    int code = e.code();
+    int systemErrno = e.systemErrno();
+    if (code == 0 && handle) {
+        code = sqlite3_errcode(handle);
+        systemErrno = sqlite3_system_errno(handle);
+    }
+    LibraryFault fault = libraryFault(code, systemErrno);
+    if (fault == LibraryFault::Other) fault = placeFault(slDBpath);
+    return ELibraryFile(slDBpath, fault, reasonOf(e, handle), untouched);
 }
 
 // SQLite reads a page only when a statement needs it: a damaged page of the songs table would
 // show only at the first listing that reaches it, after the start has written into the file.
-// Its quick check reads every page of every table and index now.
-void Tmsql::refuseDamagedPages()
+// Its quick check reads every page of every table and index now. Every finding is read: pages
+// that nothing uses (a crash or another tool left them out of the free list) harm no row, and
+// a file whose only findings they are opens; the first other finding refuses it. A page gives
+// at most one finding, so a limit above the page count reads them all.
+void Tmsql::refuseDamagedPages(TSQLiteDatabase& db)
 {
-    const QStringList found = sldb->GetTableStrings(QStringLiteral("PRAGMA quick_check(1)"));
-    if (found.value(0) == QLatin1String("ok")) return;
-    QString first = found.value(0).section(QLatin1Char('\n'), 0, 0);
-    if (first.startsWith(QLatin1String("*** "))) first = found.value(0).section(QLatin1Char('\n'), 1, 1);
+    const qint64 limit = db.GetTableValue(QStringLiteral("PRAGMA page_count")) + 100;
+    const QStringList found = db.GetTableStrings(QStringLiteral("PRAGMA quick_check(%1)").arg(limit));
+    if (found == QStringList{QStringLiteral("ok")}) return;
+    static const QRegularExpression unused(QStringLiteral("^Page \\d+ is never used$"));
+    QString first;
+    int findings = 0, unusedPages = 0;
+    for (const QString& row : found)
+        for (const QString& line : row.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            if (line.startsWith(QLatin1String("*** "))) continue;  // "*** in database main ***"
+            ++findings;
+            if (unused.match(line).hasMatch()) ++unusedPages;
+            else if (first.isEmpty()) first = line;
+        }
+    if (first.isEmpty() && unusedPages > 0 && findings < limit) {
+        unusedPages_ = unusedPages;
+        logError("quick check", QStringLiteral("%1 pages that nothing uses; every row reads").arg(unusedPages));
+        return;
+    }
     throw ELibraryFile(slDBpath, QStringLiteral("it is damaged (%1)").arg(first.isEmpty() ? QStringLiteral("no answer") : first));
 }
 
-void Tmsql::damageFound(const ESQLiteException& e) const
+void Tmsql::damageFound(const ESQLiteException& e)
 {
     if (!e.damaged() || dynamic_cast<const ELibraryFile*>(&e)) return;
     logError("damage", e.message());
+    checked();
     throw ELibraryFile(slDBpath, reasonOf(e), false);
 }
 
 // SQLite's own words for the last failure on the file
-QString Tmsql::reasonOf(const ESQLiteException& e) const
+QString Tmsql::reasonOf(const ESQLiteException& e) const { return reasonOf(e, sldb ? sldb->handle() : nullptr); }
+
+QString Tmsql::reasonOf(const ESQLiteException& e, sqlite3* handle)
 {
-    if (sldb) return QString::fromUtf8(sqlite3_errmsg(sldb->handle()));
+    if (handle) return QString::fromUtf8(sqlite3_errmsg(handle));
     const QString m = e.message();
     const qsizetype colon = m.lastIndexOf(QLatin1String(" : "));
     return colon < 0 ? m : m.mid(colon + 3);
 }
 
-void Tmsql::openFile()
+void Tmsql::openFile(bool checkLater)
 {
     if (!searchfold::install(sldb->handle())) logError("search", QStringLiteral("casefold() could not be registered"));
+    if (readOnly_) {
+        // shown as it is: nothing is set up, nothing written
+        if (!sldb->TableExists(QStringLiteral("songs")) || !sldb->TableExists(QStringLiteral("grupos")))
+            throw ELibraryFile(slDBpath, LibraryFault::CannotWrite,
+                               QStringLiteral("it holds no library yet and cannot be written"));
+        searchIndex_ = searchIndexReady();
+        grupoid = sldb->GetTable(QStringLiteral("SELECT max(id) FROM grupos"))->FieldAsDouble(0);
+        songid = sldb->GetTable(QStringLiteral("SELECT max(id) FROM songs"))->FieldAsDouble(0);
+        return;
+    }
     // A commit reaches the log before the call returns: a killed process loses nothing
     // it committed, and a commit costs no sync of the whole file.
     try {
@@ -186,8 +329,8 @@ void Tmsql::openFile()
         // moved down one place changes about 3 MB of pages, which SQLite's default 2 MB cache
         // would spill into the log in the middle of the statement
         sldb->ExecSQL(QStringLiteral("PRAGMA cache_size=-16384"));
-        if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
-            checkpointer_ = std::make_unique<WalCheckpointer>(sldb->handle(), slDBpath);
+        wal_ = mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        if (!checkLater) startCheckpointer();
     } catch (const ESQLiteException& e) {
         logError("journal", e.message());
     }
@@ -236,8 +379,42 @@ void Tmsql::openFile()
 
     grupoid = std::max(grupoid, sldb->GetTable(QStringLiteral("SELECT max(id) FROM grupos"))->FieldAsDouble(0));
     songid = sldb->GetTable(QStringLiteral("SELECT max(id) FROM songs"))->FieldAsDouble(0);
-    // the play counts start at 0: only the rows that hold another count are written
-    tryExec(QStringLiteral("UPDATE songs SET album = ?1 WHERE album IS NOT ?1"), {QStringLiteral("0")});
+    if (!checkLater) resetPlayCounts(*sldb);
+}
+
+// The play counts start at 0: only the rows that hold another count are written. A file that
+// takes no write (the disk full, a lock held) is told now, not at the user's first change.
+void Tmsql::resetPlayCounts(TSQLiteDatabase& db)
+{
+    try {
+        db.ExecSQL(QStringLiteral("UPDATE songs SET album = ?1 WHERE album IS NOT ?1"), {QStringLiteral("0")});
+    } catch (const ESQLiteException& e) {
+        logError("play counts", e.message());
+        const LibraryFault fault = libraryFault(e.code(), e.systemErrno());
+        if (fault != LibraryFault::Other) throw ELibraryFile(slDBpath, fault, reasonOf(e, db.handle()));
+    }
+}
+
+QString Tmsql::readOnlyNotice() const
+{
+    // short enough for the program's message box
+    return QStringLiteral("The library file \"%1\" is read-only: changes and settings are not kept.").arg(slDBpath);
+}
+
+QString Tmsql::failureCause()
+{
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    if (readOnly_) return libraryFaultText(LibraryFault::CannotWrite);
+    return libraryFaultText(libraryFault(sldb->LastFailureCode(), sldb->LastFailureErrno()));
+}
+
+bool Tmsql::nodeStored(int tipo, double id, const char* where)
+{
+    if (sldb->GetTableValue(QStringLiteral("SELECT count(*) FROM grupos WHERE tipo = ? AND id = ?"), {tipo, id}) > 0)
+        return true;
+    logError(where, QStringLiteral("no %1 %2 to file the entry under")
+                        .arg(tipo == 1 ? QStringLiteral("playlist") : QStringLiteral("group"), FloatText(id)));
+    return false;
 }
 
 bool Tmsql::schemaReady()
@@ -264,14 +441,17 @@ double Tmsql::nextGroupId()
 // The searches look for the user's text anywhere in artist, title or BPM, in any letter case
 // (searchfold.h). A trigram index of those three columns, kept by triggers, narrows the rows
 // the comparison has to read.
+bool Tmsql::searchIndexReady()
+{
+    return sldb->GetTableValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
+                                              "('songsearch', 'songsearch_ai', 'songsearch_ad', 'songsearch_au')")) ==
+           4;
+}
+
 void Tmsql::openSearchIndex()
 {
-    auto complete = [this] {
-        return sldb->GetTableValue(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN "
-                                                  "('songsearch', 'songsearch_ai', 'songsearch_ad', 'songsearch_au')")) == 4;
-    };
     try {
-        if (complete()) {
+        if (searchIndexReady()) {
             searchIndex_ = true;
             return;
         }
@@ -344,10 +524,10 @@ bool Tmsql::endBatch()
 double Tmsql::altadegrupo(int tipo, const QString& Egrupo, bool alta, double id)
 {
     std::lock_guard<std::recursive_mutex> g(lock_);
-    if (!alta) {
-        tryExec(QStringLiteral("UPDATE grupos SET descripcio = ?, grupo = ? WHERE ID = ?"), {Egrupo, Egrupo, id});
-        return id;
-    }
+    if (!alta)
+        return tryExec(QStringLiteral("UPDATE grupos SET descripcio = ?, grupo = ? WHERE ID = ?"), {Egrupo, Egrupo, id})
+                   ? id
+                   : 0;
     try {
         WriteTransaction tx(*sldb);
         const double n = nextGroupId();
@@ -380,34 +560,36 @@ double Tmsql::altadesubgrupo(int tipo, const QString& Egrupo, bool alta, double 
     }
 }
 
-void Tmsql::vaciagrupo(int tipo, const QString& id, bool buscaroot)
+bool Tmsql::vaciagrupo(int tipo, const QString& id, bool buscaroot)
 {
     std::lock_guard<std::recursive_mutex> g(lock_);
     double v = 0;
     if (!idNumber(id, &v)) {
         logError("vaciagrupo", QStringLiteral("not an id: ") + id);
-        return;
+        return false;
     }
-    tryExec(buscaroot ? QStringLiteral("delete FROM songs where Tipo = ? AND rootid = ?")
-                      : QStringLiteral("delete FROM songs where Tipo = ? AND grupo = ?"),
-            {tipo == 1 ? 1 : 0, v});
+    return tryExec(buscaroot ? QStringLiteral("delete FROM songs where Tipo = ? AND rootid = ?")
+                             : QStringLiteral("delete FROM songs where Tipo = ? AND grupo = ?"),
+                   {tipo == 1 ? 1 : 0, v});
 }
 
-void Tmsql::borragrupo(int tipo, const QString& id, bool buscaroot)
+bool Tmsql::borragrupo(int tipo, const QString& id, bool buscaroot)
 {
     std::lock_guard<std::recursive_mutex> g(lock_);
     double v = 0;
     if (!idNumber(id, &v)) {
         logError("borragrupo", QStringLiteral("not an id: ") + id);
-        return;
+        return false;
     }
     try {
         WriteTransaction tx(*sldb);
-        vaciagrupo(tipo, id, buscaroot);
-        tryExec(QStringLiteral("delete FROM GRUPOS where Tipo = ? AND ID = ?"), {tipo == 1 ? 1 : 0, v});
-        tx.commit();
+        if (!vaciagrupo(tipo, id, buscaroot)) return false;
+        if (!tryExec(QStringLiteral("delete FROM GRUPOS where Tipo = ? AND ID = ?"), {tipo == 1 ? 1 : 0, v}))
+            return false;
+        return tx.commit();
     } catch (const ESQLiteException& e) {
         logError("borragrupo", e.message());
+        return false;
     }
 }
 
@@ -442,6 +624,7 @@ bool Tmsql::altadesg(const QStringList& row, int tipo, int orden, double r_id, d
     std::lock_guard<std::recursive_mutex> g(lock_);
     try {
         WriteTransaction tx(*sldb);
+        if (!nodeStored(tipo, r_id, "altadesg")) return false;
         const double n = nextSongId();
         insertEntry(n, row, tipo, orden, r_id, m_id);
         if (!tx.commit()) return false;
@@ -458,6 +641,7 @@ bool Tmsql::altadesg2(const QStringList& row, int tipo, int orden, double r_id, 
     std::lock_guard<std::recursive_mutex> g(lock_);
     try {
         WriteTransaction tx(*sldb);
+        if (!nodeStored(tipo, r_id, "altadesg2")) return false;
         const double n = nextSongId();
         sldb->ExecSQL(kShiftDown, {orden, r_id});
         insertEntry(n, row, tipo, orden, r_id, m_id);
@@ -475,6 +659,7 @@ double Tmsql::altadecancion(int tipo, const Ttagsong& mconfig, double r_id, doub
     std::lock_guard<std::recursive_mutex> g(lock_);
     try {
         WriteTransaction tx(*sldb);
+        if (!nodeStored(tipo, r_id, "altadecancion")) return 0;
         const double n = nextSongId();
         qint64 orden = mconfig.orden;
         if (tipo == 1 && orden == 1) sldb->ExecSQL(kShiftDown, {1, r_id});
@@ -508,6 +693,7 @@ std::vector<double> Tmsql::altadecancionesarriba(const std::vector<Ttagsong>& tr
     } clear{*sldb};
     try {
         WriteTransaction tx(*sldb);
+        if (!nodeStored(1, r_id, "altadecancionesarriba")) return ids;
         sldb->ExecSQL(QStringLiteral("Update songs Set orden= orden + ? Where tipo = 1 and orden >= 1 and grupo = ?"),
                       {n, r_id});
         std::vector<qint64> gaps;  // the positions of the tracks that did not go in, highest first
@@ -541,25 +727,25 @@ std::vector<double> Tmsql::altadecancionesarriba(const std::vector<Ttagsong>& tr
     }
 }
 
-void Tmsql::modificacancion(const Ttagsong& mconfig)
+bool Tmsql::modificacancion(const Ttagsong& mconfig)
 {
     std::lock_guard<std::recursive_mutex> g(lock_);
     double id = 0;
     if (!idNumber(mconfig.alfichero, &id)) {
         logError("modificacancion", QStringLiteral("not an id: ") + mconfig.alfichero);
-        return;
+        return false;
     }
-    tryExec(QStringLiteral("UPDATE songs SET bpm = ?, ARTISTA = ?, CANCION = ? WHERE ID = ?"),
-            {mconfig.Bpm, mconfig.Artist, mconfig.Title, id});
+    return tryExec(QStringLiteral("UPDATE songs SET bpm = ?, ARTISTA = ?, CANCION = ? WHERE ID = ?"),
+                   {mconfig.Bpm, mconfig.Artist, mconfig.Title, id});
 }
 
-void Tmsql::borracancion(int tipo, int orden, double grupo, const QString& id)
+bool Tmsql::borracancion(int tipo, int orden, double grupo, const QString& id)
 {
     std::lock_guard<std::recursive_mutex> g(lock_);
     double v = 0;
     if (!idNumber(id, &v)) {
         logError("borracancion", QStringLiteral("not an id: ") + id);
-        return;
+        return false;
     }
     try {
         WriteTransaction tx(*sldb);
@@ -571,9 +757,10 @@ void Tmsql::borracancion(int tipo, int orden, double grupo, const QString& id)
                           {from, grupo});
         }
         sldb->ExecSQL(QStringLiteral("delete from songs where id = ?"), {v});
-        tx.commit();
+        return tx.commit();
     } catch (const ESQLiteException& e) {
         logError("borracancion", e.message());
+        return false;
     }
 }
 
@@ -600,10 +787,10 @@ int Tmsql::muevecancion(int nume, int nume2, double m_id, double mfileid)
                                          "and  grupo = ?"),
                           {nume2, from, m_id});
         sldb->ExecSQL(QStringLiteral("Update songs Set orden= ? Where tipo = 1 and id = ?"), {nume2, mfileid});
-        return tx.commit() ? int(from) : 0;
+        return tx.commit() ? int(from) : -1;
     } catch (const ESQLiteException& e) {
         logError("muevecancion", e.message());
-        return 0;
+        return -1;
     }
 }
 
@@ -692,6 +879,7 @@ QString Tmsql::altaencurrent(const QStringList& row, double current, bool* inser
             QStringLiteral("select orden from songs  Where grupo = ? and fichero = ? Order by orden, grupo, id "),
             {current, row.value(gridcol::path)});
         if (t->GetCount() > 0) return songgridrow::order(t->FieldAsInteger(0));
+        if (!nodeStored(1, current, "altaencurrent")) return QStringLiteral("0000");
         const double n = nextSongId();
         sldb->ExecSQL(QStringLiteral("Update songs Set orden= orden + 1 Where orden >= ? and  grupo = ?"), {1, current});
         insertEntry(n, row, 1, 1, current, current);

@@ -93,20 +93,25 @@ void Tmsql::insertDefaultConfig()
             vals);
 }
 
+bool Tmsql::configReady()
+{
+    try {
+        return sldb->TableExists(QStringLiteral("config")) &&
+               sldb->GetTableValue(QStringLiteral("SELECT count(*) FROM pragma_table_info('config')")) ==
+                   configColumns().size() &&
+               sldb->GetTable(QStringLiteral("SELECT ID FROM config LIMIT 1"))->GetCount() > 0;
+    } catch (const ESQLiteException& e) {
+        logError("config layout", e.message());
+        return false;
+    }
+}
+
 void Tmsql::startConfig()
 {
     std::lock_guard<std::recursive_mutex> g(lock_);
     // a table of every column with its row needs no write; otherwise one transaction: two
     // copies starting on a new file make one table and one row
-    try {
-        if (sldb->TableExists(QStringLiteral("config")) &&
-            sldb->GetTableValue(QStringLiteral("SELECT count(*) FROM pragma_table_info('config')")) ==
-                configColumns().size() &&
-            sldb->GetTable(QStringLiteral("SELECT ID FROM config LIMIT 1"))->GetCount() > 0)
-            return;
-    } catch (const ESQLiteException& e) {
-        logError("config layout", e.message());
-    }
+    if (configReady()) return;
     try {
         WriteTransaction tx(*sldb);
         if (!sldb->TableExists(QStringLiteral("config"))) tryExec(kCreateConfig);

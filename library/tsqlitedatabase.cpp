@@ -80,12 +80,13 @@ TSQLiteDatabase::TSQLiteDatabase(const QString& FileName)
         if (fDB) {
             msg = QStringLiteral("Failed to open database \"%1\" : %2")
                       .arg(FileName, QString::fromUtf8(sqlite3_errmsg(fDB)));
+            const int systemErrno = sqlite3_system_errno(fDB);
             sqlite3_close(fDB);
             fDB = nullptr;
-        } else {
-            msg = QStringLiteral("Failed to open database \"%1\" : unknown error").arg(FileName);
+            throw ESQLiteException(msg, rc & 0xff, systemErrno);
         }
-        throw ESQLiteException(msg);
+        msg = QStringLiteral("Failed to open database \"%1\" : unknown error").arg(FileName);
+        throw ESQLiteException(msg, rc & 0xff);
     }
     sqlite3_extended_result_codes(fDB, 0);
 }
@@ -104,13 +105,19 @@ void TSQLiteDatabase::RaiseError(const QString& base, const QString& SQL, int co
 {
     if (code < 0) code = sqlite3_errcode(fDB);
     const char* m = sqlite3_errmsg(fDB);
-    if (code != 0 && m) {
-        throw ESQLiteException(base + QStringLiteral(".\rError [%1]: %2.\r\"%3\": %4")
-                                          .arg(code)
-                                          .arg(SQLiteErrorStr(code), SQL, QString::fromUtf8(m)),
-                               code & 0xff);
-    }
+    if (code != 0 && m)
+        Fail(base + QStringLiteral(".\rError [%1]: %2.\r\"%3\": %4")
+                        .arg(code)
+                        .arg(SQLiteErrorStr(code), SQL, QString::fromUtf8(m)),
+             code);
     throw ESQLiteException(base);
+}
+
+void TSQLiteDatabase::Fail(const QString& text, int code) const
+{
+    lastCode_ = code & 0xff;
+    lastErrno_ = sqlite3_system_errno(fDB);
+    throw ESQLiteException(text, lastCode_, lastErrno_);
 }
 
 sqlite3_stmt* TSQLiteDatabase::prepare(const QString& SQL)
@@ -175,10 +182,10 @@ void TSQLiteDatabase::ExecSQL(const QString& SQL, const QVariantList& binds)
         const QString m = QString::fromUtf8(sqlite3_errmsg(fDB));
         release(SQL, stmt);
         if (code != 0 && !m.isEmpty())
-            throw ESQLiteException(QStringLiteral("Error executing SQL statement.\rError [%1]: %2.\r\"%3\": %4")
-                                       .arg(code)
-                                       .arg(SQLiteErrorStr(code), SQL, m),
-                                   code & 0xff);
+            Fail(QStringLiteral("Error executing SQL statement.\rError [%1]: %2.\r\"%3\": %4")
+                     .arg(code)
+                     .arg(SQLiteErrorStr(code), SQL, m),
+                 code);
         throw ESQLiteException(QStringLiteral("Error executing SQL statement"));
     }
     release(SQL, stmt);
@@ -226,6 +233,7 @@ void TSQLiteDatabase::BeginTransaction()
 void TSQLiteDatabase::BeginWriteTransaction()
 {
     if (fInTrans) throw ESQLiteException(QStringLiteral("Transaction already open"));
+    if (WriteGate && !WriteGate()) throw ESQLiteException(QStringLiteral("Writing is refused"));
     ExecSQL(QStringLiteral("BEGIN IMMEDIATE"));
     fInTrans = true;
 }

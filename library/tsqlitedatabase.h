@@ -79,6 +79,11 @@ public:
     void AddCustomCollate(const QString& name, Collation fn);
     void AddSystemCollate();  // "SYSTEM": the user locale's comparison
 
+    // The result code (primary) and the system's error number of the last failure this
+    // connection threw; 0 before any.
+    int LastFailureCode() const { return lastCode_; }
+    int LastFailureErrno() const { return lastErrno_; }
+
     qint64 GetLastInsertRowID() const;
     int GetLastChangedRows() const;  // all changes of the connection
     int GetRowsChanged() const;      // changes of the last statement
@@ -91,6 +96,8 @@ public:
     static QString Version();
 
     std::function<void(const QString&)> OnQuery;  // called with each text just before it runs
+    // Asked before a write transaction begins (BeginWriteTransaction); false refuses it.
+    std::function<bool()> WriteGate;
     sqlite3* handle() const { return fDB; }
 
 private:
@@ -101,6 +108,8 @@ private:
     // on a bind failure the statement is released to the cache (cached) or left to the caller
     void bind(sqlite3_stmt* stmt, const QString& SQL, const QVariantList& binds, bool cached = true);
     [[noreturn]] void RaiseError(const QString& base, const QString& SQL, int code = -1) const;
+    // throws `text` with code and the system's error number, kept as the last failure
+    [[noreturn]] void Fail(const QString& text, int code) const;
 
     sqlite3* fDB = nullptr;
     bool fInTrans = false;
@@ -109,4 +118,6 @@ private:
     std::function<void()> progress_;
     std::thread::id progressThread_;
     QHash<QString, sqlite3_stmt*> cache_;  // prepared texts, reset after each use
+    mutable int lastCode_ = 0;
+    mutable int lastErrno_ = 0;
 };

@@ -45,10 +45,10 @@ bool TSQLiteUniTable::Next()
     if (rc != SQLITE_DONE) {
         const QString m = QString::fromUtf8(sqlite3_errmsg(fDB.handle()));
         sqlite3_reset(fStmt);
-        throw ESQLiteException(QStringLiteral("Could not retrieve data.\rError [%1]: %2.\r\"%3\": %4")
-                                   .arg(rc)
-                                   .arg(SQLiteErrorStr(rc), fSQL, m),
-                               rc & 0xff);
+        fDB.Fail(QStringLiteral("Could not retrieve data.\rError [%1]: %2.\r\"%3\": %4")
+                     .arg(rc)
+                     .arg(SQLiteErrorStr(rc), fSQL, m),
+                 rc);
     }
     return false;
 }

@@ -28,7 +28,10 @@ std::unique_ptr<Tform1> startWindow(const Tform1::Options& options, const std::f
 {
     QString reason;
     try {
-        return std::make_unique<Tform1>(options);
+        auto form = std::make_unique<Tform1>(options);
+        // a start the window ended itself before it showed (the library's check)
+        if (form->startFailure().isEmpty()) return form;
+        reason = form->startFailure();
     } catch (const ELibraryFile& e) {
         reason = e.message();
     } catch (const SkinError& e) {

@@ -8,7 +8,8 @@
 #include "mainwindow/tform1.h"
 
 // Builds the window from `options`. A start that throws (a library file that cannot be used, a
-// skin that cannot be read) is written to standard error and told in a message box that names
+// skin that cannot be read), or that the window ended before it showed (the library's check
+// found the file damaged), is written to standard error and told in a message box that names
 // the reason; `failed` runs before the box (the splash goes). The answer is then null, once the
 // box is closed.
 std::unique_ptr<Tform1> startWindow(const Tform1::Options& options, const std::function<void()>& failed = {});

@@ -216,7 +216,8 @@ public:
     // The library file is damaged: while the window starts the error is thrown on (the start
     // fails with the box that names the file); later the user is told once per run.
     void libraryDamaged(const ELibraryFile& e) override;
-    // The box text a start that failed after the window was made ended with (empty: none).
+    // The box text a start that failed once the window was being made ended with (empty: none):
+    // the library's check before the show, or a listing after it.
     const QString& startFailure() const { return startFailure_; }
 
     // ======================================================================== core: tform1.cpp

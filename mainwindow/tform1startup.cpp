@@ -148,7 +148,11 @@ void Tform1::FormCreate()
 
     // the library database (its play counts set back to 0)
     splashStep(QStringLiteral("Connecting Database..."), 25);
-    quorsql = std::make_unique<Tmsql>(myApplicationdir + QStringLiteral("korvanta.db"));
+    // (its quick check reads the whole file beside the window's building; the start waits for it
+    // below, before anything is written)
+    quorsql = std::make_unique<Tmsql>(myApplicationdir + QStringLiteral("korvanta.db"), Tmsql::Check::Later);
+    // a library that can only be read is told once: nothing changed in it is kept
+    if (quorsql->readOnly()) tell(quorsql->readOnlyNotice());
 
     // the work area; the form was built as wide as the design and as high as the work area
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -193,6 +197,15 @@ void Tform1::FormCreate()
 
     // the engine, the decks, the configuration, the output and the controllers
     iniciaadj();
+
+    // the library's check has answered before the start writes into the file; a file it finds
+    // damaged ends the start (startWindow tells it)
+    try {
+        quorsql->checked();
+    } catch (const ELibraryFile& e) {
+        startFailure_ = e.message();
+        return;
+    }
 
     // the demo songs
     altademosongs();

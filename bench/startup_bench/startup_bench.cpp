@@ -5,7 +5,14 @@
 // measured in the same run, is the form preview: the same form, shown without engine, library
 // or controllers. Started without a DISPLAY it runs itself on a private X server (xvfb-run -a).
 //
-// Last line: "startup ms (empty): E, startup ms (100k): H".
+// The library's share: the quick check that reads every page of the file, timed alone on each
+// library (the median of five, the file in the page cache as at a start), and the open of the
+// library object with the check in it, and with the check left to later as the window opens it
+// (the check then runs beside the window's building; the window waits for it before it writes).
+//
+// Last lines: "check ms (empty): CE, check ms (100k): CH, open ms (100k): OH, open ms with the
+// check left to later (100k): OL, the check's share of the start (100k): P %" and "startup ms
+// (empty): E, startup ms (100k): H".
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -173,6 +180,39 @@ double timeToWindow(const std::string& program, const std::vector<std::string>& 
     return ms;
 }
 
+// Milliseconds of the quick check the open runs on `db` (the median of five runs), and of the
+// whole open of the library object.
+struct LibraryCosts {
+    double check = -1, open = -1, openLater = -1;
+};
+LibraryCosts libraryCosts(const QString& db)
+{
+    LibraryCosts c;
+    std::vector<double> checks, opens, later;
+    for (int i = 0; i < 5; ++i) {
+        sqlite3* h = nullptr;
+        if (sqlite3_open_v2(db.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return c;
+        const auto t0 = Clock::now();
+        sqlite3_exec(h, "PRAGMA quick_check(1000000)", nullptr, nullptr, nullptr);
+        checks.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        sqlite3_close(h);
+        const auto t1 = Clock::now();
+        {
+            Tmsql sql(db);
+        }
+        opens.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
+        const auto t2 = Clock::now();
+        Tmsql sql(db, Tmsql::Check::Later);
+        later.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t2).count());
+        sql.checked();
+    }
+    for (auto* v : {&checks, &opens, &later}) std::sort(v->begin(), v->end());
+    c.check = checks[2];
+    c.open = opens[2];
+    c.openLater = later[2];
+    return c;
+}
+
 // of the runs that showed the window
 double median(std::vector<double> v)
 {
@@ -207,6 +247,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < kRuns; ++i) peerMs.push_back(timeToWindow(peer, peerHome.env(), peerHome.log()));
 
     std::vector<double> results;
+    std::vector<LibraryCosts> costs;
     for (int tracks : {0, 100000}) {
         Home home;
         if (!prepare(home, tracks)) {
@@ -220,10 +261,17 @@ int main(int argc, char** argv)
         for (double m : ms) std::printf(" %.0f", m);
         std::printf(" ms\n");
         results.push_back(median(ms));
+        costs.push_back(libraryCosts(home.profile() + QStringLiteral("korvanta.db")));
+        std::printf("%d tracks: quick check %.0f ms; library open %.0f ms with it, %.0f ms with it left to later\n",
+                    tracks, costs.back().check, costs.back().open, costs.back().openLater);
     }
     const double P = median(peerMs);
     std::printf("peer: the form alone shown in %.0f ms; startup (empty) / peer %.2f, startup (100k) / peer %.2f\n", P,
                 results[0] / P, results[1] / P);
+    std::printf(
+        "check ms (empty): %.0f, check ms (100k): %.0f, open ms (100k): %.0f, open ms with the check left to "
+        "later (100k): %.0f, the check's share of the start (100k): %.0f %%\n",
+        costs[0].check, costs[1].check, costs[1].open, costs[1].openLater, 100.0 * costs[1].check / results[1]);
     std::printf("startup ms (empty): %.0f, startup ms (100k): %.0f\n", results[0], results[1]);
     return 0;
 }

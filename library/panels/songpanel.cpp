@@ -187,7 +187,7 @@ void SongPanel::buildPanel(const Frame& f, int buttonWidth, const QStringList& m
     connect(mfilesdir, &TQuorFileForm::accepted_, this, [this] {
         mfilesdir->abort = false;
         mfilesdir->setStatus(QStringLiteral("Scanning directory and folders"));
-        logic().addFromDir(mfilesdir->tffd->GetPath());
+        if (!logic().addFromDir(mfilesdir->tffd->GetPath())) mfilesdir->setStatus(QStringLiteral(" "));
     });
     for (TQuorFileForm* form : {static_cast<TQuorFileForm*>(mfilesopen), static_cast<TQuorFileForm*>(mfilesdir)}) {
         connect(form, &TQuorFileForm::cancelled, this, [this] { logic().cancelAdding(); });
@@ -205,20 +205,24 @@ void SongPanel::buildPanel(const Frame& f, int buttonWidth, const QStringList& m
 
 void SongPanel::wireAdding()
 {
+    // a drop's run has no form: only the forms' own runs report to them
     LibraryPanelLogic::AddListener& a = logic().adding;
     a.label = [this](const QString& text) {
-        if (activeForm_) activeForm_->setStatus(text);
+        if (activeForm_ && logic().reportingDialogRun()) activeForm_->setStatus(text);
     };
     a.progress = [this](int position, int maximum) {
+        if (!logic().reportingDialogRun()) return;
         // "Add files": each item counted is deselected, so what a Cancel leaves selected is
         // what did not go in
         if (activeForm_ && activeForm_ == mfilesopen)
-            while (deselected_ < position && deselected_ < adding_.size()) mfilesopen->fb1->deselectPath(adding_[deselected_++]);
+            while (deselected_ < position && deselected_ < adding_.size())
+                mfilesopen->fb1->deselectPath(adding_[deselected_++]);
         if (activeForm_) activeForm_->setProgress(position, maximum);
     };
     a.finished = [this](const TrackAdder::Outcome& o) {
         // a run that went to its end closes its form; a cancelled one leaves it open
-        if (activeForm_ && !o.cancelled && activeForm_->isVisible()) activeForm_->close();
+        if (activeForm_ && logic().reportingDialogRun() && !o.cancelled && activeForm_->isVisible())
+            activeForm_->close();
     };
 }
 

@@ -137,6 +137,18 @@ inline bool breakIndex(const QString& path, const char* name)
     }
 }
 
+// `n` pages of zeroes added at the end, the header's page count raised to take them in: pages
+// that no table, index or free list holds (a crash, or another tool, can leave them so). Every
+// row still reads; SQLite's quick check says "Page N is never used" for each.
+inline QByteArray leakPages(QByteArray file, int n)
+{
+    const int size = pageSize(file);
+    const quint32 pages = be(file, 28, 4) + quint32(n);
+    for (int i = 0; i < 4; ++i) file[28 + i] = char(pages >> (24 - 8 * i));
+    file.append(QByteArray(qsizetype(n) * size, '\0'));
+    return file;
+}
+
 inline bool write(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);

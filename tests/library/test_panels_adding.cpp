@@ -293,3 +293,156 @@ TEST_F(LibraryAdding, SearchModeRefusesWhatThePanelsRefuse)
     ASSERT_TRUE(finished());
     EXPECT_EQ(groupsGrid.rowCount(), 3);
 }
+
+// A node a drop adds to is not deleted under it: "Delete Group/Subgroup" and "Delete Playlist"
+// are refused with a box while the files go in, and every file lands in the node; once they are
+// in, the delete goes. A node another program deletes meanwhile takes none of the files: they
+// are named in the box of files not added. No entry is ever filed under a node not stored.
+TEST_F(LibraryAdding, ANodeADropAddsToIsNotDeletedUnderIt)
+{
+    QStringList files;
+    for (int i = 0; i < 40; ++i) files << tagged(QString("drop/%1.mp3").arg(i, 2, 10, QChar('0')), "t", "a");
+    const double sub = sql->altadesubgrupo(0, "Sub", true, 1);
+    const double list = sql->altadegrupo(1, "List", true, 0);
+    groups->buildTree();
+    groups->nodeClicked(sub);
+    play->buildTree();
+    play->nodeClicked(list);
+    auto orphans = [&] {
+        return sql->db().GetTableValue(
+            "SELECT count(*) FROM songs WHERE grupo NOT IN (SELECT id FROM grupos) OR "
+            "(tipo = 0 AND rootid NOT IN (SELECT id FROM grupos WHERE tipo = 0))");
+    };
+    auto under = [&](double node) {
+        return sql->db().GetTableValue("SELECT count(*) FROM songs WHERE grupo = ?", {node});
+    };
+    auto stored = [&](double node) {
+        return sql->db().GetTableValue("SELECT count(*) FROM grupos WHERE id = ?", {node});
+    };
+    const struct {
+        const char* name;
+        LibraryPanelLogic* panel;
+        std::function<void()> remove;
+        QString refusal;
+        double node;
+    } cases[] = {
+        {"a subgroup", groups.get(), [&] { groups->deleteNode(); }, GroupsLogic::stillAddingText(), sub},
+        {"a playlist", play.get(), [&] { play->deletePlaylist(); }, PlaylistsLogic::stillAddingText(), list},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.warned.clear();
+        outcome.reset();
+        c.panel->dropFiles(files);
+        ASSERT_TRUE(c.panel->addingRunning());
+        c.remove();
+        EXPECT_EQ(prompts.warned, QStringList({c.refusal}));
+        EXPECT_TRUE(c.panel->tree().find(c.node));
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(outcome->added, int(files.size()));
+        EXPECT_EQ(stored(c.node), 1);
+        EXPECT_EQ(under(c.node), files.size());
+        // the files in, the delete goes
+        c.remove();
+        EXPECT_EQ(prompts.warned.size(), 1);
+        EXPECT_EQ(stored(c.node), 0);
+        EXPECT_EQ(under(c.node), 0);
+        EXPECT_FALSE(c.panel->tree().find(c.node));
+        EXPECT_EQ(orphans(), 0);
+    }
+
+    // another program deletes the node while a drop adds to it
+    const double other = sql->altadegrupo(1, "Other", true, 0);
+    play->buildTree();
+    play->nodeClicked(other);
+    groups->nodeClicked(1);
+    for (LibraryPanelLogic* p :
+         {static_cast<LibraryPanelLogic*>(groups.get()), static_cast<LibraryPanelLogic*>(play.get())}) {
+        prompts.warned.clear();
+        outcome.reset();
+        const double node = p == groups.get() ? 1 : other;
+        p->dropFiles(files);
+        TSQLiteDatabase another(sql->slDBpath);
+        another.SetTimeout(5000);
+        another.ExecSQL("DELETE FROM grupos WHERE id = ?", {node});
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(finished());
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(outcome->added, 0);
+        EXPECT_EQ(outcome->notAdded.size(), files.size());
+        ASSERT_EQ(prompts.warned.size(), 1);
+        EXPECT_TRUE(prompts.warned[0].startsWith(QString("%1 files could not be added").arg(files.size())));
+        EXPECT_EQ(under(node), 0);
+        EXPECT_EQ(orphans(), 0);
+    }
+}
+
+// "File Add" or "Add from Dir" accepted while a drop on the same panel goes waits for the drop
+// (the dialog's label says so), then adds its files into the node chosen when it was accepted,
+// in both panels. A second accept while one waits is refused.
+TEST_F(LibraryAdding, FileAddOrAddFromDirDuringADropRunsAfterIt)
+{
+    QStringList dropped, picked;
+    for (int i = 0; i < 30; ++i) dropped << tagged(QString("drop/%1.mp3").arg(i, 2, 10, QChar('0')), "d", "a");
+    for (int i = 0; i < 5; ++i) picked << tagged(QString("pick/%1.mp3").arg(i), "p", "a");
+    int runs = 0;
+    QList<bool> dialogRuns;
+    for (LibraryPanelLogic* p :
+         {static_cast<LibraryPanelLogic*>(groups.get()), static_cast<LibraryPanelLogic*>(play.get())})
+        p->adding.finished = [&, p](const TrackAdder::Outcome& o) {
+            outcome = o;
+            dialogRuns << p->reportingDialogRun();
+            ++runs;
+        };
+    const struct {
+        const char* name;
+        LibraryPanelLogic* panel;
+        bool fromDir;
+    } cases[] = {{"File Add on Groups", groups.get(), false},
+                 {"Add from Dir on Groups", groups.get(), true},
+                 {"File Add on Playlists", play.get(), false},
+                 {"Add from Dir on Playlists", play.get(), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sql->db().ExecSQL("DELETE FROM songs");
+        groups->listSelected();
+        play->listSelected();
+        runs = 0;
+        dialogRuns.clear();
+        labels.clear();
+        c.panel->dropFiles(dropped);
+        ASSERT_TRUE(c.panel->addingRunning());
+        EXPECT_TRUE(c.fromDir ? c.panel->addFromDir(dir.filePath("pick")) : c.panel->addFiles(picked));
+        EXPECT_EQ(labels.value(labels.size() - 1), "Waiting for the dropped files to go in");
+        EXPECT_FALSE(c.panel->addFiles(picked)) << "one dialog run at a time";
+        ASSERT_TRUE(runUntil([&] { return runs == 2; }));
+        EXPECT_EQ(dialogRuns, QList<bool>({false, true}));
+        EXPECT_EQ(outcome->added, int(picked.size()));
+        EXPECT_FALSE(outcome->cancelled);
+        EXPECT_EQ(labels.last(), QString("Adding %1/%1").arg(picked.size()));
+        QStringList want = dropped + picked;
+        want.sort();
+        EXPECT_EQ(sql->db().GetTableStrings("SELECT fichero FROM songs ORDER BY fichero"), want);
+        if (c.panel == play.get()) {
+            // the drop at the top, the files added after it at the end
+            const QStringList order = entries(play->myid);
+            EXPECT_EQ(order.mid(int(dropped.size())).size(), picked.size());
+            for (const QString& f : order.mid(int(dropped.size()))) EXPECT_TRUE(picked.contains(f)) << f.toStdString();
+        }
+    }
+
+    // the dialog's Cancel while its run waits takes it back; the drop goes on
+    sql->db().ExecSQL("DELETE FROM songs");
+    groups->listSelected();
+    runs = 0;
+    dialogRuns.clear();
+    groups->dropFiles(dropped);
+    ASSERT_TRUE(groups->addFiles(picked));
+    groups->cancelAdding();
+    EXPECT_TRUE(outcome->cancelled);
+    EXPECT_EQ(dialogRuns, QList<bool>({true}));
+    ASSERT_TRUE(runUntil([&] { return runs == 2; }));
+    EXPECT_EQ(dialogRuns, QList<bool>({true, false}));
+    EXPECT_EQ(outcome->added, int(dropped.size()));
+    EXPECT_EQ(sql->db().GetTableValue("SELECT count(*) FROM songs"), dropped.size());
+}

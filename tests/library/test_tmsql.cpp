@@ -215,6 +215,101 @@ TEST(LibraryOpen, DamageFoundOnlyByReadingIsRefusedAtOpen)
     EXPECT_EQ(back.db().GetTableValue("SELECT count(*) FROM songs"), 1200);
 }
 
+// Pages that nothing uses (left out of every table and of the free list) harm no row: a file
+// whose quick check finds only those opens with all its rows and takes new ones. Every finding
+// is read, not only the first: the same pages beside a damaged entry are refused as damage.
+TEST(LibraryOpen, PagesNothingUsesOpenWithAllTheirRows)
+{
+    QTemporaryDir dir;
+    const damagedlibrary::Library good = damagedlibrary::make(dir.filePath("good.db"), 600);
+    ASSERT_GE(good.songLeaves.size(), 2);
+    const QByteArray leaked = damagedlibrary::leakPages(good.bytes, 3);
+    {
+        const QString p = dir.filePath("leaked.db");
+        ASSERT_TRUE(damagedlibrary::write(p, leaked));
+        {
+            TSQLiteDatabase raw(p);
+            const QString found = raw.GetTableStrings("PRAGMA quick_check").join('\n');
+            EXPECT_TRUE(found.contains(
+                QStringLiteral("Page %1 is never used").arg(leaked.size() / damagedlibrary::pageSize(leaked))))
+                << found.toStdString();
+        }
+        ::testing::internal::CaptureStderr();
+        std::unique_ptr<Tmsql> sql;
+        EXPECT_NO_THROW(sql = std::make_unique<Tmsql>(p));
+        ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(sql);
+        EXPECT_EQ(sql->unusedPages(), 3);
+        EXPECT_EQ(sql->dametabla("SELECT * FROM songs WHERE tipo = 0 AND rootid = 1 ORDER BY artista")->GetCount(),
+                  600);
+        EXPECT_EQ(sql->dametabla("SELECT * FROM songs WHERE tipo = 1 AND grupo = 2 ORDER BY orden")->GetCount(), 600);
+        Ttagsong t;
+        t.alfichero = "/music/new.mp3";
+        t.Artist = "New";
+        EXPECT_GT(sql->altadecancion(0, t, 1, 1), 0);
+    }
+    const QString p = dir.filePath("leaked and damaged.db");
+    ASSERT_TRUE(damagedlibrary::write(p, damagedlibrary::damageEntry(leaked, good.songLeaves.at(0))));
+    try {
+        Tmsql sql(p);
+        ADD_FAILURE() << "opened";
+    } catch (const ELibraryFile& e) {
+        EXPECT_EQ(e.fault(), LibraryFault::Damaged);
+        EXPECT_TRUE(e.reason().contains(QLatin1String("damaged"))) << e.reason().toStdString();
+        EXPECT_FALSE(e.reason().contains(QLatin1String("never used"))) << e.reason().toStdString();
+        EXPECT_TRUE(e.message().contains(QLatin1String("Restore it from a copy")));
+    }
+}
+
+// The check left to later (the window's start): the open answers at once and reads go on, but
+// nothing is written into the file before the check has passed. A damaged file refuses every
+// write, checked() throws the damage, and the file keeps every byte; a sound one has its play
+// counts reset once the check has passed, and takes writes.
+TEST(LibraryOpen, ACheckLeftToLaterHoldsEveryWriteUntilItPasses)
+{
+    QTemporaryDir dir;
+    const QString goodPath = dir.filePath("good.db");
+    const damagedlibrary::Library good = damagedlibrary::make(goodPath, 600);
+    {
+        TSQLiteDatabase raw(goodPath);
+        raw.ExecSQL("UPDATE songs SET album = '7'");
+    }
+    {
+        Tmsql sql(goodPath, Tmsql::Check::Later);
+        EXPECT_NO_THROW(sql.checked());
+        EXPECT_EQ(sql.db().GetTableValue("SELECT count(*) FROM songs WHERE album IS NOT '0'"), 0);
+        EXPECT_GT(sql.altadegrupo(0, "New", true, 0), 0);
+    }
+    for (const damagedlibrary::Damage& c : damagedlibrary::damages(good)) {
+        SCOPED_TRACE(c.name);
+        const QString p = dir.filePath(QStringLiteral("korvanta %1.db").arg(c.name));
+        ASSERT_TRUE(damagedlibrary::write(p, c.bytes));
+        {
+            ::testing::internal::CaptureStderr();
+            std::unique_ptr<Tmsql> sql;
+            ASSERT_NO_THROW(sql = std::make_unique<Tmsql>(p, Tmsql::Check::Later));
+            EXPECT_EQ(sql->dametabla("SELECT * FROM songs WHERE tipo = 1 AND grupo = 2 ORDER BY orden")->GetCount(),
+                      600);
+            EXPECT_EQ(sql->altadegrupo(0, "New", true, 0), 0);
+            EXPECT_FALSE(sql->vaciagrupo(1, "2", false));
+            Ttagsong t;
+            t.alfichero = "/music/new.mp3";
+            EXPECT_EQ(sql->altadecancion(1, t, 2, 2), 0);
+            try {
+                sql->checked();
+                ADD_FAILURE() << "the check passed";
+            } catch (const ELibraryFile& e) {
+                EXPECT_EQ(e.fault(), LibraryFault::Damaged);
+                EXPECT_TRUE(e.message().contains(p));
+                EXPECT_TRUE(e.message().contains(QLatin1String("It was left as it is."))) << e.message().toStdString();
+            }
+            ::testing::internal::GetCapturedStderr();
+        }
+        EXPECT_EQ(damagedlibrary::read(p), c.bytes);
+        EXPECT_FALSE(QFile::exists(p + "-wal"));
+    }
+}
+
 // Damage that appears while the file is open (here an index that another program pointed at a
 // table's pages) makes the queries made for a caller throw ELibraryFile, which names the file
 // and the way out; other errors stay plain ESQLiteExceptions.

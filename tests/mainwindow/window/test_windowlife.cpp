@@ -36,6 +36,7 @@
 #include "tests/engine/deck/deckrig.h"
 #include "tests/library/damagedlibrary.h"
 #include "tests/mainwindow/support/decktone.h"
+#include "tests/mainwindow/support/startrig.h"
 #include "tests/mainwindow/support/windowrig.h"
 
 namespace {
@@ -301,68 +302,6 @@ TEST(CloseQueryWindow, ACloseWhileALoadRunsWaitsForItAndShowsNoBox)
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<Ttquormessage*>(w) && w->isVisible()) << "a box was shown";
 }
-
-namespace {
-
-// A start as main makes it, with the fakes: the box it ends with (its text), what it wrote to
-// standard error, its answer, and whether the splash was gone before the box.
-struct StartOutcome {
-    bool made = false;  // the window was made
-    int code = 0;
-    QString shown;
-    std::string err;
-    bool goneBeforeBox = false;
-};
-
-StartOutcome startOn(const QString& profile, bool listAfterShow, const std::function<int(Tform1&)>& run)
-{
-    FakeSplash splash;
-    midi::FakeMidiBackend midi;
-    hid::FakeHidBackend hid;
-    FakeSleep sleep;
-    Tform1::Options o;
-    o.profile = profile;
-    o.splash = &splash;
-    o.midi = &midi;
-    o.hid = &hid;
-    o.sleep = &sleep;
-    o.offlineEngine = true;
-    o.listAfterShow = listAfterShow;
-    o.tell = [](const QString& t) { ADD_FAILURE() << "told: " << t.toStdString(); };
-
-    StartOutcome out;
-    bool splashGone = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && out.shown.isEmpty()) {
-                out.shown = box->text();
-                out.goneBeforeBox = splashGone;
-                box->button(QMessageBox::Ok)->click();
-            }
-    });
-    watch.start(20);
-    ::testing::internal::CaptureStderr();
-    std::unique_ptr<Tform1> form = startWindow(o, [&] { splashGone = true; });
-    out.made = bool(form);
-    if (form) {
-        const int code = run(*form);
-        out.code = endWindow(std::move(form), code, [&] { splashGone = true; });
-    } else {
-        out.code = 1;
-    }
-    out.err = ::testing::internal::GetCapturedStderr();
-    return out;
-}
-
-QString profileIn(const QTemporaryDir& dir)
-{
-    const QString profile = dir.filePath(QStringLiteral("Documents/OSTREL_KORVANTA/"));
-    EXPECT_TRUE(QDir().mkpath(profile));
-    return profile;
-}
-
-}  // namespace
 
 // A library file that is no database stops the start: the program's box names the file and
 // the reason (the splash gone first), the answer is 1, and the file is left as it was.
