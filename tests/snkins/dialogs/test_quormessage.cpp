@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <QImage>
-#include <QLabel>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QWindow>
@@ -18,6 +17,7 @@
 #include "snkins/quor/tquorswitch1.h"
 #include "tests/snkins/quor/kitapp.h"
 #include "tests/support/fakemainservices.h"
+#include "tests/support/inkedtext.h"
 
 namespace {
 
@@ -278,26 +278,6 @@ TEST_F(QuorMessage, ADialogOpenedWhileTheBoxWaitsTakesItAndTheNewerBoxIsAnswered
     EXPECT_EQ(log, (std::vector<std::string>{"box still waits", "question: Yes", "box answered"}));
 }
 
-namespace {
-
-// The bands of rows of `image` inside `area` that hold white text (the message's lines): each
-// band's first and last row.
-std::vector<std::pair<int, int>> textBands(const QImage& image, const QRect& area)
-{
-    std::vector<std::pair<int, int>> bands;
-    bool in = false;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        bool inked = false;
-        for (int x = area.left(); x <= area.right() && !inked; ++x) inked = qGray(image.pixel(x, y)) > 128;
-        if (inked && !in) bands.push_back({y, y});
-        if (inked) bands.back().second = y;
-        in = inked;
-    }
-    return bands;
-}
-
-}  // namespace
-
 // The texts the program sends: the short ones keep the box's designed 383 x 163; a longer one
 // (an output lost or not started, with its device's name) makes the box taller by what its text
 // needs, no wider, and every line it paints stands whole inside the box, above its buttons: as
@@ -343,19 +323,12 @@ TEST_F(QuorMessage, EveryLineOfTheTextStandsInsideTheBoxAboveItsButtons)
                 EXPECT_LE(box.bffd1->geometry().bottom(), box.height() - 10) << "the buttons inside the box";
                 // the text's lines between the title strip and the buttons
                 const QRect area(1, box.Label1->y(), box.width() - 2, buttons - box.Label1->y());
-                const auto shown = textBands(shot, area);
+                const auto shown = inked::lines(shot, area);
                 ASSERT_FALSE(shown.empty()) << "no text painted";
                 EXPECT_LT(shown.back().second, buttons - 1) << "the last line reaches the buttons";
                 // the same text painted in a label as wide, with room to spare
-                QLabel spare;
-                spare.setFont(box.Label1->font());
-                spare.setAlignment(box.Label1->alignment());
-                spare.setWordWrap(true);
-                spare.setStyleSheet(QStringLiteral("background: black; color: white"));
-                spare.setText(r.text);
-                spare.resize(box.Label1->width(), 400);
-                const QImage whole = spare.grab().toImage().convertToFormat(QImage::Format_RGB32);
-                const auto all = textBands(whole, whole.rect());
+                const QImage whole = inked::withRoom(*box.Label1);
+                const auto all = inked::lines(whole, whole.rect());
                 EXPECT_EQ(shown.size(), all.size()) << "lines painted of the text's lines";
                 if (shown.size() == all.size()) {
                     // the last line whole: as high as it is with room to spare
