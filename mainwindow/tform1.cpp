@@ -170,6 +170,7 @@ void Tform1::bindViews()
     panels.bggrupos = buttonView(QStringLiteral("bggrupos"));
     panels.bpexplorer = buttonView(QStringLiteral("bpexplorer"));
     panels.nzoom = positionView(QStringLiteral("nzoom"));
+    panels.panelRoom = form().scale()(150);
 }
 
 void Tform1::wireHandlers()

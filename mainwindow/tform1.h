@@ -357,7 +357,8 @@ public:
     // A grid row dragged onto deck A / deck B (drag1DragDrop / drag2DragDrop).
     void drag1DragDrop(QObject* Source);
     void drag2DragDrop(QObject* Source);
-    // Files dropped on the window at a point of it (WMDropFiles).
+    // Files dropped on the window at a point of it (WMDropFiles), in the window's pixels; the
+    // decks' zones are taken at the form's designed size.
     void WMDropFiles(const QStringList& files, QPoint at);
     void altademosongs();
     // The deck (1, 2) whose controls lie under a point of the window, 0 for none.

@@ -109,7 +109,7 @@ void Tform1::wireEffects()
     selectors.biautomix = controlView(QStringLiteral("biautomix"));
     selectors.bisampler = controlView(QStringLiteral("bisampler"));
     selectors.pancentral = controlView(QStringLiteral("pancentral"));
-    // a moved section is shown exactly while the window holds it whole (a parked one lies in
+    // a moved section is shown exactly while the window holds any of it (a parked one lies in
     // the side strip, outside a 1024-pixel window)
     selectors.raise = [this](ControlView* v) {
         for (const char* n : {"effects", "pautomix", "sampler"})

@@ -9,6 +9,7 @@
 #include "controllers/controllerset.h"
 #include "library/panels/songpanel.h"
 #include "mainwindow/explorerpanelview.h"
+#include "mainwindow/form/formbuilder.h"
 #include "mainwindow/logic/automixswitch.h"
 #include "mainwindow/songpanelviews.h"
 #include "mainwindow/tform1.h"
@@ -66,7 +67,12 @@ SongGrid* Tform1::gridOf(QObject* source) const
 void Tform1::drag1DragDrop(QObject* Source) { loader.dragDrop(1, gridOf(Source)); }
 void Tform1::drag2DragDrop(QObject* Source) { loader.dragDrop(2, gridOf(Source)); }
 
-void Tform1::WMDropFiles(const QStringList& files, QPoint at) { loader.dropFiles(files, at); }
+void Tform1::WMDropFiles(const QStringList& files, QPoint at)
+{
+    // the decks' drop zones are the designed form's: the point goes back through the form's scale
+    const DpiRescale& s = form().scale();
+    loader.dropFiles(files, QPoint(s.designed(at.x()), s.designed(at.y())));
+}
 
 void Tform1::altademosongs() { loader.altademosongs(myApplicationdir); }
 

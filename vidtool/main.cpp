@@ -16,8 +16,9 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // the window names the program in its own title; no display name, which Qt would append to
+    // every window's title (the warning box is titled "WARNING" alone)
     QApplication::setApplicationName(QStringLiteral("ostrelvid"));
-    QApplication::setApplicationDisplayName(QStringLiteral("OSTREL Clipwell"));
     const QString profile = GetUserProfile();
 
     SingleInstance instance(QStringLiteral("ostrelvid"), profile);

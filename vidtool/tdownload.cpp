@@ -1,14 +1,18 @@
 #include "vidtool/tdownload.h"
 
+#include <algorithm>
+
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QUrl>
 
@@ -29,6 +33,12 @@ const QString kTitle = QStringLiteral("TITLE");
 const QString kDownload = QStringLiteral("DOWNLOAD");
 const QString kUpdate = QStringLiteral("UPDATE");
 const QString kStatus = QStringLiteral("STATUS:");
+// the status line's place, and the free room it may take for a longer text: right of the quality
+// list, below the download folder, above the progress row
+const QRect kStatusLine(131, 263, 593, 19);
+const QRect kStatusRoom(320, 208, 627, 75);
+// what a window manager's frame takes beside a title: its icon and its three buttons, with room
+constexpr int kTitleRoom = 200;
 
 // Tahoma and Verdana of the original layout: DejaVu Sans is their stand-in here.
 QFont face(int pixels, bool bold)
@@ -123,7 +133,7 @@ tdownload::tdownload(const QString& profileFolder, const VideoEngine& engine, co
         writeCfg(folder);
     }
     reinicia();
-    mstat->setText(fengine.found() ? QStringLiteral("STATUS : ") : idleStatus());
+    status(fengine.found() ? QStringLiteral("STATUS : ") : idleStatus());
     setRunButtons(false);
 }
 
@@ -179,7 +189,7 @@ void tdownload::buildControls()
     ComboBox3->setCurrentIndex(0);
 
     mstat = new QLabel(QStringLiteral("STATUS : "), c);
-    mstat->setGeometry(131, 263, 593, 19);
+    mstat->setGeometry(kStatusLine);
     mstat->setAlignment(Qt::AlignCenter);
     mstat->setFont(face(15, true));
     setKitColours(mstat, QColor(), colorFromRef(0xD3D3D3));
@@ -240,6 +250,24 @@ QString tdownload::idleStatus() const
     return QStringLiteral("STATUS : No video engine: install yt-dlp, or put yt-dlp in ") + profile;
 }
 
+void tdownload::status(const QString& text)
+{
+    mstat->setText(text);
+    mstat->setToolTip(QString());
+    const bool oneLine = mstat->fontMetrics().horizontalAdvance(text) <= kStatusLine.width();
+    mstat->setWordWrap(!oneLine);
+    if (oneLine) {
+        mstat->setGeometry(kStatusLine);
+        return;
+    }
+    // wrapped over the room, its last line where the one line stands
+    const int need = mstat->heightForWidth(kStatusRoom.width());
+    const int h = std::min(need, kStatusRoom.height());
+    mstat->setGeometry(kStatusRoom.x(), kStatusRoom.bottom() + 1 - h, kStatusRoom.width(), h);
+    // what the room cannot hold is read in the tool tip
+    if (need > kStatusRoom.height()) mstat->setToolTip(text);
+}
+
 bool tdownload::running() const { return frunner->running(); }
 
 void tdownload::setRunButtons(bool isRunning)
@@ -259,6 +287,10 @@ void tdownload::showMessage(const QString& title, const QString& text, bool erro
     if (message) message->deleteLater();
     message = new QMessageBox(error ? QMessageBox::Critical : QMessageBox::Warning, title, text, QMessageBox::Ok, this);
     message->setAttribute(Qt::WA_DeleteOnClose);
+    // wide enough for the window manager to show its title whole beside the frame's buttons
+    if (auto* grid = qobject_cast<QGridLayout*>(message->layout()))
+        grid->addItem(new QSpacerItem(message->fontMetrics().horizontalAdvance(title) + kTitleRoom, 0),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     message->open();
 }
 
@@ -274,9 +306,8 @@ void tdownload::reinicia()
     bffd3->setEnabled(false);
     bffd2->setEnabled(false);
     txtVideoTitle->clear();
-    mstat->setText(idleStatus());
+    status(idleStatus());
     mprogress->SetPosition(0);
-    mstat->setToolTip(QString());
     Image2->hide();
 }
 
@@ -285,7 +316,7 @@ void tdownload::pasteClick()
     txtLink->setText(QGuiApplication::clipboard()->text());
     bffd3->setEnabled(false);
     txtVideoTitle->clear();
-    mstat->setText(idleStatus());
+    status(idleStatus());
 }
 
 void tdownload::QuorSwitch11Click()
@@ -379,7 +410,7 @@ void tdownload::bffd1Click()
     fcancel = false;
     bffd3->setEnabled(false);
     txtVideoTitle->clear();
-    mstat->setText(kStatus);
+    status(kStatus);
     Image2->hide();
     QFile::remove(profile + QStringLiteral("imagen.jpg"));
     getdownload(titleArgs(url), kTitle);
@@ -403,7 +434,7 @@ void tdownload::QuorSwitch12Click()
     fcancel = false;
     if (!fengine.inProfile) {
         // the system's copy answers -U with an error: its updates come with its package
-        mstat->setText(QStringLiteral("STATUS : The video engine is the system's: updates come with its packages"));
+        status(QStringLiteral("STATUS : The video engine is the system's: updates come with its packages"));
         return;
     }
     getdownload(updateArgs(), kUpdate);
@@ -453,16 +484,16 @@ void tdownload::mycallback(const QString& info, const QString& consola, bool err
         }
     } else if (info == kUpdate) {
         Memo1->appendPlainText(text);
-        const QString status = ytdl::UpdateStatus(text);
-        if (!status.isEmpty()) mstat->setText(status);
+        const QString update = ytdl::UpdateStatus(text);
+        if (!update.isEmpty()) status(update);
     } else if (info == kDownload) {
         const int n = ytdl::DownloadPercent(text);
         if (n >= 0) {
             mprogress->SetPosition(n);
-            mstat->setText(QStringLiteral("STATUS : ") + QString::number(n) +
-                           QStringLiteral("% Downloading Temporary Video File..."));
+            status(QStringLiteral("STATUS : ") + QString::number(n) +
+                   QStringLiteral("% Downloading Temporary Video File..."));
         }
-        if (ytdl::IsConversion(text)) mstat->setText(QStringLiteral("STATUS : Saving audio.... Wait a moment ..."));
+        if (ytdl::IsConversion(text)) status(QStringLiteral("STATUS : Saving audio.... Wait a moment ..."));
     }
 }
 
@@ -490,15 +521,14 @@ void tdownload::runEnded(int exitCode, bool crashed, bool cancelled)
         txtLink->clear();
         bffd3->setEnabled(false);
         txtVideoTitle->clear();
-        mstat->setText(idleStatus());
+        status(idleStatus());
         bffd2->setEnabled(false);
         reinicia();
         if (failed && !cancelled) {
             const QString why = errorLine.isEmpty()
                                     ? QStringLiteral("ERROR: the video engine ended with code ") + QString::number(exitCode)
                                     : errorLine;
-            mstat->setText(mstat->fontMetrics().elidedText(QStringLiteral("STATUS : ") + why, Qt::ElideRight,
-                                                           mstat->width()));
+            status(QStringLiteral("STATUS : ") + why);
             mstat->setToolTip(why);
         }
     } else if (info == kUpdate) {

@@ -113,6 +113,9 @@ private:
     void buildControls();
     void setRunButtons(bool isRunning);
     QString idleStatus() const;
+    // The status text: one centred line in its place while it fits there, else wrapped over the
+    // free room right of the quality list, its last line where the one line stands.
+    void status(const QString& text);
     // The URL box's address as the engine gets it; empty, after a warning, when it is refused.
     QString checkedUrl();
     void runEnded(int exitCode, bool crashed, bool cancelled);

@@ -457,10 +457,13 @@ void FormBuilder::applyWidth(int width, int height, bool wide)
 void FormBuilder::fitSideStrip()
 {
     if (!FWindow) return;
+    // a wide window short of the strip's full width shows its sections cut at the window's
+    // edge rather than a blank band beside the decks
     const QRect window(0, 0, FWidth, FHeight);
     for (const FormData::Control& c : FData->controls()) {
         if (!c.strip) continue;
-        if (QWidget* w = control(c.name)) w->setVisible(window.contains(QRect(w->mapTo(FWindow, QPoint(0, 0)), w->size())));
+        if (QWidget* w = control(c.name))
+            w->setVisible(window.intersects(QRect(w->mapTo(FWindow, QPoint(0, 0)), w->size())));
     }
 }
 
@@ -484,7 +487,12 @@ bool FormBuilder::covered(QWidget* w) const
 {
     QWidget* parent = w ? w->parentWidget() : nullptr;
     if (!parent) return false;
+    // what the window's edge cuts away is not in sight either
     QRegion rest(w->geometry());
+    if (FWindow) {
+        const QPoint origin = parent == FWindow ? QPoint(0, 0) : parent->mapFrom(FWindow.data(), QPoint(0, 0));
+        rest &= QRect(origin, QSize(FWidth, FHeight));
+    }
     const QObjectList& siblings = parent->children();
     const int at = int(siblings.indexOf(w));
     for (int i = at + 1; i < siblings.size(); ++i) {  // later children are stacked in front

@@ -88,7 +88,8 @@ public:
     // sections (effects, automix, samplers) when the wide window reaches the wide mode's
     // `StripFrom` width; only then do the centre selectors take the wide mode's state, else
     // the view's, so that a wide mode on a narrow screen keeps every section reachable. The
-    // strip's panels are shown while the window holds them whole. The surface keeps its
+    // strip's panels are shown while the window holds any of them: a wide window narrower than
+    // the strip's full width shows them cut at its edge, not a blank band. The surface keeps its
     // background's size; the window takes `width` x `height`, and its mask is the
     // background's region united with everything right of and below the background.
     void applyWidth(int width, int height, bool wide);
@@ -97,7 +98,7 @@ public:
     bool wide() const { return FWide; }
     // the side strip holds the centre's sections
     bool strip() const { return FStrip; }
-    // Shows each panel of the side strip (key Strip) exactly while the window holds it whole;
+    // Shows each panel of the side strip (key Strip) exactly while the window holds any of it;
     // call it after moving one.
     void fitSideStrip();
 
@@ -109,7 +110,8 @@ public:
     // The controls of `parent` (by name) that are shown and not covered by a sibling in front
     // of them (the browser area, the button row): what a user sees of that parent.
     QList<QWidget*> shownChildren(const QString& parent) const;
-    // Whether `w` is covered, wholly, by siblings stacked in front of it.
+    // Whether `w` is covered, wholly, by siblings stacked in front of it (the part of it past
+    // the window's edge counts as covered).
     bool covered(QWidget* w) const;
 
 private:

@@ -15,6 +15,6 @@ public:
     // each with its leading blanks removed (a demo song keeps them); without one both are the
     // upper-cased name without leading blanks. Column 6 is the path, empty for a missing file.
     static QStringList row(const QString& path, bool demo = false);
-    // Where a drop at `at` (window coordinates) loads: 1 deck A, 2 deck B, 0 nowhere.
+    // Where a drop at `at` (the designed form's coordinates) loads: 1 deck A, 2 deck B, 0 nowhere.
     static int zone(QPoint at);
 };

@@ -73,7 +73,7 @@ void PanelArrangement::sideClick(int p)
 {
     threads::uiThreadOnly("PanelArrangement::sideClick");
     const int h = todo ? todo->bounds().height() : 0;
-    muestropanel = h / 3 > 150 ? 3 : h / 2 > 150 ? 2 : 1;
+    muestropanel = h / 3 > panelRoom ? 3 : h / 2 > panelRoom ? 2 : 1;
     int others[2], k = 0;
     for (int q : kStack)
         if (q != p) others[k++] = q;

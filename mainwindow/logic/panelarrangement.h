@@ -43,13 +43,17 @@ public:
     bool vpl = false, vgr = false, vex = true;  // Playlists, Groups, Explorer shown
     int lastexplorer = 1;
     int muestropanel = 0;  // how many panels fit, 1..3
+    // the height a panel needs more than: 150 at the form's designed size, scaled with the form
+    // (its panels' contents are), so that as many panels share the area at every resolution
+    int panelRoom = 150;
     SongGrid* lastcontrol = nullptr;
 
     // Lays the panels out from vpl, vgr, vex: each shown panel as wide as the area less 5, the
     // area's height shared; from the top Playlists, Groups, Explorer. With none shown, the one
     // lastexplorer names comes back.
     void alineopanels();
-    // The side buttons, after they toggled their own down state.
+    // The side buttons, after they toggled their own down state. Each shown panel needs more
+    // than panelRoom pixels of the area's height.
     void bpplaylistClick();
     void bggruposClick();
     void bpexplorerClick();

@@ -71,8 +71,8 @@ public:
     // song grid (dragOver).
     bool dragOver(const SongGrid* source) const { return source != nullptr; }
     void dragDrop(int deck, SongGrid* source);
-    // Files dropped on the window at `at` (window coordinates): the first one goes through
-    // sgdrag and, in a deck's zone, loads on that deck.
+    // Files dropped on the window at `at` (the designed form's coordinates): the first one goes
+    // through sgdrag and, in a deck's zone, loads on that deck.
     void dropFiles(const QStringList& files, QPoint at);
     // The files of profile/demosongs/ offered to the CURRENT playlist.
     void altademosongs(const QString& profile);

@@ -1,10 +1,13 @@
 #include "snkins/dialogs/ttquormessage.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QScreen>
 #include <QThread>
 #include <QWindow>
 
@@ -111,6 +114,9 @@ bool Ttquormessage::InputQuery(const QString& caption, const QString& text, QStr
     pdt->tcaptionfcolor = Qt::white;
     pdt->SetShowtitle(true);
     Label1->setText(text);
+    const QSize was = size();
+    fitText();
+    if (isVisible() && size() != was) centre();
     bffd1->show();
     if (buttons == 2) {
         bffd2->show();
@@ -141,6 +147,20 @@ bool Ttquormessage::InputQuery(const QString& caption, const QString& text, QStr
     pdt->SetShowtitle(true);
     hide();
     return answered != 2;
+}
+
+void Ttquormessage::fitText()
+{
+    constexpr int kWidth = 383, kHeight = 163, kLabelTop = 40, kLabelHeight = 66, kButtonsTop = 112;
+    // a text longer than the label's designed height makes the box taller by what it needs more,
+    // up to the screen's height
+    int more = std::max(0, Label1->heightForWidth(kWidth - 20) - kLabelHeight);
+    if (const QScreen* s = screen()) more = std::min(more, std::max(0, s->availableGeometry().height() - kHeight));
+    resize(kWidth, kHeight + more);
+    pdt->setGeometry(1, 1, width() - 2, height() - 2);
+    Label1->setGeometry(10, kLabelTop, width() - 20, kLabelHeight + more);
+    bffd1->move(bffd1->x(), kButtonsTop + more);
+    bffd2->move(bffd2->x(), kButtonsTop + more);
 }
 
 void Ttquormessage::belongTo(QWidget* owner)

@@ -66,6 +66,9 @@ protected:
 private:
     void answer(int value);
     void centre();
+    // The box at its designed 383 x 163 for a text its label holds; a longer text makes the box
+    // taller by what the text needs more (no taller than the screen), the buttons below it.
+    void fitText();
     // the box belongs to `owner` (a modal window), or to the main form when it is null
     void belongTo(QWidget* owner);
 

@@ -17,6 +17,8 @@ int DpiRescale::operator()(int v) const
     return int(std::lround(double(v) * m / d));
 }
 
+int DpiRescale::designed(int v) const { return int(std::lround(double(v) * d / m)); }
+
 DpiRescale dpiRescale()
 {
     int x = 96, y = 96;

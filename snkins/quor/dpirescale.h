@@ -14,6 +14,7 @@ struct DpiRescale {
     int d = 1;
     bool active() const { return m != d; }
     int operator()(int v) const;  // v * m / d, rounded
+    int designed(int v) const;    // v * d / m, rounded: a scaled length at its designed size
 };
 
 // {120, 157} when the screen reports exactly 120 pixels per inch across, else {1, 1}

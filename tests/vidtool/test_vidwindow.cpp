@@ -14,6 +14,7 @@
 
 #include "snkins/quor/tquorswitch1.h"
 #include "snkins/vr/tvrprogressbar.h"
+#include "tests/support/inkedtext.h"
 #include "tests/vidtool/vidtestsupport.h"
 #include "vidtool/tdownload.h"
 #include "vidtool/ytdlrunner.h"
@@ -129,6 +130,46 @@ TEST(VidWindow, WithoutEngineItSaysSoAndItsButtonsStayOff)
     EXPECT_TRUE(w.bffd4->isEnabled());
     w.reinicia();
     EXPECT_TRUE(w.mstat->text().contains("No video engine"));
+}
+
+// The longer status texts: without an engine, the folder the engine belongs in; with the
+// system's copy, where Check for Update says its updates come from. Each shows whole, as many
+// lines as the text painted with room to spare, no line cut at either side, the folder in it,
+// between the quality list and the progress row and clear of both.
+TEST(VidWindow, LongStatusTextsShowWhole)
+{
+    vidtest::app();
+    PrivateRoot root;
+    tdownload none(root.profile, VideoEngine{});
+    Rig system({QStringLiteral("exit 0")}, false);
+    system.w->QuorSwitch12Click();
+    const struct {
+        const char* what;
+        tdownload* w;
+        QString says;
+    } rows[] = {{"no engine", &none, root.profile},
+                {"the system's copy", system.w.get(), "updates come with its packages"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        tdownload& w = *r.w;
+        QLabel& l = *w.mstat;
+        EXPECT_TRUE(l.text().contains(r.says)) << l.text().toStdString();
+        const QImage shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect at(l.mapTo(&w, QPoint()), l.size());
+        ASSERT_TRUE(w.rect().contains(at));
+        for (QWidget* other : {static_cast<QWidget*>(w.ComboBox3), w.Panel2, static_cast<QWidget*>(w.downloadto)})
+            EXPECT_FALSE(at.intersects(QRect(other->mapTo(&w, QPoint()), other->size())))
+                << other->objectName().toStdString();
+        const auto shown = inked::lines(shot, at);
+        const QImage whole = inked::withRoom(l);
+        const auto all = inked::lines(whole, whole.rect());
+        ASSERT_FALSE(all.empty());
+        EXPECT_EQ(shown.size(), all.size()) << "lines painted of the text's lines";
+        const auto [first, last] = inked::columns(shot, at);
+        EXPECT_GT(first, at.left()) << "cut at the left";
+        EXPECT_LT(last, at.right()) << "cut at the right";
+        EXPECT_EQ(last - first, inked::columns(whole, whole.rect()).second - inked::columns(whole, whole.rect()).first);
+    }
 }
 
 TEST(VidWindow, EngineFoundInProfileFirstThenOnPath)

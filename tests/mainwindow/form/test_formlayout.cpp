@@ -268,8 +268,9 @@ TEST(FormViews, ControlsStartInTheirStartStates)
 // The side strip right of the 1024-pixel design: in a wide window of 1280 the effects, sampler
 // and automix sections stand there whole, beside the decks ("Extended") or the automix section
 // beside the compact deck strip, with the centre selectors as the wide mode sets them; a wide
-// mode whose window has no room for the strip (a screen 1024 or 1152 wide) keeps the selectors
-// as the view sets them, and no section shows cut at the window's edge.
+// mode whose window has no room for the whole strip (a screen 1152 wide) shows the sections cut
+// at the window's edge rather than a blank band, and keeps the selectors as the view sets them;
+// a window of 1024 shows none.
 TEST(FormViews, TheSideStripHoldsTheSectionsOnlyWhereTheWindowHasRoom)
 {
     app();
@@ -277,16 +278,18 @@ TEST(FormViews, TheSideStripHoldsTheSectionsOnlyWhereTheWindowHasRoom)
         const char* view;
         int width;
         bool wide;
-        QStringList shown;       // sections the window shows whole, in the strip
+        QStringList shown;  // sections the window shows in the strip
+        bool cut;           // ... cut at the window's edge
         bool selectorsEnabled;
     } rows[] = {
-        {"Extended", 1280, true, {"effects", "sampler", "pautomix"}, false},
-        {"Extended", 1024, false, {}, true},
-        {"Extended", 1024, true, {}, true},
-        {"Extended", 1152, true, {}, true},
-        {"Essential", 1280, true, {"pautomix"}, false},
-        {"Minimal", 1280, true, {"pautomix"}, false},
-        {"Essential", 1024, true, {}, false},
+        {"Extended", 1280, true, {"effects", "sampler", "pautomix"}, false, false},
+        {"Extended", 1024, false, {}, false, true},
+        {"Extended", 1024, true, {}, false, true},
+        {"Extended", 1152, true, {"effects", "sampler", "pautomix"}, true, true},
+        {"Essential", 1280, true, {"pautomix"}, false, false},
+        {"Minimal", 1280, true, {"pautomix"}, false, false},
+        {"Essential", 1152, true, {"pautomix"}, true, false},
+        {"Essential", 1024, true, {}, false, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.view) + " " + std::to_string(r.width) + (r.wide ? " wide" : ""));
@@ -302,7 +305,12 @@ TEST(FormViews, TheSideStripHoldsTheSectionsOnlyWhereTheWindowHasRoom)
             EXPECT_EQ(seen, r.shown.contains(QLatin1String(s))) << s;
             if (!seen) continue;
             EXPECT_GE(w->x(), 1024) << s;
-            EXPECT_LE(w->geometry().right(), r.width - 1) << s;
+            EXPECT_LT(w->x(), r.width) << s;
+            if (r.cut) {
+                EXPECT_GE(w->geometry().right(), r.width) << s << " not cut";
+            } else {
+                EXPECT_LE(w->geometry().right(), r.width - 1) << s;
+            }
             EXPECT_LT(w->geometry().bottom(), todo->y()) << s << " reaches under the browser";
             placed << w->geometry();
         }

@@ -4,7 +4,9 @@
 // and REC writing a WAV of what the output played.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <QComboBox>
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -31,6 +34,7 @@
 #include "mainwindow/form/formbuilder.h"
 #include "mainwindow/logic/automixswitch.h"
 #include "mainwindow/logic/buttonview.h"
+#include "mainwindow/logic/positionview.h"
 #include "mainwindow/logic/recordingcontrols.h"
 #include "mainwindow/logic/updatecheck.h"
 #include "snkins/quor/korvantastyle.h"
@@ -44,6 +48,7 @@
 #include "tests/mainwindow/support/jackwindowrig.h"
 #include "tests/mainwindow/support/paintedpixels.h"
 #include "tests/mainwindow/support/windowrig.h"
+#include "tests/mainwindow/support/xresolution.h"
 #include "tests/support/cannedhttp.h"
 #include "tests/support/threadnames.h"
 #include "tests/support/toolprocess.h"
@@ -333,17 +338,40 @@ void dragSideways(Tform1& w, QWidget* d, int dx)
     QTest::mouseRelease(w.windowHandle(), Qt::LeftButton, Qt::NoModifier, c + QPoint(dx, 0));
 }
 
-// The columns of `area` of `img` that hold a pixel other than the area's most common colour
-// (its background): the first and the last; (-1, -1) when none.
-std::pair<int, int> inkColumns(const QImage& img, const QRect& area)
+// The window in the normal width or the wide mode, as the maximise button switches it.
+void setWide(Tform1& w, bool wide)
+{
+    w.modemax = wide;
+    w.maximizo();
+}
+
+// Deck view `view` (0 "Extended", 1 "Essential", 2 "Minimal") chosen in the view combo, and
+// 700 ms for it to show.
+void showView(Tform1& w, int view)
+{
+    w.get<QComboBox>(QStringLiteral("ComboBoxEx1"))->setCurrentIndex(view);
+    w.ComboBoxEx1Click();
+    waitUntil([] { return false; }, 700);
+}
+
+// The most common colour of `area` of `img`: its ground.
+QRgb groundOf(const QImage& img, const QRect& area)
 {
     std::map<QRgb, int> count;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) ++count[img.pixel(x, y)];
-    QRgb bg = 0;
+    QRgb ground = 0;
     int most = -1;
     for (const auto& [c, n] : count)
-        if (n > most) most = n, bg = c;
+        if (n > most) most = n, ground = c;
+    return ground;
+}
+
+// The columns of `area` of `img` that hold a pixel other than the area's most common colour
+// (its background): the first and the last; (-1, -1) when none.
+std::pair<int, int> inkColumns(const QImage& img, const QRect& area)
+{
+    const QRgb bg = groundOf(img, area);
     int first = -1, last = -1;
     for (int x = area.left(); x <= area.right(); ++x)
         for (int y = area.top(); y <= area.bottom(); ++y)
@@ -353,6 +381,39 @@ std::pair<int, int> inkColumns(const QImage& img, const QRect& area)
                 break;
             }
     return {first, last};
+}
+
+// The ink of `area` of `img`: the box of the pixels that differ from the area's most common
+// colour (its ground) by more than 40 in a channel; empty when none does.
+QRect inkBox(const QImage& img, const QRect& area)
+{
+    const QRgb ground = groundOf(img, area);
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            if (std::max({std::abs(qRed(c) - qRed(ground)), std::abs(qGreen(c) - qGreen(ground)),
+                          std::abs(qBlue(c) - qBlue(ground))}) > 40)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+// `text` in `font` and `colour` on `ground`, painted with room to spare at the screen's pixel
+// ratio `dpr`: the size of its ink in screen pixels.
+QSize wholeInk(const QFont& font, const QString& text, QColor colour, QColor ground, qreal dpr)
+{
+    const QFontMetrics fm(font);
+    QImage img(QSize(fm.horizontalAdvance(text) + 20, fm.height() + 10) * dpr, QImage::Format_RGB32);
+    img.setDevicePixelRatio(dpr);
+    img.fill(ground);
+    QPainter p(&img);
+    p.setFont(font);
+    p.setPen(colour);
+    p.drawText(QPoint(10, 5 + fm.ascent()), text);
+    p.end();
+    img.setDevicePixelRatio(1);
+    return inkBox(img, img.rect()).size();
 }
 
 }  // namespace
@@ -420,12 +481,9 @@ TEST(DeckViewScreens, EveryViewWhileBothDecksPlay)
     QString lastTime[2];
     QImage lastWave[2];
     for (bool wide : {false, true}) {
-        w.modemax = wide;
-        w.maximizo();
+        setWide(w, wide);
         for (int i : {0, 1, 2}) {
-            combo->setCurrentIndex(i);
-            w.ComboBoxEx1Click();
-            waitUntil([] { return false; }, 700);
+            showView(w, i);
             const QImage shot = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
             const QString file = shots() + QStringLiteral("/playing-%1-%2%3-%4.png")
                                                .arg(combo->currentText().toLower())
@@ -518,6 +576,117 @@ TEST(DeckViewScreens, EveryViewWhileBothDecksPlay)
             EXPECT_FALSE(uniformBlock(png, deckSurface, block, &blank))
                 << "a blank block of " << block.width() << " x " << block.height() << " at " << blank.x() << ","
                 << blank.y();
+        }
+    }
+    combo->setCurrentIndex(0);
+    w.ComboBoxEx1Click();
+}
+
+// Both decks playing on a screen of the size and resolution the test runs at (wm.sh sets the
+// size, OSTREL_TEST_XFT_DPI the X server's resolution): every view in the normal width and the
+// wide mode, photographed from the screen into screenshots/screens-<view>-<width mode>-<screen>-
+// <dpi>dpi.png. On the screen no pixel of the key colour (red and blue 0xC0 or more, green 0x40
+// or less); above the browser no one-colour rectangle of 40 x 200 screen pixels or more; every
+// label's text painted whole inside it (as wide and high as the same text painted with room to
+// spare, or its ellipsis for a label that cuts a long text) and each deck's pitch apart from its
+// range.
+TEST(DeckScreens, EveryWidthAndResolutionWhileBothDecksPlay)
+{
+    const int dpi = testResolution();
+    connectAtResolution(dpi);
+    if (HasFatalFailure()) return;
+    ApplyKorvantaStyle(windowApp("xcb"));
+    JackWindowRig rig;
+    ASSERT_TRUE(rig.start(0)) << "the JACK server did not start";
+    Tform1& w = rig.form();
+    ASSERT_FALSE(w.showpanel) << "the output did not start";
+    ASSERT_TRUE(rig.exposed());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal dpr = screen->devicePixelRatio();
+    const QSize pixels = screen->grabWindow(0).size();
+    const QString tag = QStringLiteral("%1x%2-%3dpi").arg(pixels.width()).arg(pixels.height()).arg(dpi);
+    TquorGrid* sg = w.ep->sg();
+    sg->setRowCount(3);
+    carga* decks[] = {w.adj->carga1, w.adj->carga2};
+    for (int deck : {1, 2}) {
+        const QString path = rig.filePath(QStringLiteral("beats%1.wav").arg(deck));
+        ASSERT_TRUE(beatTrack(path, deck == 1 ? 120 : 126, deck == 1 ? 55 : 80)) << "ffmpeg";
+        sg->setCells(6, deck, path);
+        sg->setCells(3, deck, deck == 1 ? QStringLiteral("Deck A Artist") : QStringLiteral("Deck B Artist"));
+        sg->setCells(4, deck, QStringLiteral("Beats To Mix"));
+        sg->setRow(deck);
+        w.gruposEnter();
+        press(w, deck == 1 ? SurfaceButton::btnload1 : SurfaceButton::btnload2);
+        ASSERT_TRUE(waitUntil([&] { return decks[deck - 1]->loaded && !w.loader.loading(deck); }, 20000))
+            << "deck " << deck;
+    }
+    w.btnplay1MouseDown(&w, Qt::LeftButton, Qt::NoModifier, 1, 1);
+    w.btnplay2MouseDown(&w, Qt::LeftButton, Qt::NoModifier, 1, 1);
+    constexpr int64_t kSecond = 44100 * 4;
+    ASSERT_TRUE(
+        waitUntil([&] { return decks[0]->Getposition() > kSecond && decks[1]->Getposition() > kSecond; }, 20000))
+        << "the decks do not play";
+    // a pitch away from zero, as a DJ sets it: the pitch text at its widest
+    w.deckA.trackfrequency->setPosition(20);
+    w.deckB.trackfrequency->setPosition(110);
+
+    const QString folder = QStringLiteral(OSTREL_TEST_BIN_DIR "/../../../screenshots");
+    QDir().mkpath(folder);
+    auto* combo = w.get<QComboBox>(QStringLiteral("ComboBoxEx1"));
+    for (bool wide : {false, true}) {
+        setWide(w, wide);
+        for (int view : {0, 1, 2}) {
+            showView(w, view);
+            const QString name =
+                QStringLiteral("screens-%1-%2-%3.png")
+                    .arg(combo->currentText().toLower(), wide ? QStringLiteral("wide") : QStringLiteral("normal"), tag);
+            SCOPED_TRACE(name.toStdString() + ", window " + std::to_string(w.width()) + " wide");
+            const QImage all = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect window(w.frameGeometry().topLeft() * dpr, w.frameGeometry().size() * dpr);
+            const QImage shot = all.copy(window);
+            ASSERT_TRUE(shot.save(folder + u'/' + name));
+            // the key colour nowhere on the screen
+            int keyed = 0;
+            QPoint firstKeyed;
+            for (int y = 0; y < all.height(); ++y)
+                for (int x = 0; x < all.width(); ++x) {
+                    const QRgb c = all.pixel(x, y);
+                    if (qRed(c) >= 0xC0 && qBlue(c) >= 0xC0 && qGreen(c) <= 0x40 && !keyed++) firstKeyed = QPoint(x, y);
+                }
+            EXPECT_EQ(keyed, 0) << "pixels of the key colour, the first at " << firstKeyed.x() << "," << firstKeyed.y();
+            // no blank band above the browser
+            QPoint blank;
+            const int browserTop = qRound(w.get<QWidget>(QStringLiteral("todo"))->mapTo(&w, QPoint()).y() * dpr);
+            EXPECT_FALSE(uniformBlock(shot, QRect(0, 0, shot.width(), browserTop), QSize(40, 200), &blank))
+                << "a one-colour block of 40 x 200 at " << blank.x() << "," << blank.y();
+            // every label of the form: its text painted whole inside it
+            for (QLabel* l : w.findChildren<QLabel*>()) {
+                const FormData::Control* c = w.form().data().control(l->objectName());
+                if (!c || !l->isVisible() || l->text().isEmpty() || !l->pixmap().isNull()) continue;
+                const QString text =
+                    c->elide ? l->fontMetrics().elidedText(l->text(), Qt::ElideRight, l->contentsRect().width())
+                             : l->text();
+                SCOPED_TRACE(l->objectName().toStdString() + " \"" + text.toStdString() + "\"");
+                // what the label paints (on a dark ground: its background is see-through)
+                const QImage face = l->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const QRect ink = inkBox(face, face.rect());
+                const QSize whole = wholeInk(l->font(), text, l->palette().color(QPalette::WindowText), Qt::black, dpr);
+                EXPECT_NEAR(ink.width(), whole.width(), 2) << "the text is cut";
+                EXPECT_NEAR(ink.height(), whole.height(), 2) << "the text is cut";
+            }
+            // each deck's pitch value, a gap, its range
+            for (int deck : {1, 2}) {
+                auto* value = w.get<QLabel>(QStringLiteral("lpit%1").arg(deck));
+                auto* range = w.get<QLabel>(QStringLiteral("lpitp%1").arg(deck));
+                if (!value || !range || !value->isVisible() || !range->isVisible()) continue;
+                const auto face = [&](QLabel* l) { return QRect(l->mapTo(&w, QPoint()) * dpr, l->size() * dpr); };
+                const QRect a = inkBox(shot, face(value)), b = inkBox(shot, face(range));
+                ASSERT_FALSE(a.isEmpty() || b.isEmpty()) << "deck " << deck;
+                // as far apart as a blank of the value's font, one pixel at least
+                const int blank = std::max(1, int(QFontMetrics(value->font()).horizontalAdvance(u' ') * dpr));
+                EXPECT_GE(b.left() - a.right() - 1, blank) << "deck " << deck << ": \"" << value->text().toStdString()
+                                                           << "\" runs into \"" << range->text().toStdString() << "\"";
+            }
         }
     }
     combo->setCurrentIndex(0);

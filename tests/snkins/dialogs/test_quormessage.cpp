@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QWindow>
@@ -16,6 +17,7 @@
 #include "snkins/quor/tquorswitch1.h"
 #include "tests/snkins/quor/kitapp.h"
 #include "tests/support/fakemainservices.h"
+#include "tests/support/inkedtext.h"
 
 namespace {
 
@@ -274,4 +276,79 @@ TEST_F(QuorMessage, ADialogOpenedWhileTheBoxWaitsTakesItAndTheNewerBoxIsAnswered
     EXPECT_TRUE(box.MessageDlg(QStringLiteral("Warning "), QStringLiteral("Can't start sound device x !  "), 0, 0, 1));
     log.push_back("box answered");
     EXPECT_EQ(log, (std::vector<std::string>{"box still waits", "question: Yes", "box answered"}));
+}
+
+// The texts the program sends: the short ones keep the box's designed 383 x 163; a longer one
+// (an output lost or not started, with its device's name) makes the box taller by what its text
+// needs, no wider, and every line it paints stands whole inside the box, above its buttons: as
+// many lines as the text has when painted with room to spare.
+TEST_F(QuorMessage, EveryLineOfTheTextStandsInsideTheBoxAboveItsButtons)
+{
+    const QString device = QStringLiteral("HDA Intel PCH: ALC892 Analog (hw:0,0)");
+    const struct {
+        const char* what;
+        QString text;
+        bool designed;  // the box keeps its designed size
+    } rows[] = {
+        {"no ASIO output", QStringLiteral("Can't start Asio Output !  "), true},
+        {"a file that cannot be decoded", QStringLiteral("Audio format not sopported !  "), true},
+        {"an output lost",
+         QStringLiteral("The sound output %1 was lost: the decks are paused. When it is back, press "
+                        "\"Refresh Audio Device List\" in the configuration, or choose another output.")
+             .arg(device),
+         false},
+        {"two outputs that do not start",
+         QStringLiteral("Can't start sound device %1 for the output \"Master\" !  \n"
+                        "Can't start sound device USB Audio CODEC: Audio (hw:1,0) for the output \"Headphones\" !  \n"
+                        "The playing decks are paused.")
+             .arg(device),
+         false},
+    };
+    Ttquormessage box;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        bool checked = false;
+        const auto connection = QObject::connect(&box, &Ttquormessage::shownWaiting, &box, [&] {
+            QTimer::singleShot(0, &box, [&] {
+                checked = true;
+                if (r.designed) {
+                    EXPECT_EQ(box.size(), QSize(383, 163));
+                }
+                EXPECT_EQ(box.width(), 383);
+                EXPECT_GE(box.height(), 163);
+                EXPECT_EQ(box.Label1->text(), r.text);
+                const QImage shot = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const int buttons = box.bffd1->y();
+                EXPECT_GE(buttons, box.Label1->geometry().bottom());
+                EXPECT_LE(box.bffd1->geometry().bottom(), box.height() - 10) << "the buttons inside the box";
+                // the text's lines between the title strip and the buttons
+                const QRect area(1, box.Label1->y(), box.width() - 2, buttons - box.Label1->y());
+                const auto shown = inked::lines(shot, area);
+                ASSERT_FALSE(shown.empty()) << "no text painted";
+                EXPECT_LT(shown.back().second, buttons - 1) << "the last line reaches the buttons";
+                // the same text painted in a label as wide, with room to spare
+                const QImage whole = inked::withRoom(*box.Label1);
+                const auto all = inked::lines(whole, whole.rect());
+                EXPECT_EQ(shown.size(), all.size()) << "lines painted of the text's lines";
+                if (shown.size() == all.size()) {
+                    // the last line whole: as high as it is with room to spare
+                    EXPECT_EQ(shown.back().second - shown.back().first, all.back().second - all.back().first);
+                }
+                pressSwitch(box.bffd1);
+            });
+        });
+        EXPECT_TRUE(box.MessageDlg(QStringLiteral("Warning "), r.text, 0, 0, 1));
+        QObject::disconnect(connection);
+        EXPECT_TRUE(checked);
+    }
+    // back to a short text: the designed size again
+    bool designed = false;
+    QObject::connect(&box, &Ttquormessage::shownWaiting, &box, [&] {
+        QTimer::singleShot(0, &box, [&] {
+            designed = box.size() == QSize(383, 163) && box.bffd1->y() == 112;
+            pressSwitch(box.bffd1);
+        });
+    });
+    box.MessageDlg(QStringLiteral("Warning "), QStringLiteral("Can't start Asio Output !  "), 0, 0, 1);
+    EXPECT_TRUE(designed);
 }
