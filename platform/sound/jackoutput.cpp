@@ -1,5 +1,6 @@
 #include "platform/sound/jackoutput.h"
 #include "platform/sound/clocks.h"
+#include "platform/sound/rendercycle.h"
 #include "platform/sys/jacksection.h"
 #include "platform/sys/threadrules.h"
 
@@ -257,8 +258,10 @@ int JackOutput::process(unsigned frames, void* self)
     const bool running = d->running_.load(std::memory_order_acquire);
     const size_t chans = d->ports_.size();
     const bool play = running && frames * chans <= d->mix_.size();
-    if (play) d->render(d->mix_.data(), int(frames));
-    else d->idle(int(frames));
+    // our clients share the server's frame time: a period has one stamp in all of them
+    const std::uint64_t stamp = cycleEnd != 0 ? RenderCycle::make(RenderCycle::kJackClock, frameTime) : 0;
+    if (play) d->render(d->mix_.data(), int(frames), stamp);
+    else d->idle(int(frames), stamp);
     for (size_t c = 0; c < chans; ++c) {
         auto out = static_cast<float*>(jack_port_get_buffer(d->ports_[c], frames));
         if (!play) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/sound/realtime.h"
+#include "platform/sound/rendercycle.h"
 
 namespace sound {
 
@@ -289,7 +290,11 @@ int Mixer::produce(float* out, int n)
         compact();
     if (!any && !(flags & NonStop))
         return 0;
-    if (!sounded && held_ < rate / 5) {
+    // with nothing sounding it gives silence after a fifth of a second, or after four of the
+    // periods it runs in where those are longer: a source's cushion may take three to fill
+    const RenderCycle& cycle = renderCycle;
+    const int periods = cycle.rate > 0 ? int(std::int64_t(cycle.frames) * rate / cycle.rate) : 0;
+    if (!sounded && held_ < std::max(rate / 5, 4 * periods)) {
         held_ += n;
         return 0;
     }
