@@ -162,7 +162,8 @@ int PushStream::produce(float* out, int n)
     // read): whatever moment of the period the producer pushed in and however many reads the
     // reader makes, every bus it reads lags its producer by the same frames.
     if (!c.stamp || c.stamp != readStamp_.load(std::memory_order_relaxed)) {
-        const Cushion cu = cushionFor(c);
+        Cushion cu = cushionFor(c);
+        if (c.stamp && keptStamp_ == c.stamp) cu.level = std::max(cu.level, kept_);
         const std::uint64_t clock = RenderCycle::clockOf(c.stamp);
         if (primed_.load(std::memory_order_relaxed) && c.stamp && clock == levelClock_ && cu.level != level_) {
             // the period changed: the lag moves by the cushion's change, for every bus alike

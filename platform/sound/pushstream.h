@@ -56,6 +56,15 @@ public:
     int queued() const;
     int fill();  // before its next push the producer tops the ring up with silence to the cushion
     int cushion() const { return cushion_.load(std::memory_order_relaxed); }  // the reader's last
+    // The reader's side: the cushion this stream needs in the period `c`, and the one it keeps
+    // there, which a mixer reading several makes the largest any of them needs, so that all
+    // lag their producers alike (one of them fed from another device's clock needs more).
+    int need(const RenderCycle& c) const { return cushionFor(c).level; }
+    void keep(std::uint64_t stamp, int level)
+    {
+        keptStamp_ = stamp;
+        kept_ = level;
+    }
 
     const int channels;
     const int capacity;
@@ -88,6 +97,8 @@ private:
     int level_ = 0;                    // the cushion it keeps
     std::uint64_t levelClock_ = 0;     // the clock whose period set it (0: none)
     int pad_ = 0;                      // silence it gives before the ring's frames: a grown cushion
+    std::uint64_t keptStamp_ = 0;      // the period its mixer set the cushion for (keep)
+    int kept_ = 0;
     std::atomic<int> cushion_{0};      // level_, for the producer's top-up
     std::atomic<std::uint64_t> readStamp_{0};     // the period of its last read
     std::atomic<std::uint64_t> readAtPeriod_{0};  // read_ at that period's first read

@@ -413,11 +413,16 @@ ChangeRun throughChanges(Bench& s, Renders& r, const QStringList& bs, int attemp
 // changed (by no more than the change), never at a restart of deck B.
 TEST(PeriodChangesOnJack, TheDecksStayTogetherInTheTakeAndTheCueMovesOnlyWithThePeriod)
 {
-    // made first: it outlives the output whose callbacks write into it
-    Renders renders(size_t(kRate) * 150);
+    // made first: they outlive the output whose callbacks they time and write into
+    const auto overruns = std::make_unique<OverrunTrace>();
+    std::unique_ptr<Renders> taps;
     Bench s(kRate, kPeriods[0]);
     ASSERT_TRUE(s.start(40)) << s.why;
     ASSERT_TRUE(s.openEngine(true)) << s.why;
+    // filled once the servers and the gauge run: a page written before a fork faults again at
+    // its next write, in the callback
+    taps = std::make_unique<Renders>(size_t(kRate) * 150);
+    Renders& renders = *taps;
     Rig& rig = *s.rig;
     audiobase& e = *rig.engine;
     ASSERT_TRUE(renders.tapMaster(e.Master));
@@ -443,6 +448,7 @@ TEST(PeriodChangesOnJack, TheDecksStayTogetherInTheTakeAndTheCueMovesOnlyWithThe
         [&] {
             ChangeRun run = throughChanges(s, renders, bs, attempt++);
             if (!run.why.empty()) std::printf("%s\n", run.why.c_str());
+            if (run.cue.own > 0 || run.take.own > 0) overruns->print();
             all.take.add(run.take);
             apart += run.apart;
             cueApart += run.cueApart;

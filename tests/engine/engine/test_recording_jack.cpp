@@ -370,15 +370,18 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     const auto overruns = std::make_unique<OverrunTrace>();
     // what the master mixer renders, its left side, and when each block came: a block late by
     // more than half a period is a period the recorder may have been pulled without the master
-    // (the no-sound clock takes over from a callback silent for a tenth of a second); made
-    // first, as it outlives the output whose callbacks write into it
-    Renders renders(size_t(kRate) * size_t(kTakeSeconds + 20), false);
-    std::vector<float>& rendered = renders.master;
-    const std::vector<std::pair<int64_t, double>>& blocks = renders.blocks;
-    std::atomic<size_t>&renderedFrames = renders.frames, &blockCount = renders.blockCount;
+    // (the no-sound clock takes over from a callback silent for a tenth of a second). Declared
+    // first, as it outlives the output whose callbacks write into it; filled once the servers
+    // and the gauge run: a page written before a fork faults again at its next write
+    std::unique_ptr<Renders> taps;
     Bench s(kRate, kPeriod);
     ASSERT_TRUE(s.start(kTakeSeconds + 10)) << s.why;
     ASSERT_TRUE(s.openEngine(true)) << s.why;
+    taps = std::make_unique<Renders>(size_t(kRate) * size_t(kTakeSeconds + 20), false);
+    Renders& renders = *taps;
+    std::vector<float>& rendered = renders.master;
+    const std::vector<std::pair<int64_t, double>>& blocks = renders.blocks;
+    std::atomic<size_t>&renderedFrames = renders.frames, &blockCount = renders.blockCount;
     Rig& rig = *s.rig;
     JackProbe* probe = s.probe.get();
     audiobase& e = *rig.engine;

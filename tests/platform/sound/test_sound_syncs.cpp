@@ -293,6 +293,29 @@ TEST(PushStream, AStallOfTheProducerLeavesOneGap)
     sound::freeStream(bus);
 }
 
+// Pushes the frames of a clock's times [from, from + n) onto one side (0 left, 1 right) of a
+// push stream, in blocks of at most 1024: each frame holds its time as 1..29999 over and over,
+// never silence.
+void pushTimes(sound::Handle bus, int64_t from, int n, int side)
+{
+    static std::vector<float> in = [] {
+        rtalloc::AllowHere room;
+        return std::vector<float>(2 * 1024);
+    }();
+    for (int done = 0; done < n;) {
+        const int k = std::min(1024, n - done);
+        for (int i = 0; i < k; ++i) {
+            in[2 * size_t(i) + size_t(side)] = float((from + done + i) % 29999 + 1) / 32768.0f;
+            in[2 * size_t(i) + 1 - size_t(side)] = 0;
+        }
+        sound::pushFloat(bus, in.data(), k);
+        done += k;
+    }
+}
+
+// How far behind the clock's time `now` a frame read then is, from the time it holds.
+int timeLag(int64_t now, int held) { return int(((now % 29999 + 1 - held) % 29999 + 29999) % 29999); }
+
 // Two decks' buses read by one mixer in the periods of one clock: 128 frames, then 1024, 64,
 // 4096 and 128 again, each period read and pushed in blocks of at most 1024 frames, the
 // producers pushing before the reader in some periods and after it in others, the second deck
@@ -310,25 +333,11 @@ TEST(PushStream, KeepsItsCushionAtEachPeriodsStartWhateverTheOrderAndThePeriod)
         int period, periods;
     };
     const Stretch stretches[] = {{128, 300}, {1024, 60}, {64, 600}, {4096, 20}, {128, 300}};
-    std::vector<float> in, out;
+    std::vector<float> out;
     {
         rtalloc::AllowHere room;
-        in.resize(2 * 1024);
         out.resize(2 * 4096);
     }
-    // frames of the clock's time t: 1..29999 over and over, never silence
-    const auto mark = [](int64_t t) { return float(t % 29999 + 1) / 32768.0f; };
-    const auto push = [&](sound::Handle bus, int64_t from, int n, int side) {
-        for (int done = 0; done < n;) {
-            const int k = std::min(1024, n - done);
-            for (int i = 0; i < k; ++i) {
-                in[2 * size_t(i) + size_t(side)] = mark(from + done + i);
-                in[2 * size_t(i) + 1 - size_t(side)] = 0;
-            }
-            sound::pushFloat(bus, in.data(), k);
-            done += k;
-        }
-    };
     uint32_t x = 7;
     const auto coin = [&] { return ((x = x * 1664525u + 1013904223u) >> 16) % 2 == 0; };
     int64_t total = 0;
@@ -359,8 +368,8 @@ TEST(PushStream, KeepsItsCushionAtEachPeriodsStartWhateverTheOrderAndThePeriod)
             if (bOn) std::fill(pushedB.begin() + t, pushedB.begin() + t + p, 1);
             const bool readerFirst = coin();
             const auto produce = [&] {
-                push(busA, t, p, 0);
-                if (bOn) push(busB, t, p, 1);
+                pushTimes(busA, t, p, 0);
+                if (bOn) pushTimes(busB, t, p, 1);
             };
             if (!readerFirst) produce();
             for (int done = 0; done < p;) {
@@ -369,7 +378,7 @@ TEST(PushStream, KeepsItsCushionAtEachPeriodsStartWhateverTheOrderAndThePeriod)
                 for (int i = 0; i < b; ++i) {
                     const int a = rampFrame(out[2 * size_t(i)]), bb = rampFrame(out[2 * size_t(i) + 1]);
                     const int64_t now = t + done + i;
-                    const auto lagOf = [&](int v) { return int(((now % 29999 + 1 - v) % 29999 + 29999) % 29999); };
+                    const auto lagOf = [&](int v) { return timeLag(now, v); };
                     if (a == 0) {
                         if (now > 8192) ++gapsA;
                         continue;
@@ -410,6 +419,50 @@ TEST(PushStream, KeepsItsCushionAtEachPeriodsStartWhateverTheOrderAndThePeriod)
                 << "stretch " << k;
         }
     }
+    sound::freeStream(mix);
+    sound::freeStream(busA);
+    sound::freeStream(busB);
+}
+
+// A mixer reading one bus fed in its own periods and another fed in the periods of another
+// device's clock (a deck on a second sound card), each pushing the frames of the clock's times:
+// both keep the cushion the second needs, so the two decks lag alike.
+TEST(PushStream, ABusFedOnAnotherClockSetsTheCushionOfItsMixersOthers)
+{
+    const sound::Handle busA = sound::createPushStream(44100), busB = sound::createPushStream(44100);
+    const sound::Handle mix = nonStop();
+    sound::mixerAdd(mix, busA, sound::NoRampIn);
+    sound::mixerAdd(mix, busB, sound::NoRampIn);
+    constexpr int kPeriod = 256;
+    const std::uint64_t other = sound::RenderCycle::newClock();
+    std::vector<float> out;
+    {
+        rtalloc::AllowHere room;
+        out.resize(2 * kPeriod);
+    }
+    std::map<int, int> lagsA, lagsB;
+    for (int n = 0; n < 400; ++n) {
+        const int64_t t = int64_t(n) * kPeriod;
+        {
+            const sound::RenderCycleScope mine(sound::RenderCycle::make(sound::RenderCycle::kJackClock, n + 1), kPeriod,
+                                               44100);
+            pushTimes(busA, t, kPeriod, 0);
+            sound::renderFloat(mix, out.data(), kPeriod);
+        }
+        {
+            const sound::RenderCycleScope theirs(sound::RenderCycle::make(other, n + 1), kPeriod, 44100);
+            pushTimes(busB, t, kPeriod, 1);
+        }
+        for (int i = 0; i < kPeriod && n > 100; ++i) {
+            const int a = rampFrame(out[2 * size_t(i)]), b = rampFrame(out[2 * size_t(i) + 1]);
+            if (a) ++lagsA[timeLag(t + i, a)];
+            if (b) ++lagsB[timeLag(t + i, b)];
+        }
+    }
+    ASSERT_EQ(lagsA.size(), 1u);
+    ASSERT_EQ(lagsB.size(), 1u);
+    EXPECT_EQ(lagsA.begin()->first, lagsB.begin()->first);
+    EXPECT_GE(lagsA.begin()->first, 2 * kPeriod) << "both periods at least";
     sound::freeStream(mix);
     sound::freeStream(busA);
     sound::freeStream(busB);
