@@ -1,5 +1,7 @@
 #include "snkins/dialogs/ttquormessage.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -14,11 +16,16 @@
 #include "snkins/quor/tquorpanel.h"
 #include "snkins/quor/tquorswitch1.h"
 
+namespace {
+// the box's own size, and where its text and its buttons lie in it
+constexpr int kWidth = 383, kHeight = 163, kTextTop = 40, kTextRoom = 66, kButtonsTop = 112;
+}  // namespace
+
 Ttquormessage::Ttquormessage(QWidget* form)
     : QWidget(form, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), mainForm(form)
 {
     setObjectName(QStringLiteral("tquormessage"));
-    resize(383, 163);
+    resize(kWidth, kHeight);
     setKitColours(this, QColor(24, 24, 24), QColor());
 
     // FormCreate
@@ -45,15 +52,15 @@ Ttquormessage::Ttquormessage(QWidget* form)
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setWordWrap(true);
     setKitColours(Label1, QColor(), Qt::white);
-    Label1->setGeometry(10, 40, width() - 20, 66);
+    Label1->setGeometry(10, kTextTop, width() - 20, kTextRoom);
 
     bffd1 = new TQuorSwitch1(this);
     bffd1->setCaption(QStringLiteral("Accept"));
-    bffd1->setGeometry(10, 112, 98, 25);
+    bffd1->setGeometry(10, kButtonsTop, 98, 25);
     setKitColours(bffd1, QColor(), Qt::white);
     bffd2 = new TQuorSwitch1(this);
     bffd2->setCaption(QStringLiteral("Cancel"));
-    bffd2->setGeometry(width() - 108, 112, 98, 25);
+    bffd2->setGeometry(width() - 108, kButtonsTop, 98, 25);
     setKitColours(bffd2, QColor(), Qt::white);
     connect(bffd1, &Tjvswitch2::clicked, this, &Ttquormessage::bffd1Click);
     connect(bffd2, &Tjvswitch2::clicked, this, &Ttquormessage::bffd2Click);
@@ -111,6 +118,7 @@ bool Ttquormessage::InputQuery(const QString& caption, const QString& text, QStr
     pdt->tcaptionfcolor = Qt::white;
     pdt->SetShowtitle(true);
     Label1->setText(text);
+    fitText();
     bffd1->show();
     if (buttons == 2) {
         bffd2->show();
@@ -141,6 +149,21 @@ bool Ttquormessage::InputQuery(const QString& caption, const QString& text, QStr
     pdt->SetShowtitle(true);
     hide();
     return answered != 2;
+}
+
+// A text longer than the box's four lines makes the box taller and its buttons lower, so that
+// none of it is cut; a shorter one gives the box its own size back.
+void Ttquormessage::fitText()
+{
+    const int room = std::max(kTextRoom, Label1->heightForWidth(Label1->width()));
+    const int grown = room - kTextRoom;
+    if (height() == kHeight + grown) return;
+    resize(width(), kHeight + grown);
+    pdt->setGeometry(1, 1, width() - 2, height() - 2);
+    Label1->resize(Label1->width(), room);
+    bffd1->move(bffd1->x(), kButtonsTop + grown);
+    bffd2->move(bffd2->x(), kButtonsTop + grown);
+    if (isVisible()) centre();
 }
 
 void Ttquormessage::belongTo(QWidget* owner)

@@ -13,7 +13,7 @@
 // which it is answered at once; a dialog that opens modally while the box waits takes it over
 // the same way. A box (this kit's or a message box) opened after it stays on top of it and is
 // answered first. Without a modal window the box stays on top of the main form. Return
-// answers Accept.
+// answers Accept. A text longer than its four lines makes the box taller: none of it is cut.
 #pragma once
 
 #include <QLabel>
@@ -66,6 +66,7 @@ protected:
 private:
     void answer(int value);
     void centre();
+    void fitText();
     // the box belongs to `owner` (a modal window), or to the main form when it is null
     void belongTo(QWidget* owner);
 
