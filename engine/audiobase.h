@@ -129,6 +129,9 @@ public:
     // Members nothing in the program calls yet.
     void grabaas();  // stops the mix recording: taps off, encoder stopped, both flags clear
     void recordingstopped();  // the file stopped taking sound: grabaas, and the user is told
+    // What the user is told of a take of the mix that stopped `why` ("for the new sound
+    // outputs"): that it stopped, and its file (named without its folder, which the user chose).
+    static QString takestoppedtext(const QString& why, const QString& file);
     // The default input into "output.wav" in the profile folder (rdschan), and its stop.
     void StartRecording();
     void StopRecording();
@@ -273,6 +276,7 @@ private:
     int pacedframes_ = 0;                 // offline recording: frames since the encoder was flushed
     std::deque<std::shared_ptr<DeviceStep>> steps_;  // the device steps, the one under way first
     std::vector<sound::DeviceRef> lost_;  // used devices told lost since they were opened
+    QString takefile_;                    // the file of the take of the mix started last
     int checkticks_ = 0;
     std::unique_ptr<QObject> stepper_;    // takes the worker's queued calls on the UI thread
     // The worker's way back to stepper_, closed by the close: a job left behind inside a device

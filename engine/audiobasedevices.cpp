@@ -618,8 +618,12 @@ void audiobase::checkdevices()
     // what played through it stops where it is and shows so; a take of the mix ends readable
     for (int n = 1; n <= 4; ++n)
         if (carga* d = deck(n); d && d->loaded && d->basseqfx->Fstatus == sPlay) d->Pause();
-    if (grabando) graba(QString(), 0);
-    message(QStringLiteral("The sound output %1 was lost: the decks are paused. When it is back, press "
-                           "\"Refresh Audio Device List\" in the configuration, or choose another output.")
-                .arg(gone.join(QStringLiteral(", "))));
+    const bool recording = grabando;
+    if (recording) graba(QString(), 0);
+    QString text = QStringLiteral(
+                       "The sound output %1 was lost: the decks are paused. When it is back, press "
+                       "\"Refresh Audio Device List\" in the configuration, or choose another output.")
+                       .arg(gone.join(QStringLiteral(", ")));
+    if (recording) text += QLatin1Char('\n') + takestoppedtext(QStringLiteral("for the lost sound output"), takefile_);
+    message(text);
 }

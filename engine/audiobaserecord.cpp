@@ -64,6 +64,7 @@ void audiobase::graba(const QString& filerec, int grabar)
         return;
     }
     encoder = e;
+    takefile_ = filerec;
     grabando = true;
     estagrabando = true;
     recordtaps(true);
@@ -94,6 +95,11 @@ void audiobase::drainrecorder()
         left = int(std::lround(double(left) * info.rate / kBusRate));
     std::vector<float> buf(size_t(1024) * 2);
     for (; left > 0; left -= 1024) sound::renderFloat(Grabacion, buf.data(), std::min(left, 1024));
+}
+
+QString audiobase::takestoppedtext(const QString& why, const QString& file)
+{
+    return QStringLiteral("Recording stopped %1.\nSaved as \"%2\"  ").arg(why, file.section(QLatin1Char('/'), -1));
 }
 
 void audiobase::volgrabacion(int grvol)

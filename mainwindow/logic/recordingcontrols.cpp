@@ -1,7 +1,13 @@
 #include "mainwindow/logic/recordingcontrols.h"
 
 #include "base/microsf.h"
+#include "engine/audiobase.h"
 #include "platform/sys/threadrules.h"
+
+QString RecordingControls::stoppedForOutputsText(const QString& file)
+{
+    return audiobase::takestoppedtext(QStringLiteral("for the new sound outputs"), file);
+}
 
 QString RecordingControls::target(const QString& folder, const QString& name)
 {

@@ -39,11 +39,7 @@ public:
 
     // the take stopped because the sound outputs are set up again; `file` holds it, complete
     // (named without its folder, which the user chose: the box has room for two lines)
-    static QString stoppedForOutputsText(const QString& file)
-    {
-        return QStringLiteral("Recording stopped for the new sound outputs.\nSaved as \"%1\"  ")
-            .arg(file.section(QLatin1Char('/'), -1));
-    }
+    static QString stoppedForOutputsText(const QString& file);
 
     explicit RecordingControls(RecordingHost& host) : host_(host) {}
 

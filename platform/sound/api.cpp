@@ -1325,7 +1325,7 @@ bool removeDsp(Handle stream, Handle dsp)
 Handle createPushStream(int rate, int channels, unsigned flags, int capacityFrames)
 {
     if (rate < 1 || rate > 384000 || (channels != 1 && channels != 2)) { setError(Error::Param); return 0; }
-    if (capacityFrames <= 0) capacityFrames = std::max(1024, rate / 5);
+    if (capacityFrames <= 0) capacityFrames = PushStream::defaultCapacity(rate);
     return registerStream(new PushStream(rate, channels, flags, capacityFrames), Error::Ok);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/sound/jackoutput.h"
 #include "platform/sound/clocks.h"
+#include "platform/sound/rendercycle.h"
 #include "platform/sys/jacksection.h"
 #include "platform/sys/threadrules.h"
 
@@ -92,7 +93,9 @@ Error JackOutput::open(int, int, int)
     channels_ = std::clamp(entry_.outputChannels, 1, kMaxChannels);
     period_ = int(jack_get_buffer_size(client_));
     latency_ = double(period_) / rate_;
-    mix_.assign(size_t(period_) * size_t(channels_), 0.0f);
+    // room for the longest period the server may change to: nothing is made anew while the
+    // callbacks run
+    mix_.assign(size_t(std::max(period_.load(), kLargestPeriod)) * size_t(channels_), 0.0f);
     for (int i = 0; i < channels_; ++i) {
         jack_port_t* p = jack_port_register(client_, ("out_" + std::to_string(i + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE,
                                             JackPortIsOutput, 0);
@@ -257,8 +260,10 @@ int JackOutput::process(unsigned frames, void* self)
     const bool running = d->running_.load(std::memory_order_acquire);
     const size_t chans = d->ports_.size();
     const bool play = running && frames * chans <= d->mix_.size();
-    if (play) d->render(d->mix_.data(), int(frames));
-    else d->idle(int(frames));
+    // our clients share the server's frame time: a period has one stamp in all of them
+    const std::uint64_t stamp = cycleEnd != 0 ? RenderCycle::make(RenderCycle::kJackClock, frameTime) : 0;
+    if (play) d->render(d->mix_.data(), int(frames), stamp);
+    else d->idle(int(frames), stamp);
     for (size_t c = 0; c < chans; ++c) {
         auto out = static_cast<float*>(jack_port_get_buffer(d->ports_[c], frames));
         if (!play) {
@@ -275,11 +280,11 @@ int JackOutput::process(unsigned frames, void* self)
     return 0;
 }
 
-// JACK calls this while no process() runs
+// The server's period changes (on JACK's notification thread): the mix has room for it already
+// (a period longer than that plays silence)
 int JackOutput::bufferSize(unsigned frames, void* self)
 {
     auto d = static_cast<JackOutput*>(self);
-    d->mix_.assign(size_t(frames) * d->ports_.size(), 0.0f);
     d->period_ = int(frames);
     d->latency_ = double(frames) / d->rate_;
     return 0;

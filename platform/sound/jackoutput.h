@@ -54,7 +54,8 @@ private:
     std::vector<jack_port_t*> ports_;
     std::vector<std::pair<std::string, std::string>> made_;  // our port -> the device's, made by open()
     bool wired_ = false;  // open() went through: what is connected to its ports is worth keeping
-    std::vector<float> mix_;  // interleaved, resized only while process() cannot run
+    static constexpr int kLargestPeriod = 8192;  // the longest period a JACK server runs at
+    std::vector<float> mix_;                     // interleaved, made by open() for the longest period
     std::atomic<bool> running_{false}, gone_{false};
     // libjack stops the process thread of a client it deactivates by cancelling it where it
     // stands, in the middle of a callback too: close() first makes the callbacks silent

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/sound/pushstream.h"
 #include "platform/sound/realtime.h"
+#include "platform/sound/rendercycle.h"
 
 namespace sound {
 
@@ -241,8 +243,23 @@ int Mixer::resample(Slot& e, float* out, int n)
     return produced;
 }
 
+// At its first block of a device's period: the push streams it reads keep one cushion, the
+// largest any of them needs there, so that each lags its producer alike.
+void Mixer::keepOneCushion()
+{
+    const RenderCycle& cycle = renderCycle;
+    if (!cycle.stamp || cycle.stamp == cushionStamp_) return;
+    cushionStamp_ = cycle.stamp;
+    int most = 0;
+    for (const Slot* e : src_)
+        if (e->s && e->s->kind == Kind::Push) most = std::max(most, static_cast<PushStream*>(e->s)->need(cycle));
+    for (const Slot* e : src_)
+        if (e->s && e->s->kind == Kind::Push) static_cast<PushStream*>(e->s)->keep(cycle.stamp, most);
+}
+
 int Mixer::produce(float* out, int n)
 {
+    keepOneCushion();
     std::memset(out, 0, sizeof(float) * 2 * std::size_t(n));
     ++mixing_;
     bool any = false;
@@ -289,7 +306,11 @@ int Mixer::produce(float* out, int n)
         compact();
     if (!any && !(flags & NonStop))
         return 0;
-    if (!sounded && held_ < rate / 5) {
+    // with nothing sounding it gives silence after a fifth of a second, or after four of the
+    // periods it runs in where those are longer: a source's cushion may take three to fill
+    const RenderCycle& cycle = renderCycle;
+    const int periods = cycle.rate > 0 ? int(std::int64_t(cycle.frames) * rate / cycle.rate) : 0;
+    if (!sounded && held_ < std::max(rate / 5, 4 * periods)) {
         held_ += n;
         return 0;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "platform/sound/stream.h"
@@ -58,7 +59,10 @@ private:
     int resample(Slot& src, float* out, int n);
     void compact();
 
+    void keepOneCushion();
+
     std::vector<Slot*> src_;
+    std::uint64_t cushionStamp_ = 0;  // the period the push streams' cushion was set for
     std::vector<float> tmp_;
     std::int64_t produced_ = 0;
     int mixing_ = 0;

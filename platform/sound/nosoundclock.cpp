@@ -6,6 +6,7 @@
 #include "platform/sound/clocks.h"
 #include "platform/sound/graph.h"
 #include "platform/sound/realtime.h"
+#include "platform/sound/rendercycle.h"
 #include "platform/sound/stream.h"
 #include "platform/sys/threadrules.h"
 
@@ -129,6 +130,9 @@ void NoSoundClock::run()
     constexpr int kRate = 44100, kFrames = kRate / 100;
     Graph& g = Graph::instance();
     renderingInRealTime = true;
+    // its own periods, on a clock of its own
+    const std::uint64_t ownClock = RenderCycle::newClock();
+    std::uint64_t periods = 0;
     bool counted = false;
     auto next = clock::now();
     // a host whose periods stopped coming: the clock takes over
@@ -155,6 +159,7 @@ void NoSoundClock::run()
         g.enterRender();
         // a device may have become the host meanwhile: it pulls this period
         if (!host_.load(std::memory_order_acquire)) {
+            const RenderCycleScope cycle(RenderCycle::make(ownClock, ++periods), kFrames, kRate);
             pull(kFrames, kRate);
             periods_.fetch_add(1, std::memory_order_relaxed);
             frames_.fetch_add(kFrames, std::memory_order_relaxed);

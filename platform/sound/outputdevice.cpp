@@ -148,8 +148,15 @@ void OutputDevice::leave(int frames)
     Graph::instance().leaveRender();
 }
 
-void OutputDevice::render(float* out, int frames)
+std::uint64_t OutputDevice::stampOf(std::uint64_t shared)
 {
+    ++periods_;
+    return shared ? shared : RenderCycle::make(clock_, periods_);
+}
+
+void OutputDevice::render(float* out, int frames, std::uint64_t stamp)
+{
+    const RenderCycleScope cycle(stampOf(stamp), frames, rate_);
     const std::int64_t wall0 = nowNs(CLOCK_MONOTONIC), cpu0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
     const int cpuFrom = sched_getcpu();
     stallIfAsked(wall0);
@@ -193,14 +200,17 @@ void OutputDevice::render(float* out, int frames)
     if (double(own) > period && double(wall) > period) {
         lateCpu_.fetch_add(1, std::memory_order_relaxed);
         noteOwnLate(wall0, end, false, cpuFrom, sched_getcpu(), RenderTrace::cpusSeen());
-    } else if (double(entered - enter0) > period / 2 && double(holderCpu) > period / 2) {
-        // the audio thread inside before us worked that long there: not a preemption of it
+    } else if (waited > 0 && double(entered - enter0) > period / 2 && double(holderCpu) > period / 2) {
+        // the audio thread inside before us worked that long there: not a preemption of it (a
+        // callback that found the domain free waited for nobody: the section before was its
+        // own last one, or ended before it came)
         noteOwnLate(enter0, entered, true, holderCpuId, holderCpuId, 0);
     }
 }
 
-void OutputDevice::idle(int frames)
+void OutputDevice::idle(int frames, std::uint64_t stamp)
 {
+    const RenderCycleScope cycle(stampOf(stamp), frames, rate_);
     const bool wasRealTime = renderingInRealTime;
     renderingInRealTime = true;
     enter();

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "platform/sound/devicecatalog.h"
+#include "platform/sound/rendercycle.h"
 #include "platform/sound/sound.h"
 
 namespace sound {
@@ -54,11 +55,12 @@ public:
 
 protected:
     // The callback's work: mixes every route into out (interleaved, channels_ wide) and
-    // keeps the figures of getDeviceStats.
-    void render(float* out, int frames);
+    // keeps the figures of getDeviceStats. `stamp`: the period's RenderCycle stamp on a clock
+    // shared with other devices; 0: the device counts its callbacks on a clock of its own.
+    void render(float* out, int frames, std::uint64_t stamp = 0);
     // A callback that renders nothing still applies the control threads' commands (and
     // pulls the no-sound device's streams when it hosts them).
-    void idle(int frames);
+    void idle(int frames, std::uint64_t stamp = 0);
     // Around the time the host may call back: between them the graph counts on this device's
     // callbacks to apply commands. endCallbacks() may be called more than once.
     void beginCallbacks();
@@ -72,6 +74,7 @@ protected:
     std::atomic<int> period_{0};
 
 private:
+    std::uint64_t stampOf(std::uint64_t shared);
     void mix(float* out, int frames);
     std::int64_t enter();  // the wait to enter the render domain, ns
     void leave(int frames);
@@ -83,6 +86,8 @@ private:
     std::atomic<std::uint64_t> waits_{0};
     std::atomic<std::int64_t> longestWaitNs_{0};
     std::atomic<bool> callingBack_{false};
+    const std::uint64_t clock_ = RenderCycle::newClock();
+    std::uint64_t periods_ = 0;  // the callback's own count, for its own clock
 };
 
 }  // namespace sound

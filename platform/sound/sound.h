@@ -220,7 +220,8 @@ bool isSliding(Handle stream, Attribute a);
 // With WaitsForSources a mixer delivers nothing at all, to its effects and encoders either,
 // after its creation and after each restart (play with restart, or a new position), until
 // one of its sources gives sound (a push stream once it holds its cushion) or it has held
-// back a fifth of a second of its own frames; from then on it runs as without the flag.
+// back a fifth of a second of its own frames (four of the device's periods where those are
+// longer); from then on it runs as without the flag.
 Handle createMixer(int rate, int channels = 2, unsigned flags = Decode);
 
 // Adds a decoding stream to a mixer. Flags: NoRampIn, Buffered, Paused. Without NoRampIn the
@@ -328,10 +329,15 @@ Handle streamOfProcessor(Handle processor);
 // Push streams (headphone and recording buses)
 //
 // A bounded ring of stereo frames at `rate`. The producer pushes (one thread at a time, an
-// audio thread's DSP tap included: pushing waits for nothing), the consumer (a mixer) pulls. The consumer starts once the ring holds a quarter of its capacity, and again after
-// it ran dry, giving silence until then. When the two run on different clocks the consumer
-// drops or repeats whole frames to keep the fill near where it started; a full ring drops
-// its oldest frames. It never grows.
+// audio thread's DSP tap included: pushing waits for nothing), the consumer (a mixer) pulls.
+// The consumer keeps a cushion at the start of each of its device's periods: its period and a
+// little more where both run on one clock (one device, or the JACK server), following the
+// period when it changes; more on two clocks; a twentieth of a second outside any device's
+// period. It starts once the ring holds its cushion, and again after it ran dry, giving silence
+// until then. When the two run on different clocks the consumer drops or repeats whole frames
+// to keep the fill at its cushion; a full ring drops its oldest frames. It never grows: by
+// default it holds what a period of 8192 frames needs at rates down to half its own
+// (capacityFrames 0).
 
 Handle createPushStream(int rate, int channels = 2, unsigned flags = Decode, int capacityFrames = 0);
 // int16 interleaved (channels of the stream); returns frames queued after the call, -1 on error.
@@ -339,9 +345,10 @@ int pushData(Handle push, const void* data, int bytes);
 int pushFloat(Handle push, const float* frames, int frameCount);  // stereo float
 int pushQueued(Handle push);                                      // frames waiting
 // Before its producer resumes after a pause (nothing was pushed for a while: the deck was taken
-// out of its output mixer): its next push first tops the ring up with silence to the
-// consumer's cushion, so that what comes next lags the producer as much as before, the pause
-// kept as silence. Frames queued now, -1 on error.
+// out of its output mixer): its next push first tops the ring up with silence to where the
+// ring would be had it pushed silence all along, so that what comes next lags the producer as
+// much as before and as the consumer's other push streams, the pause kept as silence. Frames
+// queued now, -1 on error.
 int pushFill(Handle push);
 // setPosition(push, 0) empties the ring.
 

@@ -77,6 +77,10 @@ public:
         return n;
     }
 
+    // Asks the server for periods of `frames` (as another client of a sound server that changes
+    // its quantum does); true once the server runs at it.
+    bool setPeriod(int frames) { return client_ && jack_set_buffer_size(client_, jack_nframes_t(frames)) == 0; }
+
     // Starts counting from the next period on; until then frames() is 0. Only the process
     // callback moves the count, so a period under way cannot undo the restart.
     void restart() { restart_.store(true); }

@@ -19,94 +19,15 @@
 #include <memory>
 #include <thread>
 
-#include "tests/engine/engine/enginerig.h"
-#include "tests/support/jackprobe.h"
-#include "tests/support/jackserver.h"
-#include "tests/support/machinegauge.h"
+#include "tests/engine/engine/jacktakes.h"
 #include "tests/support/overruntrace.h"
-#include "tests/support/periodjudge.h"
-#include "tests/support/probejudge.h"
 #include "platform/sound/sound.h"
-#include "tests/support/wavreader.h"
 
-using namespace enginerig;
+using namespace jacktakes;
 
 namespace {
 
-constexpr int kFileRate = 44100;
 constexpr int64_t kGapNews = 8192;  // how long after a glitch its gap may be marked (frames)
-
-// A tone whose level wobbles slowly, never to silence: no two of its periods are alike.
-QString wobble(Rig& rig, const QString& name, double hz, double wobbleHz, double seconds = 60)
-{
-    const QString path = rig.dir.filePath(name);
-    deckrig::writeWav(path, kFileRate, int64_t(seconds * kFileRate), [&](int64_t i, int16_t& l, int16_t& r) {
-        const double t = double(i) / kFileRate;
-        l = r = int16_t(std::lround(12000 * (0.7 + 0.3 * std::sin(2 * M_PI * wobbleHz * t)) *
-                                    std::sin(2 * M_PI * hz * t)));
-    });
-    return path;
-}
-
-// normalised correlation of a[from, from + n) with b[from + lag, ...)
-double ncorr(const std::vector<float>& a, size_t from, const std::vector<float>& b, int64_t lag, size_t n)
-{
-    if (int64_t(from) + lag < 0 || size_t(int64_t(from) + lag) + n > b.size() || from + n > a.size()) return 0;
-    double ab = 0, aa = 0, bb = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const double x = a[from + i], y = b[size_t(int64_t(from + i) + lag)];
-        ab += x * y;
-        aa += x * x;
-        bb += y * y;
-    }
-    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
-}
-
-// ncorr over every `stride`th frame
-double ncorrEvery(const std::vector<float>& a, size_t from, const std::vector<float>& b, int64_t lag, size_t n,
-                  size_t stride)
-{
-    if (int64_t(from) + lag < 0 || size_t(int64_t(from) + lag) + n > b.size() || from + n > a.size()) return 0;
-    double ab = 0, aa = 0, bb = 0;
-    for (size_t i = 0; i < n; i += stride) {
-        const double x = a[from + i], y = b[size_t(int64_t(from + i) + lag)];
-        ab += x * y;
-        aa += x * x;
-        bb += y * y;
-    }
-    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
-}
-
-// The lag within `reach` of `near` where a[from, from + n) matches b best, and its correlation.
-// A wide reach is looked over coarsely first (every fourth lag, every fourth frame), then
-// around its three best finely.
-std::pair<int64_t, double> bestLag(const std::vector<float>& a, size_t from, const std::vector<float>& b, int64_t near,
-                                   int64_t reach, size_t n)
-{
-    std::vector<int64_t> centres{near};
-    int64_t fine = reach;
-    if (reach > 256) {
-        std::vector<std::pair<double, int64_t>> coarse;
-        for (int64_t l = near - reach; l <= near + reach; l += 4) coarse.emplace_back(ncorrEvery(a, from, b, l, n, 4), l);
-        const size_t top = std::min<size_t>(3, coarse.size());
-        std::partial_sort(coarse.begin(), coarse.begin() + std::ptrdiff_t(top), coarse.end(),
-                          [](const auto& x, const auto& y) { return x.first > y.first; });
-        centres.clear();
-        for (size_t i = 0; i < top; ++i) centres.push_back(coarse[i].second);
-        fine = 4;
-    }
-    double best = -2;
-    int64_t found = near;
-    for (int64_t c : centres)
-        for (int64_t l = c - fine; l <= c + fine; ++l) {
-            const double v = ncorr(a, from, b, l, n);
-            if (v > best) {
-                best = v;
-                found = l;
-            }
-        }
-    return {found, best};
-}
 
 struct Take {
     QString file;
@@ -193,14 +114,6 @@ Match match(const std::vector<float>& take, const std::vector<float>& capture, c
     return m;
 }
 
-std::vector<float> leftOf(const testsupport::Wav& w)
-{
-    const size_t frames = w.samples.size() / 2;
-    std::vector<float> left(frames);
-    for (size_t i = 0; i < frames; ++i) left[i] = float(w.samples[2 * i]) / 32768.0f;
-    return left;
-}
-
 // the longest run of frames with nothing on either side
 size_t longestSilence(const testsupport::Wav& w)
 {
@@ -212,53 +125,6 @@ size_t longestSilence(const testsupport::Wav& w)
     }
     return longest;
 }
-
-
-// The master and deck A's cue on the server's ports (routing mode 3), both decks playing a
-// wobbling tone each, the gauge beside it at the server's rate and period.
-struct Bench {
-    int rate = 44100, period = 256;
-    MachineGauge gauge;
-    std::unique_ptr<JackServer> server;
-    std::unique_ptr<JackProbe> probe;
-    std::unique_ptr<Rig> rig;
-    std::string why;
-
-    Bench(int r, int p) : rate(r), period(p) {}
-    bool start(double captureSeconds = 40)
-    {
-        if (!gauge.start(MachineGauge::tempLog("recording"), &why, rate, period)) return false;
-        server = std::make_unique<JackServer>(rate, period);
-        if (!server->startWhenFree()) return (why = "the JACK server did not start"), false;
-        std::printf("server at %d Hz, %d frames, %s\n", rate, period, server->realTime() ? "real-time" : "not real-time");
-        probe = JackProbe::open("devA", 4, size_t(double(rate) * captureSeconds));
-        if (!probe) return (why = "the capture client did not open"), false;
-        return true;
-    }
-    // the engine on the server, deck A's cue and the master on devA
-    bool openEngine(bool keyLock = false)
-    {
-        rig = std::make_unique<Rig>(false, keyLock);
-        audiobase& e = *rig->engine;
-        if (!listed(e, {"devA"})) return (why = "devA is not listed"), false;
-        useJack(e, 3, "devA", "devA", 0, 1);
-        if (!e.initasio()) return (why = "the JACK outputs did not open"), false;
-        return true;
-    }
-    bool playBoth()
-    {
-        if (!rig->load(1, wobble(*rig, "a.wav", kToneA, 0.7)) || !rig->load(2, wobble(*rig, "b.wav", kToneB, 1.3)))
-            return (why = "the decks did not load"), false;
-        rig->deck(1).Play();
-        rig->deck(2).Play();
-        return true;
-    }
-    bool startPlaying() { return start() && openEngine() && playBoth(); }
-    ~Bench()
-    {
-        if (rig) rig->engine->desinit();
-    }
-};
 
 // One attempt: three takes in a row while both decks play, each stopped once the master has
 // played 3 s, then each take against the master. `spoil` may change a take's left channel
@@ -502,34 +368,25 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     // what each callback that overran its period did, for the reader of a judge that rules an
     // overrun the program's (made first: it outlives the output whose callbacks it times)
     const auto overruns = std::make_unique<OverrunTrace>();
+    // what the master mixer renders, its left side, and when each block came: a block late by
+    // more than half a period is a period the recorder may have been pulled without the master
+    // (the no-sound clock takes over from a callback silent for a tenth of a second). Declared
+    // first, as it outlives the output whose callbacks write into it; filled once the servers
+    // and the gauge run: a page written before a fork faults again at its next write
+    std::unique_ptr<Renders> taps;
     Bench s(kRate, kPeriod);
     ASSERT_TRUE(s.start(kTakeSeconds + 10)) << s.why;
     ASSERT_TRUE(s.openEngine(true)) << s.why;
+    taps = std::make_unique<Renders>(size_t(kRate) * size_t(kTakeSeconds + 20), false);
+    Renders& renders = *taps;
+    std::vector<float>& rendered = renders.master;
+    const std::vector<std::pair<int64_t, double>>& blocks = renders.blocks;
+    std::atomic<size_t>&renderedFrames = renders.frames, &blockCount = renders.blockCount;
     Rig& rig = *s.rig;
     JackProbe* probe = s.probe.get();
     audiobase& e = *rig.engine;
     const sound::DeviceRef dev{sound::DeviceApi::Jack, e.soundcfg->asnum[0]}, none{sound::DeviceApi::NoSound, 0};
-    // what the master mixer renders, its left side, from the callback (no allocation there),
-    // and when each block came (CLOCK_MONOTONIC ms): a block late by more than half a period
-    // is a period the recorder may have been pulled without the master (the no-sound clock
-    // takes over from a callback silent for a tenth of a second)
-    static std::vector<float> rendered(size_t(kRate) * size_t(kTakeSeconds + 20));
-    static std::vector<std::pair<int64_t, double>> blocks(rendered.size() / kPeriod + 1);
-    static std::atomic<size_t> renderedFrames{0}, blockCount{0};
-    ASSERT_NE(sound::setDsp(e.Master,
-                            [](sound::Handle, sound::Handle, float* f, int k) {
-                                size_t n = renderedFrames.load(std::memory_order_relaxed);
-                                if (const size_t c = blockCount.load(std::memory_order_relaxed); c < blocks.size()) {
-                                    timespec ts;
-                                    clock_gettime(CLOCK_MONOTONIC, &ts);
-                                    blocks[c] = {int64_t(n), double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6};
-                                    blockCount.store(c + 1, std::memory_order_release);
-                                }
-                                for (int i = 0; i < k && n < rendered.size(); ++i) rendered[n++] = f[2 * i];
-                                renderedFrames.store(n, std::memory_order_release);
-                            },
-                            0),
-              0u);
+    ASSERT_TRUE(renders.tapMaster(e.Master));
     ASSERT_TRUE(rig.load(1, wobble(rig, "a.wav", kToneA, 0.7, 90)));
     carga& a = rig.deck(1);
     a.SetDmcSlider(-int(std::lround(a.freq * 1.02)));
@@ -612,29 +469,8 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     // then, the program's where it was on time; the gauge's other late spans take nothing
     // away from this comparison, the program's own overruns fail it as everywhere.
     const size_t renderedTo = renderedFrames.load();
-    periodjudge::Evidence inEv;
-    {
-        periodjudge::Clock c(kRate);
-        const size_t n = blockCount.load(std::memory_order_acquire);
-        double lastMs = 0;
-        for (size_t i = 0; i < n; ++i) {
-            const auto [at, ms] = blocks[i];
-            if (at < int64_t(renderedBase)) {
-                lastMs = ms;
-                continue;
-            }
-            const int64_t f = at - int64_t(renderedBase);
-            c.add(f, ms);
-            if (lastMs > 0 && ms - lastMs >= periodjudge::kLatePeriods * 1e3 * kPeriod / kRate) ++inEv.programLate;
-            if (lastMs > 0 && ms - lastMs >= 100.0) inEv.lost.push_back({f - 2 * kPeriod, f + 2 * kPeriod});
-            lastMs = ms;
-        }
-        periodjudge::addGaugeAndOwn(inEv, c, kRate, s.gauge, renderedTo - renderedBase, kPeriod);
-        std::vector<periodjudge::Span> nearLosses;
-        for (const periodjudge::Span& g : inEv.gauge)
-            if (periodjudge::touches(inEv.lost, g.from, g.to)) nearLosses.push_back(g);
-        inEv.gauge = std::move(nearLosses);
-    }
+    const periodjudge::Evidence inEv = renderEvidence(blocks, blockCount.load(std::memory_order_acquire), renderedBase,
+                                                      renderedTo, s.gauge, kPeriod, kRate, 100.0);
     if (!ev.own.empty() || !inEv.own.empty()) overruns->print();
     // a render wait or a period of the no-sound clock comes of a callback silent for a tenth of
     // a second: the program's unless the gauge was late then too
@@ -694,29 +530,6 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     if (!judgedInside) std::printf("%s\n", ri.why.c_str());
     if (r.verdict == periodjudge::Verdict::skip) std::printf("%s\n", r.why.c_str());
 }
-
-namespace {
-
-// Low-passed noise whose level wobbles slowly: no stretch of it matches another at any lag, so
-// a take matches the master at one lag only.
-QString noise(Rig& rig, const QString& name, uint32_t seed, double seconds)
-{
-    const QString path = rig.dir.filePath(name);
-    uint32_t x = seed * 2654435761u + 1;
-    double p1 = 0, p2 = 0, p3 = 0;
-    deckrig::writeWav(path, kFileRate, int64_t(seconds * kFileRate), [&](int64_t i, int16_t& l, int16_t& r) {
-        x = x * 1664525u + 1013904223u;
-        const double white = double(int32_t(x)) / 2147483648.0;
-        p1 += 0.25 * (white - p1);
-        p2 += 0.25 * (p1 - p2);
-        p3 += 0.25 * (p2 - p3);
-        const double level = 0.7 + 0.3 * std::sin(2 * M_PI * 0.9 * double(i) / kFileRate);
-        l = r = int16_t(std::clamp(std::lround(40000 * level * p3), -16000L, 16000L));
-    });
-    return path;
-}
-
-}  // namespace
 
 // Deck B loads, plays, seeks three times and unloads again and again through a 20 s take
 // while deck A plays on, each deck a noise of its own. Every deck's recording bus keeps it one

@@ -12,6 +12,7 @@
 #include "tests/support/alsafilepcms.h"
 #include "tests/engine/engine/decksheard.h"
 #include "tests/engine/engine/enginerig.h"
+#include "platform/sound/pushstream.h"
 
 using namespace enginerig;
 
@@ -117,7 +118,7 @@ TEST_P(RoutingModesAlsa, TonesLandWhereTheModeRoutesThem)
     if (c.two != Heard{0, 0, 0, 0}) waitForSound(pcms, {"ostrel_two"}, from2);
     // a bus between two clocks never grows past its ring
     for (sound::Handle bus : {chanheadphones.load(), chanheadphones2.load()})
-        EXPECT_LE(sound::pushQueued(bus), kBusRate / 5);
+        EXPECT_LE(sound::pushQueued(bus), sound::PushStream::defaultCapacity(kBusRate));
     e.stopcargas();
 
     EXPECT_EQ(captured(pcms, "ostrel_one", from1), c.one);

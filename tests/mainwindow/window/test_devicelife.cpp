@@ -133,6 +133,23 @@ Tfnewconfig* playThenChoose(WindowRig& rig, AlsaFilePcms& pcms, const QString& d
     return listed ? d : nullptr;
 }
 
+// A take of the mix started through the recording dialog into folder/name.wav; its file.
+QString startTake(Tform1& f, const QString& folder, const QString& name)
+{
+    f.MouseDown(SurfaceButton::REC);
+    if (!f.mrecsave || !f.mrecsave->isVisible()) return {};
+    f.mrecsave->tffd->SetPath(folder);
+    f.mrecsave->Edit1->setText(name);
+    f.boffd1click();
+    return f.adj->grabando ? folder + QLatin1Char('/') + name + QStringLiteral(".wav") : QString();
+}
+
+bool grows(const QString& file)
+{
+    const qint64 from = QFileInfo(file).size();
+    return waitUntil([&] { return QFileInfo(file).size() > from + kRate; }, 5000);
+}
+
 bool told(const WindowRig& rig, const QString& what)
 {
     return std::any_of(rig.told.begin(), rig.told.end(), [&](const QString& t) { return t.contains(what); });
@@ -140,8 +157,10 @@ bool told(const WindowRig& rig, const QString& what)
 
 }  // namespace
 
-// The JACK server dies while deck A plays: no crash, a box names the output, the deck reads
-// paused; the server back and the list refreshed, the deck plays through JACK again.
+// The JACK server dies while deck A plays and a take of the mix runs: no crash, a box names the
+// output and says that the recording stopped, naming its file as a take stopped by a rebuild
+// is told; the file is whole, the deck reads paused; the server back and the list refreshed,
+// the deck plays through JACK again.
 TEST(DeviceLife, ALostJackServerPausesTheDecksAndARefreshPlaysThemAgain)
 {
     JackServer server;
@@ -157,10 +176,25 @@ TEST(DeviceLife, ALostJackServerPausesTheDecksAndARefreshPlaysThemAgain)
         ASSERT_TRUE(waitUntil([&] { return probe.frames() >= size_t(kRate); }));
         EXPECT_GT(testsupport::toneAmplitude(probe.channel(0), 1, 0, 0, probe.frames(), 700, kRate), 0.05);
     }
+    const QString folder = rig.dir.filePath(QStringLiteral("takes"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString take = startTake(f, folder, QStringLiteral("lost set"));
+    ASSERT_FALSE(take.isEmpty());
+    ASSERT_TRUE(grows(take));
+    const qint64 grown = QFileInfo(take).size();
 
     server.stop();
     ASSERT_TRUE(waitUntil([&] { return told(rig, QStringLiteral("JACK \"system\"")); }, 15000))
         << rig.told.join(QLatin1Char('|')).toStdString();
+    const QString box = *std::find_if(rig.told.begin(), rig.told.end(),
+                                      [](const QString& t) { return t.contains(QStringLiteral("was lost")); });
+    EXPECT_TRUE(
+        box.endsWith(QStringLiteral("\nRecording stopped for the lost sound output.\nSaved as \"lost set.wav\"  ")))
+        << box.toStdString();
+    EXPECT_FALSE(f.adj->grabando);
+    QString why;
+    EXPECT_TRUE(testsupport::wavSizesMatch(take, &why)) << why.toStdString();
+    EXPECT_GE(QFileInfo(take).size(), grown) << "what was written before the loss stays";
     EXPECT_EQ(f.adj->carga1->basseqfx->Fstatus, sPause);
     EXPECT_TRUE(waitUntil([&] { return f.deckA.btnpause && f.deckA.btnpause->down(); }));
     // told once
@@ -261,27 +295,6 @@ TEST(DeviceLife, ADeviceThatCannotOpenAfterOkIsToldAndTheProgramRunsWithoutOutpu
     f.MouseDown(SurfaceButton::btnpause1);
     EXPECT_EQ(f.adj->carga1->basseqfx->Fstatus, sPlay) << "the deck's controls answer";
 }
-
-namespace {
-
-// A take of the mix started through the recording dialog into folder/name.wav; its file.
-QString startTake(Tform1& f, const QString& folder, const QString& name)
-{
-    f.MouseDown(SurfaceButton::REC);
-    if (!f.mrecsave || !f.mrecsave->isVisible()) return {};
-    f.mrecsave->tffd->SetPath(folder);
-    f.mrecsave->Edit1->setText(name);
-    f.boffd1click();
-    return f.adj->grabando ? folder + QLatin1Char('/') + name + QStringLiteral(".wav") : QString();
-}
-
-bool grows(const QString& file)
-{
-    const qint64 from = QFileInfo(file).size();
-    return waitUntil([&] { return QFileInfo(file).size() > from + kRate; }, 5000);
-}
-
-}  // namespace
 
 // A take of deck A playing on JACK, through three closings of the configuration dialog: CANCEL
 // with nothing changed rebuilds nothing and the take goes on; OK with a new performance level

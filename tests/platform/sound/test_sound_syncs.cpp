@@ -6,9 +6,12 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <string>
 #include <thread>
 
 #include "tests/platform/sound/soundfixtures.h"
+#include "platform/sound/rendercycle.h"
 
 using namespace soundtest;
 
@@ -288,6 +291,181 @@ TEST(PushStream, AStallOfTheProducerLeavesOneGap)
     EXPECT_EQ(skips, 0);
     sound::freeStream(mix);
     sound::freeStream(bus);
+}
+
+// Pushes the frames of a clock's times [from, from + n) onto one side (0 left, 1 right) of a
+// push stream, in blocks of at most 1024: each frame holds its time as 1..29999 over and over,
+// never silence.
+void pushTimes(sound::Handle bus, int64_t from, int n, int side)
+{
+    static std::vector<float> in = [] {
+        rtalloc::AllowHere room;
+        return std::vector<float>(2 * 1024);
+    }();
+    for (int done = 0; done < n;) {
+        const int k = std::min(1024, n - done);
+        for (int i = 0; i < k; ++i) {
+            in[2 * size_t(i) + size_t(side)] = float((from + done + i) % 29999 + 1) / 32768.0f;
+            in[2 * size_t(i) + 1 - size_t(side)] = 0;
+        }
+        sound::pushFloat(bus, in.data(), k);
+        done += k;
+    }
+}
+
+// How far behind the clock's time `now` a frame read then is, from the time it holds.
+int timeLag(int64_t now, int held) { return int(((now % 29999 + 1 - held) % 29999 + 29999) % 29999); }
+
+// Two decks' buses read by one mixer in the periods of one clock: 128 frames, then 1024, 64,
+// 4096 and 128 again, each period read and pushed in blocks of at most 1024 frames, the
+// producers pushing before the reader in some periods and after it in others, the second deck
+// stopping now and then and resuming (fill()). Each frame pushed carries the clock's time it
+// was pushed for (deck A on the left, deck B on the right): every frame comes out in order with
+// no gap while its deck pushes, both decks at one lag, which moves only at a change of the
+// period, by the change, and never at a resumption.
+TEST(PushStream, KeepsItsCushionAtEachPeriodsStartWhateverTheOrderAndThePeriod)
+{
+    const sound::Handle busA = sound::createPushStream(44100), busB = sound::createPushStream(44100);
+    const sound::Handle mix = nonStop();
+    sound::mixerAdd(mix, busA, sound::NoRampIn);
+    sound::mixerAdd(mix, busB, sound::NoRampIn);
+    struct Stretch {
+        int period, periods;
+    };
+    const Stretch stretches[] = {{128, 300}, {1024, 60}, {64, 600}, {4096, 20}, {128, 300}};
+    std::vector<float> out;
+    {
+        rtalloc::AllowHere room;
+        out.resize(2 * 4096);
+    }
+    uint32_t x = 7;
+    const auto coin = [&] { return ((x = x * 1664525u + 1013904223u) >> 16) % 2 == 0; };
+    int64_t total = 0;
+    for (const Stretch& st : stretches) total += int64_t(st.period) * st.periods;
+    std::vector<char> pushedB;
+    {
+        rtalloc::AllowHere room;
+        pushedB.assign(size_t(total), 0);
+    }
+    int64_t t = 0, stamp = 0;
+    bool bOn = true;
+    std::vector<std::map<int, int>> lags(std::size(stretches));  // per stretch, the lag: frames
+    int apart = 0, gapsA = 0, wrongB = 0, stopsB = 0;
+    int padded = 0;  // silence the cushion's growth gives
+    for (size_t k = 0; k < std::size(stretches); ++k) {
+        const int p = stretches[k].period;
+        if (k > 0) padded += std::max(0, p - stretches[k - 1].period);
+        for (int n = 0; n < stretches[k].periods; ++n, t += p) {
+            const sound::RenderCycleScope cycle(sound::RenderCycle::make(sound::RenderCycle::kJackClock, ++stamp), p,
+                                                44100);
+            // deck B leaves the mix for a tenth of a second every half second
+            const bool bWas = bOn;
+            bOn = (t / 4410) % 5 != 0;
+            if (bOn && !bWas) {
+                sound::pushFill(busB);
+                ++stopsB;
+            }
+            if (bOn) std::fill(pushedB.begin() + t, pushedB.begin() + t + p, 1);
+            const bool readerFirst = coin();
+            const auto produce = [&] {
+                pushTimes(busA, t, p, 0);
+                if (bOn) pushTimes(busB, t, p, 1);
+            };
+            if (!readerFirst) produce();
+            for (int done = 0; done < p;) {
+                const int b = std::min(1024, p - done);
+                sound::renderFloat(mix, out.data(), b);
+                for (int i = 0; i < b; ++i) {
+                    const int a = rampFrame(out[2 * size_t(i)]), bb = rampFrame(out[2 * size_t(i) + 1]);
+                    const int64_t now = t + done + i;
+                    const auto lagOf = [&](int v) { return timeLag(now, v); };
+                    if (a == 0) {
+                        if (now > 8192) ++gapsA;
+                        continue;
+                    }
+                    const int lag = lagOf(a);
+                    ++lags[k][lag];
+                    // deck B sounds exactly where it pushed, at deck A's lag
+                    const int64_t from = now - lag;
+                    if ((bb != 0) != (from >= 0 && pushedB[size_t(from)] != 0)) ++wrongB;
+                    if (bb != 0 && lagOf(bb) != lag) ++apart;
+                }
+                done += b;
+            }
+            if (readerFirst) produce();
+        }
+    }
+    std::string figures;
+    for (const auto& m : lags) {
+        figures += "[";
+        for (const auto& [lag, n] : m) figures += std::to_string(lag) + ":" + std::to_string(n) + " ";
+        figures += "] ";
+    }
+    SCOPED_TRACE(figures);
+    EXPECT_GT(stopsB, 5);
+    EXPECT_EQ(apart, 0) << "frames of the two decks at different lags";
+    EXPECT_EQ(wrongB, 0) << "deck B silent where it pushed, or sounding where it did not";
+    EXPECT_LE(gapsA, padded) << "silence while deck A pushed, beyond what the cushion's growth gives";
+    // within a stretch one lag, but in its first periods; from one to the next it moves by the
+    // period's change
+    const auto most = [](const std::map<int, int>& m) {
+        return *std::max_element(m.begin(), m.end(), [](const auto& u, const auto& v) { return u.second < v.second; });
+    };
+    for (size_t k = 0; k < lags.size(); ++k) {
+        ASSERT_FALSE(lags[k].empty());
+        EXPECT_GE(most(lags[k]).second, (stretches[k].periods - 4) * stretches[k].period) << "stretch " << k;
+        if (k > 0) {
+            EXPECT_EQ(most(lags[k]).first - most(lags[k - 1]).first, stretches[k].period - stretches[k - 1].period)
+                << "stretch " << k;
+        }
+    }
+    sound::freeStream(mix);
+    sound::freeStream(busA);
+    sound::freeStream(busB);
+}
+
+// A mixer reading one bus fed in its own periods and another fed in the periods of another
+// device's clock (a deck on a second sound card), each pushing the frames of the clock's times:
+// both keep the cushion the second needs, so the two decks lag alike.
+TEST(PushStream, ABusFedOnAnotherClockSetsTheCushionOfItsMixersOthers)
+{
+    const sound::Handle busA = sound::createPushStream(44100), busB = sound::createPushStream(44100);
+    const sound::Handle mix = nonStop();
+    sound::mixerAdd(mix, busA, sound::NoRampIn);
+    sound::mixerAdd(mix, busB, sound::NoRampIn);
+    constexpr int kPeriod = 256;
+    const std::uint64_t other = sound::RenderCycle::newClock();
+    std::vector<float> out;
+    {
+        rtalloc::AllowHere room;
+        out.resize(2 * kPeriod);
+    }
+    std::map<int, int> lagsA, lagsB;
+    for (int n = 0; n < 400; ++n) {
+        const int64_t t = int64_t(n) * kPeriod;
+        {
+            const sound::RenderCycleScope mine(sound::RenderCycle::make(sound::RenderCycle::kJackClock, n + 1), kPeriod,
+                                               44100);
+            pushTimes(busA, t, kPeriod, 0);
+            sound::renderFloat(mix, out.data(), kPeriod);
+        }
+        {
+            const sound::RenderCycleScope theirs(sound::RenderCycle::make(other, n + 1), kPeriod, 44100);
+            pushTimes(busB, t, kPeriod, 1);
+        }
+        for (int i = 0; i < kPeriod && n > 100; ++i) {
+            const int a = rampFrame(out[2 * size_t(i)]), b = rampFrame(out[2 * size_t(i) + 1]);
+            if (a) ++lagsA[timeLag(t + i, a)];
+            if (b) ++lagsB[timeLag(t + i, b)];
+        }
+    }
+    ASSERT_EQ(lagsA.size(), 1u);
+    ASSERT_EQ(lagsB.size(), 1u);
+    EXPECT_EQ(lagsA.begin()->first, lagsB.begin()->first);
+    EXPECT_GE(lagsA.begin()->first, 2 * kPeriod) << "both periods at least";
+    sound::freeStream(mix);
+    sound::freeStream(busA);
+    sound::freeStream(busB);
 }
 
 // A recorder restarted for a take gives its encoder nothing until a bus holds its cushion, so

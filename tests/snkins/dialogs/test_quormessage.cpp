@@ -58,6 +58,34 @@ TEST_F(QuorMessage, TimeOutAnswersTrueAndLetsTheMainLoopRun)
     EXPECT_FALSE(box.waiting());
 }
 
+// A text of more lines than the box has room for (a lost output and the take it stopped) makes
+// the box taller, its button under the whole text; a short text after it gives the box its own
+// size back.
+TEST_F(QuorMessage, ALongTextMakesTheBoxTallerAndNothingOfItIsCut)
+{
+    Ttquormessage box;
+    const QString lost = QStringLiteral(
+        "The sound output JACK \"system\" was lost: the decks are paused. When it is back, press \"Refresh Audio "
+        "Device List\" in the configuration, or choose another output.\nRecording stopped for the lost sound "
+        "output.\nSaved as \"lost set.wav\"  ");
+    QSize seen;
+    QObject::connect(&box, &Ttquormessage::shownWaiting, &box, [&] {
+        QTimer::singleShot(0, &box, [&] {
+            seen = box.size();
+            const QRect text = box.Label1->geometry();
+            EXPECT_GE(text.height(), box.Label1->heightForWidth(text.width())) << "the text is cut";
+            EXPECT_GT(box.bffd1->y(), text.bottom());
+            EXPECT_GE(box.height(), box.bffd1->geometry().bottom() + 1);
+            pressSwitch(box.bffd1);
+        });
+    });
+    EXPECT_TRUE(box.MessageDlg(QStringLiteral("Warning "), lost, 0, 0, 1));
+    EXPECT_GT(seen.height(), 163);
+    EXPECT_EQ(seen.width(), 383);
+    EXPECT_TRUE(box.MessageDlg(QStringLiteral("Warning "), QStringLiteral("Audio format not sopported !  "), 0, 0, 1));
+    EXPECT_EQ(seen, QSize(383, 163));
+}
+
 TEST_F(QuorMessage, TwoButtonsSitLeftAndRightAndCancelAnswersFalse)
 {
     Ttquormessage box;
