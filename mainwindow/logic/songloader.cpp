@@ -58,8 +58,15 @@ bool onCdrom(const QString& path)
 }  // namespace
 
 SongLoader::SongLoader(DeckControls& deckA, DeckControls& deckB, MixerControls& mixer, LoadSource& source,
-                       MainServices& main, Host& host)
-    : isCdrom(onCdrom), a_(deckA), b_(deckB), mixer_(mixer), source_(source), main_(main), host_(host)
+                       MainServices& main, Host& host, HandOver handOver)
+    : isCdrom(onCdrom),
+      a_(deckA),
+      b_(deckB),
+      mixer_(mixer),
+      source_(source),
+      main_(main),
+      host_(host),
+      handOver_(std::move(handOver))
 {
 }
 
@@ -93,14 +100,18 @@ void SongLoader::run(int n, std::function<void()> work)
 }
 
 // The step crosses to the UI thread under our own lock; the queued call only wakes it, one
-// call for each step, so the steps run in the order they were handed over.
-void SongLoader::post(int, std::function<void()> step)
+// call for each step, so the steps run in the order they were delivered.
+void SongLoader::post(int deck, std::function<void()> step)
 {
-    {
-        const std::lock_guard<std::mutex> lock(handedLock_);
-        handed_.push_back(std::move(step));
-    }
-    QMetaObject::invokeMethod(this, &SongLoader::takeHanded, Qt::QueuedConnection);
+    std::function<void()> deliver = [this, step = std::move(step)] {
+        {
+            const std::lock_guard<std::mutex> lock(handedLock_);
+            handed_.push_back(step);
+        }
+        QMetaObject::invokeMethod(this, &SongLoader::takeHanded, Qt::QueuedConnection);
+    };
+    if (handOver_) handOver_(deck, std::move(deliver));
+    else deliver();
 }
 
 void SongLoader::takeHanded()

@@ -48,8 +48,13 @@ public:
         virtual void loadFinished(int deck, bool loaded) = 0;
     };
 
-    SongLoader(DeckControls& deckA, DeckControls& deckB, MixerControls& mixer, LoadSource& source,
-               MainServices& main, Host& host);
+    // How a worker's result reaches the UI thread: `deliver` (callable once, on any thread) puts
+    // the step in line for the UI thread. Empty: the worker delivers it as it ends. A test holds
+    // a load's steps on a clock of its own and delivers them when that clock says.
+    using HandOver = std::function<void(int deck, std::function<void()> deliver)>;
+
+    SongLoader(DeckControls& deckA, DeckControls& deckB, MixerControls& mixer, LoadSource& source, MainServices& main,
+               Host& host, HandOver handOver = {});
     ~SongLoader() override;
 
     // the panels (any may be null) and the hidden grid of dropped files
@@ -103,6 +108,7 @@ private:
     LoadSource& source_;
     MainServices& main_;
     Host& host_;
+    const HandOver handOver_;
     std::array<std::thread, 2> workers_;
     std::atomic<bool> closing_{false};
     // the workers' steps for the UI thread, in the order they were handed over

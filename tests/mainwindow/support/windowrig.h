@@ -126,6 +126,7 @@ struct WindowRig {
         if (before) before(*this);
         if (realBoxes) o.tell = nullptr;
         o.listAfterShow = listAfterShow;
+        o.loadHandOver = loadHandOver;
         form = std::make_unique<Tform1>(o);
     }
     ~WindowRig() { form.reset(); }
@@ -139,6 +140,7 @@ struct WindowRig {
     QStringList told;
     bool listAfterShow = false;  // Tform1::Options::listAfterShow, set by `before`
     bool realBoxes = false;      // set by `before`: notices open the program's own boxes, not `told`
+    SongLoader::HandOver loadHandOver;  // Tform1::Options::loadHandOver, set by `before`
     std::unique_ptr<Tform1> form;
 };
 
