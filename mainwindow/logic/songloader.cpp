@@ -79,7 +79,11 @@ void SongLoader::shutdown()
         if (t.joinable()) t.join();
 }
 
-bool SongLoader::loading(int n) const { return (n == 2 ? b_ : a_).loadPending; }
+bool SongLoader::loading(int n) const
+{
+    const carga* p = (n == 2 ? b_ : a_).player();
+    return p && p->loadpending;
+}
 
 bool SongLoader::automix() const
 {
@@ -130,7 +134,7 @@ void SongLoader::btnloadMouseDown(int n)
 {
     DeckControls& d = deck(n);
     carga* p = d.player();
-    if (!p || d.loadPending || p->loading) return;
+    if (!p || p->loadpending || p->loading) return;
     host_.updatemidilights();
     for (int i = 0; i < 6; ++i) {
         ButtonView* cue = d.cue[size_t(i)];
@@ -160,7 +164,7 @@ void SongLoader::start(int n)
     }
     r.fromPlaylists = ep3 && r.source && r.source == ep3->grid();
     r.path = r.row.value(gridcol::path);
-    d.loadPending = true;
+    d.player()->loadpending = true;
     run(n, [this, r] {
         const bool exists = QFileInfo(r.path).isFile();
         post(r.deck, [this, r, exists] { checked(r, exists); });
@@ -169,7 +173,7 @@ void SongLoader::start(int n)
 
 void SongLoader::finish(int n, bool ok)
 {
-    deck(n).loadPending = false;
+    if (carga* p = deck(n).player()) p->loadpending = false;
     host_.loadFinished(n, ok);
 }
 

@@ -6,10 +6,11 @@
 // a worker thread checks that the file exists; the UI thread refuses what cannot or must not be
 // loaded, unloads the deck, fills its record, marks the file in the panels and adds the track to
 // the CURRENT playlist; a worker thread calls the deck's Load (twice, 10 ms apart, onto an empty
-// deck); then one UI step brings the deck to a clean stop at its cue point. The deck's pending
-// flag is set when LOAD is pressed and cleared in the UI step that ends the load (the same step
-// that posts its mailbox word), so a second LOAD of that deck in between is refused. Loads of
-// deck A and deck B run side by side. Lives on the UI thread.
+// deck); then one UI step brings the deck to a clean stop at its cue point. The deck player's
+// loadpending is set when LOAD is pressed and cleared in the UI step that ends the load (the same
+// step that posts its mailbox word): a second LOAD of that deck in between is refused, and automix
+// leaves the deck alone until then. Loads of deck A and deck B run side by side. Lives on the UI
+// thread.
 #pragma once
 
 #include <array>
