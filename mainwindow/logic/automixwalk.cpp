@@ -104,14 +104,23 @@ bool AutomixWalk::step(int deck, bool missingFile)
             playlist->setCurrentRow(cpn);
         }
     }
-    // never the entry the other deck holds or loads: the one after it
-    int entry = orderAt(playlist->currentRow());
-    if (theirs > 0 && entry == theirs) {
-        int next = rowOf(entry + 1);
-        if (next == 0) next = first == theirs ? 2 : 1;
-        if (orderAt(next) < 0) return stop(before);
-        playlist->setCurrentRow(next);
-        entry = cpn = orderAt(next);
+    // Never the entry the other deck holds or loads; nor, while there is another, the one this
+    // deck just had (a wrap comes back to it while the other deck still plays the last entry, which
+    // started before it): the next row that is neither.
+    const int from = playlist->currentRow();
+    const int rows = playlist->rowCount() - 1;
+    int row = from;
+    for (const bool ownToo : {true, false}) {
+        row = from;
+        for (int tries = 0; tries < rows && (orderAt(row) == theirs || (ownToo && orderAt(row) == own)); ++tries)
+            row = row % rows + 1;
+        if (orderAt(row) != theirs && !(ownToo && orderAt(row) == own)) break;
+    }
+    const int entry = orderAt(row);
+    if (entry < 0 || entry == theirs) return stop(before);
+    if (row != from) {
+        playlist->setCurrentRow(row);
+        cpn = entry;
     }
     ++cpn;
     // the label names the entry the deck loads from now on, so that the next step (of either

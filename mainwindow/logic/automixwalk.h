@@ -2,8 +2,8 @@
 // ("CARGACANCION1" when deck A reached its end or failed to load, "ECARGACANCION1" when the
 // row's file was missing; deck B's words end in 2). It looks for the playlist order number after
 // the decks' own (the labels track1, track2), wraps to the top past the last row, passes over
-// the entry the other deck holds, writes the entry found on the deck's label and presses the
-// deck's LOAD on it.
+// the entry the other deck holds (and, while there is another, the deck's own last one), writes
+// the entry found on the deck's label and presses the deck's LOAD on it.
 //
 // A deck whose load is under way, or that plays or is paused, is asked for nothing. Labels that
 // are no number ("----", "New") read as 0. Every row index is checked against the grid: an empty

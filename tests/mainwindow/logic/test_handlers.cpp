@@ -605,6 +605,7 @@ TEST(Automix, WalkTable)
         {"end form past the end, other deck on entry 1: row 2", 4, "004", "001", 0, false, 1, 2, 3, 0},
         {"missing form past the end wraps and remembers", 4, "004", "003", 0, true, 2, 1, 2, 2},
         {"missing form past the end, other deck on entry 1: row 2", 4, "001", "004", 0, true, 2, 2, 3, 2},
+        {"end form past the end back on its own entry 1: row 2", 4, "001", "004", 0, false, 1, 2, 3, 0},
         {"labels that are no number read 0", 4, "----", "New", 0, false, 1, 1, 2, 0},
         {"deck B", 8, "005", "002", 0, false, 2, 6, 7, 0},
     };
