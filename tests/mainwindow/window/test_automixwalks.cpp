@@ -1,6 +1,6 @@
 // Automix walks on the window as main builds it, on the engine's offline clock. Each walk lists
-// a playlist of 16 entries (tones of 2 to 4 s, and at a random place a block of three bad files
-// and a 0.2-s mp3), sets fades of 1 to 2 s, switches automix on and lets 25 s of sound go by in
+// a playlist of 12 entries (tones of 2 to 4 s, and at a random place a block of three bad files
+// and a 0.2-s mp3), sets fades of 1 to 2 s, switches automix on and lets 20 s of sound go by in
 // 5-ms ticks: the engine's tick every tick, the decks' every fifth, the status timer every tenth,
 // the automix switch's continuations when their time comes. MIX NOW is pressed at random
 // moments, and every result a song loader's worker hands to the window is held 0 to 500 ms of
@@ -8,12 +8,16 @@
 // machine). Judged on the master as rendered and on the decks: no file on both decks at once, no
 // file started twice in a row, no silence longer than 1 s while no load's result is held.
 //
-// OSTREL_AUTOMIX_SEED=<n> repeats a run, OSTREL_AUTOMIX_WALK=<k> its walk k alone,
-// OSTREL_AUTOMIX_WALKS=<n> sets how many walks run (200; 40 under the sanitizers).
+// The walks run in four quarters, each a test of its own (walk k in quarter k mod 4), so that
+// the four share the machine's wait for the loads: a walk waits for each load's worker with its
+// clock standing still. OSTREL_AUTOMIX_SEED=<n> repeats a run, OSTREL_AUTOMIX_WALK=<k> its walk k
+// alone, OSTREL_AUTOMIX_WALKS=<n> sets how many walks run (200; 40 under the sanitizers, and a
+// fifth of that when the quarters run one after another in one process).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -43,11 +47,12 @@ namespace {
 
 constexpr int kTickFrames[2] = {220, 221};  // 5 ms at 44,100 Hz, alternately
 constexpr long kTicksPerSecond = 200;
-constexpr long kWalkTicks = 25 * kTicksPerSecond;
+constexpr long kWalkTicks = 20 * kTicksPerSecond;     // past the block, and past the end
 constexpr long kMaxHoldTicks = kTicksPerSecond / 2;   // a worker's result held 0 to 500 ms
 constexpr long kSilenceLimitTicks = kTicksPerSecond;  // 1 s
 constexpr double kSilentRms = 1e-3;
-constexpr int kEntries = 16;
+constexpr int kEntries = 12;
+constexpr int kQuarters = 4;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int kWalks = 40;  // the sanitizers run a walk several times slower
 #else
@@ -83,6 +88,7 @@ struct HeldResults {
     std::mutex lock;
     std::vector<Result> incoming;  // handed over by a worker, no time given yet
     std::vector<Result> held;      // waiting for their time
+    std::condition_variable handedOver;
 };
 
 struct Walker : HeldResults, WindowRig {
@@ -183,43 +189,47 @@ struct Walker : HeldResults, WindowRig {
         lastPlaylist = id;
     }
 
-    // Events until every deck whose load is under way has handed over its worker's result, which
-    // gets its time then (in deck order, so the draws follow the clock, not the threads).
-    bool settle(std::mt19937_64& rng)
+    // Until every deck whose load is under way has handed over its worker's result, which gets
+    // its time then (in deck order, so the draws follow the clock, not the threads). The clock
+    // stands still meanwhile; events are handled first when `events`, and while a worker runs.
+    bool settle(std::mt19937_64& rng, bool events = true)
     {
+        if (events) QCoreApplication::processEvents(QEventLoop::AllEvents);
         QElapsedTimer waited;
         waited.start();
-        for (;;) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            std::vector<HeldResults::Result> in;
-            bool quiet = true;
-            {
-                const std::lock_guard<std::mutex> l(lock);
+        std::vector<HeldResults::Result> in;
+        {
+            std::unique_lock<std::mutex> l(lock);
+            const auto quiet = [&] {
                 for (int n = 1; n <= 2; ++n) {
+                    const auto of = [n](auto& r) { return r.deck == n; };
                     const bool handed =
-                        std::any_of(incoming.begin(), incoming.end(), [n](auto& r) { return r.deck == n; }) ||
-                        std::any_of(held.begin(), held.end(), [n](auto& r) { return r.deck == n; });
-                    if (f().loader.loading(n) && !handed) quiet = false;
-                }
-                if (quiet) in.swap(incoming);
-            }
-            if (quiet) {
-                std::sort(in.begin(), in.end(), [](auto& a, auto& b) { return a.deck < b.deck; });
-                for (auto& r : in) {
-                    r.due = now + long(rng() % uint64_t(kMaxHoldTicks + 1));
-                    const std::lock_guard<std::mutex> l(lock);
-                    held.push_back(std::move(r));
-                    ++heldCount;
+                        std::any_of(incoming.begin(), incoming.end(), of) || std::any_of(held.begin(), held.end(), of);
+                    if (f().loader.loading(n) && !handed) return false;
                 }
                 return true;
+            };
+            while (!handedOver.wait_for(l, std::chrono::milliseconds(20), quiet)) {
+                if (waited.elapsed() > 60000) return false;
+                l.unlock();
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+                l.lock();
             }
-            if (waited.elapsed() > 60000) return false;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            in.swap(incoming);
+            workerWaitNs += waited.nsecsElapsed();
         }
+        std::sort(in.begin(), in.end(), [](auto& a, auto& b) { return a.deck < b.deck; });
+        const std::lock_guard<std::mutex> l(lock);
+        for (auto& r : in) {
+            r.due = now + long(rng() % uint64_t(kMaxHoldTicks + 1));
+            held.push_back(std::move(r));
+            ++heldCount;
+        }
+        return true;
     }
 
-    // the results whose time has come, to the window
-    void deliverDue(bool all = false)
+    // the results whose time has come, to the window; how many
+    size_t deliverDue(bool all = false)
     {
         std::vector<HeldResults::Result> due;
         {
@@ -230,6 +240,7 @@ struct Walker : HeldResults, WindowRig {
             held.erase(held.begin(), it);
         }
         for (auto& r : due) r.deliver();
+        return due.size();
     }
 
     bool holding()
@@ -255,8 +266,11 @@ struct Walker : HeldResults, WindowRig {
             later.pop_front();
         }
         for (auto& l : run) l.fn();
-        deliverDue();
-        const bool ok = settle(rng);
+        // events when something may have queued one: a result delivered, a continuation, the
+        // status timer, a press; and with the status timer's period anyway
+        const bool events = deliverDue() > 0 || !run.empty() || now % 10 == 0 || pressed;
+        pressed = false;
+        const bool ok = settle(rng, events);
         ++now;
         return ok;
     }
@@ -294,16 +308,17 @@ struct Walker : HeldResults, WindowRig {
         std::mt19937_64 rng(seed);
         reset(rng);
         Tform1& w = f();
-        // the playlist: the tones in a random order, a block of three bad files and the short mp3
+        // the playlist: 8 of the tones in a random order, a block of three bad files and the short
+        // mp3 among them
         QStringList files = tones;
         std::shuffle(files.begin(), files.end(), rng);
+        files = files.mid(0, kEntries - 4);
         QStringList block = bad;
         std::shuffle(block.begin(), block.end(), rng);
         block = block.mid(0, 3);
         block.insert(int(rng() % 4), shortMp3);
-        const int at = 2 + int(rng() % 7);  // the block's first entry is entry 3 to 9
+        const int at = 2 + int(rng() % 5);  // the block's first entry is entry 3 to 7
         for (int i = 0; i < block.size(); ++i) files.insert(at + i, block[i]);
-        files = files.mid(0, kEntries);
         list(files);
         const int dr = 1 + int(rng() % 2), lr = 1 + int(rng() % uint64_t(dr));
         w.positionView(QStringLiteral("ffout"))->setPosition(dr);
@@ -323,6 +338,7 @@ struct Walker : HeldResults, WindowRig {
             if (out.failure.isEmpty()) out.failure = at_() + QStringLiteral(": ") + what;
         };
         clickIn(w.get<QWidget>(QStringLiteral("auto_enable")));
+        pressed = true;
         if (!w.adj->autoenable) fail(QStringLiteral("automix did not switch on"));
         long press = now + kTicksPerSecond / 2 + long(rng() % uint64_t(kTicksPerSecond * 11 / 2));
 
@@ -334,6 +350,7 @@ struct Walker : HeldResults, WindowRig {
         while (now - start < kWalkTicks && out.failure.isEmpty()) {
             if (now >= press) {
                 clickIn(w.get<QWidget>(QStringLiteral("mixnow")));
+                pressed = true;
                 ++out.presses;
                 out.log << at_() + QStringLiteral(" MIX NOW");
                 press = now + kTicksPerSecond / 2 + long(rng() % uint64_t(kTicksPerSecond * 11 / 2));
@@ -417,30 +434,41 @@ struct Walker : HeldResults, WindowRig {
     };
     std::deque<Later> later;  // the automix switch's continuations
     long now = 0, seq = 0, heldCount = 0;
+    qint64 workerWaitNs = 0;  // wall time the clock stood still for the loads' workers
+    bool pressed = false;     // a button pressed since the last tick
     int boxes = 0, playlists = 0;
     double lastPlaylist = 0;
     QStringList tones, bad;
     QString shortMp3;
 };
 
-TEST(AutomixWalks, LateLoadsBadFilesAndMixNowNeitherStallNorRepeat)
+// The walks in quarters, each a test of its own: walk k runs in quarter k mod 4.
+class AutomixWalks : public ::testing::TestWithParam<int> {};
+
+TEST_P(AutomixWalks, LateLoadsBadFilesAndMixNowNeitherStallNorRepeat)
 {
+    const int quarter = GetParam();
     const uint64_t seed = envNumber("OSTREL_AUTOMIX_SEED", std::random_device{}());
-    const int walks = int(envNumber("OSTREL_AUTOMIX_WALKS", kWalks));
+    // the quarters one after another in one process (the program run whole) walk a fifth as much:
+    // that run is for one case not breaking the next, the quarters on their own walk them all
+    const bool together = ::testing::UnitTest::GetInstance()->test_to_run_count() > 1;
+    const int walks = int(envNumber("OSTREL_AUTOMIX_WALKS", together ? kWalks / 5 : kWalks));
     const int only = int(envNumber("OSTREL_AUTOMIX_WALK", uint64_t(-1)));
-    std::printf("automix walks: seed %llu (OSTREL_AUTOMIX_SEED=%llu repeats the run)\n", (unsigned long long)seed,
-                (unsigned long long)seed);
+    std::vector<int> mine;
+    for (int k = quarter; k < walks; k += kQuarters)
+        if (only < 0 || k == only) mine.push_back(k);
+    std::printf("automix walks, quarter %d: seed %llu (OSTREL_AUTOMIX_SEED=%llu repeats them)\n", quarter,
+                (unsigned long long)seed, (unsigned long long)seed);
+    if (mine.empty()) return;
     QElapsedTimer wall;
     wall.start();
     Walker rig;
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const double madeIn = wall.elapsed() / 1000.0;
-    int ran = 0, failed = 0, shown = 0;
+    int failed = 0, shown = 0;
     long longestJudged = 0, longestSilence = 0, starts = 0, presses = 0, held = 0, boxes = 0;
-    for (int k = 0; k < walks; ++k) {
-        if (only >= 0 && k != only) continue;
+    for (const int k : mine) {
         const Walker::Outcome o = rig.walk(walkSeed(seed, k));
-        ++ran;
         longestJudged = std::max(longestJudged, o.silenceTicks);
         longestSilence = std::max(longestSilence, o.longestSilenceTicks);
         starts += o.starts;
@@ -457,11 +485,14 @@ TEST(AutomixWalks, LateLoadsBadFilesAndMixNowNeitherStallNorRepeat)
         }
     }
     std::printf(
-        "automix walks: %d walks of %ld s in %.1f s of wall time (the window made in %.1f s), %d failed; "
-        "%ld starts, %ld MIX NOW presses, %ld load results held, %ld deck messages answered; longest "
-        "silence %.3f s judged, %.3f s in all\n",
-        ran, kWalkTicks / kTicksPerSecond, wall.elapsed() / 1000.0, madeIn, failed, starts, presses, held, boxes,
-        double(longestJudged) / kTicksPerSecond, double(longestSilence) / kTicksPerSecond);
+        "automix walks, quarter %d: %zu walks of %ld s in %.1f s of wall time (the window made in %.1f s, "
+        "%.1f s waiting for the loads' workers), %d failed; %ld starts, %ld MIX NOW presses, %ld load "
+        "results held, %ld deck messages answered; longest silence %.3f s judged, %.3f s in all\n",
+        quarter, mine.size(), kWalkTicks / kTicksPerSecond, wall.elapsed() / 1000.0, madeIn, rig.workerWaitNs / 1e9,
+        failed, starts, presses, held, boxes, double(longestJudged) / kTicksPerSecond,
+        double(longestSilence) / kTicksPerSecond);
 }
+
+INSTANTIATE_TEST_SUITE_P(Quarter, AutomixWalks, ::testing::Range(0, kQuarters));
 
 }  // namespace
