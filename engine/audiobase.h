@@ -201,6 +201,9 @@ public:
     Shared<bool> autoenable, mixnow;
     Shared<int> mix1to2, newdr, newdl;
     Shared<int> dr{30}, lr{15};
+    // An end of mix found the other deck not ready and left nothing playing: the deck that was
+    // to follow (1, 2), which starts, or the other one, as soon as one of them is ready. 0: none.
+    Shared<int> owedlaunch;
 
     // ---- beat match
     Shared<bool> enlace1, enlace2;
@@ -251,7 +254,8 @@ private:
     void countplay(carga* x, Shared<int>& puesta, Shared<bool>& posada, Shared<int>& veces);
     void loopcatchup(carga* x);
     void automix(carga* x, carga* y, int m);
-    void endofmix(carga* x, int m);
+    void endofmix(carga* x, carga* y, int m);
+    void launchowed();
     void recordtaps(bool on);
     void drainrecorder();
     static std::array<sound::Handle, 4> recordbuses();  // the decks' recording buses

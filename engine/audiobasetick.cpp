@@ -13,7 +13,21 @@
 
 namespace {
 constexpr int kPlayTicks = 1200;  // 6 s of playing counts as played
+
+// A deck automix may start: it holds a track whose load has ended, and stands stopped.
+bool ready(const carga* d) { return d && d->loaded && !d->loadpending && d->basseqfx->Fstatus == sStop; }
+
+// A deck that plays, or that the DJ paused: automix starts no other deck for it.
+bool busy(const carga* d) { return d && d->loaded && d->basseqfx->Fstatus != sStop; }
+
+// The other deck's start at full volume.
+void launch(carga* d)
+{
+    d->SetVolume(100);
+    d->Stop();
+    d->Play();
 }
+}  // namespace
 
 // A recording of the mix whose file stopped taking sound (a full disk, a write error, the
 // size a WAV file can state) ends here: what was written stays readable, grabando clears and
@@ -57,6 +71,7 @@ void audiobase::OnChangeTimer()
         loopcatchup(carga2);
         automix(carga2, carga1, 2);
     }
+    launchowed();
 }
 
 void audiobase::countplay(carga* x, Shared<int>& puesta, Shared<bool>& posada, Shared<int>& veces)
@@ -91,21 +106,19 @@ void audiobase::loopcatchup(carga* x)
     }
 }
 
+// Automix of deck x (m 1 deck A, 2 deck B), y the other deck. A deck whose load is under way is
+// left alone, and is not started: its load ends with a stop at the cue point.
 void audiobase::automix(carga* x, carga* y, int m)
 {
-    if (!autoenable) return;
+    if (!autoenable || x->loadpending) return;
     PRecord& r = *x->basseqfx;
-    const int fade = dr, launch = lr;
+    const int fade = dr, launchtime = lr;
     // both decks fade by the same rule; a fade time of 0 means no fade
     auto fadeto = [&](int left) {
         if (fade > 0 && left < fade) x->SetVolume(100 / fade * left);
     };
     auto launchother = [&] {
-        if (y && y->loaded && y->basseqfx->Fstatus == sStop) {
-            y->SetVolume(100);
-            y->Stop();
-            y->Play();
-        }
+        if (ready(y)) launch(y);
     };
     if (mixnow && r.Fstatus == sPlay && newdl == 0 && mix1to2 == 0) {
         newdr = x->rem - fade;
@@ -115,17 +128,24 @@ void audiobase::automix(carga* x, carga* y, int m)
     if (!mixnow) {
         const int left = x->rem;
         fadeto(left);
-        if (left < launch) launchother();
-        if (left < 1) endofmix(x, m);
+        if (left < launchtime) launchother();
+        if (left < 1) endofmix(x, y, m);
     } else if (mix1to2 == m) {
+        // a mix now pressed less than the fade time before the end ends with the track
         const int left = x->rem - newdr, start = x->rem - newdl;
         fadeto(left);
-        if (start < launch) launchother();
-        if (left < 1) endofmix(x, m);
+        if (start < launchtime) launchother();
+        if (left < 1 || x->rem < 1) endofmix(x, y, m);
+    } else if (x->rem < 1) {
+        // the track ended while the mix now is the other deck's, or waits for a deck that plays
+        endofmix(x, y, m);
     }
 }
 
-void audiobase::endofmix(carga* x, int m)
+// The end of the mix for x: x stops and asks for the next entry; the other deck starts now at
+// the latest, or as soon as a deck is ready (launchowed). A mix now running on the other deck
+// goes on.
+void audiobase::endofmix(carga* x, carga* y, int m)
 {
     x->Stop();
     x->loaded = false;
@@ -133,8 +153,32 @@ void audiobase::endofmix(carga* x, int m)
     x->basseqfx->Fstatus = sStop;
     x->rem = -1;
     winhandle->postHint(m == 1 ? QStringLiteral("CARGACANCION1") : QStringLiteral("CARGACANCION2"));
-    mixnow = false;
-    mix1to2 = 0;
-    newdl = 0;
-    newdr = 0;
+    if (mix1to2 == 0 || mix1to2 == m) {
+        mixnow = false;
+        mix1to2 = 0;
+        newdl = 0;
+        newdr = 0;
+    }
+    if (ready(y)) launch(y);
+    else if (!busy(y)) owedlaunch = m == 1 ? 2 : 1;
+}
+
+// A start an end of mix owes: the deck that was to follow when it is ready, else the other one
+// when it is; nothing once a deck plays (or is paused) or automix is off.
+void audiobase::launchowed()
+{
+    const int owed = owedlaunch;
+    if (!owed) return;
+    carga* next = deck(owed);
+    carga* other = deck(owed == 1 ? 2 : 1);
+    if (!autoenable || busy(next) || busy(other)) {
+        owedlaunch = 0;
+        return;
+    }
+    for (carga* d : {next, other})
+        if (ready(d)) {
+            launch(d);
+            owedlaunch = 0;
+            return;
+        }
 }

@@ -162,6 +162,10 @@ public:
     SharedText filename;
     const int ncarga;
     Shared<bool> loaded, loading, dioerror, firstload;
+    // A load of the deck is under way, from the press that asked for it to its last step (the
+    // window's song loader sets and clears it): `loaded` is set before that last step has run, so
+    // automix neither ends nor starts the deck meanwhile.
+    Shared<bool> loadpending;
     Shared<bool> reversing, changedir;
     Shared<bool> sliders{true};
     Shared<int> slider, sliderpos, sliderdmc, dmcslider;

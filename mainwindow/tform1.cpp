@@ -60,7 +60,7 @@ Tform1::Tform1(Options options)
     : views_(std::make_unique<Views>()),
       options_(std::move(options)),
       adj(makeEngine()),
-      loader(deckA, deckB, mixer, source, *this, logicHost)
+      loader(deckA, deckB, mixer, source, *this, logicHost, options_.loadHandOver)
 {
     setMainLoopHost(this);
     if (RunStats::wanted()) runStats = std::make_unique<RunStats>();

@@ -201,6 +201,8 @@ public:
         // a notice for the user that needs no answer; null: the kit's message box, shown once
         // the window runs
         std::function<void(const QString&)> tell;
+        // how the song loader's workers hand their results to the window; null: as each ends
+        SongLoader::HandOver loadHandOver;
     };
 
     // FormCreate: builds the form and everything the window holds, then shows the window.

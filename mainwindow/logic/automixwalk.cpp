@@ -32,6 +32,14 @@ int AutomixWalk::orderAt(int r) const
     return ok ? n : -1;
 }
 
+int AutomixWalk::rowOf(int order) const
+{
+    if (!playlist) return 0;
+    for (int r = 1; r < playlist->rowCount(); ++r)
+        if (orderAt(r) == order) return r;
+    return 0;
+}
+
 bool AutomixWalk::stop(SongGrid* restore)
 {
     threads::uiThreadOnly("AutomixWalk::stop");
@@ -45,6 +53,10 @@ bool AutomixWalk::step(int deck, bool missingFile)
     threads::uiThreadOnly("AutomixWalk::step");
     DeckControls& d = deck == 2 ? b_ : a_;
     DeckControls& o = deck == 2 ? a_ : b_;
+    carga* p = d.player();
+    // a deck whose load is under way gets that track, or its load's own word when it fails; a
+    // deck that plays or is paused has one: nothing is asked of it
+    if (p && (p->loadpending || p->loading || p->basseqfx->Fstatus != sStop)) return false;
     SongGrid* before = source_.msender;
     if (!playlist) return stop(before);
     source_.msender = playlist;
@@ -53,7 +65,6 @@ bool AutomixWalk::step(int deck, bool missingFile)
     int& cpn = *this->cpn;
     bool& currentplayfinded = *found;
 
-    carga* p = d.player();
     if (currentplayfinded && p && p->dioerror) {
         if (own >= cpn) cpn = own + 1;
     } else if (missingFile) {
@@ -74,12 +85,9 @@ bool AutomixWalk::step(int deck, bool missingFile)
         pasafinautomix = 0;
     }
 
-    for (int r = 1; r < playlist->rowCount(); ++r) {
-        if (orderAt(r) == cpn) {
-            currentplayfinded = true;
-            playlist->setCurrentRow(r);
-            break;
-        }
+    if (const int r = rowOf(cpn)) {
+        currentplayfinded = true;
+        playlist->setCurrentRow(r);
     }
     const int first = orderAt(1);
     if (first < 0) return stop(before);  // an empty playlist
@@ -96,8 +104,28 @@ bool AutomixWalk::step(int deck, bool missingFile)
             playlist->setCurrentRow(cpn);
         }
     }
+    // Never the entry the other deck holds or loads; nor, while there is another, the one this
+    // deck just had (a wrap comes back to it while the other deck still plays the last entry, which
+    // started before it): the next row that is neither.
+    const int from = playlist->currentRow();
+    const int rows = playlist->rowCount() - 1;
+    int row = from;
+    for (const bool ownToo : {true, false}) {
+        row = from;
+        for (int tries = 0; tries < rows && (orderAt(row) == theirs || (ownToo && orderAt(row) == own)); ++tries)
+            row = row % rows + 1;
+        if (orderAt(row) != theirs && !(ownToo && orderAt(row) == own)) break;
+    }
+    const int entry = orderAt(row);
+    if (entry < 0 || entry == theirs) return stop(before);
+    if (row != from) {
+        playlist->setCurrentRow(row);
+        cpn = entry;
+    }
     ++cpn;
-    d.track->setCaption(threeDigits(first));
+    // the label names the entry the deck loads from now on, so that the next step (of either
+    // deck) goes on after it, however long the load takes
+    d.track->setCaption(threeDigits(entry));
     host_.btnloadMouseDown(deck);
     if (LabelView* counter = deck == 2 ? laut_t2 : laut_t1)
         counter->setCaption(threeDigits(number(d.track->caption())));

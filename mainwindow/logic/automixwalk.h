@@ -1,12 +1,14 @@
 // The automix walk: which playlist entry a deck loads next when automix asks for one
 // ("CARGACANCION1" when deck A reached its end or failed to load, "ECARGACANCION1" when the
 // row's file was missing; deck B's words end in 2). It looks for the playlist order number after
-// the decks' own (the labels track1, track2), wraps to the top past the last row, and presses
-// the deck's LOAD on the row found.
+// the decks' own (the labels track1, track2), wraps to the top past the last row, passes over
+// the entry the other deck holds (and, while there is another, the deck's own last one), writes
+// the entry found on the deck's label and presses the deck's LOAD on it.
 //
-// Labels that are no number ("----", "New") read as 0. Every row index is checked against the
-// grid: an empty or too short playlist stops automix with the load source restored, and loads
-// nothing. UI thread only.
+// A deck whose load is under way, or that plays or is paused, is asked for nothing. Labels that
+// are no number ("----", "New") read as 0. Every row index is checked against the grid: an empty
+// or too short playlist stops automix with the load source restored, and loads nothing. UI
+// thread only.
 #pragma once
 
 #include <QString>
@@ -51,6 +53,8 @@ public:
 private:
     // column 1 (the order number) of row r, or -1 when r is not a row of the playlist
     int orderAt(int r) const;
+    // the first row whose order number is `order`, 0 when none
+    int rowOf(int order) const;
     bool stop(SongGrid* restore);
     DeckControls& a_;
     DeckControls& b_;

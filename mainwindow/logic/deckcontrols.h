@@ -126,7 +126,6 @@ public:
     int loop = 0;             // loop1 / loop2: the selected loop-length button, 0 none
     bool memorizar = false;   // memorizar1 / memorizar2: the next hot cue press stores its slot
     bool borrar = false;      // borrar1 / borrar2: the next hot cue press empties its slot
-    bool loadPending = false; // a load of this deck is under way; a second LOAD is refused
     JogState jog;             // the jog wheel between main loop passes
 
     // The deck's name of a control: a for deck A, b for deck B.

@@ -58,8 +58,15 @@ bool onCdrom(const QString& path)
 }  // namespace
 
 SongLoader::SongLoader(DeckControls& deckA, DeckControls& deckB, MixerControls& mixer, LoadSource& source,
-                       MainServices& main, Host& host)
-    : isCdrom(onCdrom), a_(deckA), b_(deckB), mixer_(mixer), source_(source), main_(main), host_(host)
+                       MainServices& main, Host& host, HandOver handOver)
+    : isCdrom(onCdrom),
+      a_(deckA),
+      b_(deckB),
+      mixer_(mixer),
+      source_(source),
+      main_(main),
+      host_(host),
+      handOver_(std::move(handOver))
 {
 }
 
@@ -72,7 +79,11 @@ void SongLoader::shutdown()
         if (t.joinable()) t.join();
 }
 
-bool SongLoader::loading(int n) const { return (n == 2 ? b_ : a_).loadPending; }
+bool SongLoader::loading(int n) const
+{
+    const carga* p = (n == 2 ? b_ : a_).player();
+    return p && p->loadpending;
+}
 
 bool SongLoader::automix() const
 {
@@ -93,14 +104,18 @@ void SongLoader::run(int n, std::function<void()> work)
 }
 
 // The step crosses to the UI thread under our own lock; the queued call only wakes it, one
-// call for each step, so the steps run in the order they were handed over.
-void SongLoader::post(int, std::function<void()> step)
+// call for each step, so the steps run in the order they were delivered.
+void SongLoader::post(int deck, std::function<void()> step)
 {
-    {
-        const std::lock_guard<std::mutex> lock(handedLock_);
-        handed_.push_back(std::move(step));
-    }
-    QMetaObject::invokeMethod(this, &SongLoader::takeHanded, Qt::QueuedConnection);
+    std::function<void()> deliver = [this, step = std::move(step)] {
+        {
+            const std::lock_guard<std::mutex> lock(handedLock_);
+            handed_.push_back(step);
+        }
+        QMetaObject::invokeMethod(this, &SongLoader::takeHanded, Qt::QueuedConnection);
+    };
+    if (handOver_) handOver_(deck, std::move(deliver));
+    else deliver();
 }
 
 void SongLoader::takeHanded()
@@ -119,7 +134,7 @@ void SongLoader::btnloadMouseDown(int n)
 {
     DeckControls& d = deck(n);
     carga* p = d.player();
-    if (!p || d.loadPending || p->loading) return;
+    if (!p || p->loadpending || p->loading) return;
     host_.updatemidilights();
     for (int i = 0; i < 6; ++i) {
         ButtonView* cue = d.cue[size_t(i)];
@@ -149,7 +164,7 @@ void SongLoader::start(int n)
     }
     r.fromPlaylists = ep3 && r.source && r.source == ep3->grid();
     r.path = r.row.value(gridcol::path);
-    d.loadPending = true;
+    d.player()->loadpending = true;
     run(n, [this, r] {
         const bool exists = QFileInfo(r.path).isFile();
         post(r.deck, [this, r, exists] { checked(r, exists); });
@@ -158,7 +173,7 @@ void SongLoader::start(int n)
 
 void SongLoader::finish(int n, bool ok)
 {
-    deck(n).loadPending = false;
+    if (carga* p = deck(n).player()) p->loadpending = false;
     host_.loadFinished(n, ok);
 }
 

@@ -6,10 +6,11 @@
 // a worker thread checks that the file exists; the UI thread refuses what cannot or must not be
 // loaded, unloads the deck, fills its record, marks the file in the panels and adds the track to
 // the CURRENT playlist; a worker thread calls the deck's Load (twice, 10 ms apart, onto an empty
-// deck); then one UI step brings the deck to a clean stop at its cue point. The deck's pending
-// flag is set when LOAD is pressed and cleared in the UI step that ends the load (the same step
-// that posts its mailbox word), so a second LOAD of that deck in between is refused. Loads of
-// deck A and deck B run side by side. Lives on the UI thread.
+// deck); then one UI step brings the deck to a clean stop at its cue point. The deck player's
+// loadpending is set when LOAD is pressed and cleared in the UI step that ends the load (the same
+// step that posts its mailbox word): a second LOAD of that deck in between is refused, and automix
+// leaves the deck alone until then. Loads of deck A and deck B run side by side. Lives on the UI
+// thread.
 #pragma once
 
 #include <array>
@@ -48,8 +49,13 @@ public:
         virtual void loadFinished(int deck, bool loaded) = 0;
     };
 
-    SongLoader(DeckControls& deckA, DeckControls& deckB, MixerControls& mixer, LoadSource& source,
-               MainServices& main, Host& host);
+    // How a worker's result reaches the UI thread: `deliver` (callable once, on any thread) puts
+    // the step in line for the UI thread. Empty: the worker delivers it as it ends. A test holds
+    // a load's steps on a clock of its own and delivers them when that clock says.
+    using HandOver = std::function<void(int deck, std::function<void()> deliver)>;
+
+    SongLoader(DeckControls& deckA, DeckControls& deckB, MixerControls& mixer, LoadSource& source, MainServices& main,
+               Host& host, HandOver handOver = {});
     ~SongLoader() override;
 
     // the panels (any may be null) and the hidden grid of dropped files
@@ -103,6 +109,7 @@ private:
     LoadSource& source_;
     MainServices& main_;
     Host& host_;
+    const HandOver handOver_;
     std::array<std::thread, 2> workers_;
     std::atomic<bool> closing_{false};
     // the workers' steps for the UI thread, in the order they were handed over

@@ -34,6 +34,17 @@ struct TickRig : Rig {
         engine->OnChangeTimer();
         ++ticks;
     }
+    // Automix on with fades of dr and lr seconds over deck A's tone of `a` and deck B's of `b`
+    // seconds, loaded and stopped.
+    audiobase& automixOver(double a, double b, int dr, int lr)
+    {
+        load(1, tone("a.wav", kToneA, a));
+        load(2, tone("b.wav", kToneB, b));
+        engine->dr = dr;
+        engine->lr = lr;
+        engine->autoenable = true;
+        return *engine;
+    }
     long ticks = 0;
     bool keep = false;
     std::vector<float> master;
@@ -357,6 +368,60 @@ TEST(Automix, WithDeckBEmptyDeckAFadesAndStopsAlone)
     EXPECT_FALSE(rig.deck(1).loaded);
     EXPECT_EQ(rig.deck(1).rem, -1);
     EXPECT_EQ(rig.deck(2).basseqfx->Fstatus, sStop);
+}
+
+// A deck whose load has not ended (its load flag is set before its last step) is neither started
+// nor ended by automix; once its load has ended, the start the end of mix owed it comes.
+TEST(Automix, ADeckStillLoadingIsLeftAloneAndStartsOnceItsLoadHasEnded)
+{
+    TickRig rig;
+    audiobase& e = rig.automixOver(3, 4, 2, 1);
+    rig.deck(2).loadpending = true;
+    rig.deck(1).Play();
+    for (int i = 0; i < 2000 && rig.services.hint().empty(); ++i) rig.tick();
+    EXPECT_EQ(rig.services.hint().takeAll(), QStringList{"CARGACANCION1"});
+    for (int i = 0; i < 100; ++i) rig.tick();
+    EXPECT_EQ(e.owedlaunch, 2);
+    EXPECT_EQ(rig.deck(2).basseqfx->Fstatus, sStop) << "deck B was started before its load ended";
+    rig.deck(2).loadpending = false;
+    rig.tick();
+    EXPECT_EQ(rig.deck(2).basseqfx->Fstatus, sPlay);
+    EXPECT_EQ(rig.deck(2).basseqfx->vol, 100);
+}
+
+// A track that reaches its end while a mix now runs on the other deck ends there and asks for
+// the next entry: it is not left at its cue point for the other deck's mix to start again.
+TEST(Automix, ATrackEndingWhileTheOtherDeckMixesNowEnds)
+{
+    TickRig rig;
+    audiobase& e = rig.automixOver(2, 30, 4, 2);
+    rig.deck(2).Play();
+    for (int i = 0; i < 10; ++i) rig.tick();
+    e.mixnow = true;  // taken by deck B, the one playing
+    rig.tick();
+    ASSERT_EQ(e.mix1to2, 2);
+    rig.deck(1).Play();
+    for (int i = 0; i < 1000 && rig.services.hint().empty(); ++i) rig.tick();
+    EXPECT_EQ(rig.services.hint().takeAll(), QStringList{"CARGACANCION1"});
+    EXPECT_FALSE(rig.deck(1).loaded);
+    EXPECT_EQ(e.mix1to2, 2) << "deck B's mix now goes on";
+    EXPECT_TRUE(e.mixnow);
+}
+
+// MIX NOW pressed with less than the fade time left ends the mix with the track, and the other
+// deck starts then at the latest.
+TEST(Automix, MixNowCloserToTheEndThanTheFadeEndsWithTheTrack)
+{
+    TickRig rig;
+    audiobase& e = rig.automixOver(3, 30, 4, 1);
+    rig.deck(1).Play();
+    for (int i = 0; i < 2000 && rig.deck(1).rem > 1; ++i) rig.tick();
+    e.mixnow = true;
+    for (int i = 0; i < 1000 && rig.services.hint().empty(); ++i) rig.tick();
+    EXPECT_EQ(rig.services.hint().takeAll(), QStringList{"CARGACANCION1"});
+    EXPECT_EQ(rig.deck(2).basseqfx->Fstatus, sPlay);
+    EXPECT_FALSE(e.mixnow);
+    EXPECT_EQ(e.mix1to2, 0);
 }
 
 }  // namespace

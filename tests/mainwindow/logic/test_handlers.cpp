@@ -594,7 +594,7 @@ TEST(Automix, WalkTable)
         int cpn;
         bool missing;
         int deck;
-        int row;       // the row loaded; 0: none
+        int row;  // the row loaded (its entry is the row's number); 0: none
         int cpnAfter;
         int pasafin;
     } table[] = {
@@ -604,6 +604,8 @@ TEST(Automix, WalkTable)
         {"end form past the end: row 1", 4, "003", "004", 0, false, 1, 1, 2, 0},
         {"end form past the end, other deck on entry 1: row 2", 4, "004", "001", 0, false, 1, 2, 3, 0},
         {"missing form past the end wraps and remembers", 4, "004", "003", 0, true, 2, 1, 2, 2},
+        {"missing form past the end, other deck on entry 1: row 2", 4, "001", "004", 0, true, 2, 2, 3, 2},
+        {"end form past the end back on its own entry 1: row 2", 4, "001", "004", 0, false, 1, 2, 3, 0},
         {"labels that are no number read 0", 4, "----", "New", 0, false, 1, 1, 2, 0},
         {"deck B", 8, "005", "002", 0, false, 2, 6, 7, 0},
     };
@@ -622,7 +624,10 @@ TEST(Automix, WalkTable)
         EXPECT_EQ(w.walk.pasafinautomix, c.pasafin);
         EXPECT_EQ(w.source.msender, &w.grid);
         EXPECT_EQ(w.offs, 0);
-        EXPECT_EQ((c.deck == 1 ? w.laut1 : w.laut2).text_, QStringLiteral("001"));
+        // the deck's label and counter name the entry it loads, whatever the load still takes
+        const QString entry = QStringLiteral("%1").arg(c.row, 3, 10, QLatin1Char('0'));
+        EXPECT_EQ((c.deck == 1 ? w.t1 : w.t2).text_, entry);
+        EXPECT_EQ((c.deck == 1 ? w.laut1 : w.laut2).text_, entry);
     }
 }
 
@@ -639,6 +644,36 @@ TEST(Automix, WrapRemembersTheDeckForTheNextStep)
     w.walk.step(2, false);
     EXPECT_EQ(w.walk.pasafinautomix, 0);
     EXPECT_EQ(w.loads.back().second, 2);
+}
+
+// A word for a deck that plays, or whose load is under way, asks nothing of it: no LOAD, and its
+// label keeps the entry it holds.
+TEST(Automix, AWordForADeckThatPlaysOrLoadsAsksNothing)
+{
+    Rig r;
+    ASSERT_TRUE(r.loadTone(1));
+    for (int row = 1; row <= 4; ++row) {
+        if (row > 1) Rig::put(r.playlists.grid_, row, r.tone(QStringLiteral("e%1.wav").arg(row)));
+        r.playlists.grid_.setCell(gridcol::order, row, QString::number(row));
+    }
+    r.walk.playlist = r.playlists.grid();
+    LabelView& track1 = r.viewsA.label("track1", "track2");
+    track1.setCaption(QStringLiteral("002"));
+    const size_t before = r.finishedCount();
+    r.player(1).Play();
+    EXPECT_FALSE(r.walk.step(1, false));
+    EXPECT_EQ(track1.caption(), QStringLiteral("002"));
+    EXPECT_FALSE(r.loader->loading(1));
+    r.player(1).Stop();
+    r.playlists.grid_.setCurrentRow(3);
+    r.source.msender = r.playlists.grid();
+    r.loader->btnloadMouseDown(1);  // a LOAD of the DJ's own
+    ASSERT_TRUE(r.loader->loading(1));
+    EXPECT_FALSE(r.walk.step(1, true));
+    ASSERT_TRUE(loadrig::waitUntil([&] { return r.finishedCount() > before; }));
+    loadrig::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(r.finishedCount(), before + 1) << "one load: the DJ's";
+    EXPECT_EQ(track1.caption(), QStringLiteral("3"));
 }
 
 TEST(Automix, EmptyOrShortPlaylistStopsAutomix)

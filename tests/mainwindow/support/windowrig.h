@@ -127,6 +127,7 @@ struct WindowRig {
         if (realBoxes) o.tell = nullptr;
         if (realSplash) o.splash = realSplash;
         o.listAfterShow = listAfterShow;
+        o.loadHandOver = loadHandOver;
         if (!makeWhen) {
             form = std::make_unique<Tform1>(o);
             return;
@@ -158,6 +159,7 @@ struct WindowRig {
     // set by `before`: called with the window's making, which it runs from the event loop when it
     // will (as the program makes the window once its splash is on the screen)
     std::function<void(std::function<void()> make)> makeWhen;
+    SongLoader::HandOver loadHandOver;  // Tform1::Options::loadHandOver, set by `before`
     std::unique_ptr<Tform1> form;
 };
 
