@@ -10,6 +10,7 @@
 
 #include "snkins/vr/evrexception.h"
 #include "snkins/vr/vrfunctions.h"
+#include "snkins/vs/screenpicture.h"
 
 namespace {
 
@@ -198,14 +199,19 @@ void TVrQuorAngularMeter::retime(QString& field, const QString& value)
     field = value;
     if (Loading()) return;
     // the times are drawn at the next paint: they change more often than frames are shown
-    if (FScaleImage.size() != size().expandedTo(QSize(1, 1))) BuildMeterImage();
+    if (!ScaleFits()) BuildMeterImage();
     else FTimesStale = true;
     UpdateControlCanvas();
 }
 
+bool TVrQuorAngularMeter::ScaleFits() const
+{
+    return isScreenCanvas(FScaleImage, size().expandedTo(QSize(1, 1)), devicePixelRatioF());
+}
+
 void TVrQuorAngularMeter::BuildMeterImage()
 {
-    FScaleImage = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    FScaleImage = screenCanvas(size().expandedTo(QSize(1, 1)), devicePixelRatioF(), QImage::Format_RGB32);
     const QColor background = VrColor(Color());
     FScaleImage.fill(background);
     QPainter p(&FScaleImage);
@@ -309,7 +315,7 @@ void TVrQuorAngularMeter::ComposeTimes()
 void TVrQuorAngularMeter::ClearBitmapCanvas()
 {
     // an opaque meter's scale covers the whole surface: no fill beneath it
-    if (Transparent() || FMeterImage.size() != size())
+    if (Transparent() || !isScreenCanvas(FMeterImage, size(), devicePixelRatioF()))
         TVrGraphicImageControl::ClearBitmapCanvas();
     else
         GetBitmapCanvas().setBrush(VrColor(Color()));
@@ -318,7 +324,7 @@ void TVrQuorAngularMeter::ClearBitmapCanvas()
 void TVrQuorAngularMeter::Paint()
 {
     // a hidden control is resized without a resize event
-    if (FMeterImage.size() != size() && !Loading()) BuildMeterImage();
+    if (!ScaleFits() && !Loading()) BuildMeterImage();
     if (FTimesStale) ComposeTimes();
     ClearBitmapCanvas();
     QPainter& canvas = GetBitmapCanvas();
@@ -339,12 +345,13 @@ void TVrQuorAngularMeter::Paint()
                             centre(Rotate(FNeedleBaseWidth / 2, a + 90))};
     canvas.drawPolygon(tri, 3);
     // the hub does not move: a sprite of it saves two smoothed circles a paint
+    const qreal ratio = devicePixelRatioF();
     const QList<int> key{int(Color2RGB(FNeedleColor)), FNeedleBaseWidth, int(Color2RGB(FCenterDotColor)),
-                         FCenterDotWidth};
+                         FCenterDotWidth, int(std::lround(ratio * 1000))};
     const int r = std::max({FNeedleBaseWidth, FCenterDotWidth, 0}) + 2;
     if (key != FHubKey) {
         FHubKey = key;
-        FHub = QImage(2 * r + 1, 2 * r + 1, QImage::Format_ARGB32_Premultiplied);
+        FHub = screenCanvas(QSize(2 * r + 1, 2 * r + 1), ratio, QImage::Format_ARGB32_Premultiplied);
         FHub.fill(Qt::transparent);
         QPainter p(&FHub);
         p.setRenderHint(QPainter::Antialiasing);

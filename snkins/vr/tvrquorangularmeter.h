@@ -178,6 +178,8 @@ private:
     // Rebuilds the scale image and repaints; skipped while loading.
     void DrawMeterImage();
     void BuildMeterImage();
+    // The scale image is the control's size at the pixels of its screen.
+    bool ScaleFits() const;
     // Stores a time text and draws the times anew over the kept scale (the scale itself, its
     // zones, ticks and words, is not drawn again: the times change with every status tick).
     void retime(QString& field, const QString& value);
