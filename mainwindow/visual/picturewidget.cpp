@@ -75,25 +75,37 @@ void PictureWidget::paintEvent(QPaintEvent*)
         shown_ = screenCanvas(size(), ratio, QImage::Format_RGB32);
         spans(image_.width(), pixels.width(), columns_);
         spans(image_.height(), pixels.height(), rows_);
+        picks_.clear();
+        merged_.clear();
+        for (size_t x = 0; x < columns_.size(); ++x) {
+            picks_.push_back(columns_[x].first);
+            if (columns_[x].second - columns_[x].first > 1) merged_.push_back(int(x));
+        }
     }
     if (shown_.isNull()) return;
-    std::vector<QRgb> line(size_t(image_.width()));
+    const int sw = image_.width();
+    line_.resize(size_t(sw));
     for (int y = 0; y < shown_.height(); ++y) {
         // the picture's rows this row covers, the brightest of each column
         const auto [r0, r1] = rows_[size_t(y)];
         const auto* first = reinterpret_cast<const QRgb*>(image_.constScanLine(r0));
-        std::copy(first, first + image_.width(), line.begin());
-        for (int r = r0 + 1; r < r1; ++r) {
-            const auto* in = reinterpret_cast<const QRgb*>(image_.constScanLine(r));
-            for (int x = 0; x < image_.width(); ++x) line[size_t(x)] = brighter(line[size_t(x)], in[x]);
+        const QRgb* in = first;
+        if (r1 - r0 > 1) {
+            std::copy(first, first + sw, line_.begin());
+            for (int r = r0 + 1; r < r1; ++r) {
+                const auto* next = reinterpret_cast<const QRgb*>(image_.constScanLine(r));
+                for (int x = 0; x < sw; ++x) line_[size_t(x)] = brighter(line_[size_t(x)], next[x]);
+            }
+            in = line_.data();
         }
         auto* out = reinterpret_cast<QRgb*>(shown_.scanLine(y));
-        for (int x = 0; x < shown_.width(); ++x) {
+        // each column's first pixel, then the few columns that cover more than one
+        const int* pick = picks_.data();
+        for (int x = 0, n = int(picks_.size()); x < n; ++x) out[x] = in[pick[x]];
+        for (const int x : merged_) {
             const auto [c0, c1] = columns_[size_t(x)];
-            QRgb v = line[size_t(c0)];
-            for (int c = c0 + 1; c < c1; ++c) v = brighter(v, line[size_t(c)]);
-            out[x] = v;
+            for (int c = c0 + 1; c < c1; ++c) out[x] = brighter(out[x], in[c]);
         }
     }
-    p.drawImage(0, 0, shown_);
+    drawScreenImage(p, QPointF(0, 0), shown_);
 }

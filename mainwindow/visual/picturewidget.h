@@ -44,4 +44,7 @@ private:
     // columns and rows the picture's columns and rows it takes
     QImage shown_;
     std::vector<std::pair<int, int>> columns_, rows_;
+    std::vector<QRgb> line_;   // the brightest of a row's rows
+    std::vector<int> picks_;   // each column's first column of the picture
+    std::vector<int> merged_;  // the columns that cover more than one
 };

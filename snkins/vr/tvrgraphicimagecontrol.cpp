@@ -38,8 +38,7 @@ void TVrGraphicImageControl::Paint()
     if (!DestCanvas) return;
     if (FPaintRegion)
         drawImageByRects(*DestCanvas, *FPaintRegion, QPoint(0, 0), FBitmapImage);
-    else
-        DestCanvas->drawImage(0, 0, FBitmapImage);
+    else drawScreenImage(*DestCanvas, QPointF(0, 0), FBitmapImage);
 }
 
 void TVrGraphicImageControl::PaintTo(QPainter& dest)

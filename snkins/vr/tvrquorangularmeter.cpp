@@ -80,6 +80,9 @@ void TVrQuorAngularMeter::SetPico(int Value)
 void TVrQuorAngularMeter::FrameStep(double ms, int Value)
 {
     FLastFrame.start();
+    // the fall timer starts its interval again: it steps only once frames stop, and does not
+    // wake the event loop for nothing while they come
+    if (ttimerena) FChangeTimer.start();
     newpico = Value;
     double p = std::max(FPosition - 500.0 * std::max(ms, 0.0) / 25.0, 0.0);
     if (Value > p) {
@@ -288,15 +291,27 @@ void TVrQuorAngularMeter::BuildMeterImage()
                    textTop + FCaptionYOffset, ttexto);
     }
     p.end();
+    FScaleKeyed = QImage();
     ComposeTimes();
 }
 
 void TVrQuorAngularMeter::ComposeTimes()
 {
     FTimesStale = false;
-    FMeterImage = FScaleImage.copy();
-    FMeterKeyed = QImage();
-    QPainter p(&FMeterImage);
+    FTimesKeyed = Transparent();
+    QImage* onto = &FMeterImage;
+    if (FTimesKeyed) {
+        // the times over the scale with its Color left out, the scale keyed once and not at every
+        // new time: drawn on see-through pixels, their edges blend with what lies beneath
+        if (FScaleKeyed.isNull()) FScaleKeyed = KeyedImage(FScaleImage, VrColor(Color()).rgb());
+        FMeterImage = FScaleImage;
+        FMeterKeyed = FScaleKeyed.copy();
+        onto = &FMeterKeyed;
+    } else {
+        FMeterImage = FScaleImage.copy();
+        FMeterKeyed = QImage();
+    }
+    QPainter p(onto);
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
     const int textTop = height() / 2 + FNeedleBaseWidth;
@@ -325,14 +340,13 @@ void TVrQuorAngularMeter::Paint()
 {
     // a hidden control is resized without a resize event
     if (!ScaleFits() && !Loading()) BuildMeterImage();
-    if (FTimesStale) ComposeTimes();
+    if (FTimesStale || FTimesKeyed != Transparent()) ComposeTimes();
     ClearBitmapCanvas();
     QPainter& canvas = GetBitmapCanvas();
     if (Transparent()) {
-        if (FMeterKeyed.isNull()) FMeterKeyed = KeyedImage(FMeterImage, VrColor(Color()).rgb());
-        canvas.drawImage(0, 0, FMeterKeyed);
+        drawScreenImage(canvas, QPointF(0, 0), FMeterKeyed);
     } else {
-        canvas.drawImage(0, 0, FMeterImage);
+        drawScreenImage(canvas, QPointF(0, 0), FMeterImage);
     }
 
     canvas.setRenderHint(QPainter::Antialiasing);
@@ -363,6 +377,6 @@ void TVrQuorAngularMeter::Paint()
         p.setBrush(VrColor(FCenterDotColor));
         p.drawEllipse(c, FCenterDotWidth, FCenterDotWidth);
     }
-    canvas.drawImage(WDiv2() - r, HDiv2() - r, FHub);
+    drawScreenImage(canvas, QPointF(WDiv2() - r, HDiv2() - r), FHub);
     TVrGraphicImageControl::Paint();
 }

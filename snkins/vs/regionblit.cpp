@@ -3,6 +3,7 @@
 #include <QPaintEngine>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "snkins/vs/screenpicture.h"
 
@@ -105,7 +106,14 @@ void drawImageByRects(QPainter& painter, const QRegion& region, QPoint at, const
     const qreal ratio = image.devicePixelRatio();
     byRects(painter, region, at, image, [&](QPoint to, const QRect& from) {
         if (ratio == 1.0) painter.drawImage(to, image, from);
-        else painter.drawImage(QRectF(to, QSizeF(from.size())), image, pixelsOf(from, ratio));
+        else {
+            // the piece's pixels, rounded as its neighbours' so that no row is drawn twice, at the
+            // place the whole picture's pixels have
+            const auto px = [ratio](int v) { return int(std::lround(v * ratio)); };
+            const QRect src(QPoint(px(from.left()), px(from.top())),
+                            QPoint(px(from.left() + from.width()) - 1, px(from.top() + from.height()) - 1));
+            drawScreenImage(painter, QPointF(to - from.topLeft()) + QPointF(src.topLeft()) / ratio, image, src);
+        }
     });
 }
 

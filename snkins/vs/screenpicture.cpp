@@ -113,6 +113,24 @@ ScreenPart screenPart(const QImage& picture, const QRect& part, qreal ratio)
     return {scaled, scaled.rect()};
 }
 
+void drawScreenImage(QPainter& painter, const QPointF& at, const QImage& image, const QRect& pixels)
+{
+    const qreal ratio = image.devicePixelRatio();
+    const QRect part = pixels & image.rect();
+    if (part.isEmpty()) return;
+    if (ratio == 1.0 || !sameRatio(ratio, paintRatio(painter))) {
+        painter.drawImage(QRectF(at, QSizeF(part.size()) / ratio), image, QRectF(part));
+        return;
+    }
+    // the same pixels seen as a picture of ratio 1 (no copy), drawn in the device's pixels
+    const QImage view(image.constScanLine(part.top()) + part.left() * (image.depth() / 8), part.width(), part.height(),
+                      image.bytesPerLine(), image.format());
+    painter.save();
+    painter.scale(1 / ratio, 1 / ratio);
+    painter.drawImage(QPointF(at.x() * ratio, at.y() * ratio), view);
+    painter.restore();
+}
+
 void drawPicturePart(QPainter& painter, const QRect& target, const QImage& picture, const QRect& part)
 {
     if (const Twin* t = twinOf(picture, paintRatio(painter))) {

@@ -62,6 +62,16 @@ struct ScreenPart {
 // exact). At a ratio of 1 the picture itself.
 ScreenPart screenPart(const QImage& picture, const QRect& part, qreal ratio);
 
+// The pixels `pixels` of `image`, a picture of the painter's pixel ratio, drawn with their top
+// left corner at `at` (points) pixel for pixel: Qt takes a picture with a pixel ratio through its
+// scaling path even where the ratios match, at several times the cost of a copy. Another ratio
+// is drawn as Qt draws it.
+void drawScreenImage(QPainter& painter, const QPointF& at, const QImage& image, const QRect& pixels);
+inline void drawScreenImage(QPainter& painter, const QPointF& at, const QImage& image)
+{
+    drawScreenImage(painter, at, image, image.rect());
+}
+
 // The part `part` of `picture` drawn into `target` (points) of `painter`: from the picture's
 // twin where the painter's device is finer and the picture has one made for it, else the
 // picture, scaled by the painter as any picture.

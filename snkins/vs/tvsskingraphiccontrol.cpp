@@ -198,7 +198,7 @@ void TVsSkinGraphicControl::paintEvent(QPaintEvent*)
     if (width() <= 0 || height() <= 0) return;
     Paint();
     QPainter p(this);
-    p.drawImage(0, 0, FBitmap);
+    drawScreenImage(p, QPointF(0, 0), FBitmap);
 }
 
 void TVsSkinGraphicControl::MouseLeave() { UpdateCursor(QCursor()); }
