@@ -23,6 +23,7 @@
 #include "mainwindow/visual/kittextlabel.h"
 #include "mainwindow/visual/visualpicture.h"
 #include "library/tmsql.h"
+#include "mainwindow/form/formbuilder.h"
 #include "mainwindow/explorerpanelview.h"
 #include "mainwindow/songpanelviews.h"
 #include "mainwindow/logic/splashview.h"
@@ -206,12 +207,29 @@ void Tform1::visualTargets()
     visual = std::make_shared<TVisuales>(clock);
     adj->visual = visual.get();
     TVisuales& v = *visual;
-    v.paintbox1 = filling<DisplayBox>(get<QWidget>(QStringLiteral("display1grande")));
-    v.paintbox2 = filling<DisplayBox>(get<QWidget>(QStringLiteral("display2grande")));
-    v.paintboxp1 = filling<DisplayBox>(get<QWidget>(QStringLiteral("displaypeq1")));
-    v.paintboxp2 = filling<DisplayBox>(get<QWidget>(QStringLiteral("displaypeq2")));
-    const auto background = [this](const char* name) -> std::shared_ptr<TDIBUltra> {
-        const QImage img = pictureOf(get<QLabel>(QLatin1String(name)));
+    // The step draws the boxes at their designed sizes, one column a point of the designed width,
+    // so that they show the same stretch of the track at every resolution; a box shows its
+    // picture at its own size. Their pictures (backgrounds, cue flags) at the designed sizes too.
+    const auto designed = [this](const char* name) {
+        const FormData::Control* c = form_->data().control(QLatin1String(name));
+        return c ? c->designedRect.size() : QSize();
+    };
+    const auto designedPicture = [this](const char* name) {
+        const FormData::Control* c = form_->data().control(QLatin1String(name));
+        const QImage img = c && !c->picture.isEmpty() ? FormBuilder::designedPicture(c->picture) : QImage();
+        return img.isNull() ? pictureOf(get<QLabel>(QLatin1String(name))) : img;
+    };
+    const auto box = [&](const char* name) {
+        auto* b = filling<DisplayBox>(get<QWidget>(QLatin1String(name)));
+        if (b) b->setDrawnSize(designed(name));
+        return b;
+    };
+    v.paintbox1 = box("display1grande");
+    v.paintbox2 = box("display2grande");
+    v.paintboxp1 = box("displaypeq1");
+    v.paintboxp2 = box("displaypeq2");
+    const auto background = [&](const char* name) -> std::shared_ptr<TDIBUltra> {
+        const QImage img = designedPicture(name);
         return img.isNull() ? nullptr : dibFromImage(img);
     };
     v.bmp1 = background("ondaamarilla");
@@ -239,11 +257,14 @@ void Tform1::visualTargets()
     v.xrlr1 = link(std::make_shared<KitLevelBar>(get<TRLed>(QStringLiteral("xr"))));
     v.xrll2 = link(std::make_shared<KitLevelBar>(get<TRLed>(QStringLiteral("xl1"))));
     v.xrlr2 = link(std::make_shared<KitLevelBar>(get<TRLed>(QStringLiteral("xr1"))));
-    const QImage cue = pictureOf(get<QLabel>(QStringLiteral("bmpcue")));
-    const QImage loopCue = pictureOf(get<QLabel>(QStringLiteral("bmpcue2")));
+    const QImage cue = designedPicture("bmpcue");
+    const QImage loopCue = designedPicture("bmpcue2");
     for (auto [name, strip] : {std::pair{"imgcues", &v.imgcues1}, {"imgcues2", &v.imgcues2}}) {
         auto* view = filling<CueStripView>(get<QWidget>(QLatin1String(name)));
-        if (view) view->SetMarks(cue, loopCue);
+        if (view) {
+            view->setDrawnSize(designed(name));
+            view->SetMarks(cue, loopCue);
+        }
         *strip = view;
     }
     // the end-of-track images
@@ -276,12 +297,10 @@ void Tform1::createDecks()
         progressBars_[size_t(n - 1)] =
             std::make_unique<ProgressLink>(get<TVrProgressBar>(n == 1 ? QStringLiteral("progres1") : QStringLiteral("progres2")));
     }
-    const auto width = [this](const QString& box) {
-        const QWidget* w = get<QWidget>(box);
-        return w ? w->width() : 480;
-    };
-    const int widthA = width(QStringLiteral("display1grande"));
-    const int widthB = width(QStringLiteral("display2grande"));
+    // the waveforms' widths the step draws at: one overview point a column
+    const auto width = [](const PaintBox* box) { return box ? box->Width() : 480; };
+    const int widthA = width(visual ? visual->paintbox1 : nullptr);
+    const int widthB = width(visual ? visual->paintbox2 : nullptr);
     const DeckParts parts{*adj->soundcfg, *deckLibrary_, *adj->creo_onda, *adj->creo_onda2, options_.offlineEngine};
     for (int n = 1; n <= 4; ++n) {
         if (n == 1) splashStep(QStringLiteral("Initialize Deck A..."), 80);

@@ -133,6 +133,19 @@ void DibCanvas::StretchBlt(int X, int Y, int W, int H, DibCanvas& Source, int XS
         for (int64_t j = j0; j < j1; ++j) {
             const uint8_t* row = s->GetScanLine(int(srcY(j)));
             uint32_t* out = rgb_ + (Y + j) * (rgbStride_ / 4) + X;
+            if (same && bpp == 4) {
+                // a word a pixel: the run copied, then its alpha set two pixels at a time
+                std::memcpy(out + i0, row + srcX(i0) * 4, size_t(i1 - i0) * 4);
+                int64_t i = i0;
+                for (; i + 1 < i1; i += 2) {
+                    uint64_t two;
+                    std::memcpy(&two, out + i, 8);
+                    two |= 0xFF000000FF000000ull;
+                    std::memcpy(out + i, &two, 8);
+                }
+                if (i < i1) out[i] |= 0xFF000000u;
+                continue;
+            }
             if (same) {
                 // four bytes a pixel read at once; the run's last pixel by its three, which may
                 // end the pixel memory

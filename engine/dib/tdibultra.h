@@ -73,6 +73,10 @@ public:
     TPoint PenPos() const { return {X, Y}; }
     void MoveTo(int AX, int AY);
     void LineTo(int AX, int AY);
+    // LineTo(pen x, AY), the same pixels: with a solid pen one pixel wide in copy mode (the
+    // waveform's columns, two a column a frame) written in one run, without the line clipper's
+    // walk.
+    void VLineTo(int AY);
     void StepTo(int DX, int DY);
     void DirectLineTo(const TLine& Line);
     void FillRect(const TRect& R);

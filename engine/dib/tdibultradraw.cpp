@@ -69,12 +69,26 @@ void Put(uint8_t* p, uint32_t v)
 }
 void PutNothing(uint8_t*, uint32_t) {}
 
-// n pixels from (x, y) in steps of (sx, sy), those on the surface written with v
+// The steps i of [from, to) at which p + s * i (s = -1, 0 or 1) lies in [0, size).
+void KeepInside(int64_t p, int64_t s, int64_t size, int64_t& from, int64_t& to)
+{
+    if (s > 0) from = std::max(from, -p), to = std::min(to, size - p);
+    else if (s < 0) from = std::max(from, p - size + 1), to = std::min(to, p + 1);
+    else if (p < 0 || p >= size) to = from;
+}
+
+// n pixels from (x, y) in steps of (sx, sy) (each -1, 0 or 1), those on the surface written with
+// v: the part on the surface found first, then written in one run
 template <int Bytes>
 void Straight(TDIBUltra& d, int64_t x, int64_t y, int64_t sx, int64_t sy, int64_t n, uint32_t v)
 {
-    for (int64_t i = 0; i < n; ++i, x += sx, y += sy)
-        if (x >= 0 && y >= 0 && x < d.DIBWidth && y < d.DIBHeight) Wr<Bytes>(d.DIBAdr + y * d.DIBWidth_b + x * Bytes, v);
+    int64_t from = 0, to = n;
+    KeepInside(x, sx, d.DIBWidth, from, to);
+    KeepInside(y, sy, d.DIBHeight, from, to);
+    if (from >= to) return;
+    uint8_t* p = d.DIBAdr + (y + sy * from) * d.DIBWidth_b + (x + sx * from) * Bytes;
+    const int64_t step = sy * d.DIBWidth_b + sx * Bytes;
+    for (int64_t i = from; i < to; ++i, p += step) Wr<Bytes>(p, v);
 }
 
 template <int Bytes>
@@ -329,6 +343,32 @@ void TDIBUltra::LineTo(int AX, int AY)
     else if (slope == 1) shift(-PenteX, PenteY);
     else shift(2, 0);
     DrawSegment();
+}
+
+void TDIBUltra::VLineTo(int AY)
+{
+    if (CantDraw || WidthPen != 1 || Mask != 0xFFFFFFFFu || Mode != DUpmCOPY || DIBResol < DUpf8) {
+        LineTo(X, AY);
+        return;
+    }
+    // what DrawSegment and DrawClipped make of a vertical segment: ends beyond the clip
+    // rectangle's top or bottom moved onto it, the last pixel left out with NotLast
+    const int64_t x = X;
+    int64_t y1 = Y, y2 = AY;
+    Y = AY;
+    const int yinc = y1 > y2 ? -1 : 1;
+    const int64_t T = ClpRect.Top, B = ClpRect.Bottom;
+    if (x < ClpRect.Left || x > ClpRect.Right || (y1 < T && y2 < T) || (y1 > B && y2 > B)) return;
+    y1 = std::clamp(y1, T, B);
+    y2 = std::clamp(y2, T, B);
+    const int64_t n = std::abs(y2 - y1 + yinc) - (NotLast ? 1 : 0);
+    const uint32_t value = DIBResol <= DUpf16 ? PcoulW : PcoulL;
+    switch (BytesPerPixel()) {
+    case 1: Straight<1>(*this, x, y1, 0, yinc, n, PcoulB); break;
+    case 2: Straight<2>(*this, x, y1, 0, yinc, n, value); break;
+    case 3: Straight<3>(*this, x, y1, 0, yinc, n, value); break;
+    default: Straight<4>(*this, x, y1, 0, yinc, n, value); break;
+    }
 }
 
 void TDIBUltra::DrawSegment()

@@ -41,7 +41,8 @@ std::unique_ptr<TDIBUltra> boxSurface(PaintBox* box, TColor brush)
 {
     if (!box) return nullptr;
     const int w = std::max(box->Width(), 1), h = std::max(box->Height(), 1);
-    auto s = std::make_unique<TDIBUltra>(w, h, DUpf24);
+    // 32 bits a pixel, as the box's picture: a frame's copy onto it is a copy of words
+    auto s = std::make_unique<TDIBUltra>(w, h, DUpf32);
     s->SetClipRect({0, 0, w, h});
     s->SetBrhColor(brush);
     s->NotLast = true;
@@ -50,13 +51,13 @@ std::unique_ptr<TDIBUltra> boxSurface(PaintBox* box, TColor brush)
 }
 
 // A waveform background: the picture at 16-bit colour depth, kept in the waveform surfaces'
-// 24-bit format, so each frame copies its rows as they are instead of widening every pixel.
+// 32-bit format, so each frame copies its rows as they are instead of widening every pixel.
 std::unique_ptr<TDIBUltra> background(const std::shared_ptr<TDIBUltra>& bmp)
 {
     const int w = std::max(bmp->DIBWidth, 1), h = std::max(bmp->DIBHeight, 1);
     TDIBUltra depth16(w, h, DUpf16);
     depth16.Cnv.BitBlt(0, 0, bmp->DIBWidth, bmp->DIBHeight, bmp->Cnv, 0, 0);
-    auto s = std::make_unique<TDIBUltra>(w, h, DUpf24);
+    auto s = std::make_unique<TDIBUltra>(w, h, DUpf32);
     s->Cnv.BitBlt(0, 0, w, h, depth16.Cnv, 0, 0);
     return s;
 }
@@ -305,13 +306,13 @@ void TVisuales::meters(Deck& d, bool moved)
         left = clampInt(roundEven(left * gain));
         right = clampInt(roundEven(right * gain));
     }
-    if (d.left) d.left->SetPico(left);
-    if (d.right) d.right->SetPico(right);
+    // the needle's and the bars' fall and their peaks in one move a frame: one paint of each
+    int64_t& last = lastMeterNs_[d.n == 1 ? 0 : 1];
+    const double ms = last > 0 ? std::clamp(double(d.now - last) / 1e6, 0.0, 100.0) : 0.0;
+    last = d.now;
+    if (d.left) d.left->FrameStep(ms, left);
+    if (d.right) d.right->FrameStep(ms, right);
     if (d.vu) {
-        // the needle's fall and its peak in one move a frame: one paint of the meter and its LED
-        int64_t& last = lastMeterNs_[d.n == 1 ? 0 : 1];
-        const double ms = last > 0 ? std::clamp(double(d.now - last) / 1e6, 0.0, 100.0) : 0.0;
-        last = d.now;
         d.vu->FrameStep(ms, (left + right) / 2);
         if (d.led) d.led->SetActive(d.vu->Position() > 28000);
     }

@@ -98,13 +98,13 @@ void TVisuales::DrawingNextImage(Deck& d, bool drawn)
                 if (outside) {
                     dib.SetPenColor(cp[2]);
                     dib.MoveTo(x, 1);
-                    dib.LineTo(x, 2 * H2);
+                    dib.VLineTo(2 * H2);
                 }
                 dib.SetPenColor(inloop && !outside ? cg[8] : cg[0]);
                 dib.MoveTo(x, 0);
-                dib.LineTo(x, std::max(1, H2 - up - 1));
+                dib.VLineTo(std::max(1, H2 - up - 1));
                 dib.MoveTo(x, H - 1);
-                dib.LineTo(x, std::min(2 * H2 - 1, down + H2 - 1));
+                dib.VLineTo(std::min(2 * H2 - 1, down + H2 - 1));
                 continue;
             }
             TColor pen;
@@ -112,7 +112,7 @@ void TVisuales::DrawingNextImage(Deck& d, bool drawn)
                 if (!outside) {
                     dib.SetPenColor(cg[10]);
                     dib.MoveTo(x, 1);
-                    dib.LineTo(x, 2 * H2);
+                    dib.VLineTo(2 * H2);
                     pen = x < W / 2 ? cg[7] : cg[8];
                 } else {
                     pen = cg[9];
@@ -126,9 +126,9 @@ void TVisuales::DrawingNextImage(Deck& d, bool drawn)
             }
             dib.SetPenColor(pen);
             dib.MoveTo(x, H2);
-            dib.LineTo(x, std::max(1, H2 - up - 1));
+            dib.VLineTo(std::max(1, H2 - up - 1));
             dib.MoveTo(x, H2);
-            dib.LineTo(x, std::min(2 * H2 - 1, down + H2 + 1));
+            dib.VLineTo(std::min(2 * H2 - 1, down + H2 + 1));
         }
         if (strip && !inloop) {
             const int at = first + cols - z;  // x - z, x past the point's columns
@@ -220,14 +220,14 @@ void TVisuales::Drawpeq(Deck& d)
         else c = cp[2];
         dib.SetPenColor(c);
         dib.MoveTo(x, H);
-        dib.LineTo(x, H - h - 1);
+        dib.VLineTo(H - h - 1);
     }
 
     if (inloop) {
         dib.SetPenColor(cp[6]);
         for (int x : {ls, le}) {
             dib.MoveTo(x, 0);
-            dib.LineTo(x, H);
+            dib.VLineTo(H);
         }
     }
     for (int j = 0; j < 6; ++j) {

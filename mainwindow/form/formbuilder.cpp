@@ -15,6 +15,7 @@
 #include "snkins/colorref.h"
 #include "snkins/kitrepaint.h"
 #include "snkins/vs/regionblit.h"
+#include "snkins/vs/screenpicture.h"
 #include "snkins/vs/skinerror.h"
 #include "snkins/vr/tvrbitmaplist.h"
 #include "snkins/vr/tvrbitmaps.h"
@@ -35,6 +36,13 @@ namespace {
 class PictureLabel : public QLabel {
 public:
     using QLabel::QLabel;
+    // Shows `picture`, from its twin at the screen's pixels where it has one.
+    void setPicture(const QImage& picture)
+    {
+        FPicture = picture;
+        setPixmap(QPixmap::fromImage(picture));
+        FShownKey = pixmap().cacheKey();
+    }
 
 protected:
     void paintEvent(QPaintEvent* e) override
@@ -45,8 +53,14 @@ protected:
             return;
         }
         QPainter p(this);
-        drawPixmapByRects(p, e->region(), QPoint(0, 0), shown);
+        const QImage twin = shown.cacheKey() == FShownKey ? screenTwin(FPicture, paintRatio(p)) : QImage();
+        if (twin.isNull()) drawPixmapByRects(p, e->region(), QPoint(0, 0), shown);
+        else drawImageByRects(p, e->region(), QPoint(0, 0), twin);
     }
+
+private:
+    QImage FPicture;
+    qint64 FShownKey = 0;
 };
 
 QRect toRect(const QString& text)
@@ -84,9 +98,15 @@ FormBuilder::FormBuilder(QWidget* window, const QString& formData)
 
 FormBuilder::~FormBuilder() = default;
 
-QImage FormBuilder::picture(const QString& name) const
+QImage FormBuilder::designedPicture(const QString& name) { return QImage(QStringLiteral(":/skin/form/") + name); }
+
+QImage FormBuilder::picture(const QString& name) const { return atScale(designedPicture(name), 1); }
+
+QImage FormBuilder::atScale(const QImage& designed, int cells) const
 {
-    return scaledCells(QImage(QStringLiteral(":/skin/form/") + name), 1, FScale);
+    const QImage shown = scaledCells(designed, cells, FScale);
+    if (FRatio != 1.0 && FTwins) FTwins->add(shown, screenCells(designed, cells, FScale, FRatio), cells);
+    return shown;
 }
 
 void FormBuilder::build(int width, int height)
@@ -94,22 +114,28 @@ void FormBuilder::build(int width, int height)
     // on a screen of 120 pixels per inch the whole form is drawn smaller: its data and its
     // art are scaled once here, and everything placed from them follows
     FScale = dpiRescale();
+    // on a screen Qt scales, each picture gets a twin at the screen's pixels
+    FRatio = screenPixelRatio();
+    if (FRatio != 1.0) FTwins = new ScreenTwins(this);
     if (FScale.active()) FData->scale([this](int v) { return FScale(v); });
     FComposer = new TVsComposer(FWindow);
     FComposer->setObjectName(QStringLiteral("Composer1"));
     FComposer->Graphics()->LoadFromFile(QStringLiteral(":/skin/tform1.vsf"));
     FBitmapList = createBitmapList(FWindow, QStringLiteral("VrBitmapList1"), QStringLiteral(":/skin/VrBitmapList1.vrb"));
-    if (FScale.active()) {
+    if (FScale.active() || FTwins) {
         TVsGraphics* graphics = FComposer->Graphics();
         for (int i = 0; i < graphics->Count(); ++i) {
             TVsGraphic* g = graphics->Items(i);
             const FormData::Graphic* d = FData->graphic(g->Name());
-            g->SetBitmap(scaledCells(g->Bitmap(), d ? d->cells : 1, FScale));
+            const QImage shown = atScale(g->Bitmap(), d ? d->cells : 1);
+            if (FScale.active()) g->SetBitmap(shown);
         }
         TVrBitmaps* bitmaps = FBitmapList->Bitmaps();
         for (const FormData::Bitmap& b : FData->bitmaps())
-            if (b.index >= 0 && b.index < bitmaps->Count())
-                bitmaps->SetBitmaps(b.index, scaledCells(*bitmaps->Bitmaps(b.index), b.frames, FScale));
+            if (b.index >= 0 && b.index < bitmaps->Count()) {
+                const QImage shown = atScale(*bitmaps->Bitmaps(b.index), b.frames);
+                if (FScale.active()) bitmaps->SetBitmaps(b.index, shown);
+            }
     }
     FObjects.insert(QStringLiteral("composer1"), FComposer);
     FObjects.insert(QStringLiteral("vrbitmaplist1"), bitmapListObject(FBitmapList));
@@ -282,7 +308,7 @@ QWidget* FormBuilder::createOne(const FormData::Control& c, QWidget* parent)
         if (!c.picture.isEmpty()) {
             const QImage img = picture(c.picture);
             if (img.isNull()) throw SkinError(QStringLiteral("The form's picture %1 is missing").arg(c.picture));
-            l->setPixmap(QPixmap::fromImage(img));
+            l->setPicture(img);
         }
         return l;
     }

@@ -36,6 +36,7 @@ class QWidget;
 class TVsComposer;
 class TVsSkin;
 class TVrBitmapList;
+class ScreenTwins;
 
 class FormBuilder : public QObject {
     Q_OBJECT
@@ -65,8 +66,11 @@ public:
     T* get(const QString& name) const { return qobject_cast<T*>(object(name)); }
     QStringList names() const;
 
-    // A form picture (":/skin/form/<name>"), e.g. "wheel.bmp", at the form's scale.
+    // A form picture (":/skin/form/<name>"), e.g. "wheel.bmp", at the form's scale (and its twin
+    // at the screen's pixels, screenpicture.h).
     QImage picture(const QString& name) const;
+    // The same picture as designed.
+    static QImage designedPicture(const QString& name);
 
     // The form's rescale at this screen's resolution (identity but at 120 pixels per inch),
     // taken once by build: what places the window by designed lengths passes them through it.
@@ -122,6 +126,8 @@ private:
     void place(QWidget* w, const QRect& r);
     void applySelectors();
     int designWidth() const;
+    // `designed` (of `cells` cells) at the form's scale, its twin made at the screen's pixels
+    QImage atScale(const QImage& designed, int cells) const;
 
     QPointer<QWidget> FWindow;
     std::unique_ptr<FormData> FData;
@@ -135,4 +141,6 @@ private:
     bool FWidthApplied = false;
     int FWidth = 1024, FHeight = 768;
     DpiRescale FScale;
+    qreal FRatio = 1.0;             // the screen's pixel ratio, taken with FScale
+    ScreenTwins* FTwins = nullptr;  // the twins of the form's pictures
 };

@@ -200,7 +200,7 @@ void FormData::readControl(const QString& s)
     c.cls = str("Class");
     c.parent = str("Parent");
     c.concern = str("Concern");
-    if (has("Rect")) c.rect = ini.ReadRect(s, QStringLiteral("Rect"), QRect());
+    if (has("Rect")) c.rect = c.designedRect = ini.ReadRect(s, QStringLiteral("Rect"), QRect());
     c.graphic = str("GraphicName");
     if (has("ClipRect")) c.clip = ini.ReadRect(s, QStringLiteral("ClipRect"), QRect());
     c.hasMask = has("MaskColor");

@@ -26,6 +26,7 @@ public:
     struct Control {
         QString name, cls, parent, concern;
         QRect rect;
+        QRect designedRect;       // Rect as written, before the screen's rescale
         QString graphic;          // skin graphic (GraphicName) of a skinned or picture button
         QRect clip;               // ClipRect
         bool hasMask = false;     // MaskColor given

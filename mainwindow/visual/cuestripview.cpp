@@ -22,13 +22,17 @@ void CueStripView::SetMarks(const QImage& cue, const QImage& loopCue)
 
 void CueStripView::Clear()
 {
+    // a strip with nothing on it stays as it is: the step clears it every frame
+    if (blank_ && Picture().size() == drawnSize()) return;
     picture().fill(Qt::black);
+    blank_ = true;
     update();
 }
 
 void CueStripView::put(const QImage& src, int x, int y, bool lighten)
 {
     QImage& dst = picture();
+    blank_ = false;
     const int x0 = std::max(x, 0), x1 = std::min(x + src.width(), dst.width());
     const int y0 = std::max(y, 0), y1 = std::min(y + src.height(), dst.height());
     for (int row = y0; row < y1; ++row) {

@@ -32,4 +32,5 @@ private:
     QImage cue_, loopCue_;
     QFont font_;
     QHash<QString, QImage> texts_;  // by colour and text, drawn on black
+    bool blank_ = false;            // nothing drawn since the last Clear
 };

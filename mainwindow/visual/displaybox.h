@@ -11,8 +11,9 @@ class DisplayBox : public PictureWidget, public PaintBox {
 public:
     explicit DisplayBox(QWidget* parent = nullptr) : PictureWidget(parent) {}
 
-    int Width() const override { return width(); }
-    int Height() const override { return height(); }
+    // the picture's size: the box's, or the size it is drawn at (setDrawnSize)
+    int Width() const override { return drawnSize().width(); }
+    int Height() const override { return drawnSize().height(); }
     DibCanvas& Canvas() override;
     void Changed() override
     {
@@ -21,7 +22,10 @@ public:
         update();
     }
     // the canvas was not handed out since, nor the picture made anew
-    bool HoldsLastChange() const override { return changed_ && changedAt_ == Regrown() && Picture().size() == size(); }
+    bool HoldsLastChange() const override
+    {
+        return changed_ && changedAt_ == Regrown() && Picture().size() == drawnSize();
+    }
 
 protected:
     void beforePaint() override

@@ -13,6 +13,10 @@ public:
     {
         if (b_) b_->SetPico(value);
     }
+    void FrameStep(double ms, int value) override
+    {
+        if (b_) b_->FrameStep(ms, value);
+    }
     void SetPosition(int value) override
     {
         if (b_) b_->SetPosition(value);

@@ -69,14 +69,25 @@ Tsplashform::Tsplashform(QWidget* form)
     firsttime = true;
     // a 120-DPI screen: the window and all it holds smaller, the pictures drawn to their boxes
     scaleWindow(this, dpiRescale());
+    // On a screen Qt scales, the pictures at its pixels, with no key colour in them: the mask,
+    // cut in points, falls on the screen's pixels as Qt rounds it, and no key colour may show
+    // at its edge. (A picture of exactly its box's pixels is drawn by the label as it is.)
+    const qreal ratio = screenPixelRatio();
+    if (ratio != 1.0)
+        for (auto [label, name] : {std::pair{Image1, "Image1"}, {Image2, "Image2"}}) {
+            QPixmap shown = QPixmap::fromImage(screenPictureWithoutKey(kitPicture(name), label->size(), ratio));
+            shown.setDevicePixelRatio(ratio);
+            label->setPixmap(shown);
+        }
     updateMask();
 }
 
 void Tsplashform::updateMask()
 {
+    // the mask from the picture as designed, at the size in points it is shown at
     const QLabel* picture = Image2->isVisibleTo(this) ? Image2 : Image1;
-    QImage shown = picture->pixmap().toImage();
-    if (picture->hasScaledContents() && shown.size() != picture->size()) shown = shown.scaled(picture->size());
+    QImage shown = kitPicture(picture == Image2 ? "Image2" : "Image1");
+    if (shown.size() != picture->size()) shown = shown.scaled(picture->size());
     const QRegion region = ExtGenerateMask(0, 0, shown, kFuchsia);
     if (!region.isEmpty()) setMask(region);
 }

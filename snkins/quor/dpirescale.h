@@ -43,3 +43,20 @@ void scaleWidget(QWidget* w, const DpiRescale& s);
 // key (fuchsia) exactly where the nearest source pixel had it, so no key colour blends into
 // the picture and a mask read from the key stays clean. Identity when the rescale is.
 QImage scaledCells(const QImage& strip, int cells, const DpiRescale& s);
+
+// The same strip at the pixels of a screen of pixel ratio `ratio`: each cell the size
+// scaledCells gives it times the ratio, the ratio set: the twin of scaledCells' picture
+// (screenpicture.h). Drawn straight from the strip, each pixel one of the strip's: of the pixels
+// it covers, the one that stands out most from the cell's face, so that at a scale near 1 a
+// caption stays as crisp as drawn and no line of a pixel is dropped.
+QImage screenCells(const QImage& strip, int cells, const DpiRescale& s, qreal ratio);
+
+// A picture with see-through key (fuchsia) shown at `points` on a screen of pixel ratio `ratio`,
+// drawn at its pixels as screenCells draws, the ratio set, with no key colour left in it: the
+// picture's colours run on into the key's place, black further out. For a window whose mask is cut from
+// the key: wherever the mask's edge falls on the screen's pixels, no key colour shows.
+QImage screenPictureWithoutKey(const QImage& picture, const QSize& points, qreal ratio);
+
+// The primary screen's pixel ratio (Qt's scale of a screen of more than 96 pixels per inch; 1
+// without a GUI application or a screen): the screen dpiRescale reads.
+qreal screenPixelRatio();

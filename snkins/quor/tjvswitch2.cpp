@@ -7,6 +7,7 @@
 
 #include "snkins/quor/kitcolours.h"
 #include "snkins/quor/kitpicture.h"
+#include "snkins/vs/screenpicture.h"
 
 Tjvswitch2::Tjvswitch2(QWidget* parent) : QWidget(parent)
 {
@@ -50,26 +51,54 @@ void Tjvswitch2::setTransparentColor(int index, QRgb colour)
     update();
 }
 
+namespace {
+
+// The greyed copy of a glyph: grey levels, lifted towards the middle and dimmed; the key kept.
+QImage greyed(const QImage& g, QRgb key)
+{
+    QImage grey = g.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            if ((line[x] & 0xFFFFFF) == (key & 0xFFFFFF)) continue;
+            const int v = 64 + qGray(line[x]) / 3;
+            line[x] = qRgb(v, v, v);
+        }
+    }
+    return grey;
+}
+
+}  // namespace
+
 void Tjvswitch2::rebuildGlyph(int index)
 {
     const QImage& g = FBitmaps[index];
     if (!keySet[index]) keys[index] = bottomLeftColour(g);
     drawn[index] = KeyedImage(g, keys[index]);
-    // the greyed copy: grey levels, lifted towards the middle and dimmed
+    shownRatio = 0;
     FDisableBitmaps[index] = QImage();
     drawnDisabled[index] = QImage();
     if (g.isNull()) return;
-    QImage grey = g.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < grey.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
-        for (int x = 0; x < grey.width(); ++x) {
-            if ((line[x] & 0xFFFFFF) == (keys[index] & 0xFFFFFF)) continue;
-            const int v = 64 + qGray(line[x]) / 3;
-            line[x] = qRgb(v, v, v);
+    FDisableBitmaps[index] = greyed(g, keys[index]);
+    drawnDisabled[index] = KeyedImage(FDisableBitmaps[index], keys[index]);
+}
+
+const QImage& Tjvswitch2::shownGlyph(int state, bool disabled, qreal ratio)
+{
+    const QImage& plain = disabled ? drawnDisabled[state] : drawn[state];
+    if (ratio == 1.0 || plain.isNull()) return plain;
+    if (ratio != shownRatio) {
+        shownRatio = ratio;
+        for (int i = 0; i < 2; ++i) {
+            // the glyph's pixels at the screen's (its twin's where it has one)
+            const QImage& g = FBitmaps[i];
+            const ScreenPart part = screenPart(g, g.rect(), ratio);
+            const QImage pixels = part.image.isNull() ? QImage() : part.image.copy(part.rect);
+            shown[i][0] = KeyedImage(pixels, keys[i]);
+            shown[i][1] = pixels.isNull() ? QImage() : KeyedImage(greyed(pixels, keys[i]), keys[i]);
         }
     }
-    FDisableBitmaps[index] = grey;
-    drawnDisabled[index] = KeyedImage(grey, keys[index]);
+    return shown[state][disabled ? 1 : 0];
 }
 
 void Tjvswitch2::setCaption(const QString& text)
@@ -121,7 +150,8 @@ void Tjvswitch2::paintEvent(QPaintEvent*)
         text = rect().adjusted(1, 1, -1, -1);
     }
     const int state = FStateOn ? 1 : 0;
-    const QImage& glyph = !isEnabled() && !drawnDisabled[state].isNull() ? drawnDisabled[state] : drawn[state];
+    const bool disabled = !isEnabled() && !drawnDisabled[state].isNull();
+    const QImage& glyph = disabled ? drawnDisabled[state] : drawn[state];
     const int W = width(), H = height(), gw = glyph.width(), gh = glyph.height();
     QPoint at;
     switch (FTextPosition) {
@@ -131,7 +161,7 @@ void Tjvswitch2::paintEvent(QPaintEvent*)
     case tpAbove: at = QPoint((W - gw) / 2, H - gh); text.setBottom(text.bottom() - gh); break;
     case tpBelow: at = QPoint((W - gw) / 2, 0); text.setTop(text.top() + gh); break;
     }
-    if (!glyph.isNull()) p.drawImage(at, glyph);
+    if (!glyph.isNull()) p.drawImage(QRect(at, glyph.size()), shownGlyph(state, disabled, paintRatio(p)));
     lastGlyph = QRect(at, glyph.size());
     if (hasFocus() && FShowFocus && TabStop()) {
         QPen pen(palette().color(QPalette::WindowText), 1, Qt::DotLine);

@@ -74,6 +74,10 @@ private:
     QImage FBitmaps[2];
     QImage FDisableBitmaps[2];
     QImage drawn[2], drawnDisabled[2];  // keyed copies ready to draw
+    // the keyed copies at the screen's pixels: [state][disabled], made for shownRatio
+    QImage shown[2][2];
+    qreal shownRatio = 0;
+    const QImage& shownGlyph(int state, bool disabled, qreal ratio);
     QRgb keys[2] = {0, 0};
     bool keySet[2] = {false, false};
     unsigned FUserBitmaps = 0;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "snkins/quor/kitpicture.h"
+#include "snkins/vs/screenpicture.h"
 
 namespace {
 int nearest(double v) { return int(std::lrint(v)); }  // halves to even
@@ -51,16 +52,30 @@ void TnSlider::SetImageRuler(const QImage& value)
 void TnSlider::SetImageThumb(const QImage& value)
 {
     FImageThumb = value;
+    FThumbsSwapped = false;
+    makeThumbs(devicePixelRatioF());
+    update();
+}
+
+void TnSlider::makeThumbs(qreal ratio)
+{
+    const QImage& value = FImageThumb;
     const int half = value.width() / 2;
     if (half <= 0 || value.height() <= 0) {
         FThumb1 = FThumb2 = QImage();
-    } else {
-        const QImage left = value.copy(0, 0, half, value.height());
-        const QImage right = value.copy(half, 0, half, value.height());
-        FThumb1 = KeyedImage(left, bottomLeftColour(left));
-        FThumb2 = KeyedImage(right, bottomLeftColour(right));
+        FThumbSize = QSize();
+        return;
     }
-    update();
+    FThumbSize = QSize(half, value.height());
+    // each frame keyed by its own bottom-left colour
+    const auto frame = [&](int left) {
+        const QRect cell(left, 0, half, value.height());
+        const ScreenPart shown = screenPart(value, cell, ratio);
+        return KeyedImage(shown.image, bottomLeftColour(value.copy(cell)), shown.rect);
+    };
+    FThumb1 = frame(0);
+    FThumb2 = frame(half);
+    if (FThumbsSwapped) std::swap(FThumb1, FThumb2);
 }
 
 int TnSlider::clampToRange(int v) const
@@ -106,8 +121,10 @@ void TnSlider::paintEvent(QPaintEvent*)
     const double pixels = difference();
     if (pixels == 0 || FImageRuler.isNull()) return;
     QPainter p(this);
-    p.drawImage(rect(), FImageRuler);
+    drawPicturePart(p, rect(), FImageRuler, FImageRuler.rect());
     if (FThumb1.isNull()) return;
+    // the window moved to a screen of other pixels
+    if (FThumb1.devicePixelRatio() != paintRatio(p)) makeThumbs(paintRatio(p));
     const int tw = thumbWidth(), th = thumbHeight();
     int x, y;
     if (Horizontal) {
@@ -120,7 +137,7 @@ void TnSlider::paintEvent(QPaintEvent*)
                           : nearest(pixels * (FPositioni - FMinvalue));
         FFrom = x;
     }
-    p.drawImage(x, y, FThumb1);
+    p.drawImage(QRect(x, y, tw, th), FThumb1);
     thumbrect = QRect(x, y, tw, th);
     FClicked = false;
 }

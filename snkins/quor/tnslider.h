@@ -56,13 +56,21 @@ private:
     void applyAutoSize();
     void moveTo(Qt::MouseButtons buttons, int x, int y);
     void release();
-    void swapThumbs() { std::swap(FThumb1, FThumb2); }
-    int thumbWidth() const { return FThumb1.width(); }
-    int thumbHeight() const { return FThumb1.height(); }
+    void swapThumbs()
+    {
+        std::swap(FThumb1, FThumb2);
+        FThumbsSwapped = !FThumbsSwapped;
+    }
+    // the two frames, keyed, at the pixels of `ratio` (from the picture's twin where it has one)
+    void makeThumbs(qreal ratio);
+    int thumbWidth() const { return FThumbSize.width(); }
+    int thumbHeight() const { return FThumbSize.height(); }
     int clampToRange(int v) const;
 
     QImage FImageRuler, FImageThumb;
     QImage FThumb1, FThumb2;  // the frame drawn now and the other, transparent where keyed
+    QSize FThumbSize;         // a frame's size in points
+    bool FThumbsSwapped = false;
     bool FClicked = false, FChanged = false, FChanging = false, FTracking = false;
     int FMaxvalue = 100, FMinvalue = 0;
     int FPosition = 0, FPositioni = 0;

@@ -5,6 +5,7 @@
 #include <QPointingDevice>
 
 #include "snkins/quor/kitpicture.h"
+#include "snkins/vs/screenpicture.h"
 
 TquorButton::TquorButton(QWidget* parent) : QWidget(parent)
 {
@@ -103,7 +104,7 @@ void TquorButton::paintEvent(QPaintEvent*)
     const int index = GlyphIndex();
     QPainter p(this);
     const QRect source(index * width() + FClipRect.left(), FClipRect.top(), width(), height());
-    p.drawImage(rect(), *FGraphic, source);
+    drawPicturePart(p, rect(), *FGraphic, source);
     if (!fcaption.isEmpty()) {
         QColor colour = palette().color(QPalette::WindowText);
         if (index == 0) colour = fcolnormal;

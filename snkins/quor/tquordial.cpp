@@ -7,6 +7,7 @@
 
 #include "snkins/kitrepaint.h"
 #include "snkins/vs/regionblit.h"
+#include "snkins/vs/screenpicture.h"
 
 namespace {
 // dst := src drawn through `t` with bilinear sampling, blended over opaque black. Our own loop
@@ -90,16 +91,18 @@ void TQuorDial::setcontroler(bool enabled)
 void TQuorDial::setfimage(const QImage& imagen1)
 {
     if (imagen1.isNull()) return;
-    // a transparent 1-pixel border keeps the rotated edge smooth
-    imgred = QImage(imagen1.size(), QImage::Format_ARGB32_Premultiplied);
+    // turned at the screen's pixels, from the picture's twin there where it has one; a
+    // transparent 1-point border keeps the rotated edge smooth
+    const qreal ratio = devicePixelRatioF();
+    imgred = screenCanvas(imagen1.size(), ratio, QImage::Format_ARGB32_Premultiplied);
     imgred.fill(Qt::transparent);
     {
         QPainter p(&imgred);
-        const QRect inner = imgred.rect().adjusted(1, 1, -1, -1);
-        p.drawImage(inner, imagen1, inner);
+        const QRect inner = QRect(QPoint(0, 0), imagen1.size()).adjusted(1, 1, -1, -1);
+        drawPicturePart(p, inner, imagen1, inner);
     }
     resize(imagen1.size());
-    bitmap = QImage(imagen1.size(), QImage::Format_ARGB32_Premultiplied);
+    bitmap = screenCanvas(imagen1.size(), ratio, QImage::Format_ARGB32_Premultiplied);
     bitmap.fill(0xFF000000);
     SrcR = imagen1.width() - 2;
     SrcB = imagen1.height() - 2;
@@ -114,10 +117,12 @@ void TQuorDial::ScaleRot(const QImage& src, QImage& dst, double alpha)
     if (alpha == oldan) return;
     if (src.isNull() || dst.isNull() || SrcR <= 0 || SrcB <= 0) return;
     oldan = alpha;
+    // about the picture's middle, in the pixels both images have
+    const double r = dst.devicePixelRatio();
     T.reset();
-    T.translate(SrcR / 2.0, SrcB / 2.0);
+    T.translate(SrcR * r / 2.0, SrcB * r / 2.0);
     T.rotate(-alpha);  // QTransform turns clockwise on screen for a positive angle
-    T.translate(-SrcR / 2.0, -SrcB / 2.0);
+    T.translate(-SrcR * r / 2.0, -SrcB * r / 2.0);
     BeginUpdate();
     rotateOverBlack(src, dst, T);
     EndUpdate();

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 
 #include "snkins/colorref.h"
 #include "snkins/vr/vrfunctions.h"
@@ -48,14 +49,28 @@ void TRLed::Paint()
 void TRLed::SetPosition(int Value)
 {
     if (Value > FMaxValue) return;
+    // the bars show a new level only when another bar lights or goes out
+    const int lit = LitCount();
     FPosition = Value;
-    Paint();
+    if (LitCount() != lit) Paint();
 }
 
 void TRLed::SetPico(int Value)
 {
     newpico = Value;
     if (Value > FPosition) SetPosition(Value);
+}
+
+void TRLed::FrameStep(double ms, int Value)
+{
+    if (FChangeTimer.isActive()) FChangeTimer.start();
+    FFallRest += 500.0 * std::max(ms, 0.0) / FChangeTimer.interval();
+    const int fall = int(std::min(FFallRest, double(INT_MAX)));
+    FFallRest -= fall;
+    newpico = Value;
+    int p = std::max(FPosition - fall, 0);
+    if (Value > p) p = Value;
+    if (p != FPosition) SetPosition(p);
 }
 
 void TRLed::OnChangeTimer() { SetPosition(std::max(FPosition - 500, 0)); }

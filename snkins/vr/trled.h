@@ -26,6 +26,10 @@ public:
     void SetPosition(int Value);
     // The peak input: a value above Position moves the level there.
     void SetPico(int Value);
+    // A display frame: the fall for `ms` at the timer's pace (500 every 25 ms), then the peak
+    // `Value`, as one move: the bar paints once a frame at most. The fall timer waits while
+    // frames come and steps once they stop.
+    void FrameStep(double ms, int Value);
     int pico() const { return newpico; }
     void enabletimer(bool valor);
     bool timerEnabled() const { return FChangeTimer.isActive(); }
@@ -89,6 +93,7 @@ private:
     int FPosition = 0;
     uint8_t FBreakPos = 35;
     int newpico = 0;
+    double FFallRest = 0;  // the part of a unit the frames' fall has not taken yet
     bool FLoading = false;
     int FUpdateCount = 0;
     QTimer FChangeTimer;

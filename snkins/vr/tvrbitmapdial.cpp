@@ -7,6 +7,7 @@
 
 #include "snkins/vr/bitmaplistclient.h"
 #include "snkins/vr/vrfunctions.h"
+#include "snkins/vs/screenpicture.h"
 
 TVrBitmapDial::TVrBitmapDial(QWidget* parent)
     : TVrGraphicImageControl(parent), FBitmapList(new BitmapListClient(this))
@@ -116,10 +117,8 @@ void TVrBitmapDial::Paint()
     if (FCurrBitmap && FImageCount > 0 && FImageWidth > 0) {
         const QRect src(index * FImageWidth, 0, FImageWidth, FImageHeight);
         const QRect dest((width() - FImageWidth) / 2, (height() - FImageHeight) / 2, FImageWidth, FImageHeight);
-        if (Transparent())
-            DrawBitmap(canvas, dest, *FCurrBitmap, Color(), true, src);
-        else
-            canvas.drawImage(dest.topLeft(), *FCurrBitmap, src);
+        if (Transparent()) DrawBitmap(canvas, dest, *FCurrBitmap, Color(), true, src);
+        else drawPicturePart(canvas, dest, *FCurrBitmap, src);
     } else {
         canvas.fillRect(rect(), VrColor(Color()));
     }

@@ -2,6 +2,7 @@
 
 #include "snkins/vr/bitmaplistclient.h"
 #include "snkins/vr/vrfunctions.h"
+#include "snkins/vs/screenpicture.h"
 
 TVrBitmapImage::TVrBitmapImage(QWidget* parent)
     : TVrGraphicImageControl(parent), FBitmapList(new BitmapListClient(this))
@@ -60,9 +61,10 @@ void TVrBitmapImage::Paint()
         if (!FStretch && FCenter) at = QPoint((width() - FBitmap->width()) / 2, (height() - FBitmap->height()) / 2);
         if (Transparent()) {
             const QRgb key = FBitmap->pixel(0, FBitmap->height() - 1);
-            canvas.drawImage(at, KeyedImage(*FBitmap, key));
+            const ScreenPart part = screenPart(*FBitmap, FBitmap->rect(), paintRatio(canvas));
+            canvas.drawImage(QRect(at, FBitmap->size()), KeyedImage(part.image, key, part.rect));
         } else {
-            canvas.drawImage(at, *FBitmap);
+            drawPicture(canvas, at, *FBitmap);
         }
     }
     ShowDesignFrame(canvas);

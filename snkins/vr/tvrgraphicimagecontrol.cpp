@@ -4,6 +4,7 @@
 
 #include "snkins/vr/vrfunctions.h"
 #include "snkins/vs/regionblit.h"
+#include "snkins/vs/screenpicture.h"
 
 TVrGraphicImageControl::TVrGraphicImageControl(QWidget* parent) : TVrGraphicControl(parent)
 {
@@ -37,14 +38,16 @@ void TVrGraphicImageControl::Paint()
     if (!DestCanvas) return;
     if (FPaintRegion)
         drawImageByRects(*DestCanvas, *FPaintRegion, QPoint(0, 0), FBitmapImage);
-    else
-        DestCanvas->drawImage(0, 0, FBitmapImage);
+    else drawScreenImage(*DestCanvas, QPointF(0, 0), FBitmapImage);
 }
 
 void TVrGraphicImageControl::PaintTo(QPainter& dest)
 {
     const QImage::Format format = FTransparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    if (FBitmapImage.size() != size() || FBitmapImage.format() != format) FBitmapImage = QImage(size(), format);
+    // at the screen's pixels: the painter on it draws in points
+    const qreal ratio = devicePixelRatioF();
+    if (!isScreenCanvas(FBitmapImage, size(), ratio) || FBitmapImage.format() != format)
+        FBitmapImage = screenCanvas(size(), ratio, format);
     if (FBitmapImage.isNull()) return;
     DestCanvas = &dest;
     FCanvas.begin(&FBitmapImage);
@@ -55,7 +58,7 @@ void TVrGraphicImageControl::PaintTo(QPainter& dest)
 
 QImage TVrGraphicImageControl::RenderImage()
 {
-    QImage out(size(), QImage::Format_ARGB32_Premultiplied);
+    QImage out = screenCanvas(size(), devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     if (out.isNull()) return out;
     QPainter p(&out);

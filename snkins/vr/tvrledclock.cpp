@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "snkins/vr/vrfunctions.h"
+#include "snkins/vs/screenpicture.h"
 
 const uint8_t charstate[11][9] = {
     {0x1E, 0x21, 0x21, 0x21, 0x21, 0x21, 0x21, 0x21, 0x1E},  // 0
@@ -114,16 +115,20 @@ int TVrLedClock::Slide(int offset) const
     return nearest(v);
 }
 
-void TVrLedClock::PaintLed(QPainter& canvas, int x, int y, QChar c)
+void TVrLedClock::PaintLed(QPainter& canvas, int x, int y, QChar c, qreal ratio)
 {
     const int index = c == QLatin1Char(':') ? 10 : c.unicode() - '0';
     if (index < 0 || index > 10) return;
     const int s = FLedSize;
+    const auto pixel = [ratio](int v) { return std::round(v * ratio); };
     for (int i = 0; i < 9; ++i) {
         const int d = Slide(s * i);
         const uint8_t row = charstate[index][i];
-        for (int j = 0; j < 6; ++j)
-            if (row & (1 << j)) canvas.drawEllipse(QRectF(x - s - j * (s + 1) - d, y + i * (s + 1), s + 1, s));
+        for (int j = 0; j < 6; ++j) {
+            if (!(row & (1 << j))) continue;
+            const int left = x - s - j * (s + 1) - d, top = y + i * (s + 1);
+            canvas.drawEllipse(QRectF(QPointF(pixel(left), pixel(top)), QPointF(pixel(left + s + 1), pixel(top + s))));
+        }
     }
 }
 
@@ -186,14 +191,20 @@ void TVrLedClock::DrawLeds(QPainter& canvas)
     // smaller about the clock's centre
     const double f = FitScale(DigitsRect(spacing));
     canvas.save();
+    // the dots in the canvas's pixels, a pixel of outline as on a screen of a pixel a point: on
+    // finer pixels the digits keep the gaps of their design
+    qreal ratio = paintRatio(canvas);
     if (f < 1) {
         canvas.translate(width() / 2.0, height() / 2.0);
         canvas.scale(f, f);
         canvas.translate(-width() / 2.0, -height() / 2.0);
+        ratio = 1.0;
+    } else if (ratio != 1.0) {
+        canvas.scale(1 / ratio, 1 / ratio);
     }
     canvas.setBrush(VrColor(FHoursColor));
     canvas.setPen(QPen(VrColor(FHoursOutline), 1));
-    for (int k = 0; k < text.size(); ++k) PaintLed(canvas, places[size_t(k)], y, text[k]);
+    for (int k = 0; k < text.size(); ++k) PaintLed(canvas, places[size_t(k)], y, text[k], ratio);
     canvas.restore();
 }
 

@@ -116,7 +116,9 @@ private:
     double FitScale(const QRect& digits) const;
     int DrawnSpacing() const;
     void DrawLeds(QPainter& canvas);
-    void PaintLed(QPainter& canvas, int x, int y, QChar c);
+    // `ratio`: the canvas's pixels a point, the painter drawing in pixels; each dot's edges on
+    // whole pixels, as a point of the design becomes whole pixels of the screen
+    void PaintLed(QPainter& canvas, int x, int y, QChar c, qreal ratio = 1.0);
 
     TimeSource FSource;
     bool FActive = false, FSecondsIndicator = true, FHourMarks = true;

@@ -10,6 +10,7 @@
 
 #include "snkins/vr/evrexception.h"
 #include "snkins/vr/vrfunctions.h"
+#include "snkins/vs/screenpicture.h"
 
 namespace {
 
@@ -79,6 +80,9 @@ void TVrQuorAngularMeter::SetPico(int Value)
 void TVrQuorAngularMeter::FrameStep(double ms, int Value)
 {
     FLastFrame.start();
+    // the fall timer starts its interval again: it steps only once frames stop, and does not
+    // wake the event loop for nothing while they come
+    if (ttimerena) FChangeTimer.start();
     newpico = Value;
     double p = std::max(FPosition - 500.0 * std::max(ms, 0.0) / 25.0, 0.0);
     if (Value > p) {
@@ -198,14 +202,19 @@ void TVrQuorAngularMeter::retime(QString& field, const QString& value)
     field = value;
     if (Loading()) return;
     // the times are drawn at the next paint: they change more often than frames are shown
-    if (FScaleImage.size() != size().expandedTo(QSize(1, 1))) BuildMeterImage();
+    if (!ScaleFits()) BuildMeterImage();
     else FTimesStale = true;
     UpdateControlCanvas();
 }
 
+bool TVrQuorAngularMeter::ScaleFits() const
+{
+    return isScreenCanvas(FScaleImage, size().expandedTo(QSize(1, 1)), devicePixelRatioF());
+}
+
 void TVrQuorAngularMeter::BuildMeterImage()
 {
-    FScaleImage = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    FScaleImage = screenCanvas(size().expandedTo(QSize(1, 1)), devicePixelRatioF(), QImage::Format_RGB32);
     const QColor background = VrColor(Color());
     FScaleImage.fill(background);
     QPainter p(&FScaleImage);
@@ -282,15 +291,27 @@ void TVrQuorAngularMeter::BuildMeterImage()
                    textTop + FCaptionYOffset, ttexto);
     }
     p.end();
+    FScaleKeyed = QImage();
     ComposeTimes();
 }
 
 void TVrQuorAngularMeter::ComposeTimes()
 {
     FTimesStale = false;
-    FMeterImage = FScaleImage.copy();
-    FMeterKeyed = QImage();
-    QPainter p(&FMeterImage);
+    FTimesKeyed = Transparent();
+    QImage* onto = &FMeterImage;
+    if (FTimesKeyed) {
+        // the times over the scale with its Color left out, the scale keyed once and not at every
+        // new time: drawn on see-through pixels, their edges blend with what lies beneath
+        if (FScaleKeyed.isNull()) FScaleKeyed = KeyedImage(FScaleImage, VrColor(Color()).rgb());
+        FMeterImage = FScaleImage;
+        FMeterKeyed = FScaleKeyed.copy();
+        onto = &FMeterKeyed;
+    } else {
+        FMeterImage = FScaleImage.copy();
+        FMeterKeyed = QImage();
+    }
+    QPainter p(onto);
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
     const int textTop = height() / 2 + FNeedleBaseWidth;
@@ -309,7 +330,7 @@ void TVrQuorAngularMeter::ComposeTimes()
 void TVrQuorAngularMeter::ClearBitmapCanvas()
 {
     // an opaque meter's scale covers the whole surface: no fill beneath it
-    if (Transparent() || FMeterImage.size() != size())
+    if (Transparent() || !isScreenCanvas(FMeterImage, size(), devicePixelRatioF()))
         TVrGraphicImageControl::ClearBitmapCanvas();
     else
         GetBitmapCanvas().setBrush(VrColor(Color()));
@@ -318,15 +339,14 @@ void TVrQuorAngularMeter::ClearBitmapCanvas()
 void TVrQuorAngularMeter::Paint()
 {
     // a hidden control is resized without a resize event
-    if (FMeterImage.size() != size() && !Loading()) BuildMeterImage();
-    if (FTimesStale) ComposeTimes();
+    if (!ScaleFits() && !Loading()) BuildMeterImage();
+    if (FTimesStale || FTimesKeyed != Transparent()) ComposeTimes();
     ClearBitmapCanvas();
     QPainter& canvas = GetBitmapCanvas();
     if (Transparent()) {
-        if (FMeterKeyed.isNull()) FMeterKeyed = KeyedImage(FMeterImage, VrColor(Color()).rgb());
-        canvas.drawImage(0, 0, FMeterKeyed);
+        drawScreenImage(canvas, QPointF(0, 0), FMeterKeyed);
     } else {
-        canvas.drawImage(0, 0, FMeterImage);
+        drawScreenImage(canvas, QPointF(0, 0), FMeterImage);
     }
 
     canvas.setRenderHint(QPainter::Antialiasing);
@@ -339,12 +359,13 @@ void TVrQuorAngularMeter::Paint()
                             centre(Rotate(FNeedleBaseWidth / 2, a + 90))};
     canvas.drawPolygon(tri, 3);
     // the hub does not move: a sprite of it saves two smoothed circles a paint
+    const qreal ratio = devicePixelRatioF();
     const QList<int> key{int(Color2RGB(FNeedleColor)), FNeedleBaseWidth, int(Color2RGB(FCenterDotColor)),
-                         FCenterDotWidth};
+                         FCenterDotWidth, int(std::lround(ratio * 1000))};
     const int r = std::max({FNeedleBaseWidth, FCenterDotWidth, 0}) + 2;
     if (key != FHubKey) {
         FHubKey = key;
-        FHub = QImage(2 * r + 1, 2 * r + 1, QImage::Format_ARGB32_Premultiplied);
+        FHub = screenCanvas(QSize(2 * r + 1, 2 * r + 1), ratio, QImage::Format_ARGB32_Premultiplied);
         FHub.fill(Qt::transparent);
         QPainter p(&FHub);
         p.setRenderHint(QPainter::Antialiasing);
@@ -356,6 +377,6 @@ void TVrQuorAngularMeter::Paint()
         p.setBrush(VrColor(FCenterDotColor));
         p.drawEllipse(c, FCenterDotWidth, FCenterDotWidth);
     }
-    canvas.drawImage(WDiv2() - r, HDiv2() - r, FHub);
+    drawScreenImage(canvas, QPointF(WDiv2() - r, HDiv2() - r), FHub);
     TVrGraphicImageControl::Paint();
 }

@@ -39,7 +39,7 @@ public:
     // The peak input: a value above Position moves the needle there at once.
     void SetPico(int Value);
     // A display frame: the fall for `ms` at the timer's pace, then the peak `Value`, as one
-    // move of the needle. The fall timer skips its steps until frames stop for two of them.
+    // move of the needle. The fall timer waits while frames come and steps once they stop.
     void FrameStep(double ms, int Value);
     int pico() const { return newpico; }
     bool timer_enabled() const { return ttimerena; }
@@ -178,10 +178,13 @@ private:
     // Rebuilds the scale image and repaints; skipped while loading.
     void DrawMeterImage();
     void BuildMeterImage();
+    // The scale image is the control's size at the pixels of its screen.
+    bool ScaleFits() const;
     // Stores a time text and draws the times anew over the kept scale (the scale itself, its
     // zones, ticks and words, is not drawn again: the times change with every status tick).
     void retime(QString& field, const QString& value);
-    // FMeterImage: FScaleImage with the times drawn over it.
+    // FMeterImage: FScaleImage with the times drawn over it (a Transparent meter: FMeterKeyed,
+    // FScaleKeyed with the times).
     void ComposeTimes();
 
     double FMinValue = 0, FMaxValue = 100, FPosition = 0;
@@ -212,6 +215,8 @@ private:
     QImage FMeterImage;  // FScaleImage with the times
     bool FTimesStale = false;  // the times changed since FMeterImage was composed
     QImage FMeterKeyed;  // the scale with every pixel of Color see-through, for Transparent
+    QImage FScaleKeyed;  // the same without the times
+    bool FTimesKeyed = false;  // FMeterKeyed holds the times
     QImage FHub;         // the needle's hub and centre dot, drawn once for their colours and widths
     QList<int> FHubKey;  // what FHub was drawn for
     QTimer FChangeTimer;

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "snkins/colorref.h"
+#include "snkins/vs/screenpicture.h"
 
 namespace {
 
@@ -216,7 +217,14 @@ void DrawBitmap(QPainter& canvas, const QRect& dest, const QImage& bitmap, TColo
                 const QRect& src)
 {
     if (bitmap.isNull()) return;
-    canvas.drawImage(dest, Transparent ? KeyedImage(bitmap, VrColor(TransColor).rgb(), src) : bitmap);
+    if (!Transparent) {
+        drawPicturePart(canvas, dest, bitmap, bitmap.rect());
+        return;
+    }
+    // the picture's pixels at the canvas's (its twin's where it has one), the key left out there
+    const ScreenPart part = screenPart(bitmap, src, paintRatio(canvas));
+    if (!part.image.isNull())
+        canvas.drawImage(QRectF(dest), KeyedImage(part.image, VrColor(TransColor).rgb(), part.rect));
 }
 
 QString GetStrParam(QString& text, QChar Delimiter)

@@ -3,6 +3,9 @@
 #include <QPaintEngine>
 #include <algorithm>
 #include <climits>
+#include <cmath>
+
+#include "snkins/vs/screenpicture.h"
 
 namespace {
 
@@ -11,10 +14,10 @@ namespace {
 constexpr int kSpansPerDraw = 64;
 
 // Draws the picture in pieces of whole rows of the region's bands, each piece a rectangle that
-// the system clip cuts to the region, with at most kSpansPerDraw spans in it. Pieces never share
-// a row, so no pixel is blended twice.
+// the system clip cuts to the region, with at most `perDraw` spans in it. Pieces never share a
+// row, so no pixel is blended twice.
 template <typename Draw>
-void byBands(const QRegion& region, const QRect& whole, QPoint at, Draw draw)
+void byBands(const QRegion& region, const QRect& whole, QPoint at, int perDraw, Draw draw)
 {
     int top = 0, bottom = -1, left = INT_MAX, right = INT_MIN, spans = 0;
     auto flush = [&] {
@@ -34,7 +37,7 @@ void byBands(const QRegion& region, const QRect& whole, QPoint at, Draw draw)
             bandRight = std::max(bandRight, it->right());
         }
         for (int y = bandTop; y <= bandBottom;) {
-            int rows = std::min(bandBottom - y + 1, (kSpansPerDraw - spans) / k);
+            int rows = std::min(bandBottom - y + 1, (perDraw - spans) / k);
             if (rows <= 0) {
                 if (spans > 0) {
                     flush();
@@ -48,29 +51,36 @@ void byBands(const QRegion& region, const QRect& whole, QPoint at, Draw draw)
             right = std::max(right, bandRight);
             spans += rows * k;
             y += rows;
-            if (spans >= kSpansPerDraw) flush();
+            if (spans >= perDraw) flush();
         }
     }
     flush();
 }
 
+// `draw(to, from)` takes the place `to` on the painter and the rectangle `from` of the picture,
+// both in points (the picture's pixels over its pixel ratio).
 template <typename Picture, typename Draw>
 void byRects(QPainter& painter, const QRegion& region, QPoint at, const Picture& picture, Draw draw)
 {
     if (picture.isNull()) return;
-    const QRect whole(at, picture.size());
-    // a clip of the caller's own, or a picture of another pixel ratio (scaled anyway), is left to Qt
-    if (picture.devicePixelRatio() != 1.0 || !painter.transform().isIdentity() || painter.hasClipping()) {
-        draw(at, QRect(QPoint(0, 0), picture.size()));
+    const qreal ratio = picture.devicePixelRatio();
+    const QSize points = ratio == 1.0 ? picture.size() : (QSizeF(picture.size()) / ratio).toSize();
+    const QRect whole(at, points);
+    // a clip of the caller's own is left to Qt
+    if (!painter.transform().isIdentity() || painter.hasClipping()) {
+        draw(at, QRect(QPoint(0, 0), points));
         return;
     }
     const QPaintEngine* engine = painter.paintEngine();
     if (engine && !engine->systemClip().isEmpty()) {
         // a widget's paint event: the system clip is the region and cuts each piece to it
-        if (region.rectCount() == 1)
-            draw(at, QRect(QPoint(0, 0), picture.size()));  // a rectangle clip: copied directly
-        else
-            byBands(region, whole, at, draw);
+        if (region.rectCount() == 1) {
+            draw(at, QRect(QPoint(0, 0), points));  // a rectangle clip: copied directly
+        } else {
+            // the spans are the device's rows: finer pixels, more of them
+            const qreal device = std::max<qreal>(1.0, paintRatio(painter));
+            byBands(region, whole, at, std::max(1, int(kSpansPerDraw / device)), draw);
+        }
         return;
     }
     // no system clip: each rectangle clipped to itself
@@ -83,16 +93,35 @@ void byRects(QPainter& painter, const QRegion& region, QPoint at, const Picture&
     painter.setClipping(false);
 }
 
+// A picture's rectangle `from` in points as its own pixels.
+QRectF pixelsOf(const QRect& from, qreal ratio)
+{
+    return QRectF(from.x() * ratio, from.y() * ratio, from.width() * ratio, from.height() * ratio);
+}
+
 }  // namespace
 
 void drawImageByRects(QPainter& painter, const QRegion& region, QPoint at, const QImage& image)
 {
-    byRects(painter, region, at, image,
-            [&](QPoint to, const QRect& from) { painter.drawImage(to, image, from); });
+    const qreal ratio = image.devicePixelRatio();
+    byRects(painter, region, at, image, [&](QPoint to, const QRect& from) {
+        if (ratio == 1.0) painter.drawImage(to, image, from);
+        else {
+            // the piece's pixels, rounded as its neighbours' so that no row is drawn twice, at the
+            // place the whole picture's pixels have
+            const auto px = [ratio](int v) { return int(std::lround(v * ratio)); };
+            const QRect src(QPoint(px(from.left()), px(from.top())),
+                            QPoint(px(from.left() + from.width()) - 1, px(from.top() + from.height()) - 1));
+            drawScreenImage(painter, QPointF(to - from.topLeft()) + QPointF(src.topLeft()) / ratio, image, src);
+        }
+    });
 }
 
 void drawPixmapByRects(QPainter& painter, const QRegion& region, QPoint at, const QPixmap& pixmap)
 {
-    byRects(painter, region, at, pixmap,
-            [&](QPoint to, const QRect& from) { painter.drawPixmap(to, pixmap, from); });
+    const qreal ratio = pixmap.devicePixelRatio();
+    byRects(painter, region, at, pixmap, [&](QPoint to, const QRect& from) {
+        if (ratio == 1.0) painter.drawPixmap(to, pixmap, from);
+        else painter.drawPixmap(QRectF(to, QSizeF(from.size())), pixmap, pixelsOf(from, ratio));
+    });
 }

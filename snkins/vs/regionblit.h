@@ -17,6 +17,7 @@
 
 // `image` with its top left corner at `at`, inside `region` (the paint event's, in the
 // painter's coordinates, which carry no transformation beyond the widget's origin); nothing
-// for an empty region.
+// for an empty region. A picture with a pixel ratio takes its size in points (its pixels over
+// the ratio), so one made at the screen's ratio lands pixel for pixel.
 void drawImageByRects(QPainter& painter, const QRegion& region, QPoint at, const QImage& image);
 void drawPixmapByRects(QPainter& painter, const QRegion& region, QPoint at, const QPixmap& pixmap);

@@ -62,7 +62,7 @@ void TVsButton::UpdateMask()
     FMask = FBitmap;
     if (Graphic()) {
         const QRect cell(CellIndex() * width() + ClipRect()->Left(), ClipRect()->Top(), width(), height());
-        DrawTransparent(FMask, QPoint(0, 0), Graphic()->Bitmap(), cell, clNone);
+        DrawPicture(FMask, QPoint(0, 0), Graphic()->Bitmap(), cell, clNone);
     }
 }
 
@@ -76,8 +76,11 @@ bool TVsButton::HitTest(int x, int y)
 {
     if (MaskColor() == clNone) return true;
     UpdateMask();
-    if (!FMask.valid(x, y)) return false;
-    return (FMask.pixel(x, y) & 0xFFFFFF) != (colorFromRef(MaskColor()).rgb() & 0xFFFFFF);
+    // the mask's pixel under the point's centre
+    const qreal ratio = FMask.devicePixelRatio();
+    const QPoint at(int((x + 0.5) * ratio), int((y + 0.5) * ratio));
+    if (x < 0 || y < 0 || !FMask.valid(at)) return false;
+    return (FMask.pixel(at) & 0xFFFFFF) != (colorFromRef(MaskColor()).rgb() & 0xFFFFFF);
 }
 
 void TVsButton::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)

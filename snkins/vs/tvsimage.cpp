@@ -2,6 +2,7 @@
 
 #include <QWindow>
 
+#include "snkins/vs/screenpicture.h"
 #include "snkins/vs/tvsgraphic.h"
 #include "snkins/vs/tvsskin.h"
 #include "snkins/windowmove.h"
@@ -65,11 +66,14 @@ void TVsImage::Paint()
         // only the part of the clip the graphic has; nearest pixels keep the mask colour exact
         const QRect from = clip.intersected(bitmap.rect());
         if (from.isEmpty()) return;
-        const QImage scaled = bitmap.copy(from).scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const qreal ratio = FBitmap.devicePixelRatio();
+        const ScreenPart part = screenPart(bitmap, from, ratio);
+        const QImage scaled = part.image.copy(part.rect).scaled(screenPixels(size(), ratio), Qt::IgnoreAspectRatio,
+                                                                Qt::FastTransformation);
         DrawTransparent(FBitmap, QPoint(0, 0), scaled, scaled.rect(), MaskColor());
     } else {
         const QPoint at = FCenter ? QPoint((width() - clip.width()) / 2, (height() - clip.height()) / 2) : QPoint(0, 0);
-        DrawTransparent(FBitmap, at, bitmap, clip, MaskColor());
+        DrawPicture(FBitmap, at, bitmap, clip, MaskColor());
     }
 }
 

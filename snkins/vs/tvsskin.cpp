@@ -12,6 +12,7 @@
 #include "snkins/vs/tvscomposer.h"
 #include "snkins/vs/tvsini.h"
 #include "snkins/vs/tvsskingraphiccontrol.h"
+#include "snkins/vs/screenpicture.h"
 #include "snkins/vs/vsmask.h"
 #include "snkins/windowmove.h"
 
@@ -192,7 +193,10 @@ void TVsSkin::paintEvent(QPaintEvent* e)
     const QRegion bare = !picture || picture->hasAlphaChannel() ? e->region()
                                                                 : e->region() - QRect(QPoint(0, 0), picture->size());
     for (const QRect& r : bare) p.fillRect(r, palette().color(QPalette::Window));
-    if (picture) drawImageByRects(p, e->region(), QPoint(0, 0), *picture);
+    if (!picture) return;
+    // the picture's twin at the screen's pixels where it has one
+    const QImage twin = screenTwin(*picture, paintRatio(p));
+    drawImageByRects(p, e->region(), QPoint(0, 0), twin.isNull() ? *picture : twin);
 }
 
 bool TVsSkin::HitTest(int x, int y)

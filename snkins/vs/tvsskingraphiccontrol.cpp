@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "snkins/colorref.h"
+#include "snkins/vs/screenpicture.h"
 #include "snkins/vs/skinerror.h"
 #include "snkins/vs/tvsgraphic.h"
 #include "snkins/vs/tvsini.h"
@@ -164,13 +165,28 @@ void TVsSkinGraphicControl::DrawTransparent(QImage& dest, const QPoint& at, cons
     }
 }
 
+void TVsSkinGraphicControl::DrawPicture(QImage& dest, const QPoint& at, const QImage& picture, const QRect& src,
+                                        uint32_t maskColor)
+{
+    const qreal ratio = dest.devicePixelRatio();
+    if (ratio == 1.0) {
+        DrawTransparent(dest, at, picture, src, maskColor);
+        return;
+    }
+    const QRect from = src & picture.rect();
+    if (from.isEmpty()) return;
+    const ScreenPart part = screenPart(picture, from, ratio);
+    DrawTransparent(dest, screenPixels(at + from.topLeft() - src.topLeft(), ratio), part.image, part.rect, maskColor);
+}
+
 void TVsSkinGraphicControl::PaintBackImage()
 {
-    if (!FBackValid || FBackRect != geometry()) {
-        FBackImage = QImage(size(), QImage::Format_RGB32);
+    const qreal ratio = devicePixelRatioF();
+    if (!FBackValid || FBackRect != geometry() || !isScreenCanvas(FBackImage, size(), ratio)) {
+        FBackImage = screenCanvas(size(), ratio, QImage::Format_RGB32);
         FBackImage.fill(palette().color(QPalette::Window));
         if (FSkin && FSkin->Graphic())
-            DrawTransparent(FBackImage, QPoint(0, 0), FSkin->Graphic()->Bitmap(), geometry(), clNone);
+            DrawPicture(FBackImage, QPoint(0, 0), FSkin->Graphic()->Bitmap(), geometry(), clNone);
         FBackValid = true;
         FBackRect = geometry();
     }
@@ -182,7 +198,7 @@ void TVsSkinGraphicControl::paintEvent(QPaintEvent*)
     if (width() <= 0 || height() <= 0) return;
     Paint();
     QPainter p(this);
-    p.drawImage(0, 0, FBitmap);
+    drawScreenImage(p, QPointF(0, 0), FBitmap);
 }
 
 void TVsSkinGraphicControl::MouseLeave() { UpdateCursor(QCursor()); }

@@ -1,7 +1,8 @@
 // The base of every skinned control: a child widget of a TVsSkin that composes itself in an
 // image (FBitmap) over a cached copy of the surface's background at its place (FBackImage,
 // cut from the background graphic, never read from the screen), and copies a part (ClipRect)
-// of a named graphic of the surface's composer with a mask colour transparent. The control
+// of a named graphic of the surface's composer with a mask colour transparent. Both images have
+// the screen's pixels (their pixel ratio set; see screenpicture.h). The control
 // paints every pixel it covers, so its own change repaints it alone, never the surface (a
 // button, of which a window has many, lets the surface be repainted under it: tvsbutton.cpp).
 #pragma once
@@ -79,6 +80,10 @@ public:
     // unchanged (clNone: an opaque copy). Parts outside either image are skipped.
     static void DrawTransparent(QImage& dest, const QPoint& at, const QImage& source, const QRect& src,
                                 uint32_t maskColor);
+    // The same for a canvas with a pixel ratio (the control's at the screen's pixels): `at` and
+    // `src` in points, the picture's pixels taken from its twin at that ratio where it has one.
+    static void DrawPicture(QImage& dest, const QPoint& at, const QImage& picture, const QRect& src,
+                            uint32_t maskColor);
 
 protected:
     // Starts the composition: FBitmap becomes the cached background under the control.

@@ -94,7 +94,7 @@ void TVsSlider::Paint()
     const int cell = isEnabled() ? 0 : 1;
     const QRect src(cell * FThumbRect.width() + ClipRect()->Left(), ClipRect()->Top(), FThumbRect.width(),
                     FThumbRect.height());
-    DrawTransparent(FBitmap, FThumbRect.topLeft(), Graphic()->Bitmap(), src, MaskColor());
+    DrawPicture(FBitmap, FThumbRect.topLeft(), Graphic()->Bitmap(), src, MaskColor());
 }
 
 void TVsSlider::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)

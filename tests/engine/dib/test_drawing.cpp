@@ -65,6 +65,43 @@ TEST(Drawing, LinesPixelExact)
     }
 }
 
+// The waveform's quick column draws the pixels LineTo draws, in every depth, both directions,
+// with and without the last pixel, inside a clip rectangle and beyond it, and with a pen it
+// cannot take quickly (a style, a mode, a width).
+TEST(Drawing, AColumnRunDrawsWhatLineToDraws)
+{
+    const int W = 6, H = 20;
+    const struct {
+        int x, y1, y2;
+    } runs[] = {{2, 0, 19},  {2, 19, 0}, {2, 5, 5}, {2, -7, 8}, {2, 25, 3}, {2, -3, 40},
+                {2, 30, 40}, {-1, 2, 9}, {6, 2, 9}, {0, 3, 4},  {5, 4, 3}};
+    const auto pens = [](TDIBUltra& d, int which) {
+        if (which == 1) d.SetMask(0xF0F0F0F0u);
+        if (which == 2) d.SetMode(DUpmXORPEN);
+        if (which == 3) d.SetWidthPen(2);
+    };
+    for (TDUPixelFormat f : {DUpf8, DUpf16, DUpf24, DUpf32})
+        for (const TRect& clip : {TRect{0, 0, W, H}, TRect{1, 4, 4, 12}})
+            for (bool notLast : {false, true})
+                for (int pen = 0; pen < 4; ++pen)
+                    for (const auto& r : runs) {
+                        TDIBUltra line(W, H, f), run(W, H, f);
+                        for (TDIBUltra* d : {&line, &run}) {
+                            d->SetClipRect(clip);
+                            d->NotLast = notLast;
+                            pens(*d, pen);
+                            d->SetPenColor(0x00FF00);
+                            d->MoveTo(r.x, r.y1);
+                        }
+                        line.LineTo(r.x, r.y2);
+                        run.VLineTo(r.y2);
+                        EXPECT_EQ(Drawn(run, 0), Drawn(line, 0))
+                            << "depth " << int(f) << " clip top " << clip.Top << " not last " << notLast << " pen "
+                            << pen << " x " << r.x << " from " << r.y1 << " to " << r.y2;
+                        EXPECT_EQ(run.PenPos().Y, r.y2);
+                    }
+}
+
 TEST(Drawing, ClipRectangle)
 {
     TDIBUltra d(480, 60, DUpf24);

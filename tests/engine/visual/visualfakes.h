@@ -103,8 +103,14 @@ struct FakeMeter : NeedleMeter {
 
 struct FakeBar : LevelBar {
     void SetPico(int v) override { picos.push_back(v); }
+    void FrameStep(double ms, int v) override
+    {
+        frameMs.push_back(ms);
+        SetPico(v);
+    }
     void SetPosition(int v) override { positions.push_back(v); }
     std::vector<int> picos, positions;
+    std::vector<double> frameMs;
 };
 
 struct FakeLamp : PeakLamp {
