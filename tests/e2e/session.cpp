@@ -3,11 +3,9 @@
 #include "tests/e2e/groove.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextStream>
 
 #include <algorithm>
 #include <chrono>
@@ -31,27 +29,6 @@ QString Paths::source(const QString& relative) { return QStringLiteral(OSTREL_SO
 QString Paths::build(const QString& relative)
 {
     return qEnvironmentVariable("OSTREL_E2E_WORK", QStringLiteral(OSTREL_TEST_BIN_DIR)) + QLatin1Char('/') + relative;
-}
-
-bool landed(const QString& file, const QString& stub)
-{
-    QFile f(Paths::source(file));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    return !QString::fromUtf8(f.readAll()).contains(stub);
-}
-
-bool mentioned(const QString& folder, const QString& text)
-{
-    if (QFileInfo(Paths::source(folder)).isFile()) {
-        QFile f(Paths::source(folder));
-        return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(text);
-    }
-    QDirIterator it(Paths::source(folder), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(text)) return true;
-    }
-    return false;
 }
 
 Session::Session(const QString& name, bool jack) : name_(name), jack_(jack)

@@ -35,13 +35,6 @@ struct Paths {
     static QString build(const QString& relative);
 };
 
-// Whether a part of the program stands in the sources this test was built from: `file` (from
-// the source root) exists and does not hold `stub` (the empty body it has until the part
-// lands). A step whose part is missing is skipped with the part's name.
-bool landed(const QString& file, const QString& stub);
-// `text` appears in some source file under `folder` (or in `folder`, a file).
-bool mentioned(const QString& folder, const QString& text);
-
 class Session {
 public:
     // `name` names the artifact folder (build/tests/e2e/artifacts/<name>); with `jack` a dummy

@@ -4,11 +4,10 @@
 // WAV, screenshots, the database after exit). Runs on a private X server with no window
 // manager (e2e.sh).
 //
-// Each step of the set is a test of suite E2eSet, run in order on one program. A step whose
-// part of the program has not landed yet is skipped with the part's name (set
-// OSTREL_E2E_REQUIRE_ALL=1 to make that a failure); a step that needs an earlier step which
-// did not run is skipped naming that step. What a run saw stays in
-// build/tests/e2e/artifacts/<suite>/.
+// Each step of the set is a test of suite E2eSet, run in order on one program; every step
+// runs, and a control that does nothing fails the step that uses it. A step that needs an
+// earlier step which failed is skipped naming that step (the set has failed already). What a
+// run saw stays in build/tests/e2e/artifacts/<suite>/.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -49,7 +48,6 @@ using namespace e2e;
 
 namespace {
 
-bool requireAll() { return qEnvironmentVariableIntValue("OSTREL_E2E_REQUIRE_ALL") != 0; }
 #ifdef OSTREL_E2E_SANITIZED
 constexpr bool kSanitized = true;  // the timing checks (drift, loop passes, gaps) are skipped
 #else
@@ -61,44 +59,11 @@ constexpr bool kTsan = true;  // races inside Qt's own code are Qt's (see stderr
 constexpr bool kTsan = false;
 #endif
 
-// A part of the program that a step needs and that has not landed: skipped (or failed).
-#define E2E_MISSING(what)                                                               \
-    do {                                                                                \
-        const std::string why_ = std::string("missing: ") + (what);                    \
-        if (requireAll()) FAIL() << why_;                                               \
-        GTEST_SKIP() << why_;                                                           \
-    } while (0)
-
 // A step that needs an earlier one that did not run or failed.
 #define E2E_NEEDS(flag, step)                                                                      \
     do {                                                                                           \
         if (!(flag)) GTEST_SKIP() << "needs step '" << (step) << "', which did not complete";     \
     } while (0)
-
-// What the parts of the program that the set needs look like while they are still stubs.
-struct Built {
-    // the first activation's configuration dialog when no output device is stored
-    static bool firstActivationDialog()
-    {
-        return landed("mainwindow/tform1activation.cpp", "void Tform1::firstActivationSetup() {}");
-    }
-    static bool transport()
-    {
-        return landed("mainwindow/tform1transport.cpp",
-                      "void Tform1::btnplay1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}");
-    }
-    static bool mixer() { return landed("mainwindow/tform1mixer.cpp", "void Tform1::crossfaderChange(QObject*) {}"); }
-    static bool hotcues() { return landed("mainwindow/tform1hotcues.cpp", "void Tform1::lucescues() {}"); }
-    static bool effects() { return landed("mainwindow/tform1effects.cpp", "void Tform1::dry1Change(QObject*) {}"); }
-    // the automix file holds no handler at all until its part lands
-    static bool automix() { return mentioned("mainwindow/tform1automix.cpp", "void Tform1::"); }
-    static bool closeControl() { return mentioned("mainwindow", "VsButton7"); }
-    static bool addFromDir() { return mentioned("library/panels", "Add from Dir"); }
-    static bool recordingDialog() { return mentioned("library", "\"Recording\"") || mentioned("mainwindow", "\"Recording\""); }
-    static bool stats() { return mentioned("mainwindow", "OSTREL_STATS"); }
-    static bool visualStep() { return mentioned("mainwindow", "TVisuales"); }
-    static bool configButton() { return mentioned("mainwindow", "void Tform1::bconfigMouseDown"); }
-};
 
 // The keyboard map the test writes into the profile: virtual key codes (Windows numbering, as
 // the map stores them) to controls, status 144, pressed value 127. Keyboard control reaches
@@ -431,12 +396,7 @@ bool startRecording(Session& r, int run = 1)
     const QRect g = settledGeometry(dialog);
     r.shot(QStringLiteral("04-recording-dialog"));
     mark(runMark("rec accept", run));
-    if (mentioned("mainwindow", "TTquorsavedialog2")) {
-        const QRect accept = libraryPlaces().recordingControl(QStringLiteral("bffd1")).translated(g.topLeft());
-        click(accept.center());
-    } else {
-        for (const char* k : {"Tab", "Tab", "space"}) key(dialog, QLatin1String(k));
-    }
+    click(libraryPlaces().recordingControl(QStringLiteral("bffd1")).translated(g.topLeft()).center());
     answerYes(r.program().pid(), 2000);  // a file left by an earlier run is replaced
     mark(runMark("rec answered", run));
     if (!waitWindowGone(r.program().pid(), QStringLiteral("^Recording$"), 10000)) {
@@ -560,18 +520,13 @@ TEST_F(E2eSet, Step1_StartConfigureAndSwitchKeyboardOn)
     // a shown Qt window is activated by a click, on a spot of the skin no control covers
     click(r.places().inertSpot());
 
-    if (!Built::firstActivationDialog())
-        E2E_MISSING("the configuration dialog at the first activation with no device stored (the activation "
-                    "concern's first-activation steps); the stored default output stands, so no sound reaches "
-                    "the capture");
     // no device stored: the output cannot start, the program says so, then asks
     acceptNotices(r, 5000);
     QString dialog = waitWindow(r.program().pid(), QStringLiteral("^Configuration$"), 15000);
     if (dialog.isEmpty()) {
-        // it did not ask by itself: a person opens it with the CONFIG button
-        if (!Built::configButton())
-            E2E_MISSING("the configuration dialog: the first activation did not open it (ALSA mode, no device "
-                        "stored, the output could not start) and the CONFIG button (bconfigMouseDown) does nothing");
+        ADD_FAILURE() << "step 'first activation': the configuration dialog did not open within 15 s (no device "
+                         "stored, the output could not start)";
+        // the rest of the set runs: a person opens it with the CONFIG button
         click(r.places().centre(QStringLiteral("bconfig")));
         dialog = waitWindow(r.program().pid(), QStringLiteral("^Configuration$"), 15000);
     }
@@ -631,7 +586,6 @@ TEST_F(E2eSet, Step2_AddFromDirInGroups)
     E2E_NEEDS(state->started, "Step1 start");
     const TrackSet& t = tracks();
     ASSERT_EQ(t.accepted.size(), 30u);
-    if (!Built::addFromDir()) E2E_MISSING("\"Add from Dir\" in the Groups panel");
     E2E_NEEDS(state->configured, "Step1 the three panels");
     Session& r = run();
     QImage after;
@@ -668,19 +622,15 @@ TEST_F(E2eSet, Step3_LoadBothDecks)
     // Playlists grid: it joins CURRENT like a load from Groups
     state->loadedInOrder << a.path;
 
-    if (Built::visualStep()) {
-        const bool filled = r.waitChanged(before, QStringLiteral("display1grande"), 0.02, 30000, &after);
-        if (!after.isNull()) after.save(r.artifacts() + QStringLiteral("/03-deck-a-waveform.png"));
-        EXPECT_TRUE(filled) << "step 'drop on deck A': deck A's waveform area did not change within 30 s";
-        EXPECT_GT(r.places().nonUniform(after, QStringLiteral("display1grande")), 0.02);
-        // the overview below it fills once the scan has read the whole track
-        EXPECT_TRUE(r.waitChanged(before, QStringLiteral("displaypeq1"), 0.02, 30000, &after))
-            << "step 'scan of deck A': the overview did not change within 30 s";
-        r.shot(QStringLiteral("03-deck-a-scanned"));
-    }
+    const bool filled = r.waitChanged(before, QStringLiteral("display1grande"), 0.02, 30000, &after);
+    if (!after.isNull()) after.save(r.artifacts() + QStringLiteral("/03-deck-a-waveform.png"));
+    EXPECT_TRUE(filled) << "step 'drop on deck A': deck A's waveform area did not change within 30 s";
+    EXPECT_GT(r.places().nonUniform(after, QStringLiteral("display1grande")), 0.02);
+    // the overview below it fills once the scan has read the whole track
+    EXPECT_TRUE(r.waitChanged(before, QStringLiteral("displaypeq1"), 0.02, 30000, &after))
+        << "step 'scan of deck A': the overview did not change within 30 s";
+    r.shot(QStringLiteral("03-deck-a-scanned"));
     E2E_NEEDS(state->added, "Step2 Add from Dir");
-    if (!Built::visualStep())
-        E2E_MISSING("the visual step in the window (waveforms and overviews: the engine set-up's visual step)");
 
     // deck B: the first row of Groups (Artist 01, deck B's track; the grid lists by artist),
     // the grid scrolled to its top by the wheel, then deck B's LOAD
@@ -1189,10 +1139,6 @@ TEST_F(E2eSet, Step4_Mix)
 {
     E2E_NEEDS(state->deckA && state->deckB, "Step3 both decks loaded");
     E2E_NEEDS(state->configured, "Step1 configuration (JACK output)");
-    if (!Built::transport()) E2E_MISSING("the deck transport");
-    if (!Built::mixer()) E2E_MISSING("the mixer controls");
-    if (!Built::hotcues()) E2E_MISSING("hot cues and loops");
-    if (!Built::effects()) E2E_MISSING("effects and samplers");
     Session& r = run();
     Places& p = r.places();
     const QString w = r.window();
@@ -1421,8 +1367,6 @@ void recordAgainWhileLate(Session& r);
 TEST_F(E2eSet, Step5_RecordAndAutomix)
 {
     E2E_NEEDS(state->mixed, "Step4 mix");
-    if (!Built::recordingDialog()) E2E_MISSING("the \"Recording\" dialog");
-    if (!Built::automix()) E2E_MISSING("automix and recording controls");
     // the recording of the mix was made in step 4 (CheckRecording judges it)
     Session& r = run();
     Places& p = r.places();
@@ -1481,27 +1425,19 @@ TEST_F(E2eSet, Step6_CloseWhilePlaying)
 {
     E2E_NEEDS(state->started, "Step1 start");
     Session& r = run();
-    if (!Built::closeControl()) {
-        // the program is ended by its pid so the database and standard error can be judged
-        r.program().stop(10000);
-        E2E_MISSING("the skin's close control (VsButton7, the views concern) and the close question (Main "
-                    "window, parts 2 and 3); the program was ended by SIGTERM");
-    }
     // CONFIG opened while the music plays and left with Escape, as a DJ looks something up in a
     // set: the window's stalls meanwhile are among the set's speed figures
-    if (Built::configButton()) {
-        r.note(QStringLiteral("step config while playing"));
-        click(r.places().centre(QStringLiteral("bconfig")));
-        const QString dialog = waitWindow(r.program().pid(), QStringLiteral("^Configuration$"), 15000);
-        EXPECT_FALSE(dialog.isEmpty()) << "step 'configuration while playing': the dialog did not open within 15 s";
-        if (!dialog.isEmpty()) {
-            r.shot(QStringLiteral("06-configuration-while-playing"));
-            EXPECT_TRUE(key(dialog, QStringLiteral("Escape")));
-            EXPECT_TRUE(waitWindowGone(r.program().pid(), QStringLiteral("^Configuration$"), 15000))
-                << "step 'configuration while playing': Escape did not close the dialog within 15 s";
-        }
-        moveTo(r.places().inertSpot());
+    r.note(QStringLiteral("step config while playing"));
+    click(r.places().centre(QStringLiteral("bconfig")));
+    const QString dialog = waitWindow(r.program().pid(), QStringLiteral("^Configuration$"), 15000);
+    EXPECT_FALSE(dialog.isEmpty()) << "step 'configuration while playing': the dialog did not open within 15 s";
+    if (!dialog.isEmpty()) {
+        r.shot(QStringLiteral("06-configuration-while-playing"));
+        EXPECT_TRUE(key(dialog, QStringLiteral("Escape")));
+        EXPECT_TRUE(waitWindowGone(r.program().pid(), QStringLiteral("^Configuration$"), 15000))
+            << "step 'configuration while playing': Escape did not close the dialog within 15 s";
     }
+    moveTo(r.places().inertSpot());
     r.shot(QStringLiteral("06-before-close"));
     click(r.places().centre(QStringLiteral("VsButton7")));
     // the question ("Warning ", Yes and No) answered Yes
@@ -1936,8 +1872,6 @@ TEST_F(E2eSet, CheckDatabase)
     ASSERT_TRUE(QFileInfo::exists(db)) << "no database in the profile";
     EXPECT_EQ(integrityCheck(db), QStringLiteral("ok"));
     const QStringList current = currentPlaylist(db);
-    if (current.isEmpty() && !mentioned("library/panels", "altadeplaylist"))
-        E2E_MISSING("the Playlists panel's CURRENT playlist on screen: loads join no playlist");
     QStringList expected = state->loadedInOrder;
     std::reverse(expected.begin(), expected.end());  // each load goes in at position 1
     EXPECT_EQ(current, expected) << "the CURRENT playlist (the first playlist) after the loads, by position";
@@ -1993,8 +1927,7 @@ TEST_F(E2eSet, Speed)
                                               .match(QString::fromStdString(r.bare()->output()));
         if (m.hasMatch()) bare = QString::number(m.captured(1).toULongLong() + m.captured(2).toULongLong());
     }
-    if (!Built::stats()) std::printf("e2e: the program prints no figures yet (OSTREL_STATS)\n");
-    else if (!ours.hasMatch() && state->closed)
+    if (!ours.hasMatch() && state->closed)
         ADD_FAILURE() << "the program closed cleanly, but its standard error holds no \"ostrelkorvanta stats:\" line";
     else if (!ours.hasMatch())
         std::printf("e2e: the program did not close by itself, so it printed no figures\n");
@@ -2115,25 +2048,17 @@ TEST(E2eAlsa, DeckToneOnTheFilePcmAndCleanExit)
     Session r(QStringLiteral("alsa"), false);
     ASSERT_TRUE(r.startProgram()) << r.error().toStdString();
     click(r.places().inertSpot());
-    if (Built::firstActivationDialog()) {
-        acceptNotices(r, 5000);
-        QString dialog = waitWindow(r.program().pid(), QStringLiteral("^Configuration$"), 10000);
-        if (dialog.isEmpty() && Built::configButton()) {
-            click(r.places().centre(QStringLiteral("bconfig")));
-            dialog = waitWindow(r.program().pid(), QStringLiteral("^Configuration$"), 15000);
-        }
-        if (dialog.isEmpty()) {
-            std::printf("e2e_alsa: the configuration dialog did not open (not at the first activation, and the CONFIG "
-                        "button does nothing); the stored default output (the first ALSA device) stands\n");
-        } else {
-            const QString failed = configure(
-                r.program().pid(), dialog, [&](const QString& name) { r.shot(QStringLiteral("alsa-") + name); }, false);
-            ASSERT_TRUE(failed.isEmpty()) << "step 'configuration': " << failed.toStdString();
-        }
-    } else {
-        std::printf("e2e_alsa: no configuration dialog at the first activation yet; the stored default output (the "
-                    "first ALSA device) stands\n");
+    acceptNotices(r, 5000);
+    QString dialog = waitWindow(r.program().pid(), QStringLiteral("^Configuration$"), 10000);
+    if (dialog.isEmpty()) {
+        // not asked at the first activation: a person opens it with the CONFIG button
+        click(r.places().centre(QStringLiteral("bconfig")));
+        dialog = waitWindow(r.program().pid(), QStringLiteral("^Configuration$"), 15000);
     }
+    ASSERT_FALSE(dialog.isEmpty()) << "step 'configuration': the dialog did not open within 15 s of CONFIG";
+    const QString failed = configure(
+        r.program().pid(), dialog, [&](const QString& name) { r.shot(QStringLiteral("alsa-") + name); }, false);
+    ASSERT_TRUE(failed.isEmpty()) << "step 'configuration': " << failed.toStdString();
     const QImage before = r.shot(QStringLiteral("alsa-started"));
     QString why;
     ASSERT_TRUE(r.dropFile(tracks().m4a.at(1).path, r.places().centre(QStringLiteral("display1grande")), &why))
@@ -2146,11 +2071,6 @@ TEST(E2eAlsa, DeckToneOnTheFilePcmAndCleanExit)
         for (const std::string& f : stderrFaults(r.stderrText().toStdString(), !kTsan))
             ADD_FAILURE() << "standard error: " << f;
     };
-    if (!Built::transport() || !Built::closeControl()) {
-        r.program().stop(10000);
-        judgeStderr();
-        E2E_MISSING("the deck transport and the close control: deck A cannot be played");
-    }
     // deck A plays 6 s by the wall clock (the file PCM takes its sound at a card's pace); the
     // layout shows no elapsed-time text, its overview does: the part played grows once it plays.
     // The overview is filled first, so that the scan drawing it is not taken for playing.
@@ -2223,7 +2143,6 @@ TEST(E2eDialog, TheDriverChoosesJackModeThreeTheSenderAndTheFades)
 // listed first on deck A and plays it, told by its register and tempo.
 TEST(E2eShuffle, ANewOrderAndAutomixLoadsItsFirstEntry)
 {
-    if (!Built::automix()) E2E_MISSING("automix and recording controls");
     const std::vector<Track>& t = tracks().automix;
     ASSERT_EQ(t.size(), 4u);
     Session r(QStringLiteral("shuffle"), true);
@@ -2347,10 +2266,6 @@ TEST(E2eShuffle, ANewOrderAndAutomixLoadsItsFirstEntry)
     EXPECT_NEAR(bpm, first.groove.bpm, first.groove.bpm * 0.02)
         << "the tempo of what plays: the first row's entry is " << first.title.toStdString();
 
-    if (!Built::closeControl()) {
-        r.program().stop(10000);
-        E2E_MISSING("the skin's close control");
-    }
     click(p.centre(QStringLiteral("VsButton7")));
     const QString box = waitWindow(r.program().pid(), QStringLiteral("^Warning ?$"), 10000);
     ASSERT_FALSE(box.isEmpty()) << "step 'close': no question within 10 s while deck A plays";
