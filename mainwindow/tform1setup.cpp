@@ -70,8 +70,6 @@ void Tform1::iniciaadj()
                                           options_.midi ? *options_.midi : midi::RtMidiBackend::instance(),
                                           myApplicationdir,
                                           options_.hid ? *options_.hid : hid::HidapiBackend::instance());
-    samplers.side[0].volumeCopy = &controllerValues.quorsam1;
-    samplers.side[1].volumeCopy = &controllerValues.quorsam2;
 
     // the splash names the audio and visual engines
     if (options_.splash)

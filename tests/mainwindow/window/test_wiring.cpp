@@ -71,10 +71,9 @@ const std::vector<Row>& seamRows()
         OSTREL_WIRED(selectors.bax), OSTREL_WIRED(selectors.bsampler), OSTREL_WIRED(selectors.effects),
         OSTREL_WIRED(selectors.pautomix), OSTREL_WIRED(selectors.sampler), OSTREL_WIRED(selectors.bifx),
         OSTREL_WIRED(selectors.biautomix), OSTREL_WIRED(selectors.bisampler), OSTREL_WIRED(selectors.pancentral),
-        OSTREL_WIRED(samplers.side[0].player), OSTREL_WIRED(samplers.side[0].pads), OSTREL_WIRED(samplers.side[0].stop),
-        OSTREL_WIRED(samplers.side[0].volume), OSTREL_WIRED(samplers.side[0].volumeCopy),
-        OSTREL_WIRED(samplers.side[1].player), OSTREL_WIRED(samplers.side[1].pads), OSTREL_WIRED(samplers.side[1].stop),
-        OSTREL_WIRED(samplers.side[1].volume), OSTREL_WIRED(samplers.side[1].volumeCopy),
+        // (the samplers' players and volume copies, and the effects' targets, by their constructors)
+        OSTREL_WIRED(samplers.side[0].pads), OSTREL_WIRED(samplers.side[0].stop), OSTREL_WIRED(samplers.side[0].volume),
+        OSTREL_WIRED(samplers.side[1].pads), OSTREL_WIRED(samplers.side[1].stop), OSTREL_WIRED(samplers.side[1].volume),
         // automix switch
         OSTREL_WIRED(automix->after), OSTREL_WIRED(automix->playlist), OSTREL_WIRED(automix->auto_enable),
         OSTREL_WIRED(automix->random), OSTREL_WIRED(automix->track1), OSTREL_WIRED(automix->track2),
