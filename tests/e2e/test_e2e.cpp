@@ -40,7 +40,6 @@
 #include "tests/e2e/soundchecks.h"
 #include "tests/e2e/tracks.h"
 #include "tests/support/alsafilepcms.h"
-#include "tests/support/stallshare.h"
 #include "tests/support/threadnames.h"
 #include "tests/support/wavreader.h"
 
@@ -1967,77 +1966,24 @@ TEST_F(E2eSet, Speed)
         std::printf("e2e own late period: %.1f ms (%s, cpus %d/%d, seen on %llx) %s\n", o.toMs - o.fromMs,
                     o.wait ? "a wait to render" : "an overrun", o.cpuFrom, o.cpuTo,
                     static_cast<unsigned long long>(o.ranOn), placeOf(o.fromMs).c_str());
-    // Each stall of the UI thread over 50 ms, with what ran in it and the machine's share of it:
-    // the UI thread's wait in a run queue and the host's steal (the program's line), or the time
-    // the gauge's sleepers on the UI thread's CPUs were late, whichever is more, or the wait and
-    // the part of those gaps the thread's sampled CPU time shows it was charged with.
+    // Each stall of the UI thread of 50 ms or more as the program printed it (the thread's CPU
+    // time, its wait in a run queue, the host's steal, the CPUs it ran on, what it dispatched),
+    // with where it fell in the set and the milliseconds of it the machine gauge was late:
+    // figures for a reader, not judged. A stall's CPU time and the time the thread waited for the
+    // X server move with the machine's load, beyond what the gauge sees: what was the program's
+    // own cannot be told from them soundly (docs/design.md, the UI stalls).
     //   ostrelkorvanta stall: L ms from F, ui cpu C ms, run-queue wait W ms, steal S ms, cpus A/B, in: EVENTS
     {
         const MachineGauge::Log gauge = r.gauge().read();
-        const std::vector<std::pair<double, double>> grabs = grabSpans();
-        const std::vector<stallshare::RunSample> uiRun = r.uiThreadRun(), xServerRun = r.xServerRun();
-        // the gauge's gaps over [from, to) on each of `cpus`
-        using ByCpu = std::vector<std::pair<int, std::vector<MachineGauge::MsSpan>>>;
-        const auto gapsOn = [&](const std::vector<int>& cpus, double from, double to) {
-            ByCpu out;
-            for (int cpu : cpus) out.push_back({cpu, gauge.cpuLateSpans({cpu}, from, to)});
-            return out;
-        };
-        std::vector<int> allCpus;
-        for (int cpu = 0; cpu < gauge.cpus; ++cpu) allCpus.push_back(cpu);
-        auto each = QRegularExpression(QStringLiteral(R"(^ostrelkorvanta stall: ([\d.]+) ms from ([\d.]+), ui cpu (-?[\d.]+) ms, )"
-                                                      R"(run-queue wait (-?[\d.]+) ms, steal (-?[\d.]+) ms, cpus (-?\d+)/(-?\d+), in: (.*)$)"),
+        auto each = QRegularExpression(QStringLiteral(R"(^ostrelkorvanta stall: ([\d.]+) ms from ([\d.]+), (.*)$)"),
                                        QRegularExpression::MultilineOption)
                         .globalMatch(r.stderrText());
-        int over = 0;
-        double longest = 0;
         while (each.hasNext()) {
             const QRegularExpressionMatch m = each.next();
             const double late = m.captured(1).toDouble(), from = m.captured(2).toDouble();
-            const double wait = std::max(0.0, m.captured(4).toDouble()), steal = std::max(0.0, m.captured(5).toDouble());
-            std::vector<int> cpus;
-            for (int i : {6, 7})
-                if (m.captured(i).toInt() >= 0) cpus.push_back(m.captured(i).toInt());
-            // the machine's share: stallshare.h
-            const double uiCpu = std::max(0.0, m.captured(3).toDouble());
-            const QRegularExpressionMatch tally =
-                QRegularExpression(QStringLiteral(R"(all events: \d+ dispatched, cpu ([\d.]+) ms)")).match(m.captured(8));
-            stallshare::Figures f;
-            f.lateMs = late;
-            f.uiCpuMs = uiCpu;
-            f.waitMs = wait;
-            f.stealMs = steal;
-            f.cpuInEventsMs = tally.hasMatch() ? tally.captured(1).toDouble() : -1;
-            f.gapsOnUiCpusMs = gauge.cpuLateMs(cpus, from, from + late);
-            f.gapsAnywhereMs = gauge.lateMs(from, from + late);
-            // a running thread's time is charged at least every tick: 10 ms at the slowest kernel's
-            f.gapsRunMs = stallshare::gapsRunMs(gapsOn(cpus, from, from + late), uiRun, 10.0);
-            f.xHeldMs = stallshare::gapsRunMs(gapsOn(allCpus, from, from + late), xServerRun, 10.0);
-            f.xWaitMs = r.xServerWaitMs(from, from + late);
-            for (const auto& [a, b] : grabs)
-                if (a < from + late && b > from) f.xForTestMs += r.xServerRunMs(std::max(a, from), std::min(b, from + late));
-            const double xRun = r.xServerRunMs(from, from + late);
-            const stallshare::Share share = stallshare::of(f);
-            const double machine = share.machineMs, own = share.ownMs;
-            std::string step = "before the set";
-            for (const auto& [ms, name] : state->steps)
-                if (ms <= from) step = name;
-            std::printf(
-                "e2e ui stall %.1f ms in %s: the machine's share %.1f ms (run-queue wait %.1f, steal %.1f, gauge "
-                "gaps %.1f on the UI thread's CPUs (%.1f of them charged to it as CPU time), %.1f anywhere and the X "
-                "server's run-queue wait %.1f while it "
-                "was blocked %.1f, its work for the test's photographs %.1f, its run time charged with the gauge's "
-                "gaps %.1f), the program's %.1f ms (ui cpu "
-                "%.1f ms, %.1f of it outside events, the X server ran %.1f ms), in: %s\n",
-                late, step.c_str(), machine, wait, steal, f.gapsOnUiCpusMs, f.gapsRunMs, f.gapsAnywhereMs, f.xWaitMs,
-                share.blockedMs, f.xForTestMs, f.xHeldMs, own, uiCpu, share.outsideEventsMs, xRun,
-                qPrintable(m.captured(8)));
-            if (own > 50) {
-                ++over;
-                longest = std::max(longest, own);
-            }
+            std::printf("e2e ui stall %.1f ms %s, the gauge late %.1f ms of it: %s\n", late, placeOf(from).c_str(),
+                        gauge.lateMs(from, from + late), qPrintable(m.captured(3)));
         }
-        std::printf("e2e ui stalls over 50 ms after the machine's share: %d (longest %.1f ms)\n", over, longest);
     }
     std::printf("e2e goals (printed, not asserted): ui stall <= 50 ms, late periods <= the bare peer's\n");
 }
