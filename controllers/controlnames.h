@@ -11,6 +11,7 @@
 
 namespace ctl {
 
+// clang-format off
 inline constexpr std::array<std::string_view, 268> kInputNames = {
     "BTNUNKNOWN", "BTNPLAYA", "BTNCUEA", "BTNPAUSEA", "BTNLOADA", "BTNSYNCA", "BTNREVA",
     "BTNBRAKEA", "BTNLOOPINA", "BTNLOOPOUTA", "BTNLOOPEXITA", "BTNAUTOLOOPA1", "BTNAUTOLOOPA2",
@@ -96,6 +97,7 @@ inline constexpr std::array<std::string_view, 254> kOutputNames = {
     "SBLANCOB2", "SBLANCOB3", "SLOOP32A", "SLOOP32B", "SPLAY_ONA", "SPLAY_ONB", "FIXEDA", "FIXEDB",
     "SHOTCUEA", "SHOTCUEB", "", "", "", "", "", "", "", "", "", "", "",
 };
+// clang-format on
 
 // The control code of the input control `name` (as the vocabulary spells it).
 consteval int code(std::string_view name)

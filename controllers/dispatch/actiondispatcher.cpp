@@ -25,12 +25,12 @@ bool ActionDispatcher::hasNoAction(int code)
     threads::uiThreadOnly("ActionDispatcher::hasNoAction");
     if (code < 0 || code >= kCodes) return true;
     static constexpr int kNone[] = {
-        ctl::code("BTNUNKNOWN"),      ctl::code("BTNMICTALKOVER"),   ctl::code("BTNMICONAIR"),
-        ctl::code("BTNTIMECODEA"),    ctl::code("BTNTIMECODEB"),     ctl::code("BTNAUTOLOOPMENOSA"),
-        ctl::code("BTNFXSYNCMASA"),   ctl::code("BTNFXSYNCMENOSA"),  ctl::code("BTNCUEMASA"),
+        ctl::code("BTNUNKNOWN"),      ctl::code("BTNMICTALKOVER"),    ctl::code("BTNMICONAIR"),
+        ctl::code("BTNTIMECODEA"),    ctl::code("BTNTIMECODEB"),      ctl::code("BTNAUTOLOOPMENOSA"),
+        ctl::code("BTNFXSYNCMASA"),   ctl::code("BTNFXSYNCMENOSA"),   ctl::code("BTNCUEMASA"),
         ctl::code("BTNCUEMENOSA"),    ctl::code("BTNAUTOLOOPMENOSB"), ctl::code("BTNFXSYNCMASB"),
-        ctl::code("BTNFXSYNCMENOSB"), ctl::code("BTNCUEMASB"),       ctl::code("BTNCUEMENOSB"),
-        ctl::code("POTMASTER"),       ctl::code("BTNSELECTSONGS"),   ctl::code("BTNTOTHRU"),
+        ctl::code("BTNFXSYNCMENOSB"), ctl::code("BTNCUEMASB"),        ctl::code("BTNCUEMENOSB"),
+        ctl::code("POTMASTER"),       ctl::code("BTNSELECTSONGS"),    ctl::code("BTNTOTHRU"),
     };
     return std::find(std::begin(kNone), std::end(kNone), code) != std::end(kNone);
 }

@@ -26,8 +26,8 @@ constexpr Pot kPots[] = {
     {ctl::code("POTDRYWETB"), &V::quordry2, C::dry2, 1000, 20, false},
     {ctl::code("POTPARAMB"), &V::quorpara2, C::wet2, 925, 10, true},
     {ctl::code("POTSAMPLERB"), &V::quorsam2, C::samplevolume2, 100, 1, true},
-    {ctl::code("POTFADEOUT"), &V::quorpara1, C::wet1, 925, 20, true},        // both parameters
-    {ctl::code("POTFADEIN"), &V::quordry1, C::dry1, 1000, 20, false},        // both dry/wet
+    {ctl::code("POTFADEOUT"), &V::quorpara1, C::wet1, 925, 20, true},            // both parameters
+    {ctl::code("POTFADEIN"), &V::quordry1, C::dry1, 1000, 20, false},            // both dry/wet
     {ctl::code("POTBOTHVOLSAM"), &V::quorsam1, C::samplevolume, 100, 1, false},  // both samplers
 };
 

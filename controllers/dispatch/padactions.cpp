@@ -26,8 +26,10 @@ void ActionDispatcher::addPadActions()
     // the cues, loop, player and sampler panels: the mode each sets
     constexpr int kPanelModes[] = {0, 3, 1, 2};
     for (int k = 0; k < 4; ++k) {
-        set(ctl::run("BTNPANELCUESA", "BTNPANELSAMPLERA", 4) + k, &ActionDispatcher::panelModeAction, 0, kPanelModes[k]);
-        set(ctl::run("BTNPANELCUESB", "BTNPANELSAMPLERB", 4) + k, &ActionDispatcher::panelModeAction, 1, kPanelModes[k]);
+        set(ctl::run("BTNPANELCUESA", "BTNPANELSAMPLERA", 4) + k, &ActionDispatcher::panelModeAction, 0,
+            kPanelModes[k]);
+        set(ctl::run("BTNPANELCUESB", "BTNPANELSAMPLERB", 4) + k, &ActionDispatcher::panelModeAction, 1,
+            kPanelModes[k]);
     }
     for (int n = 1; n <= 4; ++n) {
         set(ctl::run("BTNBLANCOA1", "BTNBLANCOA4", 4) + n - 1, &ActionDispatcher::genericPadAction, 0, n);

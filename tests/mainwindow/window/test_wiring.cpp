@@ -47,6 +47,7 @@ struct Row {
 
 const std::vector<Row>& seamRows()
 {
+    // clang-format off
     static const std::vector<Row> rows = {
         // mixer (its engine and controller values, and the decks', are bound by their constructors)
         OSTREL_WIRED(mixer.crossfader), OSTREL_WIRED(mixer.volrec),
@@ -89,6 +90,7 @@ const std::vector<Row>& seamRows()
         // activation and shut-down
         OSTREL_WIRED(firstActivationDialog),
     };
+    // clang-format on
     return rows;
 }
 
