@@ -1,8 +1,9 @@
 // The controller definition loader and the control vocabulary. A loader object exists to load one
 // file: a MIDI controller's definition (tcontroladoramidi.cpp) or the keyboard map
 // (tcontroladorateclado.cpp). Every input control a definition can drive has a control code
-// (0 to 267), every output it can light an output code (1 to 242); files name them, the two
-// look-ups turn names into codes. UI thread only.
+// (0 to 267), every output it can light an output code (1 to 242), as the vocabulary
+// (controlnames.h) lists them; files name them, the two look-ups turn names into codes. UI thread
+// only.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <QString>
 
 #include "base/ostrelli.h"
+#include "controllers/controlnames.h"
 
 class ControllerSurface;
 class ControllerTables;
@@ -28,8 +30,8 @@ std::optional<int> HexToByte(const QString& text);
 
 class TControladora {
 public:
-    static constexpr int kInputCodes = 268;   // control codes 0..267
-    static constexpr int kOutputCodes = 254;  // output codes 0..253 (1..242 named)
+    static constexpr int kInputCodes = int(ctl::kInputNames.size());    // control codes 0..267
+    static constexpr int kOutputCodes = int(ctl::kOutputNames.size());  // output codes 0..253 (1..242 named)
 
     // `form` holds the tables and options the loads write; `surface` shows the load's message and
     // reaches the decks; definition files are looked up under `profile`'s devices folder.

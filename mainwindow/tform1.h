@@ -647,10 +647,14 @@ public:
     void bfxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void baxMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void bsamplerMouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    std::array<std::unique_ptr<EffectTarget>, 2> effectTargets_;
-    std::array<std::unique_ptr<SamplerPlayer>, 2> samplerPlayers_;
-    EffectControls effectsA{deckA, nullptr}, effectsB{deckB, nullptr};
-    SamplerControls samplers;
+    // a deck's effect setters (the player it holds now); a sampler's deck player (3 or 4)
+    static std::unique_ptr<EffectTarget> deckEffectTarget(DeckControls& deck);
+    static std::unique_ptr<SamplerPlayer> deckSampler(Tform1& w, int player);
+    std::array<std::unique_ptr<EffectTarget>, 2> effectTargets_{deckEffectTarget(deckA), deckEffectTarget(deckB)};
+    std::array<std::unique_ptr<SamplerPlayer>, 2> samplerPlayers_{deckSampler(*this, 3), deckSampler(*this, 4)};
+    EffectControls effectsA{deckA, *effectTargets_[0]}, effectsB{deckB, *effectTargets_[1]};
+    SamplerControls samplers{{*samplerPlayers_[0], controllerValues.quorsam1},
+                             {*samplerPlayers_[1], controllerValues.quorsam2}};
     CentreSelectors selectors;
 
 private:

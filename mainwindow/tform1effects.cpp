@@ -80,18 +80,20 @@ private:
 
 }  // namespace
 
+std::unique_ptr<EffectTarget> Tform1::deckEffectTarget(DeckControls& deck)
+{
+    return std::make_unique<DeckEffectTarget>(deck);
+}
+
+std::unique_ptr<SamplerPlayer> Tform1::deckSampler(Tform1& w, int player)
+{
+    return std::make_unique<DeckSampler>(w, player);
+}
+
 void Tform1::wireEffects()
 {
-    effectTargets_[0] = std::make_unique<DeckEffectTarget>(deckA);
-    effectTargets_[1] = std::make_unique<DeckEffectTarget>(deckB);
-    effectsA.setTarget(effectTargets_[0].get());
-    effectsB.setTarget(effectTargets_[1].get());
-
-    samplerPlayers_[0] = std::make_unique<DeckSampler>(*this, 3);
-    samplerPlayers_[1] = std::make_unique<DeckSampler>(*this, 4);
     for (int s = 0; s < 2; ++s) {
         SamplerControls::Side& side = samplers.side[size_t(s)];
-        side.player = samplerPlayers_[size_t(s)].get();
         const QString pad = s == 0 ? QStringLiteral("vl") : QStringLiteral("vr");
         for (int i = 0; i < 6; ++i) side.pads[size_t(i)] = buttonView(pad + QString::number(i + 1));
         side.stop = buttonView(pad + QStringLiteral("7"));

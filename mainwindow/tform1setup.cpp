@@ -73,8 +73,6 @@ void Tform1::iniciaadj()
                                           options_.hid ? *options_.hid : hid::HidapiBackend::instance());
     // a key release the keyboard held back goes on to its window once it is found a release
     set->keyboard.onHeldRelease = [this] { passHeldRelease(); };
-    samplers.side[0].volumeCopy = &controllerValues.quorsam1;
-    samplers.side[1].volumeCopy = &controllerValues.quorsam2;
 
     // the splash names the audio and visual engines
     if (options_.splash)

@@ -58,7 +58,7 @@ void WindowLogicHost::others()
     // last pressed lit while it plays
     for (int n = 0; n < 2; ++n) {
         SamplerControls::Side& s = w_.samplers.side[size_t(n)];
-        const bool plays = s.player && s.player->playing();
+        const bool plays = s.player.playing();
         if (plays) {
             if (s.stop && !s.stop->down()) s.stop->setDown(true);
             s.playing = true;

@@ -14,6 +14,7 @@ packages=(
   xdotool x11-utils openbox
   openssl ca-certificates
   gdb
+  clang-format-14
   ${EXTRA_PACKAGES:-}
 )
 

@@ -7,8 +7,7 @@ cd "$(dirname "$0")/.."
 secs="${1:-300}"
 . scripts/fuzz-build.sh fuzz_bitmaplist fuzz_bitmaplistseeds
 work="$(mktemp -d)"
-mkdir -p "$work/corpus"
-build-fuzz/snkins/vr/fuzz_bitmaplistseeds "$work/corpus"
+scripts/fuzz-seeds.sh build-fuzz fuzz_bitmaplist "$work/corpus"
 cd "$work"
 QT_QPA_PLATFORM=offscreen "$OLDPWD/build-fuzz/snkins/vr/fuzz_bitmaplist" -max_total_time="$secs" -max_len=16384 \
   -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 corpus

@@ -7,8 +7,8 @@ cd "$(dirname "$0")/.."
 secs="${1:-120}"
 . scripts/fuzz-build.sh fuzz_tempoanalyser fuzz_proccpustat
 work="$(mktemp -d)"
-mkdir -p "$work/tempo" "$work/stat"
-printf 'cpu  1 2 3 4 5 6 7 8 9 10\ncpu0 1 2 3 4\nintr 5\n' > "$work/stat/seed"
+scripts/fuzz-seeds.sh build-fuzz fuzz_tempoanalyser "$work/tempo"
+scripts/fuzz-seeds.sh build-fuzz fuzz_proccpustat "$work/stat"
 build-fuzz/platform/bpm/fuzz_tempoanalyser -max_total_time="$secs" -max_len=200000 -len_control=0 -timeout=20 \
   -rss_limit_mb=4096 -print_final_stats=1 "$work/tempo"
 build-fuzz/platform/sys/fuzz_proccpustat -max_total_time="$secs" -max_len=4096 -timeout=10 \

@@ -7,8 +7,7 @@ cd "$(dirname "$0")/.."
 secs="${1:-300}"
 . scripts/fuzz-build.sh fuzz_dibload fuzz_dibseeds
 work="$(mktemp -d)"
-mkdir -p "$work/corpus"
-build-fuzz/engine/dib/fuzz_dibseeds "$work/corpus"
+scripts/fuzz-seeds.sh build-fuzz fuzz_dibload "$work/corpus"
 cd "$work"
 "$OLDPWD/build-fuzz/engine/dib/fuzz_dibload" -max_total_time="$secs" -max_len=8192 -timeout=10 \
   -rss_limit_mb=4096 -print_final_stats=1 corpus

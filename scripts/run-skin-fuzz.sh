@@ -8,10 +8,11 @@ cd "$(dirname "$0")/.."
 secs="${1:-300}"
 . scripts/fuzz-build.sh fuzz_vspack fuzz_vsini fuzz_vsseeds
 work="$(mktemp -d)"
-mkdir -p "$work/packs" "$work/skins" "$work/runtime"
+scripts/fuzz-seeds.sh build-fuzz fuzz_vspack "$work/packs"
+scripts/fuzz-seeds.sh build-fuzz fuzz_vsini "$work/skins"
+mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen
-build-fuzz/snkins/vs/fuzz_vsseeds "$work/packs" "$work/skins"
 cd "$work"
 # Qt keeps a few objects for the process's life: leaks are not what these targets look for.
 # A smaller quarantine keeps the widget target several times faster (freed blocks are still

@@ -10,13 +10,7 @@ secs="${1:-120}"
 targets=(fuzz_tid3v2 fuzz_id3v2 fuzz_id3v1 fuzz_mpeginfo)
 . scripts/fuzz-build.sh "${targets[@]}" fuzz_tagseeds
 work="$(mktemp -d)"
-mkdir -p "$work/seeds"
-build-fuzz/library/fuzz/fuzz_tagseeds "$work/seeds"
-for v in 3 4; do
-  ffmpeg -nostdin -v error -y -f lavfi -i "sine=frequency=440:sample_rate=8000:duration=0.2" \
-    -c:a libmp3lame -b:a 32k -id3v2_version "$v" -metadata title="Título ☂" -metadata artist="Артист" \
-    -metadata genre="(17)" -metadata track="2/5" -metadata comment="c" "$work/seeds/ffmpeg$v.mp3"
-done
+scripts/fuzz-seeds.sh build-fuzz fuzz_tid3v2 "$work/seeds"
 status=0
 for t in "${targets[@]}"; do
   mkdir -p "$work/$t"

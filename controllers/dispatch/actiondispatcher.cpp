@@ -1,7 +1,11 @@
 #include "controllers/dispatch/actiondispatcher.h"
+
+#include "controllers/controlnames.h"
 #include "platform/sys/threadrules.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 ActionDispatcher::ActionDispatcher(ControllerSurface& surface, ControllerValues& values, DispatcherState& state,
                                    ControllerTables& tables)
@@ -20,16 +24,15 @@ bool ActionDispatcher::hasNoAction(int code)
 {
     threads::uiThreadOnly("ActionDispatcher::hasNoAction");
     if (code < 0 || code >= kCodes) return true;
-    switch (code) {
-    case 0:
-    case 104: case 105: case 106: case 107:
-    case 110: case 111: case 112: case 113: case 114:
-    case 116: case 117: case 118: case 119: case 120:
-    case 152: case 181: case 235:
-        return true;
-    default:
-        return false;
-    }
+    static constexpr int kNone[] = {
+        ctl::code("BTNUNKNOWN"),      ctl::code("BTNMICTALKOVER"),    ctl::code("BTNMICONAIR"),
+        ctl::code("BTNTIMECODEA"),    ctl::code("BTNTIMECODEB"),      ctl::code("BTNAUTOLOOPMENOSA"),
+        ctl::code("BTNFXSYNCMASA"),   ctl::code("BTNFXSYNCMENOSA"),   ctl::code("BTNCUEMASA"),
+        ctl::code("BTNCUEMENOSA"),    ctl::code("BTNAUTOLOOPMENOSB"), ctl::code("BTNFXSYNCMASB"),
+        ctl::code("BTNFXSYNCMENOSB"), ctl::code("BTNCUEMASB"),        ctl::code("BTNCUEMENOSB"),
+        ctl::code("POTMASTER"),       ctl::code("BTNSELECTSONGS"),    ctl::code("BTNTOTHRU"),
+    };
+    return std::find(std::begin(kNone), std::end(kNone), code) != std::end(kNone);
 }
 
 void ActionDispatcher::set(int code, Action run, int deck, int arg)

@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "controllers/controlnames.h"
 #include "controllers/dispatch/tinfo.h"
 
 class ControllerSurface;
@@ -17,7 +18,7 @@ class DispatcherState;
 
 class ActionDispatcher {
 public:
-    static constexpr int kCodes = 268;  // control codes 0..267
+    static constexpr int kCodes = int(ctl::kInputNames.size());  // control codes 0..267
 
     ActionDispatcher(ControllerSurface& surface, ControllerValues& values, DispatcherState& state,
                      ControllerTables& tables);

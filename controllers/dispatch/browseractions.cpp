@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "controllers/controlnames.h"
 #include "controllers/dispatch/actiondispatcher.h"
 #include "controllers/dispatch/controllersurface.h"
 #include "controllers/dispatch/controllervalues.h"
@@ -16,12 +17,15 @@ using namespace deckbuttons;
 
 namespace {
 
-enum Code {
-    folderUpDown = 146, folder = 147, expUp = 148, expDown = 149, expLeft = 150, expRight = 151,
-    fileUpDown = 169, folderSel = 170, explorerView = 198, folderUp = 203, folderDown = 204,
-    fileUpDown2 = 208, folderUpDown2 = 209, folderSel2 = 210, dire = 215, file = 234, file2 = 262,
-    folder2 = 263, potFile = 266, potFile2 = 267,
-};
+constexpr int folderUpDown = ctl::code("POTFOLDERUPDOWN"), folder = ctl::code("BTNFOLDER"),
+              expUp = ctl::code("BTNEXPUP"), expDown = ctl::code("BTNEXPDOWN"), expLeft = ctl::code("BTNEXPLEFT"),
+              expRight = ctl::code("BTNEXPRIGHT"), fileUpDown = ctl::code("POTFILEUPDOWN"),
+              folderSel = ctl::code("BTNFOLDERSEL"), explorerView = ctl::code("BTNEXPLORER"),
+              folderUp = ctl::code("BTNFOLDERUP"), folderDown = ctl::code("BTNFOLDERDOWN"),
+              fileUpDown2 = ctl::code("POTFILEUPDOWN2"), folderUpDown2 = ctl::code("POTFOLDERUPDOWN2"),
+              folderSel2 = ctl::code("BTNFOLDERSEL2"), dire = ctl::code("BTNDIRE"), file = ctl::code("BTNFILE"),
+              file2 = ctl::code("BTNFILE2"), folder2 = ctl::code("BTNFOLDER2"), potFile = ctl::code("POTFILE"),
+              potFile2 = ctl::code("POTFILE2");
 
 std::optional<LibraryPanel> panelOf(const QString& name)
 {

@@ -3,6 +3,7 @@
 // automix and the recording button.
 #include <algorithm>
 
+#include "controllers/controlnames.h"
 #include "controllers/dispatch/actiondispatcher.h"
 #include "controllers/dispatch/controllersurface.h"
 #include "controllers/dispatch/controllervalues.h"
@@ -19,15 +20,15 @@ using C = SurfaceControl;
 using V = ControllerValues;
 
 constexpr Pot kPots[] = {
-    {127, &V::quordry1, C::dry1, 1000, 20, false},          // POTDRYWETA
-    {128, &V::quorpara1, C::wet1, 925, 20, true},           // POTPARAMA
-    {129, &V::quorsam1, C::samplevolume, 100, 1, false},    // POTSAMPLERA
-    {136, &V::quordry2, C::dry2, 1000, 20, false},          // POTDRYWETB
-    {137, &V::quorpara2, C::wet2, 925, 10, true},           // POTPARAMB
-    {138, &V::quorsam2, C::samplevolume2, 100, 1, true},    // POTSAMPLERB
-    {140, &V::quorpara1, C::wet1, 925, 20, true},           // POTFADEOUT: both parameters
-    {141, &V::quordry1, C::dry1, 1000, 20, false},          // POTFADEIN: both dry/wet
-    {207, &V::quorsam1, C::samplevolume, 100, 1, false},    // POTBOTHVOLSAM: both samplers
+    {ctl::code("POTDRYWETA"), &V::quordry1, C::dry1, 1000, 20, false},
+    {ctl::code("POTPARAMA"), &V::quorpara1, C::wet1, 925, 20, true},
+    {ctl::code("POTSAMPLERA"), &V::quorsam1, C::samplevolume, 100, 1, false},
+    {ctl::code("POTDRYWETB"), &V::quordry2, C::dry2, 1000, 20, false},
+    {ctl::code("POTPARAMB"), &V::quorpara2, C::wet2, 925, 10, true},
+    {ctl::code("POTSAMPLERB"), &V::quorsam2, C::samplevolume2, 100, 1, true},
+    {ctl::code("POTFADEOUT"), &V::quorpara1, C::wet1, 925, 20, true},            // both parameters
+    {ctl::code("POTFADEIN"), &V::quordry1, C::dry1, 1000, 20, false},            // both dry/wet
+    {ctl::code("POTBOTHVOLSAM"), &V::quorsam1, C::samplevolume, 100, 1, false},  // both samplers
 };
 
 }  // namespace
@@ -36,21 +37,22 @@ void ActionDispatcher::addEffectsActions()
 {
     for (const Pot& p : kPots) set(p.code, &ActionDispatcher::effectsPotAction, 0, p.code);
     for (int k = 0; k < 3; ++k) {
-        set(74 + k, &ActionDispatcher::effectButtonAction, 0, k);  // BTNFX1A, BTNFX2A, BTNFX3A
-        set(89 + k, &ActionDispatcher::effectButtonAction, 1, k);  // BTNFX1B, BTNFX2B, BTNFX3B
+        set(ctl::run("BTNFX1A", "BTNFX3A", 3) + k, &ActionDispatcher::effectButtonAction, 0, k);
+        set(ctl::run("BTNFX1B", "BTNFX3B", 3) + k, &ActionDispatcher::effectButtonAction, 1, k);
     }
     for (int n = 1; n <= 5; ++n) {
-        set(76 + n, &ActionDispatcher::effectBeatAction, 0, n);  // BTNFXSYNC1A..5A
-        set(91 + n, &ActionDispatcher::effectBeatAction, 1, n);  // BTNFXSYNC1B..5B
+        set(ctl::run("BTNFXSYNC1A", "BTNFXSYNC5A", 5) + n - 1, &ActionDispatcher::effectBeatAction, 0, n);
+        set(ctl::run("BTNFXSYNC1B", "BTNFXSYNC5B", 5) + n - 1, &ActionDispatcher::effectBeatAction, 1, n);
     }
     for (int n = 1; n <= 7; ++n) {
-        set(81 + n, &ActionDispatcher::samplerPadAction, 0, n);  // BTNSAMPLER1A..6A, BTNSAMPLERSTOPA
-        set(96 + n, &ActionDispatcher::samplerPadAction, 1, n);  // BTNSAMPLER1B..6B, BTNSAMPLERSTOPB
+        // the six pads, then the stop pad (7)
+        set(ctl::run("BTNSAMPLER1A", "BTNSAMPLERSTOPA", 7) + n - 1, &ActionDispatcher::samplerPadAction, 0, n);
+        set(ctl::run("BTNSAMPLER1B", "BTNSAMPLERSTOPB", 7) + n - 1, &ActionDispatcher::samplerPadAction, 1, n);
     }
-    set(182, &ActionDispatcher::effectBeatPotAction, 0);  // POTTIMEFXA
-    set(183, &ActionDispatcher::effectBeatPotAction, 1);  // POTTIMEFXB
-    set(73, &ActionDispatcher::plainButtonAction, 0, int(SurfaceButton::auto_enable));  // BTNAUTOMIX
-    set(214, &ActionDispatcher::plainButtonAction, 0, int(SurfaceButton::REC));         // BTNREC
+    set(ctl::code("POTTIMEFXA"), &ActionDispatcher::effectBeatPotAction, 0);
+    set(ctl::code("POTTIMEFXB"), &ActionDispatcher::effectBeatPotAction, 1);
+    set(ctl::code("BTNAUTOMIX"), &ActionDispatcher::plainButtonAction, 0, int(SurfaceButton::auto_enable));
+    set(ctl::code("BTNREC"), &ActionDispatcher::plainButtonAction, 0, int(SurfaceButton::REC));
 }
 
 void ActionDispatcher::effectsPotAction(TInfo& e, int, int code)
@@ -59,16 +61,17 @@ void ActionDispatcher::effectsPotAction(TInfo& e, int, int code)
     if (!p) return;
     int& global = values_.*p->global;
     const int min = surface_.Min(p->control), max = surface_.Max(p->control);
-    if (code == 140 && !PotRules::relative(e)) {
+    if (code == ctl::code("POTFADEOUT") && !PotRules::relative(e)) {
         // both parameters, written only when the value differs from the deck A dial
         if (const std::optional<int> v = PotRules::absolute(e, p->span); v && *v != surface_.Position(C::wet1))
             values_.quorpara1 = values_.quorpara2 = *v;
         return;
     }
     PotRules::apply(global, e, p->span, p->step, min, max, surface_.Position(p->control), p->wrap);
-    if (code == 140) values_.quorpara2 = values_.quorpara1;
-    if (code == 141) values_.quordry2 = values_.quordry1;
-    if (code == 207 || (code == 129 && e.rangelo == 2)) values_.quorsam2 = values_.quorsam1;
+    if (code == ctl::code("POTFADEOUT")) values_.quorpara2 = values_.quorpara1;
+    if (code == ctl::code("POTFADEIN")) values_.quordry2 = values_.quordry1;
+    if (code == ctl::code("POTBOTHVOLSAM") || (code == ctl::code("POTSAMPLERA") && e.rangelo == 2))
+        values_.quorsam2 = values_.quorsam1;
 }
 
 void ActionDispatcher::effectButtonAction(TInfo& e, int deck, int k)

@@ -3,6 +3,7 @@
 // switches. They press the deck's own hot cue and loop buttons.
 #include <algorithm>
 
+#include "controllers/controlnames.h"
 #include "controllers/dispatch/actiondispatcher.h"
 #include "controllers/dispatch/controllersurface.h"
 #include "controllers/dispatch/deckbuttons.h"
@@ -13,51 +14,55 @@ using namespace deckbuttons;
 
 void ActionDispatcher::addHotCueLoopActions()
 {
-    set(8, &ActionDispatcher::loopInAction, 0);    // BTNLOOPINA
-    set(42, &ActionDispatcher::loopInAction, 1);   // BTNLOOPINB
-    set(9, &ActionDispatcher::loopOutAction, 0);   // BTNLOOPOUTA
-    set(43, &ActionDispatcher::loopOutAction, 1);  // BTNLOOPOUTB
-    set(10, &ActionDispatcher::loopExitAction, 0); // BTNLOOPEXITA
-    set(44, &ActionDispatcher::loopExitAction, 1); // BTNLOOPEXITB
-    // BTNAUTOLOOPA1..7, BTNAUTOLOOPB1..7, BTNAUTOLOOPA8, BTNAUTOLOOPB8: the length's number
+    set(ctl::code("BTNLOOPINA"), &ActionDispatcher::loopInAction, 0);
+    set(ctl::code("BTNLOOPINB"), &ActionDispatcher::loopInAction, 1);
+    set(ctl::code("BTNLOOPOUTA"), &ActionDispatcher::loopOutAction, 0);
+    set(ctl::code("BTNLOOPOUTB"), &ActionDispatcher::loopOutAction, 1);
+    set(ctl::code("BTNLOOPEXITA"), &ActionDispatcher::loopExitAction, 0);
+    set(ctl::code("BTNLOOPEXITB"), &ActionDispatcher::loopExitAction, 1);
+    // the autoloop lengths: the length's number
+    constexpr int autoloopA = ctl::run("BTNAUTOLOOPA1", "BTNAUTOLOOPA7", 7);
+    constexpr int autoloopB = ctl::run("BTNAUTOLOOPB1", "BTNAUTOLOOPB7", 7);
     for (int n = 1; n <= 7; ++n) {
-        set(10 + n, &ActionDispatcher::autoloopAction, 0, n);
-        set(44 + n, &ActionDispatcher::autoloopAction, 1, n);
+        set(autoloopA + n - 1, &ActionDispatcher::autoloopAction, 0, n);
+        set(autoloopB + n - 1, &ActionDispatcher::autoloopAction, 1, n);
     }
-    set(246, &ActionDispatcher::autoloopAction, 0, 8);
-    set(247, &ActionDispatcher::autoloopAction, 1, 8);
-    set(18, &ActionDispatcher::cueMemoryAction, 0);   // BTNCUEMEMA
-    set(52, &ActionDispatcher::cueMemoryAction, 1);   // BTNCUEMEMB
-    set(196, &ActionDispatcher::cueDeleteAction, 0);  // BTNCUEDELA
-    set(197, &ActionDispatcher::cueDeleteAction, 1);  // BTNCUEDELB
-    for (int n = 1; n <= 6; ++n) {                    // BTNCUE1A..6A, BTNCUE1B..6B
-        set(18 + n, &ActionDispatcher::hotCueAction, 0, n);
-        set(52 + n, &ActionDispatcher::hotCueAction, 1, n);
+    set(ctl::code("BTNAUTOLOOPA8"), &ActionDispatcher::autoloopAction, 0, 8);
+    set(ctl::code("BTNAUTOLOOPB8"), &ActionDispatcher::autoloopAction, 1, 8);
+    set(ctl::code("BTNCUEMEMA"), &ActionDispatcher::cueMemoryAction, 0);
+    set(ctl::code("BTNCUEMEMB"), &ActionDispatcher::cueMemoryAction, 1);
+    set(ctl::code("BTNCUEDELA"), &ActionDispatcher::cueDeleteAction, 0);
+    set(ctl::code("BTNCUEDELB"), &ActionDispatcher::cueDeleteAction, 1);
+    constexpr int cueA = ctl::run("BTNCUE1A", "BTNCUE6A", 6), cueB = ctl::run("BTNCUE1B", "BTNCUE6B", 6);
+    for (int n = 1; n <= 6; ++n) {
+        set(cueA + n - 1, &ActionDispatcher::hotCueAction, 0, n);
+        set(cueB + n - 1, &ActionDispatcher::hotCueAction, 1, n);
     }
-    set(69, &ActionDispatcher::nextHotCueAction, 0);      // BTNSEARCHMASA
-    set(70, &ActionDispatcher::previousHotCueAction, 0);  // BTNSEARCHMENOSA
-    set(71, &ActionDispatcher::nextHotCueAction, 1);      // BTNSEARCHMASB
-    set(72, &ActionDispatcher::previousHotCueAction, 1);  // BTNSEARCHMENOSB
-    set(109, &ActionDispatcher::loopManualAction, 0);     // BTNAUTOLOOPMASA
-    set(115, &ActionDispatcher::loopManualAction, 1);     // BTNAUTOLOOPMASB
-    set(167, &ActionDispatcher::autoloopPotAction, 0);    // POTAUTOLOOPA
-    set(168, &ActionDispatcher::autoloopPotAction, 1);    // POTAUTOLOOPB
-    set(171, &ActionDispatcher::selectFxLoopAction, 0);   // BTNSELFXLOOPA
-    set(174, &ActionDispatcher::selectFxLoopAction, 1);   // BTNSELFXLOOPB
-    set(177, &ActionDispatcher::timeFxUpAction, 0);       // BTNTIMEFXMASA
-    set(178, &ActionDispatcher::timeFxDownAction, 0);     // BTNTIMEFXMENOSA
-    set(179, &ActionDispatcher::timeFxUpAction, 1);       // BTNTIMEFXMASB
-    set(180, &ActionDispatcher::timeFxDownAction, 1);     // BTNTIMEFXMENOSB
-    set(199, &ActionDispatcher::autoloopInAction, 0);     // BTNAUTOLOOPINA
-    set(200, &ActionDispatcher::autoloopInAction, 1);     // BTNAUTOLOOPINB
-    set(216, &ActionDispatcher::selectManualAction, 0);   // BTNSLOOPA
-    set(225, &ActionDispatcher::selectManualAction, 1);   // BTNSLOOPB
-    for (int n = 1; n <= 3; ++n) {                        // BTNLOOPA1..3, BTNLOOPB1..3
-        set(216 + n, &ActionDispatcher::manualLoopAction, 0, n);
-        set(225 + n, &ActionDispatcher::manualLoopAction, 1, n);
+    set(ctl::code("BTNSEARCHMASA"), &ActionDispatcher::nextHotCueAction, 0);
+    set(ctl::code("BTNSEARCHMENOSA"), &ActionDispatcher::previousHotCueAction, 0);
+    set(ctl::code("BTNSEARCHMASB"), &ActionDispatcher::nextHotCueAction, 1);
+    set(ctl::code("BTNSEARCHMENOSB"), &ActionDispatcher::previousHotCueAction, 1);
+    set(ctl::code("BTNAUTOLOOPMASA"), &ActionDispatcher::loopManualAction, 0);
+    set(ctl::code("BTNAUTOLOOPMASB"), &ActionDispatcher::loopManualAction, 1);
+    set(ctl::code("POTAUTOLOOPA"), &ActionDispatcher::autoloopPotAction, 0);
+    set(ctl::code("POTAUTOLOOPB"), &ActionDispatcher::autoloopPotAction, 1);
+    set(ctl::code("BTNSELFXLOOPA"), &ActionDispatcher::selectFxLoopAction, 0);
+    set(ctl::code("BTNSELFXLOOPB"), &ActionDispatcher::selectFxLoopAction, 1);
+    set(ctl::code("BTNTIMEFXMASA"), &ActionDispatcher::timeFxUpAction, 0);
+    set(ctl::code("BTNTIMEFXMENOSA"), &ActionDispatcher::timeFxDownAction, 0);
+    set(ctl::code("BTNTIMEFXMASB"), &ActionDispatcher::timeFxUpAction, 1);
+    set(ctl::code("BTNTIMEFXMENOSB"), &ActionDispatcher::timeFxDownAction, 1);
+    set(ctl::code("BTNAUTOLOOPINA"), &ActionDispatcher::autoloopInAction, 0);
+    set(ctl::code("BTNAUTOLOOPINB"), &ActionDispatcher::autoloopInAction, 1);
+    set(ctl::code("BTNSLOOPA"), &ActionDispatcher::selectManualAction, 0);
+    set(ctl::code("BTNSLOOPB"), &ActionDispatcher::selectManualAction, 1);
+    constexpr int loopA = ctl::run("BTNLOOPA1", "BTNLOOPA3", 3), loopB = ctl::run("BTNLOOPB1", "BTNLOOPB3", 3);
+    for (int n = 1; n <= 3; ++n) {
+        set(loopA + n - 1, &ActionDispatcher::manualLoopAction, 0, n);
+        set(loopB + n - 1, &ActionDispatcher::manualLoopAction, 1, n);
     }
-    set(264, &ActionDispatcher::hotCueModeAction, 0);  // BTNHOTCUEA
-    set(265, &ActionDispatcher::hotCueModeAction, 1);  // BTNHOTCUEB
+    set(ctl::code("BTNHOTCUEA"), &ActionDispatcher::hotCueModeAction, 0);
+    set(ctl::code("BTNHOTCUEB"), &ActionDispatcher::hotCueModeAction, 1);
 }
 
 // ---- the steps the actions share

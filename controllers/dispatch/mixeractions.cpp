@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "controllers/controllertables.h"
+#include "controllers/controlnames.h"
 #include "controllers/dispatch/actiondispatcher.h"
 #include "controllers/dispatch/controllersurface.h"
 #include "controllers/dispatch/controllervalues.h"
@@ -21,15 +22,21 @@ using V = ControllerValues;
 
 // the plain pots: code, global, control, absolute span (relative steps of 1)
 constexpr Pot kPots[] = {
-    {122, &V::quorvol1, C::trackvolume, 127},  {131, &V::quorvol2, C::trackvolume2, 127},  // POTVOLUMENA/B
-    {123, &V::quorbass1, C::bas1, 30},         {132, &V::quorbass2, C::bas2, 30},          // POTBASSA/B
-    {124, &V::quormid1, C::mid1, 30},          {133, &V::quormid2, C::mid2, 30},           // POTMIDA/B
-    {125, &V::quortre1, C::tre1, 30},          {134, &V::quortre2, C::tre2, 30},           // POTHIGHA/B
-    {153, &V::quorheada, C::volhead1, 100},    {154, &V::quorheadb, C::volhead2, 100},     // POTHEADA/B
-    {213, &V::quorvolrec, C::volrec, 100},                                                 // POTVOLREC
+    {ctl::code("POTVOLUMENA"), &V::quorvol1, C::trackvolume, 127},
+    {ctl::code("POTVOLUMENB"), &V::quorvol2, C::trackvolume2, 127},
+    {ctl::code("POTBASSA"), &V::quorbass1, C::bas1, 30},
+    {ctl::code("POTBASSB"), &V::quorbass2, C::bas2, 30},
+    {ctl::code("POTMIDA"), &V::quormid1, C::mid1, 30},
+    {ctl::code("POTMIDB"), &V::quormid2, C::mid2, 30},
+    {ctl::code("POTHIGHA"), &V::quortre1, C::tre1, 30},
+    {ctl::code("POTHIGHB"), &V::quortre2, C::tre2, 30},
+    {ctl::code("POTHEADA"), &V::quorheada, C::volhead1, 100},
+    {ctl::code("POTHEADB"), &V::quorheadb, C::volhead2, 100},
+    {ctl::code("POTVOLREC"), &V::quorvolrec, C::volrec, 100},
 };
 
-enum Special { gainA = 126, gainB = 135, crossfader = 139, headMix = 155, headMaster = 156 };
+constexpr int gainA = ctl::code("POTGAINA"), gainB = ctl::code("POTGAINB"), crossfader = ctl::code("POTCROSSFADER"),
+              headMix = ctl::code("POTHEADMIX"), headMaster = ctl::code("POTHEADMASTER");
 
 }  // namespace
 
@@ -38,14 +45,15 @@ void ActionDispatcher::addMixerActions()
     for (const Pot& p : kPots) set(p.code, &ActionDispatcher::mixerPotAction, 0, p.code);
     for (int code : {gainA, gainB, crossfader, headMix, headMaster}) set(code, &ActionDispatcher::mixerPotAction, 0, code);
     for (int k = 0; k < 3; ++k) {
-        set(31 + k, &ActionDispatcher::killAction, 0, k);  // BTNKILLBASA, BTNKILLMEDA, BTNKILLHIGHA
-        set(65 + k, &ActionDispatcher::killAction, 1, k);  // BTNKILLBASB, BTNKILLMEDB, BTNKILLHIGHB
+        // bass, mid, high
+        set(ctl::run("BTNKILLBASA", "BTNKILLHIGHA", 3) + k, &ActionDispatcher::killAction, 0, k);
+        set(ctl::run("BTNKILLBASB", "BTNKILLHIGHB", 3) + k, &ActionDispatcher::killAction, 1, k);
     }
-    set(34, &ActionDispatcher::headphoneAction, 0);        // BTNHEADPHA
-    set(68, &ActionDispatcher::headphoneAction, 1);        // BTNHEADPHB
-    set(108, &ActionDispatcher::phonesSplitAction, 0);     // BTNPHONESSPLIT
-    set(236, &ActionDispatcher::headVolumeStepAction, 0, -5);  // BTNMENOSHEAD
-    set(237, &ActionDispatcher::headVolumeStepAction, 0, 5);   // BTNMASHEAD
+    set(ctl::code("BTNHEADPHA"), &ActionDispatcher::headphoneAction, 0);
+    set(ctl::code("BTNHEADPHB"), &ActionDispatcher::headphoneAction, 1);
+    set(ctl::code("BTNPHONESSPLIT"), &ActionDispatcher::phonesSplitAction, 0);
+    set(ctl::code("BTNMENOSHEAD"), &ActionDispatcher::headVolumeStepAction, 0, -5);
+    set(ctl::code("BTNMASHEAD"), &ActionDispatcher::headVolumeStepAction, 0, 5);
 }
 
 void ActionDispatcher::mixerPotAction(TInfo& e, int, int code)

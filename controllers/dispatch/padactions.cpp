@@ -1,5 +1,6 @@
 // Pad mode and selector actions: what each deck's shared pads do (sampler pads, effects, hot cues
 // or loops), the mode names the controller displays show, and the shared pad presses.
+#include "controllers/controlnames.h"
 #include "controllers/dispatch/actiondispatcher.h"
 #include "controllers/dispatch/controllersurface.h"
 #include "controllers/dispatch/deckbuttons.h"
@@ -16,35 +17,37 @@ const char* const kTexts[2][4] = {{"A SAMPLER ", "A EFFECTS ", "A CUES    ", "A 
 
 void ActionDispatcher::addPadActions()
 {
-    set(157, &ActionDispatcher::selectorAction, 0);  // BTNSELECTORA
-    set(158, &ActionDispatcher::selectorAction, 1);  // BTNSELECTORB
+    set(ctl::code("BTNSELECTORA"), &ActionDispatcher::selectorAction, 0);
+    set(ctl::code("BTNSELECTORB"), &ActionDispatcher::selectorAction, 1);
     for (int n = 0; n <= 3; ++n) {
-        set(238 + n, &ActionDispatcher::selectModeAction, 0, n);  // BTNSELECTA0..3
-        set(242 + n, &ActionDispatcher::selectModeAction, 1, n);  // BTNSELECTB0..3
+        set(ctl::run("BTNSELECTA0", "BTNSELECTA3", 4) + n, &ActionDispatcher::selectModeAction, 0, n);
+        set(ctl::run("BTNSELECTB0", "BTNSELECTB3", 4) + n, &ActionDispatcher::selectModeAction, 1, n);
     }
-    // BTNPANELCUESA, BTNPANELLOOPA, BTNPANELPLAYERA, BTNPANELSAMPLERA and deck B's: the mode each sets
+    // the cues, loop, player and sampler panels: the mode each sets
     constexpr int kPanelModes[] = {0, 3, 1, 2};
     for (int k = 0; k < 4; ++k) {
-        set(254 + k, &ActionDispatcher::panelModeAction, 0, kPanelModes[k]);
-        set(258 + k, &ActionDispatcher::panelModeAction, 1, kPanelModes[k]);
+        set(ctl::run("BTNPANELCUESA", "BTNPANELSAMPLERA", 4) + k, &ActionDispatcher::panelModeAction, 0,
+            kPanelModes[k]);
+        set(ctl::run("BTNPANELCUESB", "BTNPANELSAMPLERB", 4) + k, &ActionDispatcher::panelModeAction, 1,
+            kPanelModes[k]);
     }
     for (int n = 1; n <= 4; ++n) {
-        set(158 + n, &ActionDispatcher::genericPadAction, 0, n);  // BTNBLANCOA1..4
-        set(162 + n, &ActionDispatcher::genericPadAction, 1, n);  // BTNBLANCOB1..4
+        set(ctl::run("BTNBLANCOA1", "BTNBLANCOA4", 4) + n - 1, &ActionDispatcher::genericPadAction, 0, n);
+        set(ctl::run("BTNBLANCOB1", "BTNBLANCOB4", 4) + n - 1, &ActionDispatcher::genericPadAction, 1, n);
     }
-    set(172, &ActionDispatcher::selectCueSamplerAction, 0);  // BTNSELCUESAMA
-    set(175, &ActionDispatcher::selectCueSamplerAction, 1);  // BTNSELCUESAMB
+    set(ctl::code("BTNSELCUESAMA"), &ActionDispatcher::selectCueSamplerAction, 0);
+    set(ctl::code("BTNSELCUESAMB"), &ActionDispatcher::selectCueSamplerAction, 1);
     for (int n = 1; n <= 6; ++n) {
-        set(183 + n, &ActionDispatcher::cueSamplerPadAction, 0, n);  // BTNCUESAM1A..6A
-        set(189 + n, &ActionDispatcher::cueSamplerPadAction, 1, n);  // BTNCUESAM1B..6B
+        set(ctl::run("BTNCUESAM1A", "BTNCUESAM6A", 6) + n - 1, &ActionDispatcher::cueSamplerPadAction, 0, n);
+        set(ctl::run("BTNCUESAM1B", "BTNCUESAM6B", 6) + n - 1, &ActionDispatcher::cueSamplerPadAction, 1, n);
     }
-    set(220, &ActionDispatcher::fxCueSelectAction, 0, 1);  // BTNFCSELFA
-    set(221, &ActionDispatcher::fxCueSelectAction, 0, 0);  // BTNFCSELCA
-    set(229, &ActionDispatcher::fxCueSelectAction, 1, 1);  // BTNFCSELFB
-    set(230, &ActionDispatcher::fxCueSelectAction, 1, 0);  // BTNFCSELCB
+    set(ctl::code("BTNFCSELFA"), &ActionDispatcher::fxCueSelectAction, 0, 1);
+    set(ctl::code("BTNFCSELCA"), &ActionDispatcher::fxCueSelectAction, 0, 0);
+    set(ctl::code("BTNFCSELFB"), &ActionDispatcher::fxCueSelectAction, 1, 1);
+    set(ctl::code("BTNFCSELCB"), &ActionDispatcher::fxCueSelectAction, 1, 0);
     for (int n = 1; n <= 3; ++n) {
-        set(221 + n, &ActionDispatcher::fxCuePadAction, 0, n);  // BTNFCSELA1..3
-        set(230 + n, &ActionDispatcher::fxCuePadAction, 1, n);  // BTNFCSELB1..3
+        set(ctl::run("BTNFCSELA1", "BTNFCSELA3", 3) + n - 1, &ActionDispatcher::fxCuePadAction, 0, n);
+        set(ctl::run("BTNFCSELB1", "BTNFCSELB3", 3) + n - 1, &ActionDispatcher::fxCuePadAction, 1, n);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "controllers/controllertables.h"
+#include "controllers/controlnames.h"
 #include "controllers/dispatch/actiondispatcher.h"
 #include "controllers/dispatch/controllersurface.h"
 #include "controllers/dispatch/controllervalues.h"
@@ -33,38 +34,38 @@ int64_t steps(int64_t n) { return std::clamp<int64_t>(n, 0, kMaxSteps); }
 
 void ActionDispatcher::addPitchJogActions()
 {
-    set(25, &ActionDispatcher::modeButtonAction, 0, 0);  // BTNVINYLA
-    set(26, &ActionDispatcher::modeButtonAction, 0, 1);  // BTNSEARCHA
-    set(27, &ActionDispatcher::modeButtonAction, 0, 2);  // BTNFXA
-    set(59, &ActionDispatcher::modeButtonAction, 1, 0);  // BTNVINYLB
-    set(60, &ActionDispatcher::modeButtonAction, 1, 1);  // BTNSEARCHB
-    set(61, &ActionDispatcher::modeButtonAction, 1, 2);  // BTNFXB
-    set(28, &ActionDispatcher::bendAction, 0, 0);        // BTNBENDMENOSA
-    set(29, &ActionDispatcher::bendAction, 0, 1);        // BTNBENDMASA
-    set(62, &ActionDispatcher::bendAction, 1, 0);        // BTNBENDMENOSB
-    set(63, &ActionDispatcher::bendAction, 1, 1);        // BTNBENDMASB
-    set(30, &ActionDispatcher::keyLockAction, 0);        // BTNKEYLOCKA
-    set(64, &ActionDispatcher::keyLockAction, 1);        // BTNKEYLOCKB
-    set(121, &ActionDispatcher::pitchPotAction, 0);      // POTPITCHA
-    set(130, &ActionDispatcher::pitchPotAction, 1);      // POTPITCHB
-    set(142, &ActionDispatcher::jogAction, 0, deckAForm);            // POTJOGA
-    set(252, &ActionDispatcher::jogAction, 0, deckAForm);            // POTSEARCHINGA
-    set(143, &ActionDispatcher::jogAction, 1, checkFirstThreshold);  // POTJOGB
-    set(253, &ActionDispatcher::jogAction, 1, checkFirstThreshold);  // POTSEARCHINGB
-    set(211, &ActionDispatcher::jogAction, 0, checkFirstFree);       // POTJOGAX
-    set(212, &ActionDispatcher::jogAction, 1, checkFirstFree);       // POTJOGBX
-    set(144, &ActionDispatcher::jogPressAction, 0);      // BTNJOGPRESSA
-    set(145, &ActionDispatcher::jogPressAction, 1);      // BTNJOGPRESSB
-    set(173, &ActionDispatcher::pitchRangeAction, 0);    // BTNSELTEMPRANGEA
-    set(176, &ActionDispatcher::pitchRangeAction, 1);    // BTNSELTEMPRANGEB
-    set(201, &ActionDispatcher::jogModeCycleAction, 0);  // BTNTOGGLEMODEA
-    set(202, &ActionDispatcher::jogModeCycleAction, 1);  // BTNTOGGLEMODEB
-    set(205, &ActionDispatcher::searchAction, 0);        // POTSEARCHA
-    set(206, &ActionDispatcher::searchAction, 1);        // POTSEARCHB
-    set(248, &ActionDispatcher::positionAction, 0);      // POTPOSITIONA
-    set(249, &ActionDispatcher::positionAction, 1);      // POTPOSITIONB
-    set(250, &ActionDispatcher::shiftAction, 0);         // BTNSHIFTA
-    set(251, &ActionDispatcher::shiftAction, 1);         // BTNSHIFTB
+    set(ctl::code("BTNVINYLA"), &ActionDispatcher::modeButtonAction, 0, 0);
+    set(ctl::code("BTNSEARCHA"), &ActionDispatcher::modeButtonAction, 0, 1);
+    set(ctl::code("BTNFXA"), &ActionDispatcher::modeButtonAction, 0, 2);
+    set(ctl::code("BTNVINYLB"), &ActionDispatcher::modeButtonAction, 1, 0);
+    set(ctl::code("BTNSEARCHB"), &ActionDispatcher::modeButtonAction, 1, 1);
+    set(ctl::code("BTNFXB"), &ActionDispatcher::modeButtonAction, 1, 2);
+    set(ctl::code("BTNBENDMENOSA"), &ActionDispatcher::bendAction, 0, 0);
+    set(ctl::code("BTNBENDMASA"), &ActionDispatcher::bendAction, 0, 1);
+    set(ctl::code("BTNBENDMENOSB"), &ActionDispatcher::bendAction, 1, 0);
+    set(ctl::code("BTNBENDMASB"), &ActionDispatcher::bendAction, 1, 1);
+    set(ctl::code("BTNKEYLOCKA"), &ActionDispatcher::keyLockAction, 0);
+    set(ctl::code("BTNKEYLOCKB"), &ActionDispatcher::keyLockAction, 1);
+    set(ctl::code("POTPITCHA"), &ActionDispatcher::pitchPotAction, 0);
+    set(ctl::code("POTPITCHB"), &ActionDispatcher::pitchPotAction, 1);
+    set(ctl::code("POTJOGA"), &ActionDispatcher::jogAction, 0, deckAForm);
+    set(ctl::code("POTSEARCHINGA"), &ActionDispatcher::jogAction, 0, deckAForm);
+    set(ctl::code("POTJOGB"), &ActionDispatcher::jogAction, 1, checkFirstThreshold);
+    set(ctl::code("POTSEARCHINGB"), &ActionDispatcher::jogAction, 1, checkFirstThreshold);
+    set(ctl::code("POTJOGAX"), &ActionDispatcher::jogAction, 0, checkFirstFree);
+    set(ctl::code("POTJOGBX"), &ActionDispatcher::jogAction, 1, checkFirstFree);
+    set(ctl::code("BTNJOGPRESSA"), &ActionDispatcher::jogPressAction, 0);
+    set(ctl::code("BTNJOGPRESSB"), &ActionDispatcher::jogPressAction, 1);
+    set(ctl::code("BTNSELTEMPRANGEA"), &ActionDispatcher::pitchRangeAction, 0);
+    set(ctl::code("BTNSELTEMPRANGEB"), &ActionDispatcher::pitchRangeAction, 1);
+    set(ctl::code("BTNTOGGLEMODEA"), &ActionDispatcher::jogModeCycleAction, 0);
+    set(ctl::code("BTNTOGGLEMODEB"), &ActionDispatcher::jogModeCycleAction, 1);
+    set(ctl::code("POTSEARCHA"), &ActionDispatcher::searchAction, 0);
+    set(ctl::code("POTSEARCHB"), &ActionDispatcher::searchAction, 1);
+    set(ctl::code("POTPOSITIONA"), &ActionDispatcher::positionAction, 0);
+    set(ctl::code("POTPOSITIONB"), &ActionDispatcher::positionAction, 1);
+    set(ctl::code("BTNSHIFTA"), &ActionDispatcher::shiftAction, 0);
+    set(ctl::code("BTNSHIFTB"), &ActionDispatcher::shiftAction, 1);
 }
 
 // scratch (0), search (1) or effects (2) button: its handler, then its down state inverted

@@ -2,6 +2,8 @@
 // Each presses the deck's own button as the mouse does.
 #include "controllers/dispatch/actiondispatcher.h"
 
+#include "controllers/controlnames.h"
+
 #include "controllers/dispatch/controllersurface.h"
 #include "controllers/dispatch/deckbuttons.h"
 #include "controllers/dispatch/dispatcherstate.h"
@@ -15,13 +17,13 @@ void ActionDispatcher::addTransportActions()
         int a, b;
         Action run;
     } kTable[] = {
-        {1, 35, &ActionDispatcher::playAction},     // BTNPLAYA, BTNPLAYB
-        {2, 36, &ActionDispatcher::cueAction},      // BTNCUEA, BTNCUEB
-        {3, 37, &ActionDispatcher::pauseAction},    // BTNPAUSEA, BTNPAUSEB
-        {4, 38, &ActionDispatcher::loadAction},     // BTNLOADA, BTNLOADB
-        {5, 39, &ActionDispatcher::syncAction},     // BTNSYNCA, BTNSYNCB
-        {6, 40, &ActionDispatcher::reverseAction},  // BTNREVA, BTNREVB
-        {7, 41, &ActionDispatcher::brakeAction},    // BTNBRAKEA, BTNBRAKEB
+        {ctl::code("BTNPLAYA"), ctl::code("BTNPLAYB"), &ActionDispatcher::playAction},
+        {ctl::code("BTNCUEA"), ctl::code("BTNCUEB"), &ActionDispatcher::cueAction},
+        {ctl::code("BTNPAUSEA"), ctl::code("BTNPAUSEB"), &ActionDispatcher::pauseAction},
+        {ctl::code("BTNLOADA"), ctl::code("BTNLOADB"), &ActionDispatcher::loadAction},
+        {ctl::code("BTNSYNCA"), ctl::code("BTNSYNCB"), &ActionDispatcher::syncAction},
+        {ctl::code("BTNREVA"), ctl::code("BTNREVB"), &ActionDispatcher::reverseAction},
+        {ctl::code("BTNBRAKEA"), ctl::code("BTNBRAKEB"), &ActionDispatcher::brakeAction},
     };
     for (const auto& row : kTable) {
         set(row.a, row.run, 0);

@@ -30,29 +30,26 @@ std::optional<float> EffectControls::echoDelay(double bpm, int fraction)
     return float(beat * *beats);
 }
 
-bool EffectControls::on(const ButtonView* b) { return b && b->tag() == 1; }
+bool EffectControls::on(const ButtonView* b) { return b->tag() == 1; }
+int EffectControls::dryPosition() const { return deck_.dry->position(); }
+int EffectControls::wetPosition() const { return deck_.wet->position(); }
 
 void EffectControls::dryChange()
 {
     threads::uiThreadOnly("EffectControls::on");
-    const int dry = deck_.dry ? deck_.dry->position() : 500;
-    const int wet = deck_.wet ? deck_.wet->position() : 525;
+    const int dry = dryPosition(), wet = wetPosition();
     (deck_.deck == 1 ? deck_.values.quordry1 : deck_.values.quordry2) = dry;
     (deck_.deck == 1 ? deck_.values.quorpara1 : deck_.values.quorpara2) = wet;
     if (on(deck_.echo)) updateecho();
-    if (!target_) return;
-    target_->UpdateWah(float(dry) / 1000.0f, float(wet), on(deck_.wah));
-    target_->UpdateFlange(float(dry) / 1000.0f, float(wet) / 500.0f, on(deck_.flange));
+    target_.UpdateWah(float(dry) / 1000.0f, float(wet), on(deck_.wah));
+    target_.UpdateFlange(float(dry) / 1000.0f, float(wet) / 500.0f, on(deck_.flange));
 }
 
 void EffectControls::updateecho()
 {
     threads::uiThreadOnly("EffectControls::updateecho");
-    if (const std::optional<float> d = echoDelay(target_ ? target_->bpm() : 0.0, fx())) mdel = *d;
-    if (!target_) return;
-    const int dry = deck_.dry ? deck_.dry->position() : 500;
-    const int wet = deck_.wet ? deck_.wet->position() : 525;
-    target_->UpdateEcho(float(dry) * 1.5f / 1000.0f, float(wet) / 1000.0f, mdel, on(deck_.echo));
+    if (const std::optional<float> d = echoDelay(target_.bpm(), fx())) mdel = *d;
+    target_.UpdateEcho(float(dryPosition()) * 1.5f / 1000.0f, float(wetPosition()) / 1000.0f, mdel, on(deck_.echo));
 }
 
 void EffectControls::effectMouseDown(ButtonView* sender)
@@ -62,10 +59,9 @@ void EffectControls::effectMouseDown(ButtonView* sender)
     sender->setTag(sender->tag() == 0 ? 1 : 0);
     sender->setDown(sender->tag() == 1);
     bool any = false;
-    for (ButtonView* b : deck_.beat) any = any || (b && b->down());
+    for (ButtonView* b : deck_.beat) any = any || b->down();
     if (!any)
-        for (size_t i = 0; i < deck_.beat.size(); ++i)
-            if (deck_.beat[i]) deck_.beat[i]->setDown(i == 2);
+        for (size_t i = 0; i < deck_.beat.size(); ++i) deck_.beat[i]->setDown(i == 2);
     updateecho();
     dryChange();
 }
@@ -77,7 +73,7 @@ void EffectControls::beatMouseDown(ButtonView* sender)
     if (sender->tag() == fx()) sender->setDown(true);
     else fx() = sender->tag();
     for (ButtonView* b : deck_.beat)
-        if (b && b->tag() != fx()) b->setDown(false);
+        if (b->tag() != fx()) b->setDown(false);
     dryChange();
 }
 

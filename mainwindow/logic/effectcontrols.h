@@ -1,7 +1,8 @@
 // One deck's effects section: the dry and wet dials, the echo, flanger and auto-wah switches and
 // the five beat-fraction buttons (deck A: dry1, wet1, echo, flange, wah, t1 .. t5; deck B: dry2,
-// wet2, echo2, flange2, wah2, t12 .. t52). Reached through the deck's views (DeckControls) and
-// an EffectTarget, the deck player's effect setters. UI thread only.
+// wet2, echo2, flange2, wah2, t12 .. t52). Reached through the deck's views (DeckControls), taken
+// as bound, and an EffectTarget, the deck player's effect setters, bound when the section is
+// made. UI thread only.
 #pragma once
 
 #include <optional>
@@ -23,7 +24,7 @@ public:
 
 class EffectControls {
 public:
-    EffectControls(DeckControls& deck, EffectTarget* target) : deck_(deck), target_(target) {}
+    EffectControls(DeckControls& deck, EffectTarget& target) : deck_(deck), target_(target) {}
 
     // fx1 / fx2: the selected beat fraction 1..5 (3 at start), in the deck flags the window
     // shares with the controllers, whose actions set it before they press a fraction button.
@@ -46,10 +47,11 @@ public:
     // t1MouseDown / t12MouseDown: `sender` is a beat-fraction button, its Tag the fraction
     void beatMouseDown(ButtonView* sender);
 
-    void setTarget(EffectTarget* t) { target_ = t; }
-
 private:
     static bool on(const ButtonView* b);
+    // the dry and the wet dial's positions
+    int dryPosition() const;
+    int wetPosition() const;
     DeckControls& deck_;
-    EffectTarget* target_;
+    EffectTarget& target_;
 };

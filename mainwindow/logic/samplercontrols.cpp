@@ -18,9 +18,8 @@ void SamplerControls::stopMouseDown(int sampler)
     threads::uiThreadOnly("SamplerControls::stopMouseDown");
     if (sampler < 0 || sampler > 1) return;
     Side& s = side[size_t(sampler)];
-    for (ButtonView* p : s.pads)
-        if (p) p->setDown(false);
-    if (s.player) s.player->stop();
+    for (ButtonView* p : s.pads) p->setDown(false);
+    s.player.stop();
 }
 
 void SamplerControls::playsample(int sampler, int n)
@@ -29,18 +28,17 @@ void SamplerControls::playsample(int sampler, int n)
     if (sampler < 0 || sampler > 1) return;
     Side& s = side[size_t(sampler)];
     if (n >= 1 && n <= 9) samplename = shortName ? shortName(sp[size_t(n - 1)]) : ShortFileName(sp[size_t(n - 1)]);
-    if (!s.player) return;
-    const bool wasPlaying = s.player->playing();
-    s.player->stop();
+    const bool wasPlaying = s.player.playing();
+    s.player.stop();
     bool fresh = false;
-    if (s.player->fileName() != samplename) {
-        s.player->load(samplename);
-        s.player->setVolume(s.volume ? s.volume->position() : 50);
+    if (s.player.fileName() != samplename) {
+        s.player.load(samplename);
+        s.player.setVolume(s.volume->position());
         fresh = true;
     }
     stopMouseDown(sampler);
     if (fresh || !wasPlaying) {
-        s.player->play();
+        s.player.play();
         s.playing = true;
     }
 }
@@ -50,7 +48,6 @@ void SamplerControls::volumeChange(int sampler)
     threads::uiThreadOnly("SamplerControls::volumeChange");
     if (sampler < 0 || sampler > 1) return;
     Side& s = side[size_t(sampler)];
-    if (!s.volume) return;
-    if (s.player) s.player->setVolume(s.volume->position());
-    if (s.volumeCopy) *s.volumeCopy = s.volume->position();
+    s.player.setVolume(s.volume->position());
+    s.volumeCopy = s.volume->position();
 }

@@ -1,7 +1,9 @@
 // The two samplers: six sample pads, a stop pad and a volume dial each ("A SAMPLER " left on
 // deck player 3: vl1 .. vl6, vl7, samplevolume; "B SAMPLER " right on deck player 4: vr1 .. vr6,
 // vr7, samplevolume2). A pad starts its sample from the beginning; the pad of the sample that
-// plays stops it; another pad switches to its sample. UI thread only.
+// plays stops it; another pad switches to its sample. Each sampler's player and controller copy
+// of its volume are bound when the samplers are made; its views are bound with the window's
+// controls and taken as bound. UI thread only.
 #pragma once
 
 #include <array>
@@ -27,20 +29,23 @@ public:
 
 class SamplerControls {
 public:
+    struct Side {
+        Side(SamplerPlayer& player, int& volumeCopy) : player(player), volumeCopy(volumeCopy) {}
+        SamplerPlayer& player;
+        std::array<ButtonView*, 6> pads{};  // vl1 .. vl6 / vr1 .. vr6
+        ButtonView* stop = nullptr;         // vl7 / vr7
+        PositionView* volume = nullptr;     // samplevolume / samplevolume2
+        int& volumeCopy;                    // quorsam1 / quorsam2
+        int selected = 0;                   // samplersela / samplerselb
+        bool playing = false;               // playing3 / playing4
+    };
+    // `left`: the left sampler (player 3), `right`: the right one (player 4)
+    SamplerControls(Side left, Side right) : side{left, right} {}
+
     // sp1 .. sp9: the sample files (1..6 from the configuration)
     std::array<QString, 9> sp;
     // samplename: the short path of the sample last chosen
     QString samplename;
-
-    struct Side {
-        SamplerPlayer* player = nullptr;
-        std::array<ButtonView*, 6> pads{};  // vl1 .. vl6 / vr1 .. vr6
-        ButtonView* stop = nullptr;         // vl7 / vr7
-        PositionView* volume = nullptr;     // samplevolume / samplevolume2
-        int* volumeCopy = nullptr;          // quorsam1 / quorsam2
-        int selected = 0;                   // samplersela / samplerselb
-        bool playing = false;               // playing3 / playing4
-    };
     std::array<Side, 2> side;  // 0 the left sampler (player 3), 1 the right (player 4)
     // ShortFileName; the tests give their own
     std::function<QString(const QString&)> shortName;

@@ -4,7 +4,6 @@
 #include <QRegularExpression>
 
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include "mainwindow/form/formdata.h"
@@ -143,35 +142,13 @@ bool typeText(const QString& window, const QString& text)
     return xdo({"type", "--delay", "30", text}) == 0;
 }
 
-namespace {
-
-std::mutex grabsMutex;
-std::vector<std::pair<double, double>> grabs;
-
-double monotonicMs()
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
-
 bool grab(const QString& grabProgram, const QString& path, const QRect& part)
 {
     QStringList args{path};
     if (!part.isEmpty())
         args << QString::number(part.x()) << QString::number(part.y()) << QString::number(part.width())
              << QString::number(part.height());
-    const double from = monotonicMs();
-    const bool ok = testsupport::runTool(grabProgram, args, nullptr, 20000) == 0;
-    const std::lock_guard<std::mutex> lock(grabsMutex);
-    grabs.emplace_back(from, monotonicMs());
-    return ok;
-}
-
-std::vector<std::pair<double, double>> grabSpans()
-{
-    const std::lock_guard<std::mutex> lock(grabsMutex);
-    return grabs;
+    return testsupport::runTool(grabProgram, args, nullptr, 20000) == 0;
 }
 
 Places::Places(const QString& formFile) : form_(std::make_unique<FormData>(formFile)) {}

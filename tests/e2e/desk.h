@@ -44,9 +44,6 @@ bool typeText(const QString& window, const QString& text);
 
 // The X screen (or a part of it) photographed by our grab into `path`.
 bool grab(const QString& grabProgram, const QString& path, const QRect& part = QRect());
-// The spans (monotonic milliseconds, from and to) the grabs so far ran in: the X server's work
-// in them is the test's, reading the screen for its photographs.
-std::vector<std::pair<double, double>> grabSpans();
 
 // Places of the main window's controls on the screen.
 class Places {

@@ -3,11 +3,9 @@
 #include "tests/e2e/groove.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextStream>
 
 #include <algorithm>
 #include <chrono>
@@ -31,27 +29,6 @@ QString Paths::source(const QString& relative) { return QStringLiteral(OSTREL_SO
 QString Paths::build(const QString& relative)
 {
     return qEnvironmentVariable("OSTREL_E2E_WORK", QStringLiteral(OSTREL_TEST_BIN_DIR)) + QLatin1Char('/') + relative;
-}
-
-bool landed(const QString& file, const QString& stub)
-{
-    QFile f(Paths::source(file));
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    return !QString::fromUtf8(f.readAll()).contains(stub);
-}
-
-bool mentioned(const QString& folder, const QString& text)
-{
-    if (QFileInfo(Paths::source(folder)).isFile()) {
-        QFile f(Paths::source(folder));
-        return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(text);
-    }
-    QDirIterator it(Paths::source(folder), {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()).contains(text)) return true;
-    }
-    return false;
 }
 
 Session::Session(const QString& name, bool jack) : name_(name), jack_(jack)
@@ -138,17 +115,10 @@ bool Session::startProgram(int timeoutMs)
 #endif
     std::vector<std::string> e;
     for (const QString& kv : env.toStringList()) e.push_back(kv.toStdString());
-    if (!xServer_.start(RunQueueWatch::xServerOfDisplay()))
-        std::printf("e2e: no X server process found for DISPLAY %s: its run-queue wait is not counted\n",
-                    qgetenv("DISPLAY").constData());
     if (!program_.start(Paths::program(), {}, e, artifacts_ + QStringLiteral("/program.stderr"))) {
         error_ = QStringLiteral("step 'start': ") + Paths::program() + QStringLiteral(" did not start");
         return false;
     }
-    // the UI thread (the main thread: its id is the process's) sampled every millisecond
-    if (!uiThread_.start(program_.pid(), 1, program_.pid()))
-        std::printf(
-            "e2e: the program's UI thread could not be sampled: its CPU time is not told from the gauge's gaps\n");
     window_ = waitWindow(program_.pid(), QStringLiteral("^OSTRELKORVANTA v2.0$"), timeoutMs, 1000);
     if (window_.isEmpty()) {
         error_ = QStringLiteral("step 'start': no main window within %1 s").arg(timeoutMs / 1000);
@@ -397,23 +367,7 @@ void Session::finish()
         }
     if (server_) server_->stop();
     gauge_.stop();
-    xServer_.stop();
-    uiThread_.stop();
 }
-
-namespace {
-
-std::vector<stallshare::RunSample> runOf(const RunQueueWatch& watch)
-{
-    std::vector<stallshare::RunSample> out;
-    for (const RunQueueWatch::Sample& s : watch.samples()) out.push_back({s.ms, double(s.runNs) / 1e6, s.cpu});
-    return out;
-}
-
-}  // namespace
-
-std::vector<stallshare::RunSample> Session::uiThreadRun() const { return runOf(uiThread_); }
-std::vector<stallshare::RunSample> Session::xServerRun() const { return runOf(xServer_); }
 
 QString Session::stderrText() const
 {

@@ -17,8 +17,6 @@
 #include "tests/e2e/desk.h"
 #include "tests/e2e/soundchecks.h"
 #include "tests/support/machinegauge.h"
-#include "tests/support/runqueuewatch.h"
-#include "tests/support/stallshare.h"
 #include "tests/support/periodjudge.h"
 
 class JackServer;
@@ -34,13 +32,6 @@ struct Paths {
     static QString source(const QString& relative);
     static QString build(const QString& relative);
 };
-
-// Whether a part of the program stands in the sources this test was built from: `file` (from
-// the source root) exists and does not hold `stub` (the empty body it has until the part
-// lands). A step whose part is missing is skipped with the part's name.
-bool landed(const QString& file, const QString& stub);
-// `text` appears in some source file under `folder` (or in `folder`, a file).
-bool mentioned(const QString& folder, const QString& text);
 
 class Session {
 public:
@@ -94,16 +85,6 @@ public:
     // The machine gauge beside the JACK server (started with the clients; its log is
     // artifacts/gauge.log) and the capture's frames against the monotonic clock.
     const MachineGauge& gauge() const { return gauge_; }
-    // The milliseconds of [from, to) (monotonic clock) the X server's threads waited for a CPU,
-    // watched from the program's start: a UI thread blocked on the server waits that long for
-    // the machine.
-    double xServerWaitMs(double from, double to) const { return xServer_.waitMs(from, to); }
-    // and the milliseconds its threads ran meanwhile (drawing what the program asked, mostly)
-    double xServerRunMs(double from, double to) const { return xServer_.runMs(from, to); }
-    // The program's UI thread's run time and CPU, sampled every millisecond from its start
-    // (monotonic ms), and the X server's (its threads' run time summed, its main thread's CPU)
-    std::vector<stallshare::RunSample> uiThreadRun() const;
-    std::vector<stallshare::RunSample> xServerRun() const;
     periodjudge::Clock captureClock() const;
     // What the capture went through, in its frames, for the judges' rule (periodjudge.h): the
     // periods it lost (xruns, late periods), the gauge's late periods and, once the program
@@ -136,7 +117,6 @@ private:
     std::unique_ptr<AlsaFilePcms> alsa_;
     std::unique_ptr<Child> capture_, bare_, midi_;
     MachineGauge gauge_;
-    RunQueueWatch xServer_, uiThread_;
     Child program_;
     std::unique_ptr<Places> places_;
     std::vector<std::pair<double, QString>> notes_;

@@ -4,11 +4,10 @@
 // WAV, screenshots, the database after exit). Runs on a private X server with no window
 // manager (e2e.sh).
 //
-// Each step of the set is a test of suite E2eSet, run in order on one program. A step whose
-// part of the program has not landed yet is skipped with the part's name (set
-// OSTREL_E2E_REQUIRE_ALL=1 to make that a failure); a step that needs an earlier step which
-// did not run is skipped naming that step. What a run saw stays in
-// build/tests/e2e/artifacts/<suite>/.
+// Each step of the set is a test of suite E2eSet, run in order on one program; every step
+// runs, and a control that does nothing fails the step that uses it. A step that needs an
+// earlier step which failed is skipped naming that step (the set has failed already). What a
+// run saw stays in build/tests/e2e/artifacts/<suite>/.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -41,7 +40,6 @@
 #include "tests/e2e/soundchecks.h"
 #include "tests/e2e/tracks.h"
 #include "tests/support/alsafilepcms.h"
-#include "tests/support/stallshare.h"
 #include "tests/support/threadnames.h"
 #include "tests/support/wavreader.h"
 
@@ -49,7 +47,6 @@ using namespace e2e;
 
 namespace {
 
-bool requireAll() { return qEnvironmentVariableIntValue("OSTREL_E2E_REQUIRE_ALL") != 0; }
 #ifdef OSTREL_E2E_SANITIZED
 constexpr bool kSanitized = true;  // the timing checks (drift, loop passes, gaps) are skipped
 #else
@@ -61,44 +58,11 @@ constexpr bool kTsan = true;  // races inside Qt's own code are Qt's (see stderr
 constexpr bool kTsan = false;
 #endif
 
-// A part of the program that a step needs and that has not landed: skipped (or failed).
-#define E2E_MISSING(what)                                                               \
-    do {                                                                                \
-        const std::string why_ = std::string("missing: ") + (what);                    \
-        if (requireAll()) FAIL() << why_;                                               \
-        GTEST_SKIP() << why_;                                                           \
-    } while (0)
-
 // A step that needs an earlier one that did not run or failed.
 #define E2E_NEEDS(flag, step)                                                                      \
     do {                                                                                           \
         if (!(flag)) GTEST_SKIP() << "needs step '" << (step) << "', which did not complete";     \
     } while (0)
-
-// What the parts of the program that the set needs look like while they are still stubs.
-struct Built {
-    // the first activation's configuration dialog when no output device is stored
-    static bool firstActivationDialog()
-    {
-        return landed("mainwindow/tform1activation.cpp", "void Tform1::firstActivationSetup() {}");
-    }
-    static bool transport()
-    {
-        return landed("mainwindow/tform1transport.cpp",
-                      "void Tform1::btnplay1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}");
-    }
-    static bool mixer() { return landed("mainwindow/tform1mixer.cpp", "void Tform1::crossfaderChange(QObject*) {}"); }
-    static bool hotcues() { return landed("mainwindow/tform1hotcues.cpp", "void Tform1::lucescues() {}"); }
-    static bool effects() { return landed("mainwindow/tform1effects.cpp", "void Tform1::dry1Change(QObject*) {}"); }
-    // the automix file holds no handler at all until its part lands
-    static bool automix() { return mentioned("mainwindow/tform1automix.cpp", "void Tform1::"); }
-    static bool closeControl() { return mentioned("mainwindow", "VsButton7"); }
-    static bool addFromDir() { return mentioned("library/panels", "Add from Dir"); }
-    static bool recordingDialog() { return mentioned("library", "\"Recording\"") || mentioned("mainwindow", "\"Recording\""); }
-    static bool stats() { return mentioned("mainwindow", "OSTREL_STATS"); }
-    static bool visualStep() { return mentioned("mainwindow", "TVisuales"); }
-    static bool configButton() { return mentioned("mainwindow", "void Tform1::bconfigMouseDown"); }
-};
 
 // The keyboard map the test writes into the profile: virtual key codes (Windows numbering, as
 // the map stores them) to controls, status 144, pressed value 127. Keyboard control reaches
@@ -431,12 +395,7 @@ bool startRecording(Session& r, int run = 1)
     const QRect g = settledGeometry(dialog);
     r.shot(QStringLiteral("04-recording-dialog"));
     mark(runMark("rec accept", run));
-    if (mentioned("mainwindow", "TTquorsavedialog2")) {
-        const QRect accept = libraryPlaces().recordingControl(QStringLiteral("bffd1")).translated(g.topLeft());
-        click(accept.center());
-    } else {
-        for (const char* k : {"Tab", "Tab", "space"}) key(dialog, QLatin1String(k));
-    }
+    click(libraryPlaces().recordingControl(QStringLiteral("bffd1")).translated(g.topLeft()).center());
     answerYes(r.program().pid(), 2000);  // a file left by an earlier run is replaced
     mark(runMark("rec answered", run));
     if (!waitWindowGone(r.program().pid(), QStringLiteral("^Recording$"), 10000)) {
@@ -560,18 +519,13 @@ TEST_F(E2eSet, Step1_StartConfigureAndSwitchKeyboardOn)
     // a shown Qt window is activated by a click, on a spot of the skin no control covers
     click(r.places().inertSpot());
 
-    if (!Built::firstActivationDialog())
-        E2E_MISSING("the configuration dialog at the first activation with no device stored (the activation "
-                    "concern's first-activation steps); the stored default output stands, so no sound reaches "
-                    "the capture");
     // no device stored: the output cannot start, the program says so, then asks
     acceptNotices(r, 5000);
     QString dialog = waitWindow(r.program().pid(), QStringLiteral("^Configuration$"), 15000);
     if (dialog.isEmpty()) {
-        // it did not ask by itself: a person opens it with the CONFIG button
-        if (!Built::configButton())
-            E2E_MISSING("the configuration dialog: the first activation did not open it (ALSA mode, no device "
-                        "stored, the output could not start) and the CONFIG button (bconfigMouseDown) does nothing");
+        ADD_FAILURE() << "step 'first activation': the configuration dialog did not open within 15 s (no device "
+                         "stored, the output could not start)";
+        // the rest of the set runs: a person opens it with the CONFIG button
         click(r.places().centre(QStringLiteral("bconfig")));
         dialog = waitWindow(r.program().pid(), QStringLiteral("^Configuration$"), 15000);
     }
@@ -631,7 +585,6 @@ TEST_F(E2eSet, Step2_AddFromDirInGroups)
     E2E_NEEDS(state->started, "Step1 start");
     const TrackSet& t = tracks();
     ASSERT_EQ(t.accepted.size(), 30u);
-    if (!Built::addFromDir()) E2E_MISSING("\"Add from Dir\" in the Groups panel");
     E2E_NEEDS(state->configured, "Step1 the three panels");
     Session& r = run();
     QImage after;
@@ -668,19 +621,15 @@ TEST_F(E2eSet, Step3_LoadBothDecks)
     // Playlists grid: it joins CURRENT like a load from Groups
     state->loadedInOrder << a.path;
 
-    if (Built::visualStep()) {
-        const bool filled = r.waitChanged(before, QStringLiteral("display1grande"), 0.02, 30000, &after);
-        if (!after.isNull()) after.save(r.artifacts() + QStringLiteral("/03-deck-a-waveform.png"));
-        EXPECT_TRUE(filled) << "step 'drop on deck A': deck A's waveform area did not change within 30 s";
-        EXPECT_GT(r.places().nonUniform(after, QStringLiteral("display1grande")), 0.02);
-        // the overview below it fills once the scan has read the whole track
-        EXPECT_TRUE(r.waitChanged(before, QStringLiteral("displaypeq1"), 0.02, 30000, &after))
-            << "step 'scan of deck A': the overview did not change within 30 s";
-        r.shot(QStringLiteral("03-deck-a-scanned"));
-    }
+    const bool filled = r.waitChanged(before, QStringLiteral("display1grande"), 0.02, 30000, &after);
+    if (!after.isNull()) after.save(r.artifacts() + QStringLiteral("/03-deck-a-waveform.png"));
+    EXPECT_TRUE(filled) << "step 'drop on deck A': deck A's waveform area did not change within 30 s";
+    EXPECT_GT(r.places().nonUniform(after, QStringLiteral("display1grande")), 0.02);
+    // the overview below it fills once the scan has read the whole track
+    EXPECT_TRUE(r.waitChanged(before, QStringLiteral("displaypeq1"), 0.02, 30000, &after))
+        << "step 'scan of deck A': the overview did not change within 30 s";
+    r.shot(QStringLiteral("03-deck-a-scanned"));
     E2E_NEEDS(state->added, "Step2 Add from Dir");
-    if (!Built::visualStep())
-        E2E_MISSING("the visual step in the window (waveforms and overviews: the engine set-up's visual step)");
 
     // deck B: the first row of Groups (Artist 01, deck B's track; the grid lists by artist),
     // the grid scrolled to its top by the wheel, then deck B's LOAD
@@ -1189,10 +1138,6 @@ TEST_F(E2eSet, Step4_Mix)
 {
     E2E_NEEDS(state->deckA && state->deckB, "Step3 both decks loaded");
     E2E_NEEDS(state->configured, "Step1 configuration (JACK output)");
-    if (!Built::transport()) E2E_MISSING("the deck transport");
-    if (!Built::mixer()) E2E_MISSING("the mixer controls");
-    if (!Built::hotcues()) E2E_MISSING("hot cues and loops");
-    if (!Built::effects()) E2E_MISSING("effects and samplers");
     Session& r = run();
     Places& p = r.places();
     const QString w = r.window();
@@ -1421,8 +1366,6 @@ void recordAgainWhileLate(Session& r);
 TEST_F(E2eSet, Step5_RecordAndAutomix)
 {
     E2E_NEEDS(state->mixed, "Step4 mix");
-    if (!Built::recordingDialog()) E2E_MISSING("the \"Recording\" dialog");
-    if (!Built::automix()) E2E_MISSING("automix and recording controls");
     // the recording of the mix was made in step 4 (CheckRecording judges it)
     Session& r = run();
     Places& p = r.places();
@@ -1481,27 +1424,19 @@ TEST_F(E2eSet, Step6_CloseWhilePlaying)
 {
     E2E_NEEDS(state->started, "Step1 start");
     Session& r = run();
-    if (!Built::closeControl()) {
-        // the program is ended by its pid so the database and standard error can be judged
-        r.program().stop(10000);
-        E2E_MISSING("the skin's close control (VsButton7, the views concern) and the close question (Main "
-                    "window, parts 2 and 3); the program was ended by SIGTERM");
-    }
     // CONFIG opened while the music plays and left with Escape, as a DJ looks something up in a
     // set: the window's stalls meanwhile are among the set's speed figures
-    if (Built::configButton()) {
-        r.note(QStringLiteral("step config while playing"));
-        click(r.places().centre(QStringLiteral("bconfig")));
-        const QString dialog = waitWindow(r.program().pid(), QStringLiteral("^Configuration$"), 15000);
-        EXPECT_FALSE(dialog.isEmpty()) << "step 'configuration while playing': the dialog did not open within 15 s";
-        if (!dialog.isEmpty()) {
-            r.shot(QStringLiteral("06-configuration-while-playing"));
-            EXPECT_TRUE(key(dialog, QStringLiteral("Escape")));
-            EXPECT_TRUE(waitWindowGone(r.program().pid(), QStringLiteral("^Configuration$"), 15000))
-                << "step 'configuration while playing': Escape did not close the dialog within 15 s";
-        }
-        moveTo(r.places().inertSpot());
+    r.note(QStringLiteral("step config while playing"));
+    click(r.places().centre(QStringLiteral("bconfig")));
+    const QString dialog = waitWindow(r.program().pid(), QStringLiteral("^Configuration$"), 15000);
+    EXPECT_FALSE(dialog.isEmpty()) << "step 'configuration while playing': the dialog did not open within 15 s";
+    if (!dialog.isEmpty()) {
+        r.shot(QStringLiteral("06-configuration-while-playing"));
+        EXPECT_TRUE(key(dialog, QStringLiteral("Escape")));
+        EXPECT_TRUE(waitWindowGone(r.program().pid(), QStringLiteral("^Configuration$"), 15000))
+            << "step 'configuration while playing': Escape did not close the dialog within 15 s";
     }
+    moveTo(r.places().inertSpot());
     r.shot(QStringLiteral("06-before-close"));
     click(r.places().centre(QStringLiteral("VsButton7")));
     // the question ("Warning ", Yes and No) answered Yes
@@ -1936,8 +1871,6 @@ TEST_F(E2eSet, CheckDatabase)
     ASSERT_TRUE(QFileInfo::exists(db)) << "no database in the profile";
     EXPECT_EQ(integrityCheck(db), QStringLiteral("ok"));
     const QStringList current = currentPlaylist(db);
-    if (current.isEmpty() && !mentioned("library/panels", "altadeplaylist"))
-        E2E_MISSING("the Playlists panel's CURRENT playlist on screen: loads join no playlist");
     QStringList expected = state->loadedInOrder;
     std::reverse(expected.begin(), expected.end());  // each load goes in at position 1
     EXPECT_EQ(current, expected) << "the CURRENT playlist (the first playlist) after the loads, by position";
@@ -1993,8 +1926,7 @@ TEST_F(E2eSet, Speed)
                                               .match(QString::fromStdString(r.bare()->output()));
         if (m.hasMatch()) bare = QString::number(m.captured(1).toULongLong() + m.captured(2).toULongLong());
     }
-    if (!Built::stats()) std::printf("e2e: the program prints no figures yet (OSTREL_STATS)\n");
-    else if (!ours.hasMatch() && state->closed)
+    if (!ours.hasMatch() && state->closed)
         ADD_FAILURE() << "the program closed cleanly, but its standard error holds no \"ostrelkorvanta stats:\" line";
     else if (!ours.hasMatch())
         std::printf("e2e: the program did not close by itself, so it printed no figures\n");
@@ -2034,77 +1966,24 @@ TEST_F(E2eSet, Speed)
         std::printf("e2e own late period: %.1f ms (%s, cpus %d/%d, seen on %llx) %s\n", o.toMs - o.fromMs,
                     o.wait ? "a wait to render" : "an overrun", o.cpuFrom, o.cpuTo,
                     static_cast<unsigned long long>(o.ranOn), placeOf(o.fromMs).c_str());
-    // Each stall of the UI thread over 50 ms, with what ran in it and the machine's share of it:
-    // the UI thread's wait in a run queue and the host's steal (the program's line), or the time
-    // the gauge's sleepers on the UI thread's CPUs were late, whichever is more, or the wait and
-    // the part of those gaps the thread's sampled CPU time shows it was charged with.
+    // Each stall of the UI thread of 50 ms or more as the program printed it (the thread's CPU
+    // time, its wait in a run queue, the host's steal, the CPUs it ran on, what it dispatched),
+    // with where it fell in the set and the milliseconds of it the machine gauge was late:
+    // figures for a reader, not judged. A stall's CPU time and the time the thread waited for the
+    // X server move with the machine's load, beyond what the gauge sees: what was the program's
+    // own cannot be told from them soundly (docs/design.md, the UI stalls).
     //   ostrelkorvanta stall: L ms from F, ui cpu C ms, run-queue wait W ms, steal S ms, cpus A/B, in: EVENTS
     {
         const MachineGauge::Log gauge = r.gauge().read();
-        const std::vector<std::pair<double, double>> grabs = grabSpans();
-        const std::vector<stallshare::RunSample> uiRun = r.uiThreadRun(), xServerRun = r.xServerRun();
-        // the gauge's gaps over [from, to) on each of `cpus`
-        using ByCpu = std::vector<std::pair<int, std::vector<MachineGauge::MsSpan>>>;
-        const auto gapsOn = [&](const std::vector<int>& cpus, double from, double to) {
-            ByCpu out;
-            for (int cpu : cpus) out.push_back({cpu, gauge.cpuLateSpans({cpu}, from, to)});
-            return out;
-        };
-        std::vector<int> allCpus;
-        for (int cpu = 0; cpu < gauge.cpus; ++cpu) allCpus.push_back(cpu);
-        auto each = QRegularExpression(QStringLiteral(R"(^ostrelkorvanta stall: ([\d.]+) ms from ([\d.]+), ui cpu (-?[\d.]+) ms, )"
-                                                      R"(run-queue wait (-?[\d.]+) ms, steal (-?[\d.]+) ms, cpus (-?\d+)/(-?\d+), in: (.*)$)"),
+        auto each = QRegularExpression(QStringLiteral(R"(^ostrelkorvanta stall: ([\d.]+) ms from ([\d.]+), (.*)$)"),
                                        QRegularExpression::MultilineOption)
                         .globalMatch(r.stderrText());
-        int over = 0;
-        double longest = 0;
         while (each.hasNext()) {
             const QRegularExpressionMatch m = each.next();
             const double late = m.captured(1).toDouble(), from = m.captured(2).toDouble();
-            const double wait = std::max(0.0, m.captured(4).toDouble()), steal = std::max(0.0, m.captured(5).toDouble());
-            std::vector<int> cpus;
-            for (int i : {6, 7})
-                if (m.captured(i).toInt() >= 0) cpus.push_back(m.captured(i).toInt());
-            // the machine's share: stallshare.h
-            const double uiCpu = std::max(0.0, m.captured(3).toDouble());
-            const QRegularExpressionMatch tally =
-                QRegularExpression(QStringLiteral(R"(all events: \d+ dispatched, cpu ([\d.]+) ms)")).match(m.captured(8));
-            stallshare::Figures f;
-            f.lateMs = late;
-            f.uiCpuMs = uiCpu;
-            f.waitMs = wait;
-            f.stealMs = steal;
-            f.cpuInEventsMs = tally.hasMatch() ? tally.captured(1).toDouble() : -1;
-            f.gapsOnUiCpusMs = gauge.cpuLateMs(cpus, from, from + late);
-            f.gapsAnywhereMs = gauge.lateMs(from, from + late);
-            // a running thread's time is charged at least every tick: 10 ms at the slowest kernel's
-            f.gapsRunMs = stallshare::gapsRunMs(gapsOn(cpus, from, from + late), uiRun, 10.0);
-            f.xHeldMs = stallshare::gapsRunMs(gapsOn(allCpus, from, from + late), xServerRun, 10.0);
-            f.xWaitMs = r.xServerWaitMs(from, from + late);
-            for (const auto& [a, b] : grabs)
-                if (a < from + late && b > from) f.xForTestMs += r.xServerRunMs(std::max(a, from), std::min(b, from + late));
-            const double xRun = r.xServerRunMs(from, from + late);
-            const stallshare::Share share = stallshare::of(f);
-            const double machine = share.machineMs, own = share.ownMs;
-            std::string step = "before the set";
-            for (const auto& [ms, name] : state->steps)
-                if (ms <= from) step = name;
-            std::printf(
-                "e2e ui stall %.1f ms in %s: the machine's share %.1f ms (run-queue wait %.1f, steal %.1f, gauge "
-                "gaps %.1f on the UI thread's CPUs (%.1f of them charged to it as CPU time), %.1f anywhere and the X "
-                "server's run-queue wait %.1f while it "
-                "was blocked %.1f, its work for the test's photographs %.1f, its run time charged with the gauge's "
-                "gaps %.1f), the program's %.1f ms (ui cpu "
-                "%.1f ms, %.1f of it outside events, the X server ran %.1f ms), in: %s\n",
-                late, step.c_str(), machine, wait, steal, f.gapsOnUiCpusMs, f.gapsRunMs, f.gapsAnywhereMs, f.xWaitMs,
-                share.blockedMs, f.xForTestMs, f.xHeldMs, own, uiCpu, share.outsideEventsMs, xRun,
-                qPrintable(m.captured(8)));
-            if (own > 50) {
-                ++over;
-                longest = std::max(longest, own);
-            }
+            std::printf("e2e ui stall %.1f ms %s, the gauge late %.1f ms of it: %s\n", late, placeOf(from).c_str(),
+                        gauge.lateMs(from, from + late), qPrintable(m.captured(3)));
         }
-        std::printf("e2e ui stalls over 50 ms after the machine's share: %d (longest %.1f ms)\n", over, longest);
     }
     std::printf("e2e goals (printed, not asserted): ui stall <= 50 ms, late periods <= the bare peer's\n");
 }
@@ -2115,25 +1994,17 @@ TEST(E2eAlsa, DeckToneOnTheFilePcmAndCleanExit)
     Session r(QStringLiteral("alsa"), false);
     ASSERT_TRUE(r.startProgram()) << r.error().toStdString();
     click(r.places().inertSpot());
-    if (Built::firstActivationDialog()) {
-        acceptNotices(r, 5000);
-        QString dialog = waitWindow(r.program().pid(), QStringLiteral("^Configuration$"), 10000);
-        if (dialog.isEmpty() && Built::configButton()) {
-            click(r.places().centre(QStringLiteral("bconfig")));
-            dialog = waitWindow(r.program().pid(), QStringLiteral("^Configuration$"), 15000);
-        }
-        if (dialog.isEmpty()) {
-            std::printf("e2e_alsa: the configuration dialog did not open (not at the first activation, and the CONFIG "
-                        "button does nothing); the stored default output (the first ALSA device) stands\n");
-        } else {
-            const QString failed = configure(
-                r.program().pid(), dialog, [&](const QString& name) { r.shot(QStringLiteral("alsa-") + name); }, false);
-            ASSERT_TRUE(failed.isEmpty()) << "step 'configuration': " << failed.toStdString();
-        }
-    } else {
-        std::printf("e2e_alsa: no configuration dialog at the first activation yet; the stored default output (the "
-                    "first ALSA device) stands\n");
+    acceptNotices(r, 5000);
+    QString dialog = waitWindow(r.program().pid(), QStringLiteral("^Configuration$"), 10000);
+    if (dialog.isEmpty()) {
+        // not asked at the first activation: a person opens it with the CONFIG button
+        click(r.places().centre(QStringLiteral("bconfig")));
+        dialog = waitWindow(r.program().pid(), QStringLiteral("^Configuration$"), 15000);
     }
+    ASSERT_FALSE(dialog.isEmpty()) << "step 'configuration': the dialog did not open within 15 s of CONFIG";
+    const QString failed = configure(
+        r.program().pid(), dialog, [&](const QString& name) { r.shot(QStringLiteral("alsa-") + name); }, false);
+    ASSERT_TRUE(failed.isEmpty()) << "step 'configuration': " << failed.toStdString();
     const QImage before = r.shot(QStringLiteral("alsa-started"));
     QString why;
     ASSERT_TRUE(r.dropFile(tracks().m4a.at(1).path, r.places().centre(QStringLiteral("display1grande")), &why))
@@ -2146,11 +2017,6 @@ TEST(E2eAlsa, DeckToneOnTheFilePcmAndCleanExit)
         for (const std::string& f : stderrFaults(r.stderrText().toStdString(), !kTsan))
             ADD_FAILURE() << "standard error: " << f;
     };
-    if (!Built::transport() || !Built::closeControl()) {
-        r.program().stop(10000);
-        judgeStderr();
-        E2E_MISSING("the deck transport and the close control: deck A cannot be played");
-    }
     // deck A plays 6 s by the wall clock (the file PCM takes its sound at a card's pace); the
     // layout shows no elapsed-time text, its overview does: the part played grows once it plays.
     // The overview is filled first, so that the scan drawing it is not taken for playing.
@@ -2223,7 +2089,6 @@ TEST(E2eDialog, TheDriverChoosesJackModeThreeTheSenderAndTheFades)
 // listed first on deck A and plays it, told by its register and tempo.
 TEST(E2eShuffle, ANewOrderAndAutomixLoadsItsFirstEntry)
 {
-    if (!Built::automix()) E2E_MISSING("automix and recording controls");
     const std::vector<Track>& t = tracks().automix;
     ASSERT_EQ(t.size(), 4u);
     Session r(QStringLiteral("shuffle"), true);
@@ -2347,10 +2212,6 @@ TEST(E2eShuffle, ANewOrderAndAutomixLoadsItsFirstEntry)
     EXPECT_NEAR(bpm, first.groove.bpm, first.groove.bpm * 0.02)
         << "the tempo of what plays: the first row's entry is " << first.title.toStdString();
 
-    if (!Built::closeControl()) {
-        r.program().stop(10000);
-        E2E_MISSING("the skin's close control");
-    }
     click(p.centre(QStringLiteral("VsButton7")));
     const QString box = waitWindow(r.program().pid(), QStringLiteral("^Warning ?$"), 10000);
     ASSERT_FALSE(box.isEmpty()) << "step 'close': no question within 10 s while deck A plays";

@@ -192,11 +192,6 @@ public:
         {
             return spans::covered(cpuLate(cpus), from, to);
         }
-        // the parts of [from, to) they were late in, joined, in order
-        std::vector<MsSpan> cpuLateSpans(const std::vector<int>& cpus, double from, double to) const
-        {
-            return spans::joined(cpuLate(cpus), from, to);
-        }
         std::vector<MsSpan> cpuLate(const std::vector<int>& cpus) const
         {
             std::vector<MsSpan> late;

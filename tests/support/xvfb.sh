@@ -7,8 +7,7 @@
 # The server is started here, not by XVFB_RUN (kept for the callers: it names the package that
 # brings Xvfb): xvfb-run waits for the server's ready signal with a trap set before a `wait`,
 # and a signal that comes before the wait begins is lost, so on a busy machine it can wait for
-# ever. Xvfb picks a free display itself and writes its number once it takes connections; its
-# command line then names no display, so its pid is handed on in OSTREL_X_SERVER_PID.
+# ever. Xvfb picks a free display itself and writes its number once it takes connections.
 set -euo pipefail
 screen="$2"
 shift 2
@@ -41,6 +40,6 @@ if [ -z "$display" ]; then
   exit 1
 fi
 rc=0
-OSTREL_X_SERVER_PID="$server" DISPLAY=":$display" HOME="$home" TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/run" QT_SCALE_FACTOR=1 QT_QPA_PLATFORM=xcb \
+DISPLAY=":$display" HOME="$home" TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/run" QT_SCALE_FACTOR=1 QT_QPA_PLATFORM=xcb \
   "$(dirname "$0")/hangwatch.sh" "${OSTREL_HANG_AFTER:-0}" "$@" || rc=$?
 exit "$rc"

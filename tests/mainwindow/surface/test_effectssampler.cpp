@@ -48,7 +48,7 @@ struct EffectsRig {
     FakePosition dry{0, 1000, 500}, wet{100, 950, 525};
     ControllerValues& values = engine.values;
     RecordingTarget target;
-    EffectControls fx{deck, &target};
+    EffectControls fx{deck, target};
     EffectsRig()
     {
         deck.echo = &echo;
@@ -208,12 +208,12 @@ public:
 };
 
 struct SamplerRig {
-    SamplerControls s;
     FakeSampler left, right;
     std::array<FakeButton, 6> vl, vr;
     FakeButton vl7, vr7;
     FakePosition volume{0, 100, 50}, volume2{0, 100, 50};
     int quorsam1 = 0, quorsam2 = 0;
+    SamplerControls s{{left, quorsam1}, {right, quorsam2}};
     SamplerRig()
     {
         s.shortName = [](const QString& f) { return f.startsWith(QLatin1String("/missing")) ? QString() : f; };
@@ -223,14 +223,10 @@ struct SamplerRig {
             s.side[0].pads[size_t(i)] = &vl[size_t(i)];
             s.side[1].pads[size_t(i)] = &vr[size_t(i)];
         }
-        s.side[0].player = &left;
-        s.side[1].player = &right;
         s.side[0].stop = &vl7;
         s.side[1].stop = &vr7;
         s.side[0].volume = &volume;
         s.side[1].volume = &volume2;
-        s.side[0].volumeCopy = &quorsam1;
-        s.side[1].volumeCopy = &quorsam2;
     }
     void press(int sampler, int n)
     {

@@ -47,6 +47,7 @@ struct Row {
 
 const std::vector<Row>& seamRows()
 {
+    // clang-format off
     static const std::vector<Row> rows = {
         // mixer (its engine and controller values, and the decks', are bound by their constructors)
         OSTREL_WIRED(mixer.crossfader),
@@ -82,31 +83,14 @@ const std::vector<Row>& seamRows()
         Row{"ep2->visualStep", [](Tform1& w) { return w.ep2 && w.ep2->visualStepBound(); }},
         Row{"ep3->visualStep", [](Tform1& w) { return w.ep3 && w.ep3->visualStepBound(); }},
         // centre selectors, samplers
-        OSTREL_WIRED(selectors.raise),
-        OSTREL_WIRED(selectors.lower),
-        OSTREL_WIRED(selectors.raiseClock),
-        OSTREL_WIRED(selectors.playlistsAlone),
-        OSTREL_WIRED(selectors.bmix),
-        OSTREL_WIRED(selectors.bfx),
-        OSTREL_WIRED(selectors.bax),
-        OSTREL_WIRED(selectors.bsampler),
-        OSTREL_WIRED(selectors.effects),
-        OSTREL_WIRED(selectors.pautomix),
-        OSTREL_WIRED(selectors.sampler),
-        OSTREL_WIRED(selectors.bifx),
-        OSTREL_WIRED(selectors.biautomix),
-        OSTREL_WIRED(selectors.bisampler),
-        OSTREL_WIRED(selectors.pancentral),
-        OSTREL_WIRED(samplers.side[0].player),
-        OSTREL_WIRED(samplers.side[0].pads),
-        OSTREL_WIRED(samplers.side[0].stop),
-        OSTREL_WIRED(samplers.side[0].volume),
-        OSTREL_WIRED(samplers.side[0].volumeCopy),
-        OSTREL_WIRED(samplers.side[1].player),
-        OSTREL_WIRED(samplers.side[1].pads),
-        OSTREL_WIRED(samplers.side[1].stop),
-        OSTREL_WIRED(samplers.side[1].volume),
-        OSTREL_WIRED(samplers.side[1].volumeCopy),
+        OSTREL_WIRED(selectors.raise), OSTREL_WIRED(selectors.lower), OSTREL_WIRED(selectors.raiseClock),
+        OSTREL_WIRED(selectors.playlistsAlone), OSTREL_WIRED(selectors.bmix), OSTREL_WIRED(selectors.bfx),
+        OSTREL_WIRED(selectors.bax), OSTREL_WIRED(selectors.bsampler), OSTREL_WIRED(selectors.effects),
+        OSTREL_WIRED(selectors.pautomix), OSTREL_WIRED(selectors.sampler), OSTREL_WIRED(selectors.bifx),
+        OSTREL_WIRED(selectors.biautomix), OSTREL_WIRED(selectors.bisampler), OSTREL_WIRED(selectors.pancentral),
+        // (the samplers' players and volume copies, and the effects' targets, by their constructors)
+        OSTREL_WIRED(samplers.side[0].pads), OSTREL_WIRED(samplers.side[0].stop), OSTREL_WIRED(samplers.side[0].volume),
+        OSTREL_WIRED(samplers.side[1].pads), OSTREL_WIRED(samplers.side[1].stop), OSTREL_WIRED(samplers.side[1].volume),
         // automix switch
         OSTREL_WIRED(automix->after),
         OSTREL_WIRED(automix->playlist),
@@ -141,6 +125,7 @@ const std::vector<Row>& seamRows()
         // controllers
         OSTREL_WIRED(set->keyboard.onHeldRelease),
     };
+    // clang-format on
     return rows;
 }
 
