@@ -13,7 +13,7 @@ KeyboardInput::KeyboardInput(ControllerTables& tables, TInfo& bp, ControllerSurf
 
 bool KeyboardInput::AppOnMessage(int vk, bool down, bool autoRepeat, ShiftSide side)
 {
-    threads::uiThreadOnly("KeyboardInput::AppOnMessage");
+    threads::uiThreadOnly();
     if (!usekeyboard) return false;
     if (autoRepeat) return true;
     // a key without a code (ä, §, a dead key) is no key of the map, whatever entry 0 holds
@@ -36,7 +36,7 @@ void KeyboardInput::send(int vk, bool down, ShiftSide side)
 
 KeyboardInput::Verdict KeyboardInput::keyEvent(int vk, bool down, bool autoRepeat, uint64_t timestamp, ShiftSide side)
 {
-    threads::uiThreadOnly("KeyboardInput::keyEvent");
+    threads::uiThreadOnly();
     if (held_) {
         // the press of an X11 repeat: the release before it was none
         if (down && vk == held_->vk && timestamp == held_->timestamp) {
@@ -54,7 +54,7 @@ KeyboardInput::Verdict KeyboardInput::keyEvent(int vk, bool down, bool autoRepea
 
 void KeyboardInput::settle()
 {
-    threads::uiThreadOnly("KeyboardInput::settle");
+    threads::uiThreadOnly();
     if (!held_) return;
     const int vk = held_->vk;
     held_.reset();
@@ -64,7 +64,7 @@ void KeyboardInput::settle()
 
 void KeyboardInput::VsButton3Click()
 {
-    threads::uiThreadOnly("KeyboardInput::VsButton3Click");
+    threads::uiThreadOnly();
     iskeyboard = !iskeyboard;
     usekeyboard = iskeyboard;
     surface_.setPanelsIskeyboard(iskeyboard);
@@ -72,7 +72,7 @@ void KeyboardInput::VsButton3Click()
 
 void KeyboardInput::followHint(const QString& word)
 {
-    threads::uiThreadOnly("KeyboardInput::followHint");
+    threads::uiThreadOnly();
     if (word == QLatin1String("NOKEY")) usekeyboard = false;
     else if (word == QLatin1String("KEY")) usekeyboard = iskeyboard;
 }

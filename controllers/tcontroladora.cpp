@@ -49,7 +49,7 @@ TControladora::TControladora(ControllerTables& form, ControllerSurface& surface,
 
 QString TControladora::upperAscii(const QString& s)
 {
-    threads::uiThreadOnly("TControladora::upperAscii");
+    threads::uiThreadOnly();
     QString u = s;
     for (QChar& c : u)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
@@ -74,7 +74,7 @@ int TControladora::damecontrolou(const QString& name) const { return lookup(outp
 void TControladora::readRows(const QString* path, const QByteArray* data,
                              const std::function<void(const DefinitionRow&)>& each)
 {
-    threads::uiThreadOnly("TControladora::readRows");
+    threads::uiThreadOnly();
     XmlDocument doc;
     try {
         if (!(data ? doc.loadData(*data) : doc.loadFile(*path))) throw DefinitionRow::Error();

@@ -55,7 +55,7 @@ int imageOf(VolumeKind kind)
 
 void DriveTreeModel::renumber(std::vector<std::unique_ptr<Node>>& list)
 {
-    threads::uiThreadOnly("DriveTreeModel::renumber");
+    threads::uiThreadOnly();
     for (size_t i = 0; i < list.size(); ++i) list[i]->row = int(i);
 }
 
@@ -171,7 +171,7 @@ bool DriveTreeModel::isDisabled(const QString& path) const
 
 DriveTreeModel::Node* DriveTreeModel::insertSorted(Node* parent, std::unique_ptr<Node> child)
 {
-    threads::uiThreadOnly("DriveTreeModel::insertSorted");
+    threads::uiThreadOnly();
     auto& list = parent->children;
     const auto at = std::upper_bound(list.begin(), list.end(), child->caption,
                                      [](const QString& c, const std::unique_ptr<Node>& n) { return captionLess(c, n->caption); });
@@ -194,7 +194,7 @@ DriveTreeModel::Node* DriveTreeModel::volumeNode(const QString& mountPoint) cons
 
 void DriveTreeModel::setVolume(Node* n, const Volume& v)
 {
-    threads::uiThreadOnly("DriveTreeModel::setVolume");
+    threads::uiThreadOnly();
     n->kind = Node::Kind::Volume;
     n->mountPoint = v.mountPoint;
     n->caption = v.caption();
@@ -204,7 +204,7 @@ void DriveTreeModel::setVolume(Node* n, const Volume& v)
 
 void DriveTreeModel::FindDrives()
 {
-    threads::uiThreadOnly("DriveTreeModel::FindDrives");
+    threads::uiThreadOnly();
     beginResetModel();
     selected_ = nullptr;
     trinit_ = nullptr;
@@ -254,20 +254,20 @@ void DriveTreeModel::FindDrives()
 
 void DriveTreeModel::disable(const QString& mountPoint)
 {
-    threads::uiThreadOnly("DriveTreeModel::disable");
+    threads::uiThreadOnly();
     auto free = std::find(Lista.begin(), Lista.end(), QString());
     if (free != Lista.end()) *free = mountPoint;
 }
 
 void DriveTreeModel::fChanges()
 {
-    threads::uiThreadOnly("DriveTreeModel::fChanges");
+    threads::uiThreadOnly();
     emit fOnChange();
 }
 
 void DriveTreeModel::FindDirs(const QString& path, Node* n)
 {
-    threads::uiThreadOnly("DriveTreeModel::FindDirs");
+    threads::uiThreadOnly();
     QDir dir(path);
     // folders only, and links to folders: no device file, FIFO or socket, nor a link to one
     QStringList names;
@@ -291,7 +291,7 @@ void DriveTreeModel::FindDirs(const QString& path, Node* n)
 
 void DriveTreeModel::GetNodeInfo(Node* n)
 {
-    threads::uiThreadOnly("DriveTreeModel::GetNodeInfo");
+    threads::uiThreadOnly();
     const QString p = nodePath(indexOf(n));
     if (n->children.empty()) FindDirs(p, n);
     fDirectory = p;
@@ -300,7 +300,7 @@ void DriveTreeModel::GetNodeInfo(Node* n)
 
 void DriveTreeModel::folderImage(Node* n)
 {
-    threads::uiThreadOnly("DriveTreeModel::folderImage");
+    threads::uiThreadOnly();
     if (n->image != DIRCLOSE && n->image != DIROPEN) return;
     const int image = !n->children.empty() && n->expanded ? DIROPEN : DIRCLOSE;
     if (image == n->image) return;
@@ -311,7 +311,7 @@ void DriveTreeModel::folderImage(Node* n)
 
 void DriveTreeModel::setExpanded(Node* n, bool expanded, bool descendants)
 {
-    threads::uiThreadOnly("DriveTreeModel::setExpanded");
+    threads::uiThreadOnly();
     if (descendants)
         for (const auto& c : n->children) setExpanded(c.get(), false, true);
     if (expanded && n->children.empty()) expanded = false;  // nothing to open
@@ -330,7 +330,7 @@ void DriveTreeModel::setExpanded(Node* n, bool expanded, bool descendants)
 
 void DriveTreeModel::selectNode(Node* n)
 {
-    threads::uiThreadOnly("DriveTreeModel::selectNode");
+    threads::uiThreadOnly();
     for (Node* up = n ? n->parent : nullptr; up; up = up->parent)
         if (!up->expanded) setExpanded(up, true);
     selected_ = n;
@@ -339,13 +339,13 @@ void DriveTreeModel::selectNode(Node* n)
 
 void DriveTreeModel::select(const QModelIndex& index)
 {
-    threads::uiThreadOnly("DriveTreeModel::select");
+    threads::uiThreadOnly();
     if (Node* n = node(index)) selectNode(n);
 }
 
 void DriveTreeModel::MouseDown(const QModelIndex& index)
 {
-    threads::uiThreadOnly("DriveTreeModel::MouseDown");
+    threads::uiThreadOnly();
     Node* n = node(index);
     if (!n) return;
     selectNode(n);
@@ -369,7 +369,7 @@ void DriveTreeModel::MouseDown(const QModelIndex& index)
 
 void DriveTreeModel::SetSelected()
 {
-    threads::uiThreadOnly("DriveTreeModel::SetSelected");
+    threads::uiThreadOnly();
     Node* n = selected_;
     if (!n) return;
     if (n->expanded) {
@@ -410,7 +410,7 @@ std::vector<DriveTreeModel::Node*> DriveTreeModel::visibleOrder() const
 
 void DriveTreeModel::dtarriba()
 {
-    threads::uiThreadOnly("DriveTreeModel::dtarriba");
+    threads::uiThreadOnly();
     const std::vector<Node*> order = visibleOrder();
     if (order.empty()) return;
     const auto at = std::find(order.begin(), order.end(), selected_);
@@ -420,7 +420,7 @@ void DriveTreeModel::dtarriba()
 
 void DriveTreeModel::dtabajo()
 {
-    threads::uiThreadOnly("DriveTreeModel::dtabajo");
+    threads::uiThreadOnly();
     const std::vector<Node*> order = visibleOrder();
     if (order.empty()) return;
     const auto at = std::find(order.begin(), order.end(), selected_);
@@ -430,7 +430,7 @@ void DriveTreeModel::dtabajo()
 
 void DriveTreeModel::setenable(const QString& mountPoint, bool enabled)
 {
-    threads::uiThreadOnly("DriveTreeModel::setenable");
+    threads::uiThreadOnly();
     if (enabled) {
         for (QString& entry : Lista)
             if (entry == mountPoint) entry.clear();
@@ -444,7 +444,7 @@ void DriveTreeModel::setenable(const QString& mountPoint, bool enabled)
 
 void DriveTreeModel::removeChildren(Node* n)
 {
-    threads::uiThreadOnly("DriveTreeModel::removeChildren");
+    threads::uiThreadOnly();
     if (n->children.empty()) return;
     setExpanded(n, false, true);
     beginRemoveRows(indexOf(n), 0, int(n->children.size()) - 1);
@@ -454,7 +454,7 @@ void DriveTreeModel::removeChildren(Node* n)
 
 void DriveTreeModel::volumeArrived(const Volume& volume)
 {
-    threads::uiThreadOnly("DriveTreeModel::volumeArrived");
+    threads::uiThreadOnly();
     if (!trinit_ || !volume.browsable()) return;
     if (Node* n = volumeNode(volume.mountPoint)) {
         // media again (maybe other media): its folders are read again when it is opened
@@ -487,7 +487,7 @@ void DriveTreeModel::volumeArrived(const Volume& volume)
 
 void DriveTreeModel::volumeRemoved(const Volume& volume)
 {
-    threads::uiThreadOnly("DriveTreeModel::volumeRemoved");
+    threads::uiThreadOnly();
     if (!volumeNode(volume.mountPoint)) return;
     setenable(volume.mountPoint, false);
     tie1.start();
@@ -495,7 +495,7 @@ void DriveTreeModel::volumeRemoved(const Volume& volume)
 
 void DriveTreeModel::Tie1Timer()
 {
-    threads::uiThreadOnly("DriveTreeModel::Tie1Timer");
+    threads::uiThreadOnly();
     fCurDrive = QStringLiteral("/");
     fDirectory = QStringLiteral("/");
     tie1.stop();

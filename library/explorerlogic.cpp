@@ -31,7 +31,7 @@ ExplorerLogic::~ExplorerLogic()
 
 QStringList ExplorerLogic::folderFiles(const QString& folder)
 {
-    threads::uiThreadOnly("ExplorerLogic::folderFiles");
+    threads::uiThreadOnly();
     QStringList out;
     QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
@@ -48,7 +48,7 @@ QStringList ExplorerLogic::folderFiles(const QString& folder)
 
 bool ExplorerLogic::OndtChange(const QString& folder)
 {
-    threads::uiThreadOnly("ExplorerLogic::OndtChange");
+    threads::uiThreadOnly();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) return false;
     const QString slashed = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     if (fl == folder || fl == slashed) return false;
@@ -84,7 +84,7 @@ bool ExplorerLogic::OndtChange(const QString& folder)
 
 void ExplorerLogic::load()
 {
-    threads::uiThreadOnly("ExplorerLogic::load");
+    threads::uiThreadOnly();
     for (int r = 1; r < grid_.rowCount(); ++r)
         grid_.setCell(gridcol::deck, r,
                       songgridrow::deckMarks(songgridrow::Kind::Explorer, grid_.cell(gridcol::path, r), loada, loadb));
@@ -93,14 +93,14 @@ void ExplorerLogic::load()
 
 void ExplorerLogic::salvatag(const QString& file, const PRecord& deck, int veces)
 {
-    threads::uiThreadOnly("ExplorerLogic::salvatag");
+    threads::uiThreadOnly();
     pacer_.tick();
     writeDeckRows(&grid_, deck, file, veces, true, [this] { pacer_.tick(); });
 }
 
 void ExplorerLogic::headerClicked(int column)
 {
-    threads::uiThreadOnly("ExplorerLogic::headerClicked");
+    threads::uiThreadOnly();
     if (column < 1 || column >= gridcol::count) return;
     sortTag = sortTag == column ? -column : column;
     MSortgrid(column);
@@ -109,7 +109,7 @@ void ExplorerLogic::headerClicked(int column)
 
 void ExplorerLogic::MSortgrid(int column)
 {
-    threads::uiThreadOnly("ExplorerLogic::MSortgrid");
+    threads::uiThreadOnly();
     if (column < 1 || column >= gridcol::count) return;
     grid_.sortRows(column == gridcol::order ? gridcol::veces : column, sortTag > 0);
     grid_.setSortIndicator(sortTag);
@@ -117,7 +117,7 @@ void ExplorerLogic::MSortgrid(int column)
 
 int ExplorerLogic::buscar(const QString& text, const QString& folder)
 {
-    threads::uiThreadOnly("ExplorerLogic::buscar");
+    threads::uiThreadOnly();
     grid_.setRows({explorerrow::defaults()});
     grid_.setCurrentRow(1);
     grid_.repaint();
@@ -130,7 +130,7 @@ void ExplorerLogic::bclick0() { buscarfiles_.fin(); }
 
 void ExplorerLogic::rows(int pass, QList<QStringList> batch)
 {
-    threads::uiThreadOnly("ExplorerLogic::bclick0");
+    threads::uiThreadOnly();
     if (pass != shownPass_ || pass != buscarfiles_.pass()) return;
     grid_.appendRows(std::move(batch));
     grid_.repaint();
@@ -138,13 +138,13 @@ void ExplorerLogic::rows(int pass, QList<QStringList> batch)
 
 void ExplorerLogic::onmessage(int pass, const QString& word)
 {
-    threads::uiThreadOnly("ExplorerLogic::onmessage");
+    threads::uiThreadOnly();
     if (pass == buscarfiles_.pass() && word == QLatin1String("Finish")) setSearching(false);
 }
 
 void ExplorerLogic::setSearching(bool on)
 {
-    threads::uiThreadOnly("ExplorerLogic::setSearching");
+    threads::uiThreadOnly();
     searching_ = on;
     if (listener.searching) listener.searching(on);
 }
@@ -159,12 +159,12 @@ std::optional<QString> ExplorerLogic::typedKey(int key) const
 
 void ExplorerLogic::edit1focus()
 {
-    threads::uiThreadOnly("ExplorerLogic::edit1focus");
+    threads::uiThreadOnly();
     main_.postHint(QStringLiteral("NOKEY"));
 }
 
 void ExplorerLogic::edit1nofocus()
 {
-    threads::uiThreadOnly("ExplorerLogic::edit1nofocus");
+    threads::uiThreadOnly();
     main_.postHint(QStringLiteral("KEY"));
 }

@@ -22,7 +22,7 @@ ActionDispatcher::ActionDispatcher(ControllerSurface& surface, ControllerValues&
 
 bool ActionDispatcher::hasNoAction(int code)
 {
-    threads::uiThreadOnly("ActionDispatcher::hasNoAction");
+    threads::uiThreadOnly();
     if (code < 0 || code >= kCodes) return true;
     static constexpr int kNone[] = {
         ctl::code("BTNUNKNOWN"),      ctl::code("BTNMICTALKOVER"),    ctl::code("BTNMICONAIR"),
@@ -37,14 +37,14 @@ bool ActionDispatcher::hasNoAction(int code)
 
 void ActionDispatcher::set(int code, Action run, int deck, int arg)
 {
-    threads::uiThreadOnly("ActionDispatcher::set");
+    threads::uiThreadOnly();
     if (hasNoAction(code)) return;
     table_[std::size_t(code)] = Entry{run, deck, arg};
 }
 
 void ActionDispatcher::updatecontroler(TInfo& info)
 {
-    threads::uiThreadOnly("ActionDispatcher::updatecontroler");
+    threads::uiThreadOnly();
     if (hasNoAction(info.accion)) return;
     const Entry& entry = table_[std::size_t(info.accion)];
     if (!entry.run) return;

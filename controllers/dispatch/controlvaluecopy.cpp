@@ -31,7 +31,7 @@ ControlValueCopy::ControlValueCopy(ControllerSurface& surface, ControllerValues&
 
 void ControlValueCopy::Timer2Timer()
 {
-    threads::uiThreadOnly("ControlValueCopy::Timer2Timer");
+    threads::uiThreadOnly();
     surface_.SetPosition(C::RLed3, surface_.grabapeak());
     for (const auto& [control, global] : kPairs)
         if (surface_.Position(control) != values_.*global) surface_.SetPosition(control, values_.*global);
@@ -46,7 +46,7 @@ void ControlValueCopy::Timer2Timer()
 // "000" while the deck has no track number, else the number's three digits after its first character
 void ControlValueCopy::automixNumber(SurfaceLabel track, SurfaceLabel number)
 {
-    threads::uiThreadOnly("ControlValueCopy::automixNumber");
+    threads::uiThreadOnly();
     const QString t = surface_.Caption(track);
     const QString shown = t == QLatin1String("----") || t.compare(QLatin1String("NEW"), Qt::CaseInsensitive) == 0
                               ? QStringLiteral("000")
@@ -57,7 +57,7 @@ void ControlValueCopy::automixNumber(SurfaceLabel track, SurfaceLabel number)
 // While the wheel is held with the mouse and not scratching, a held bend button's light goes out.
 void ControlValueCopy::bendLights(int deck)
 {
-    threads::uiThreadOnly("ControlValueCopy::bendLights");
+    threads::uiThreadOnly();
     const ControllerSurface::JogMouse jog = surface_.jogMouse(deck);
     const bool searena = deck == 0 ? state_.searena1 : state_.searena2;
     const bool fxing = deck == 0 ? state_.fxing : state_.fxing2;
@@ -72,7 +72,7 @@ void ControlValueCopy::bendLights(int deck)
 
 void ControlValueCopy::jogWheel(int deck)
 {
-    threads::uiThreadOnly("ControlValueCopy::jogWheel");
+    threads::uiThreadOnly();
     const SurfaceControl wheel = deck == 0 ? C::vrwheela : C::vrWheelb;
     const int count = deck == 0 ? values_.quorwhel1 : values_.quorwhel2;
     bool& actjog = deck == 0 ? state_.actjoga : state_.actjogb;

@@ -39,7 +39,7 @@ HidControllers::~HidControllers() { close(); }
 
 void HidControllers::createDrivers()
 {
-    threads::uiThreadOnly("HidControllers::createDrivers");
+    threads::uiThreadOnly();
     if (!hidcontrol1) {
         hidcontrol1 = std::make_unique<TOstrelHid>(backend_);
         hidcontrol1->activo();
@@ -64,7 +64,7 @@ void HidControllers::createDrivers()
 
 void HidControllers::close()
 {
-    threads::uiThreadOnly("HidControllers::close");
+    threads::uiThreadOnly();
     waiting_[0] = waiting_[1] = false;
     tables_.hidcontrol1 = nullptr;
     tables_.Hidcontrol2 = nullptr;
@@ -76,7 +76,7 @@ void HidControllers::close()
 
 void HidControllers::setUp()
 {
-    threads::uiThreadOnly("HidControllers::setUp");
+    threads::uiThreadOnly();
     for (int n = 1; n <= 2; ++n) {
         TOstrelHid* d = n == 1 ? hidcontrol1.get() : static_cast<TOstrelHid*>(Hidcontrol2.get());
         if (!d) continue;
@@ -112,7 +112,7 @@ void HidControllers::inicializahidfile2(const QString& name) { inicializa(2, nam
 
 void HidControllers::inicializa(int n, const QString& name)
 {
-    threads::uiThreadOnly("HidControllers::inicializahidfile");
+    threads::uiThreadOnly();
     TOstrelHid* d = n == 1 ? hidcontrol1.get() : static_cast<TOstrelHid*>(Hidcontrol2.get());
     if (!d) return;
     d->limpialista();
@@ -126,7 +126,7 @@ void HidControllers::inicializa(int n, const QString& name)
 
 void HidControllers::setUpDevice(int n)
 {
-    threads::uiThreadOnly("HidControllers::setUpDevice");
+    threads::uiThreadOnly();
     TOstrelHid* d = n == 1 ? hidcontrol1.get() : static_cast<TOstrelHid*>(Hidcontrol2.get());
     if (!d || !d->hercules) return;
     THidDisplay& hd = n == 1 ? tables_.hd : tables_.hd2;
@@ -213,19 +213,19 @@ void HidControllers::openFailed(int n, const HidDevice& device, const QString& r
 
 void HidControllers::hIDCONTROL1Button(TOstrelHid*, bool, int midichannel, int adata1, int adata2)
 {
-    threads::uiThreadOnly("HidControllers::hIDCONTROL1Button");
+    threads::uiThreadOnly();
     button(1, midichannel, adata1, adata2);
 }
 
 void HidControllers::Hidcontrol2Button(TOstrelHid*, bool, int midichannel, int adata1, int adata2)
 {
-    threads::uiThreadOnly("HidControllers::Hidcontrol2Button");
+    threads::uiThreadOnly();
     button(2, midichannel, adata1, adata2);
 }
 
 void HidControllers::button(int n, int midichannel, int adata1, int adata2)
 {
-    threads::uiThreadOnly("HidControllers::button");
+    threads::uiThreadOnly();
     TInfo& bp = bp_;
     bp.invert = bp.value = bp.range = bp.rangelo = bp.rangeup = bp.bajo = bp.alto = 0;
     if (adata1 <= 0 || adata1 + kLayer >= ControllerTables::kHidEntries) return;
@@ -265,7 +265,7 @@ void HidControllers::updatehiddisplay2(int deck) { display(2, deck); }
 
 void HidControllers::deckFields(TOstrelHid& d, const THidDisplay& hd, int deck)
 {
-    threads::uiThreadOnly("HidControllers::updatehiddisplay");
+    threads::uiThreadOnly();
     const bool a = deck == 0;
     const QString elapsed = surface_.Caption(a ? SurfaceLabel::lelapsed1 : SurfaceLabel::lelapsed2);
     d.setLight(a ? hd.dminAstart : hd.dminBstart, elapsed.mid(2, 2));
@@ -293,7 +293,7 @@ void HidControllers::deckFields(TOstrelHid& d, const THidDisplay& hd, int deck)
 
 void HidControllers::display(int n, int deck)
 {
-    threads::uiThreadOnly("HidControllers::display");
+    threads::uiThreadOnly();
     TOstrelHid* d = live(n);
     if (!d || !d->fenabled) return;
     const THidDisplay& hd = n == 1 ? tables_.hd : tables_.hd2;
@@ -348,7 +348,7 @@ void HidControllers::display(int n, int deck)
 
 void HidControllers::Timer3Step()
 {
-    threads::uiThreadOnly("HidControllers::Timer3Step");
+    threads::uiThreadOnly();
     for (int n = 1; n <= 2; ++n) {
         TOstrelHid* d = live(n);
         if (!d) continue;
@@ -368,14 +368,14 @@ void HidControllers::Timer3Step()
 
 void HidControllers::mirrorLights(const QString& text)
 {
-    threads::uiThreadOnly("HidControllers::mirrorLights");
+    threads::uiThreadOnly();
     mirror(1, text);
     mirror(2, text);
 }
 
 void HidControllers::mirror(int n, const QString& text)
 {
-    threads::uiThreadOnly("HidControllers::mirror");
+    threads::uiThreadOnly();
     TOstrelHid* d = live(n);
     if (!d || !d->fenabled) return;
     const THidDisplay& hd = n == 1 ? tables_.hd : tables_.hd2;

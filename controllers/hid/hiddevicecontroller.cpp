@@ -25,7 +25,7 @@ HidDeviceController::~HidDeviceController()
 
 void HidDeviceController::deliverPending()
 {
-    threads::uiThreadOnly("HidDeviceController::deliverPending");
+    threads::uiThreadOnly();
     for (const HidMailbox::Item& item : mailbox_->take()) {
         const std::shared_ptr<HidDevice> device = item.device.lock();
         if (!device) continue;
@@ -41,7 +41,7 @@ void HidDeviceController::deliverPending()
 
 std::vector<std::shared_ptr<HidDevice>> HidDeviceController::sync(const std::vector<hid::DeviceInfo>& infos)
 {
-    threads::uiThreadOnly("HidDeviceController::sync");
+    threads::uiThreadOnly();
     std::vector<std::shared_ptr<HidDevice>> kept, gone;
     for (const hid::DeviceInfo& info : infos) {
         const auto it = std::find_if(devices_.begin(), devices_.end(),
@@ -64,7 +64,7 @@ void HidDeviceController::Enumerate() { Enumerate(backend_.enumerate()); }
 
 void HidDeviceController::Enumerate(const std::vector<hid::DeviceInfo>& infos)
 {
-    threads::uiThreadOnly("HidDeviceController::Enumerate");
+    threads::uiThreadOnly();
     sync(infos);
     const auto list = devices_;  // a handler may not change the list, but keep the objects alive
     for (size_t i = 0; i < list.size(); ++i)
@@ -73,7 +73,7 @@ void HidDeviceController::Enumerate(const std::vector<hid::DeviceInfo>& infos)
 
 bool HidDeviceController::CheckOutByCallback(std::shared_ptr<HidDevice>& device, const CheckOutTest& test)
 {
-    threads::uiThreadOnly("HidDeviceController::CheckOutByCallback");
+    threads::uiThreadOnly();
     for (const auto& d : devices_) {
         if (d->checkedOut || !test(*d)) continue;
         std::string error;
@@ -90,7 +90,7 @@ bool HidDeviceController::CheckOutByCallback(std::shared_ptr<HidDevice>& device,
 
 void HidDeviceController::CheckIn(std::shared_ptr<HidDevice>& device)
 {
-    threads::uiThreadOnly("HidDeviceController::CheckIn");
+    threads::uiThreadOnly();
     if (!device) return;
     device->setOnData(nullptr);
     device->setOnUnplug(nullptr);
@@ -101,7 +101,7 @@ void HidDeviceController::CheckIn(std::shared_ptr<HidDevice>& device)
 
 bool HidDeviceController::poll()
 {
-    threads::uiThreadOnly("HidDeviceController::poll");
+    threads::uiThreadOnly();
     ++pollReads_;
     const std::vector<hid::DeviceInfo> infos = backend_.enumerate();
     std::set<std::string> now;
@@ -116,7 +116,7 @@ bool HidDeviceController::poll()
 
 void HidDeviceController::startPolling()
 {
-    threads::uiThreadOnly("HidDeviceController::startPolling");
+    threads::uiThreadOnly();
     // without an event loop there is nothing to poll from
     if (!QCoreApplication::instance()) return;
     if (!timer_.isActive()) {

@@ -15,7 +15,7 @@ QString threeDigits(int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Ch
 
 std::optional<int> AutomixSwitch::entryOf(const QString& label)
 {
-    threads::uiThreadOnly("AutomixSwitch::entryOf");
+    threads::uiThreadOnly();
     if (label == QLatin1String("----")) return 0;
     bool ok = false;
     const int n = label.trimmed().toInt(&ok);
@@ -25,7 +25,7 @@ std::optional<int> AutomixSwitch::entryOf(const QString& label)
 
 void AutomixSwitch::schedule(int ms, std::function<void()> f)
 {
-    threads::uiThreadOnly("AutomixSwitch::schedule");
+    threads::uiThreadOnly();
     const unsigned g = generation_;
     auto guarded = [this, g, f = std::move(f)] {
         if (g == generation_) f();
@@ -47,7 +47,7 @@ int AutomixSwitch::rowOf(int number) const
 // Selects the row of CURRENTPLAYNUMBER; row 1, whose number becomes current, when none has it.
 void AutomixSwitch::selectCurrent()
 {
-    threads::uiThreadOnly("AutomixSwitch::selectCurrent");
+    threads::uiThreadOnly();
     if (!playlist) return;
     int r = rowOf(*number);
     if (r == 0) {
@@ -61,7 +61,7 @@ void AutomixSwitch::selectCurrent()
 
 void AutomixSwitch::switchOff()
 {
-    threads::uiThreadOnly("AutomixSwitch::switchOff");
+    threads::uiThreadOnly();
     stopped();
     if (auto_enable) auto_enable->setDown(false);
     host_.setAutoenable(false);
@@ -76,7 +76,7 @@ void AutomixSwitch::stopped()
 
 void AutomixSwitch::auto_enableMouseDown()
 {
-    threads::uiThreadOnly("AutomixSwitch::auto_enableMouseDown");
+    threads::uiThreadOnly();
     // a press while automix runs, or while it starts, always switches it off
     if (host_.autoenable() || phase_ != Phase::idle) {
         switchOff();
@@ -131,7 +131,7 @@ void AutomixSwitch::auto_enableMouseDown()
 // Deck B loads the next entry (once deck A has loaded), or plays the one it holds.
 void AutomixSwitch::deckBStep()
 {
-    threads::uiThreadOnly("AutomixSwitch::deckBStep");
+    threads::uiThreadOnly();
     if (!host_.autoenable()) {
         stopped();
         return;
@@ -158,7 +158,7 @@ void AutomixSwitch::deckBStep()
 
 void AutomixSwitch::loadFinished(int deck, bool loaded)
 {
-    threads::uiThreadOnly("AutomixSwitch::loadFinished");
+    threads::uiThreadOnly();
     if (phase_ != Phase::waitDeckA || deck != 1 || !loaded || !host_.loaded(1)) return;
     if (!host_.autoenable()) {
         stopped();
@@ -170,7 +170,7 @@ void AutomixSwitch::loadFinished(int deck, bool loaded)
 
 void AutomixSwitch::loadDeckB()
 {
-    threads::uiThreadOnly("AutomixSwitch::loadDeckB");
+    threads::uiThreadOnly();
     selectCurrent();
     host_.load(2);
     if (track2) track2->setCaption(threeDigits((*number)));
@@ -181,7 +181,7 @@ void AutomixSwitch::loadDeckB()
 // Which deck starts when both were stopped; the automix section's track numbers.
 void AutomixSwitch::finishStart()
 {
-    threads::uiThreadOnly("AutomixSwitch::finishStart");
+    threads::uiThreadOnly();
     phase_ = Phase::idle;
     if (host_.autoenable() && host_.stopped(1) && host_.stopped(2) && primeraautomix) {
         const int first = b_ < a_ ? 2 : 1;
@@ -201,14 +201,14 @@ void AutomixSwitch::finishStart()
 
 void AutomixSwitch::mixnowMouseDown()
 {
-    threads::uiThreadOnly("AutomixSwitch::mixnowMouseDown");
+    threads::uiThreadOnly();
     host_.resetMix();
     if (host_.autoenable()) host_.toggleMixnow();
 }
 
 void AutomixSwitch::ffoutChange()
 {
-    threads::uiThreadOnly("AutomixSwitch::ffoutChange");
+    threads::uiThreadOnly();
     if (!ffout) return;
     if (lfout) lfout->setCaption(QString::number(ffout->position()));
     host_.setFadeOut(ffout->position());
@@ -216,7 +216,7 @@ void AutomixSwitch::ffoutChange()
 
 void AutomixSwitch::ffinChange()
 {
-    threads::uiThreadOnly("AutomixSwitch::ffinChange");
+    threads::uiThreadOnly();
     if (!ffin) return;
     if (lfin) lfin->setCaption(QString::number(ffin->position()));
     host_.setFadeIn(ffin->position());
@@ -226,12 +226,12 @@ void AutomixSwitch::randomMouseDown() { host_.shuttlepress(!host_.shuttle()); }
 
 void AutomixSwitch::randomMouseUp()
 {
-    threads::uiThreadOnly("AutomixSwitch::randomMouseDown");
+    threads::uiThreadOnly();
     if (random) random->setDown(host_.shuttle());
 }
 
 void AutomixSwitch::newlistMouseDown()
 {
-    threads::uiThreadOnly("AutomixSwitch::newlistMouseDown");
+    threads::uiThreadOnly();
     if (host_.shuttle()) host_.shuttlepress(true);
 }

@@ -16,7 +16,7 @@ AutomixWalk::AutomixWalk(DeckControls& deckA, DeckControls& deckB, LoadSource& s
 
 int AutomixWalk::number(const QString& text)
 {
-    threads::uiThreadOnly("AutomixWalk::number");
+    threads::uiThreadOnly();
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
     return ok ? n : 0;
@@ -42,7 +42,7 @@ int AutomixWalk::rowOf(int order) const
 
 bool AutomixWalk::stop(SongGrid* restore)
 {
-    threads::uiThreadOnly("AutomixWalk::stop");
+    threads::uiThreadOnly();
     source_.msender = restore;
     host_.automixOff();
     return false;
@@ -50,7 +50,7 @@ bool AutomixWalk::stop(SongGrid* restore)
 
 bool AutomixWalk::step(int deck, bool missingFile)
 {
-    threads::uiThreadOnly("AutomixWalk::step");
+    threads::uiThreadOnly();
     DeckControls& d = deck == 2 ? b_ : a_;
     DeckControls& o = deck == 2 ? a_ : b_;
     carga* p = d.player();

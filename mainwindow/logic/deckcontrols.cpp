@@ -17,7 +17,7 @@ Shared<bool>& DeckControls::followsThis() const { return deck == 1 ? adj.enlace2
 
 const std::vector<DeckControls::Slot<ButtonView>>& DeckControls::buttonSlots()
 {
-    threads::uiThreadOnly("DeckControls::buttonSlots");
+    threads::uiThreadOnly();
     static const std::vector<Slot<ButtonView>> table = {
         OSTREL_SLOT("btnload1", "btnload2", btnload),
         OSTREL_SLOT("btnplay1", "btnplay2", btnplay),
@@ -72,7 +72,7 @@ const std::vector<DeckControls::Slot<ButtonView>>& DeckControls::buttonSlots()
 
 const std::vector<DeckControls::Slot<PositionView>>& DeckControls::positionSlots()
 {
-    threads::uiThreadOnly("DeckControls::positionSlots");
+    threads::uiThreadOnly();
     static const std::vector<Slot<PositionView>> table = {
         OSTREL_SLOT("trackfrequency", "trackfrequency2", trackfrequency),
         OSTREL_SLOT("dmcslider1", "dmcslider2", dmcslider),
@@ -90,7 +90,7 @@ const std::vector<DeckControls::Slot<PositionView>>& DeckControls::positionSlots
 
 const std::vector<DeckControls::Slot<LabelView>>& DeckControls::labelSlots()
 {
-    threads::uiThreadOnly("DeckControls::labelSlots");
+    threads::uiThreadOnly();
     static const std::vector<Slot<LabelView>> table = {
         OSTREL_SLOT("artist1", "artist2", artist),
         OSTREL_SLOT("title1", "title2", title),
@@ -107,7 +107,7 @@ const std::vector<DeckControls::Slot<LabelView>>& DeckControls::labelSlots()
 
 const std::vector<DeckControls::Slot<ControlView>>& DeckControls::controlSlots()
 {
-    threads::uiThreadOnly("DeckControls::controlSlots");
+    threads::uiThreadOnly();
     static const std::vector<Slot<ControlView>> table = {
         OSTREL_SLOT("panelwheel1", "panelwheel2", panelwheel),
         OSTREL_SLOT("display1grande", "display2grande", displaygrande),

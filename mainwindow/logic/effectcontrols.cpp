@@ -10,7 +10,7 @@
 
 std::optional<double> EffectControls::beatsOf(int fraction)
 {
-    threads::uiThreadOnly("EffectControls::beatsOf");
+    threads::uiThreadOnly();
     switch (fraction) {
     case 1: return 4.0;
     case 2: return 2.0;
@@ -23,7 +23,7 @@ std::optional<double> EffectControls::beatsOf(int fraction)
 
 std::optional<float> EffectControls::echoDelay(double bpm, int fraction)
 {
-    threads::uiThreadOnly("EffectControls::echoDelay");
+    threads::uiThreadOnly();
     const std::optional<double> beats = beatsOf(fraction);
     if (!beats) return std::nullopt;
     const double beat = bpmresult::known(bpm) ? 60.0 / bpm : 0.0;
@@ -36,7 +36,7 @@ int EffectControls::wetPosition() const { return deck_.wet->position(); }
 
 void EffectControls::dryChange()
 {
-    threads::uiThreadOnly("EffectControls::on");
+    threads::uiThreadOnly();
     const int dry = dryPosition(), wet = wetPosition();
     (deck_.deck == 1 ? deck_.values.quordry1 : deck_.values.quordry2) = dry;
     (deck_.deck == 1 ? deck_.values.quorpara1 : deck_.values.quorpara2) = wet;
@@ -47,14 +47,14 @@ void EffectControls::dryChange()
 
 void EffectControls::updateecho()
 {
-    threads::uiThreadOnly("EffectControls::updateecho");
+    threads::uiThreadOnly();
     if (const std::optional<float> d = echoDelay(target_.bpm(), fx())) mdel = *d;
     target_.UpdateEcho(float(dryPosition()) * 1.5f / 1000.0f, float(wetPosition()) / 1000.0f, mdel, on(deck_.echo));
 }
 
 void EffectControls::effectMouseDown(ButtonView* sender)
 {
-    threads::uiThreadOnly("EffectControls::effectMouseDown");
+    threads::uiThreadOnly();
     if (!sender) return;
     sender->setTag(sender->tag() == 0 ? 1 : 0);
     sender->setDown(sender->tag() == 1);
@@ -68,7 +68,7 @@ void EffectControls::effectMouseDown(ButtonView* sender)
 
 void EffectControls::beatMouseDown(ButtonView* sender)
 {
-    threads::uiThreadOnly("EffectControls::beatMouseDown");
+    threads::uiThreadOnly();
     if (!sender) return;
     if (sender->tag() == fx()) sender->setDown(true);
     else fx() = sender->tag();

@@ -21,42 +21,42 @@ HotCues::HotCues(DeckControls& deckA, DeckControls& deckB, Host& host) : a_(deck
 
 double HotCues::beatsOf(int n)
 {
-    threads::uiThreadOnly("HotCues::beatsOf");
+    threads::uiThreadOnly();
     static const double beats[] = {0.25, 0.5, 1, 2, 4, 8, 16, 32};
     return n >= 1 && n <= 8 ? beats[n - 1] : 0;
 }
 
 QString HotCues::cueGraphic(int deck, int slot, int look)
 {
-    threads::uiThreadOnly("HotCues::cueGraphic");
+    threads::uiThreadOnly();
     static const char* const forms[2][3] = {{"cb", "ca", "cr"}, {"cbv", "cav", "crv"}};
     return QStringLiteral("%1%2.bmp").arg(QLatin1String(forms[deck == 2 ? 1 : 0][look])).arg(slot);
 }
 
 void HotCues::lights()
 {
-    threads::uiThreadOnly("HotCues::lights");
+    threads::uiThreadOnly();
     lucescues();
     lucesloop();
 }
 
 void HotCues::memoryMouseDown(DeckControls& d)
 {
-    threads::uiThreadOnly("HotCues::memoryMouseDown");
+    threads::uiThreadOnly();
     d.memorizar = !d.memorizar;
     if (d.memorizar) d.borrar = false;
 }
 
 void HotCues::deleteMouseDown(DeckControls& d)
 {
-    threads::uiThreadOnly("HotCues::deleteMouseDown");
+    threads::uiThreadOnly();
     d.borrar = !d.borrar;
     if (d.borrar) d.memorizar = false;
 }
 
 void HotCues::cueMouseDown(DeckControls& d, int n)
 {
-    threads::uiThreadOnly("HotCues::cueMouseDown");
+    threads::uiThreadOnly();
     carga* p = d.player();
     if (!p || n < 1 || n > 6) return;
     PRecord& r = *p->basseqfx;
@@ -142,7 +142,7 @@ void HotCues::cueMouseDown(DeckControls& d, int n)
 
 void HotCues::loopaMouseDown(DeckControls& d)
 {
-    threads::uiThreadOnly("HotCues::loopaMouseDown");
+    threads::uiThreadOnly();
     carga* p = d.player();
     if (tagOf(d.loopa) == 1) {
         tag(d.loopa, 0);
@@ -156,7 +156,7 @@ void HotCues::loopaMouseDown(DeckControls& d)
 
 void HotCues::loopbMouseDown(DeckControls& d)
 {
-    threads::uiThreadOnly("HotCues::loopbMouseDown");
+    threads::uiThreadOnly();
     carga* p = d.player();
     if (tagOf(d.loopb) == 1) {
         tag(d.loopb, 0);
@@ -170,7 +170,7 @@ void HotCues::loopbMouseDown(DeckControls& d)
 
 void HotCues::loopreloopMouseDown(DeckControls& d)
 {
-    threads::uiThreadOnly("HotCues::loopreloopMouseDown");
+    threads::uiThreadOnly();
     carga* p = d.player();
     if (p) p->loopexit();
     const int lit = looping(p) ? 1 : 0;
@@ -181,7 +181,7 @@ void HotCues::loopreloopMouseDown(DeckControls& d)
 
 void HotCues::loopLengthMouseDown(DeckControls& d, int n)
 {
-    threads::uiThreadOnly("HotCues::loopLengthMouseDown");
+    threads::uiThreadOnly();
     carga* p = d.player();
     if (!p || p->basseqfx->tag[0] < 40 || n < 1 || n > 8) return;
     DeckFlags(d.state, d.deck).lo = n;
@@ -198,13 +198,13 @@ void HotCues::loopLengthMouseDown(DeckControls& d, int n)
 
 void HotCues::loopLengthMouseUp(DeckControls& d, int n)
 {
-    threads::uiThreadOnly("HotCues::loopLengthMouseUp");
+    threads::uiThreadOnly();
     if (n >= 1 && n <= 8) showDown(d.looplength[size_t(n - 1)], true);
 }
 
 void HotCues::lucescues()
 {
-    threads::uiThreadOnly("HotCues::lucescues");
+    threads::uiThreadOnly();
     for (DeckControls* d : {&a_, &b_}) {
         carga* p = d->player();
         if (!p) continue;
@@ -220,7 +220,7 @@ void HotCues::lucescues()
 
 void HotCues::lucesloop()
 {
-    threads::uiThreadOnly("HotCues::lucesloop");
+    threads::uiThreadOnly();
     for (DeckControls* d : {&a_, &b_}) {
         for (ButtonView* b : {d->loopa, d->loopb, d->loopreloop}) showDown(b, tagOf(b) != 0);
         for (size_t i = 0; i < d->looplength.size(); ++i)

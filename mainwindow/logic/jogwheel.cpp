@@ -20,20 +20,20 @@ JogWheel::JogWheel(DeckControls& deckA, DeckControls& deckB, LoadSource& source,
 
 double JogWheel::dbCurveValue(double factor, double old, double now)
 {
-    threads::uiThreadOnly("JogWheel::dbCurveValue");
+    threads::uiThreadOnly();
     return factor <= 1 ? now : old - (old - now) / factor;
 }
 
 double JogWheel::wheelAngle(double x, double y, double w, double h)
 {
-    threads::uiThreadOnly("JogWheel::wheelAngle");
+    threads::uiThreadOnly();
     const double dx = x - w / 2, dy = y - h / 2;
     return -(std::atan2(dx, dy) * 180 / M_PI);
 }
 
 double JogWheel::seamDelta(double delta)
 {
-    threads::uiThreadOnly("JogWheel::seamDelta");
+    threads::uiThreadOnly();
     if (delta > 180) return delta - 360;
     if (delta < -180) return delta + 360;
     return delta;
@@ -41,7 +41,7 @@ double JogWheel::seamDelta(double delta)
 
 int JogWheel::searchBeats(double newangle, double oldangle)
 {
-    threads::uiThreadOnly("JogWheel::searchBeats");
+    threads::uiThreadOnly();
     return int(roundEven(seamDelta(newangle - oldangle))) / 2;
 }
 
@@ -49,7 +49,7 @@ int JogWheel::effectsDial(double angle) { return 950 - int(roundEven(angle * 850
 
 float JogWheel::wrapRotation(float r)
 {
-    threads::uiThreadOnly("JogWheel::effectsDial");
+    threads::uiThreadOnly();
     if (r > 360) return 1;
     if (r < 1) return 360;
     return r;
@@ -57,21 +57,21 @@ float JogWheel::wrapRotation(float r)
 
 void JogWheel::doPlaying()
 {
-    threads::uiThreadOnly("JogWheel::doPlaying");
+    threads::uiThreadOnly();
     pass(a_);
     pass(b_);
 }
 
 void JogWheel::leaveLoop(DeckControls& d)
 {
-    threads::uiThreadOnly("JogWheel::leaveLoop");
+    threads::uiThreadOnly();
     carga* p = d.player();
     if (p && p->basseqfx->loop) transport_.leaveLoop(d);
 }
 
 void JogWheel::pass(DeckControls& d)
 {
-    threads::uiThreadOnly("JogWheel::pass");
+    threads::uiThreadOnly();
     DeckFlags f(d.state, d.deck);
     JogState& j = d.jog;
     carga* p = d.player();
@@ -146,7 +146,7 @@ void JogWheel::pass(DeckControls& d)
 
 void JogWheel::wheelMouseDown(DeckControls& d, bool left, int x, int y)
 {
-    threads::uiThreadOnly("JogWheel::wheelMouseDown");
+    threads::uiThreadOnly();
     if (!left) return;
     JogState& j = d.jog;
     j.vrxx = x;
@@ -159,7 +159,7 @@ void JogWheel::wheelMouseDown(DeckControls& d, bool left, int x, int y)
 
 void JogWheel::wheelMouseMove(DeckControls& d, int x, int y)
 {
-    threads::uiThreadOnly("JogWheel::wheelMouseMove");
+    threads::uiThreadOnly();
     d.jog.vrxx = x;
     d.jog.vryy = y;
 }
@@ -168,7 +168,7 @@ void JogWheel::wheelMouseUp(DeckControls& d) { d.jog.botonleft = false; }
 
 void JogWheel::displayMouseDown(DeckControls& d, bool left, int x)
 {
-    threads::uiThreadOnly("JogWheel::wheelMouseUp");
+    threads::uiThreadOnly();
     if (!left) return;
     d.jog.posini = d.jog.mousex = x;
     d.jog.tscratchena = true;
@@ -176,20 +176,20 @@ void JogWheel::displayMouseDown(DeckControls& d, bool left, int x)
 
 void JogWheel::displayMouseMove(DeckControls& d, int x)
 {
-    threads::uiThreadOnly("JogWheel::displayMouseMove");
+    threads::uiThreadOnly();
     if (d.jog.tscratchena) d.jog.mousex = x;
 }
 
 void JogWheel::displayMouseUp(DeckControls& d)
 {
-    threads::uiThreadOnly("JogWheel::displayMouseUp");
+    threads::uiThreadOnly();
     d.jog.tscratchena = false;
     if (carga* p = d.player()) p->SetScratchOff();
 }
 
 void JogWheel::actjo(DeckControls& d, int position)
 {
-    threads::uiThreadOnly("JogWheel::actjo");
+    threads::uiThreadOnly();
     DeckFlags f(d.state, d.deck);
     if (position != d.jog.vwhel || f.botonscra) {
         d.jog.vwhel = position;

@@ -10,7 +10,7 @@ MainLoop::MainLoop(Host& host, QObject* parent) : QObject(parent), host_(host)
 
 bool MainLoop::mmain(bool ena)
 {
-    threads::uiThreadOnly("MainLoop::mmain");
+    threads::uiThreadOnly();
     running_ = ena;
     return true;
 }
@@ -20,13 +20,13 @@ void MainLoop::stop() { timer_.stop(); }
 
 void MainLoop::pass()
 {
-    threads::uiThreadOnly("MainLoop::start");
+    threads::uiThreadOnly();
     if (running_) host_.doPlaying();
 }
 
 void MainLoop::TscratchTimer()
 {
-    threads::uiThreadOnly("MainLoop::TscratchTimer");
+    threads::uiThreadOnly();
     blinka = !blinka;
     blinkb = blinka;
 }

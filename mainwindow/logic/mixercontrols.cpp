@@ -11,7 +11,7 @@
 
 void MixerControls::trackvolumeChange(DeckControls& d)
 {
-    threads::uiThreadOnly("MixerControls::trackvolumeChange");
+    threads::uiThreadOnly();
     const int p = d.trackvolume->position();
     if (carga* c = d.player()) c->SetVolume(p * 127 / 100);
     (d.deck == 1 ? d.values.quorvol1 : d.values.quorvol2) = p;
@@ -19,7 +19,7 @@ void MixerControls::trackvolumeChange(DeckControls& d)
 
 void MixerControls::crossfaderChange()
 {
-    threads::uiThreadOnly("MixerControls::crossfaderChange");
+    threads::uiThreadOnly();
     const int p = crossfader->position();
     values.quorcross = p;
     adj.setcrossfader(p);
@@ -27,7 +27,7 @@ void MixerControls::crossfaderChange()
 
 void MixerControls::applyCrossfader()
 {
-    threads::uiThreadOnly("MixerControls::applyCrossfader");
+    threads::uiThreadOnly();
     // the engine skips a position equal to the one it holds: move it off first
     const int p = crossfader->position();
     adj.setcrossfader(p == 0 ? 1 : 0);
@@ -36,7 +36,7 @@ void MixerControls::applyCrossfader()
 
 void MixerControls::gainChange(DeckControls& d, const QString& sender)
 {
-    threads::uiThreadOnly("MixerControls::gainChange");
+    threads::uiThreadOnly();
     if (carga* c = d.player(); c && !d.diseq) {
         c->SetfGain(d.gain->position());
         c->Setfbas(d.bas->position() - 15);
@@ -53,14 +53,14 @@ void MixerControls::gainChange(DeckControls& d, const QString& sender)
 
 void MixerControls::stepDial(DeckControls& d, PositionView* dial, int step)
 {
-    threads::uiThreadOnly("MixerControls::stepDial");
+    threads::uiThreadOnly();
     dial->setPosition(dial->position() + step);
     gainChange(d, QString());
 }
 
 void MixerControls::killMouseDown(DeckControls& d, Band band)
 {
-    threads::uiThreadOnly("MixerControls::killMouseDown");
+    threads::uiThreadOnly();
     ButtonView* sw = band == Band::treble ? d.kh : band == Band::mid ? d.km : d.kb;
     sw->setTag(sw->tag() == 0 ? 1 : 0);
     if (carga* c = d.player()) {
@@ -72,7 +72,7 @@ void MixerControls::killMouseDown(DeckControls& d, Band band)
 
 void MixerControls::headMouseDown(DeckControls& d, DeckControls& other)
 {
-    threads::uiThreadOnly("MixerControls::headMouseDown");
+    threads::uiThreadOnly();
     adj.setheadphones(true, d.deck);
     adj.setheadphones(false, other.deck);
     d.head->setDown(true);
@@ -90,7 +90,7 @@ void MixerControls::headMouseDown(DeckControls& d, DeckControls& other)
 
 void MixerControls::volheadChange(DeckControls& d)
 {
-    threads::uiThreadOnly("MixerControls::volheadChange");
+    threads::uiThreadOnly();
     const int p = d.volhead->position();
     if (carga* c = d.player()) c->SetVolHead(p);
     (d.deck == 1 ? d.values.quorheada : d.values.quorheadb) = p;
@@ -98,7 +98,7 @@ void MixerControls::volheadChange(DeckControls& d)
 
 void MixerControls::sliderDblClick(const QString& name)
 {
-    threads::uiThreadOnly("MixerControls::sliderDblClick");
+    threads::uiThreadOnly();
     const QString n = name.toUpper();
     if (n == QLatin1String("TRACKVOLUME")) values.quorvol1 = 0;
     else if (n == QLatin1String("TRACKVOLUME2")) values.quorvol2 = 0;

@@ -42,7 +42,7 @@ bool& PanelArrangement::flag(int p) { return p == kExplorer ? vex : p == kPlayli
 
 void PanelArrangement::alineopanels()
 {
-    threads::uiThreadOnly("PanelArrangement::alineopanels");
+    threads::uiThreadOnly();
     if (!vpl && !vgr && !vex) {
         flag(lastexplorer) = true;
         if (ButtonView* b = button(lastexplorer)) b->setDown(true);
@@ -71,7 +71,7 @@ void PanelArrangement::alineopanels()
 
 void PanelArrangement::sideClick(int p)
 {
-    threads::uiThreadOnly("PanelArrangement::sideClick");
+    threads::uiThreadOnly();
     const int h = todo ? todo->bounds().height() : 0;
     muestropanel = h / 3 > panelRoom ? 3 : h / 2 > panelRoom ? 2 : 1;
     int others[2], k = 0;
@@ -99,7 +99,7 @@ void PanelArrangement::bpexplorerClick() { sideClick(kExplorer); }
 
 void PanelArrangement::setzoom(int n)
 {
-    threads::uiThreadOnly("PanelArrangement::setzoom");
+    threads::uiThreadOnly();
     const PanelTextSize size = PanelTextSize::of(n);
     for (int p : kStack)
         if (BrowserPanel* b = panel(p)) b->setTextSize(size);
@@ -107,13 +107,13 @@ void PanelArrangement::setzoom(int n)
 
 void PanelArrangement::nzoomchange()
 {
-    threads::uiThreadOnly("PanelArrangement::nzoomchange");
+    threads::uiThreadOnly();
     if (nzoom) setzoom(nzoom->position());
 }
 
 void PanelArrangement::enter(int p)
 {
-    threads::uiThreadOnly("PanelArrangement::enter");
+    threads::uiThreadOnly();
     SongGrid* g = gridOf(p);
     source_.msender = g;
     source_.msenderold = g;
@@ -129,7 +129,7 @@ void PanelArrangement::explorerEnter() { enter(kExplorer); }
 
 void PanelArrangement::devuelvofoco()
 {
-    threads::uiThreadOnly("PanelArrangement::PlaylistEnter");
+    threads::uiThreadOnly();
     if (!source_.msender) return;
     const QString name = source_.msender->gridName();
     if (name == QLatin1String("sg")) focusea(gridOf(kPlaylists));
@@ -139,14 +139,14 @@ void PanelArrangement::devuelvofoco()
 
 void PanelArrangement::focusea(Focusable* c)
 {
-    threads::uiThreadOnly("PanelArrangement::focusea");
+    threads::uiThreadOnly();
     if (!c || !c->canFocus()) return;
     if (!c->takeFocus() && focusWindow) focusWindow();
 }
 
 void PanelArrangement::mouseEnter(int p)
 {
-    threads::uiThreadOnly("PanelArrangement::mouseEnter");
+    threads::uiThreadOnly();
     for (int q : kStack)
         if (SongGrid* g = gridOf(q); g && g->focused()) {
             lastcontrol = g;
@@ -160,7 +160,7 @@ void PanelArrangement::mouseEnter(int p)
 
 void PanelArrangement::mouseLeave(int p)
 {
-    threads::uiThreadOnly("PanelArrangement::mouseLeave");
+    threads::uiThreadOnly();
     SongGrid* g = gridOf(p);
     if (g && g->nfocus() == QLatin1String("True")) return;
     focusea(lastcontrol);
@@ -175,7 +175,7 @@ void PanelArrangement::ep2Mouseleave() { mouseLeave(kExplorer); }
 
 void PanelArrangement::focusStart()
 {
-    threads::uiThreadOnly("PanelArrangement::focusStart");
+    threads::uiThreadOnly();
     if (vgr) focusea(gridOf(kGroups));
     if (vex) focusea(gridOf(kExplorer));
     if (vpl) focusea(gridOf(kPlaylists));
@@ -183,7 +183,7 @@ void PanelArrangement::focusStart()
 
 void PanelArrangement::wexpFlags(int wexp, bool& vex, bool& vpl, bool& vgr)
 {
-    threads::uiThreadOnly("PanelArrangement::wexpFlags");
+    threads::uiThreadOnly();
     switch (wexp) {
     case 0:
     case 1: vex = true, vpl = false, vgr = false; break;

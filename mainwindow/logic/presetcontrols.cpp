@@ -9,13 +9,13 @@ void PresetControls::lowp() { set(2); }
 
 void PresetControls::apply(int level)
 {
-    threads::uiThreadOnly("PresetControls::higp");
+    threads::uiThreadOnly();
     if (level >= 0 && level <= 2) set(level);
 }
 
 void PresetControls::set(int level)
 {
-    threads::uiThreadOnly("PresetControls::set");
+    threads::uiThreadOnly();
     const bool high = level == 0;
     const bool low = level == 2;
     meters_ = high;

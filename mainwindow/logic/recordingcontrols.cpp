@@ -11,7 +11,7 @@ QString RecordingControls::stoppedForOutputsText(const QString& file)
 
 QString RecordingControls::target(const QString& folder, const QString& name)
 {
-    threads::uiThreadOnly("RecordingControls::target");
+    threads::uiThreadOnly();
     QString f = folder;
     while (f.size() > 1 && f.endsWith(QLatin1Char('/'))) f.chop(1);
     if (!f.startsWith(QLatin1Char('/')) || name.isEmpty() || name.contains(QLatin1Char('/')) ||
@@ -23,7 +23,7 @@ QString RecordingControls::target(const QString& folder, const QString& name)
 
 void RecordingControls::recMouseDown()
 {
-    threads::uiThreadOnly("RecordingControls::recMouseDown");
+    threads::uiThreadOnly();
     if (host_.grabando()) {
         host_.graba(QString(), 0);
         return;
@@ -33,7 +33,7 @@ void RecordingControls::recMouseDown()
 
 void RecordingControls::boffd1click()
 {
-    threads::uiThreadOnly("RecordingControls::boffd1click");
+    threads::uiThreadOnly();
     if (asking_) return;
     const QString folder = host_.selectedFolder();
     const QString name = host_.fileName();
@@ -55,7 +55,7 @@ void RecordingControls::boffd1click()
 
 void RecordingControls::start(const QString& folder, const QString& file)
 {
-    threads::uiThreadOnly("RecordingControls::start");
+    threads::uiThreadOnly();
     const QString shortForm = shortName ? shortName(folder) : ShortFileName(folder);
     host_.setRrecord(shortForm.isEmpty() ? QStringLiteral("-") : shortForm);
     host_.graba(file, host_.grabando() ? 0 : 1);

@@ -7,7 +7,7 @@
 
 void SamplerControls::padMouseDown(int sampler, ButtonView* pad)
 {
-    threads::uiThreadOnly("SamplerControls::padMouseDown");
+    threads::uiThreadOnly();
     if (!pad || sampler < 0 || sampler > 1) return;
     side[size_t(sampler)].selected = pad->tag();
     playsample(sampler, pad->tag());
@@ -15,7 +15,7 @@ void SamplerControls::padMouseDown(int sampler, ButtonView* pad)
 
 void SamplerControls::stopMouseDown(int sampler)
 {
-    threads::uiThreadOnly("SamplerControls::stopMouseDown");
+    threads::uiThreadOnly();
     if (sampler < 0 || sampler > 1) return;
     Side& s = side[size_t(sampler)];
     for (ButtonView* p : s.pads) p->setDown(false);
@@ -24,7 +24,7 @@ void SamplerControls::stopMouseDown(int sampler)
 
 void SamplerControls::playsample(int sampler, int n)
 {
-    threads::uiThreadOnly("SamplerControls::playsample");
+    threads::uiThreadOnly();
     if (sampler < 0 || sampler > 1) return;
     Side& s = side[size_t(sampler)];
     if (n >= 1 && n <= 9) samplename = shortName ? shortName(sp[size_t(n - 1)]) : ShortFileName(sp[size_t(n - 1)]);
@@ -45,7 +45,7 @@ void SamplerControls::playsample(int sampler, int n)
 
 void SamplerControls::volumeChange(int sampler)
 {
-    threads::uiThreadOnly("SamplerControls::volumeChange");
+    threads::uiThreadOnly();
     if (sampler < 0 || sampler > 1) return;
     Side& s = side[size_t(sampler)];
     s.player.setVolume(s.volume->position());

@@ -4,7 +4,7 @@
 ShutDown::Question ShutDown::closeQuestion(const QString& artist1, const QString& artist2, bool playing1,
                                            bool playing2)
 {
-    threads::uiThreadOnly("ShutDown::closeQuestion");
+    threads::uiThreadOnly();
     const QString empty = QStringLiteral("No Song");
     if (artist1 == empty && artist2 == empty) return Question::none;
     return playing1 || playing2 ? Question::playing : Question::loaded;
@@ -12,7 +12,7 @@ ShutDown::Question ShutDown::closeQuestion(const QString& artist1, const QString
 
 QString ShutDown::questionText(Question q)
 {
-    threads::uiThreadOnly("ShutDown::questionText");
+    threads::uiThreadOnly();
     switch (q) {
     case Question::playing: return QStringLiteral("The music is playing. Are you sure to exit ? ");
     case Question::loaded: return QStringLiteral("Are you sure to close Korvanta?");
@@ -23,7 +23,7 @@ QString ShutDown::questionText(Question q)
 
 bool ShutDown::FormClose()
 {
-    threads::uiThreadOnly("ShutDown::FormClose");
+    threads::uiThreadOnly();
     if (begun_) return false;
     begun_ = true;
     steps_.restoreSleep();

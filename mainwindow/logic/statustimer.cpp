@@ -28,7 +28,7 @@ StatusTimer::StatusTimer(DeckControls& deckA, DeckControls& deckB, HintMailbox& 
 
 QString StatusTimer::clockText(const QTime& t, const QLocale& locale)
 {
-    threads::uiThreadOnly("StatusTimer::clockText");
+    threads::uiThreadOnly();
     // the separator the locale puts between hours and minutes
     QString sep = QStringLiteral(":");
     const QString f = locale.timeFormat(QLocale::ShortFormat);
@@ -49,7 +49,7 @@ QString StatusTimer::clockText(const QTime& t, const QLocale& locale)
 
 void StatusTimer::deckLights(DeckControls& d)
 {
-    threads::uiThreadOnly("StatusTimer::deckLights");
+    threads::uiThreadOnly();
     carga* p = d.player();
     if (!p) return;
     PRecord& r = *p->basseqfx;
@@ -114,7 +114,7 @@ void StatusTimer::deckLights(DeckControls& d)
 
 void StatusTimer::tick()
 {
-    threads::uiThreadOnly("StatusTimer::tick");
+    threads::uiThreadOnly();
     text(Timet, clockText(host_.now(), locale));
     cues_.lucesloop();
     cues_.lucescues();
@@ -127,7 +127,7 @@ void StatusTimer::tick()
 
 void StatusTimer::mailbox()
 {
-    threads::uiThreadOnly("StatusTimer::mailbox");
+    threads::uiThreadOnly();
     QStringList seen;
     for (const QString& word : mailbox_.takeAll()) {
         if (word == QLatin1String("NOKEY") || word == QLatin1String("KEY")) {

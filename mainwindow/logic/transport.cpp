@@ -25,7 +25,7 @@ DeckControls& Transport::other(const DeckControls& d) { return d.deck == 1 ? b_ 
 
 void Transport::leaveLoop(DeckControls& d)
 {
-    threads::uiThreadOnly("Transport::other");
+    threads::uiThreadOnly();
     if (carga* p = d.player()) p->loopexit();
     for (ButtonView* b : {d.loopb, d.loopa, d.loopreloop})
         if (b) b->setTag(0);
@@ -36,7 +36,7 @@ void Transport::leaveLoop(DeckControls& d)
 // a search by the jog wheel ends: forward again, scratch over
 void Transport::endSearch(DeckControls& d, bool clearWheel)
 {
-    threads::uiThreadOnly("Transport::endSearch");
+    threads::uiThreadOnly();
     d.jog.tscratchena = false;
     if (clearWheel) d.jog.botonleft = false;
     if (carga* p = d.player()) {
@@ -47,7 +47,7 @@ void Transport::endSearch(DeckControls& d, bool clearWheel)
 
 void Transport::btnplayMouseDown(DeckControls& d)
 {
-    threads::uiThreadOnly("Transport::btnplayMouseDown");
+    threads::uiThreadOnly();
     DeckFlags f(d.state, d.deck);
     carga* p = d.player();
     const bool searching = p && p->ssearch;
@@ -73,7 +73,7 @@ void Transport::btnplayMouseDown(DeckControls& d)
 
 void Transport::btnpauseMouseDown(DeckControls& d)
 {
-    threads::uiThreadOnly("Transport::btnpauseMouseDown");
+    threads::uiThreadOnly();
     DeckFlags f(d.state, d.deck);
     carga* p = d.player();
     if (p) p->Pause();
@@ -82,7 +82,7 @@ void Transport::btnpauseMouseDown(DeckControls& d)
 
 void Transport::btncueMouseDown(DeckControls& d)
 {
-    threads::uiThreadOnly("Transport::btncueMouseDown");
+    threads::uiThreadOnly();
     carga* p = d.player();
     if (p && p->ssearch) {
         btncueClick(d);
@@ -98,7 +98,7 @@ void Transport::btncueMouseDown(DeckControls& d)
 
 void Transport::btncueMouseUp(DeckControls& d)
 {
-    threads::uiThreadOnly("Transport::btncueMouseUp");
+    threads::uiThreadOnly();
     carga* p = d.player();
     if (status(p) == sPlay) p->Stop();
     showDown(d.btncue, false);
@@ -106,7 +106,7 @@ void Transport::btncueMouseUp(DeckControls& d)
 
 void Transport::btncueClick(DeckControls& d)
 {
-    threads::uiThreadOnly("Transport::btncueClick");
+    threads::uiThreadOnly();
     DeckFlags f(d.state, d.deck);
     carga* p = d.player();
     if (f.scratching && p && p->ssearch) {
@@ -130,13 +130,13 @@ void Transport::btncueClick(DeckControls& d)
 
 void Transport::reverseMouseDown(DeckControls& d)
 {
-    threads::uiThreadOnly("Transport::reverseMouseDown");
+    threads::uiThreadOnly();
     if (carga* p = d.player()) p->Reverse2(p->reversing ? 0 : 1);
 }
 
 void Transport::brakeMouseDown(DeckControls& d)
 {
-    threads::uiThreadOnly("Transport::brakeMouseDown");
+    threads::uiThreadOnly();
     carga* p = d.player();
     const int secs = d.adj.soundcfg->brake.load();
     if (!p || secs <= 0) return;
@@ -154,13 +154,13 @@ void Transport::brakeMouseDown(DeckControls& d)
 
 void Transport::keyMouseDown(DeckControls& d)
 {
-    threads::uiThreadOnly("Transport::keyMouseDown");
+    threads::uiThreadOnly();
     if (carga* p = d.player()) p->setkeylock(!p->keylock);
 }
 
 void Transport::bendmasMouseDown(DeckControls& d)
 {
-    threads::uiThreadOnly("Transport::bendmasMouseDown");
+    threads::uiThreadOnly();
     carga* p = d.player();
     const TBassStatus st = status(p);
     if (p && st == sPlay) {
@@ -174,14 +174,14 @@ void Transport::bendmasMouseDown(DeckControls& d)
 
 void Transport::bendmasMouseUp(DeckControls& d)
 {
-    threads::uiThreadOnly("Transport::bendmasMouseUp");
+    threads::uiThreadOnly();
     if (carga* p = d.player()) p->pitchbending_off();
     showDown(d.bendmas, false);
 }
 
 void Transport::bendmenosMouseDown(DeckControls& d)
 {
-    threads::uiThreadOnly("Transport::bendmenosMouseDown");
+    threads::uiThreadOnly();
     carga* p = d.player();
     const TBassStatus st = status(p);
     if (p && st == sPlay) {
@@ -194,14 +194,14 @@ void Transport::bendmenosMouseDown(DeckControls& d)
 
 void Transport::bendmenosMouseUp(DeckControls& d)
 {
-    threads::uiThreadOnly("Transport::bendmenosMouseUp");
+    threads::uiThreadOnly();
     if (carga* p = d.player()) p->pitchbending_off();
     showDown(d.bendmenos, false);
 }
 
 void Transport::matchMouseDown(DeckControls& d)
 {
-    threads::uiThreadOnly("Transport::matchMouseDown");
+    threads::uiThreadOnly();
     carga* p = d.player();
     carga* q = other(d).player();
     if (!p || !q) return;
@@ -213,7 +213,7 @@ void Transport::matchMouseDown(DeckControls& d)
 
 void Transport::trackfrequencyChange(DeckControls& d)
 {
-    threads::uiThreadOnly("Transport::trackfrequencyChange");
+    threads::uiThreadOnly();
     carga* p = d.player();
     if (!d.trackfrequency || (p && p->parada)) return;
     const int at = d.trackfrequency->position();
@@ -223,7 +223,7 @@ void Transport::trackfrequencyChange(DeckControls& d)
 
 void Transport::pitchRange(DeckControls& d, int range)
 {
-    threads::uiThreadOnly("Transport::pitchRange");
+    threads::uiThreadOnly();
     if (carga* p = d.player()) {
         const int at = p->SetPitchv(range);
         if (p->loaded && d.trackfrequency) {
@@ -238,20 +238,20 @@ void Transport::pitchRange(DeckControls& d, int range)
 
 void Transport::seek(DeckControls& d, int x, int width)
 {
-    threads::uiThreadOnly("Transport::seek");
+    threads::uiThreadOnly();
     if (carga* p = d.player()) p->SetPositionm(x, width);
 }
 
 void Transport::showMixerUnlessEffects()
 {
-    threads::uiThreadOnly("Transport::showMixerUnlessEffects");
+    threads::uiThreadOnly();
     const DispatcherState& s = a_.state;
     if (!s.fxing && !s.fxing2) host_.bmixMouseDown();
 }
 
 void Transport::scratchMouseDown(DeckControls& d)
 {
-    threads::uiThreadOnly("Transport::scratchMouseDown");
+    threads::uiThreadOnly();
     DeckFlags f(d.state, d.deck);
     if (!isDown(d.scratch)) {
         f.fxing = f.searena = false;
@@ -268,7 +268,7 @@ void Transport::scratchMouseDown(DeckControls& d)
 
 void Transport::searchMouseDown(DeckControls& d)
 {
-    threads::uiThreadOnly("Transport::searchMouseDown");
+    threads::uiThreadOnly();
     DeckFlags f(d.state, d.deck);
     if (!isDown(d.search)) {
         f.fxing = false;
@@ -286,7 +286,7 @@ void Transport::searchMouseDown(DeckControls& d)
 
 void Transport::effectsMouseDown(DeckControls& d)
 {
-    threads::uiThreadOnly("Transport::effectsMouseDown");
+    threads::uiThreadOnly();
     DeckFlags f(d.state, d.deck);
     if (!isDown(d.effects)) {
         f.fxing = true;

@@ -15,7 +15,7 @@ UpdateCheck::~UpdateCheck() = default;
 
 std::optional<QString> UpdateCheck::question(const QByteArray& file, const QString& current)
 {
-    threads::uiThreadOnly("UpdateCheck::question");
+    threads::uiThreadOnly();
     if (file.contains('\0')) return std::nullopt;
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(file);
@@ -38,7 +38,7 @@ std::optional<QString> UpdateCheck::question(const QByteArray& file, const QStri
 
 void UpdateCheck::descargarAct()
 {
-    threads::uiThreadOnly("UpdateCheck::descargarAct");
+    threads::uiThreadOnly();
     if (checkeada_) return;
     checkeada_ = true;
     if (!destination.isEmpty()) QFile::remove(destination);
@@ -56,7 +56,7 @@ void UpdateCheck::descargarAct()
 
 void UpdateCheck::fetched(const QString& error, const QByteArray& file)
 {
-    threads::uiThreadOnly("UpdateCheck::fetched");
+    threads::uiThreadOnly();
     if (!error.isEmpty()) {
         std::fprintf(stderr, "ostrelkorvanta: update check: %s\n", qPrintable(error));
         end(false);
@@ -67,7 +67,7 @@ void UpdateCheck::fetched(const QString& error, const QByteArray& file)
 
 void UpdateCheck::answer(const std::optional<QString>& q)
 {
-    threads::uiThreadOnly("UpdateCheck::answer");
+    threads::uiThreadOnly();
     if (!q) {
         end(false);
         return;
@@ -95,7 +95,7 @@ void UpdateCheck::answer(const std::optional<QString>& q)
 
 void UpdateCheck::end(bool asked)
 {
-    threads::uiThreadOnly("UpdateCheck::end");
+    threads::uiThreadOnly();
     host_.focusGrids();
     if (!host_.dialogOpen()) host_.mainLoopOn();
     if (done) done(asked);

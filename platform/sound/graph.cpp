@@ -52,10 +52,11 @@ void pushChain(std::atomic<T*>& top, T* first, T* last, Next next)
 
 bool realTimeChecks() { return threads::checksOn(); }
 
-void forbidOnAudioThread(const char* what)
+void forbidOnAudioThread(const char* what, std::source_location where)
 {
     if (renderingInRealTime && realTimeChecks()) {
-        std::fprintf(stderr, "real-time rule broken on an audio thread: %s\n", what);
+        std::fprintf(stderr, "real-time rule broken on an audio thread: %s in %s (%s:%u)\n", what,
+                     where.function_name(), where.file_name(), unsigned(where.line()));
         std::abort();
     }
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <source_location>
 
 namespace sound {
 
@@ -26,7 +27,9 @@ F onAudioThread(F code)
 }
 
 bool realTimeChecks();
-// Aborts with `what` on stderr when checks are on and this is an audio thread.
-void forbidOnAudioThread(const char* what);
+// Aborts when checks are on and this is an audio thread, writing to stderr `what` was done and
+// the caller's file, line and function (`where`, filled in at the call). Nothing is formatted
+// or allocated unless it aborts.
+void forbidOnAudioThread(const char* what, std::source_location where = std::source_location::current());
 
 }  // namespace sound

@@ -40,12 +40,13 @@ bool checksOn()
 #endif
 }
 
-void uiThreadOnly(const char* what)
+void uiThreadOnly(std::source_location where)
 {
     if (!checksOn()) return;
     const QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread()) return;
-    std::fprintf(stderr, "UI-thread rule broken: %s called on thread \"%s\"\n", what, name().c_str());
+    std::fprintf(stderr, "UI-thread rule broken: %s called on thread \"%s\" (%s:%u)\n", where.function_name(),
+                 name().c_str(), where.file_name(), unsigned(where.line()));
     std::abort();
 }
 

@@ -9,6 +9,7 @@
 // build. Every test runs with them; the program without.
 #pragma once
 
+#include <source_location>
 #include <string>
 
 namespace threads {
@@ -33,9 +34,11 @@ private:
 // Whether this run checks the thread rules.
 bool checksOn();
 
-// For the functions of a class that lives on the UI thread only: with checks on, a call from
-// another thread writes `what` to standard error and aborts. It passes where no application
-// object exists (a headless test drives the class from its own thread).
-void uiThreadOnly(const char* what);
+// For the functions of a class that lives on the UI thread only, called in them as
+// `threads::uiThreadOnly();`: with checks on, a call from another thread writes the caller's
+// file, line and function (`where`, filled in at the call) and the thread's name to standard
+// error and aborts. It passes where no application object exists (a headless test drives the
+// class from its own thread).
+void uiThreadOnly(std::source_location where = std::source_location::current());
 
 }  // namespace threads
