@@ -504,6 +504,7 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     // a quarter of the half seconds clear of a press of PLAY judged at least
     const int needed = std::max(8, (inside.tally.windows + 3) / 4);
     const periodjudge::Ruling ri = periodjudge::rule(inside.tally, needed, false, "the take against the render");
+    // the program's own overruns in the render fail at once; a skip waits for the ports' reading
     if (ri.verdict == periodjudge::Verdict::fail) OSTREL_APPLY_RULING(ri);
     if (ri.verdict == periodjudge::Verdict::judge) {
         EXPECT_GE(inside.worst, 0.99) << inside.tally.figures();
