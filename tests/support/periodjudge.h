@@ -201,6 +201,34 @@ Ruling runJudged(Attempt attempt, int needed, double boundSeconds, const std::st
     }
 }
 
+// The ruling of a check that either of two readings may judge (a take against the render and
+// at the master ports): a failure of either fails it, either judging judges it; else it is
+// skipped with both reasons.
+inline Ruling either(const Ruling& a, const Ruling& b)
+{
+    if (a.verdict == Verdict::fail) return a;
+    if (b.verdict == Verdict::fail) return b;
+    if (a.verdict == Verdict::judge || b.verdict == Verdict::judge) return {Verdict::judge, {}};
+    return {Verdict::skip, a.why + "; " + b.why};
+}
+
+// A check inside a test that goes on (and may pass) without having judged it: the marker line
+// ./test.sh's summary lists with the skipped tests (scripts/skipped-tests.sh), so that a pass
+// never hides a check that judged nothing.
+inline void unjudged(const std::string& what, const std::string& why)
+{
+    std::printf("UNJUDGED: %s: %s\n", what.c_str(), why.c_str());
+    std::fflush(stdout);
+}
+// The same for a ruling the test goes on past: marked when it is a skip (its why names the
+// check and gives the figures).
+inline void unjudged(const Ruling& r)
+{
+    if (r.verdict != Verdict::skip) return;
+    std::printf("UNJUDGED: %s\n", r.why.c_str());
+    std::fflush(stdout);
+}
+
 // How long a test may run a step again: OSTREL_JUDGE_RETRY_SECONDS (default `seconds`). With
 // the suite's largest judges at their bound, ./test.sh stays within its time on two cores.
 inline double retrySeconds(double seconds)
@@ -210,3 +238,16 @@ inline double retrySeconds(double seconds)
 }
 
 }  // namespace periodjudge
+
+// Applies a ruling in a test's body, the one way every judged test does: a failure fails the
+// test with its why (and the detail, when one is given), a skip skips it with its why; both
+// whys hold the figures. A ruling to judge goes on to the test's own checks. Retries never get
+// here: runJudged returns judge, fail or skip only. (GoogleTest's FAIL and GTEST_SKIP return
+// from the function they expand in, hence a macro.)
+#define OSTREL_APPLY_RULING(ruling, ...)                                                              \
+    do {                                                                                              \
+        const ::periodjudge::Ruling ostrelRuling_ = (ruling);                                         \
+        if (ostrelRuling_.verdict == ::periodjudge::Verdict::fail)                                    \
+            FAIL() << ostrelRuling_.why __VA_OPT__(<< ": " << __VA_ARGS__);                           \
+        if (ostrelRuling_.verdict == ::periodjudge::Verdict::skip) GTEST_SKIP() << ostrelRuling_.why; \
+    } while (0)

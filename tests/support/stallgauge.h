@@ -9,15 +9,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
-#include <unistd.h>
-
-#include "tests/support/runqueuewatch.h"
-
-#include <cstdlib>
-
+#include <dirent.h>
 #include <time.h>
+#include <unistd.h>
 
 class StallGauge {
 public:
@@ -62,8 +60,23 @@ public:
     double totalMs() const { return double(total_.load()) / 1000.0; }
 
 private:
-    // The run-queue wait of every thread of this process
-    static long long queuedNs() { return std::max(0LL, RunQueueWatch::counts(getpid()).waitNs); }
+    // The time every thread of this process waited in a run queue so far, as the kernel counts
+    // it (the second field of each thread's schedstat): ready to run but not running
+    static long long queuedNs()
+    {
+        const std::string dir = "/proc/" + std::to_string(getpid()) + "/task";
+        DIR* d = opendir(dir.c_str());
+        if (!d) return 0;
+        long long sum = 0;
+        while (const dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream f(dir + "/" + e->d_name + "/schedstat");
+            long long run = 0, wait = 0;
+            if (f >> run >> wait) sum += wait;
+        }
+        closedir(d);
+        return sum;
+    }
     static double cpuMs()
     {
         timespec ts{};

@@ -1,5 +1,6 @@
 // The rule of the judges of audio periods (periodjudge.h) on captures made up here, with the
 // machine gauge's log (machinegauge.h) as the gauge writes it.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -277,4 +278,47 @@ TEST(PeriodJudge, EnoughClearWindowsAreJudged)
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(r.verdict, Verdict::judge);
     EXPECT_EQ(all.clear, 10);
+}
+
+// A check either of two readings may judge: a failure of either fails it, either judging
+// judges it, two skips skip it with both reasons. A reading the test goes on past without
+// judging prints the marker the run's summary lists; one that judged prints nothing.
+TEST(PeriodJudge, TwoReadingsOfOneCheckAndTheOneThatJudgedNothing)
+{
+    const Ruling judged{Verdict::judge, {}}, fewA{Verdict::skip, "a: too few"}, fewB{Verdict::skip, "b: too few"},
+        overran{Verdict::fail, "b: overran"};
+    struct Case {
+        Ruling a, b;
+        Verdict verdict;
+        std::string why;
+    };
+    for (const Case& c :
+         {Case{judged, fewB, Verdict::judge, ""}, Case{fewA, judged, Verdict::judge, ""},
+          Case{fewA, fewB, Verdict::skip, "a: too few; b: too few"}, Case{judged, overran, Verdict::fail, "b: overran"},
+          Case{fewA, overran, Verdict::fail, "b: overran"}}) {
+        const Ruling r = either(c.a, c.b);
+        EXPECT_EQ(r.verdict, c.verdict) << c.a.why << " | " << c.b.why;
+        EXPECT_EQ(r.why, c.why);
+    }
+    ::testing::internal::CaptureStdout();
+    unjudged(judged);
+    unjudged(fewA);
+    unjudged("the take", "no sound");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "UNJUDGED: a: too few\nUNJUDGED: the take: no sound\n");
+}
+
+namespace {
+void applyOverran() { OSTREL_APPLY_RULING((Ruling{Verdict::fail, "x: overran"}), "the detail"); }
+void applyJudged()
+{
+    OSTREL_APPLY_RULING((Ruling{Verdict::judge, {}}));
+    ADD_FAILURE() << "went on";
+}
+}  // namespace
+
+// A ruling applied in a test: a failure fails with its why and the detail; one to judge goes on.
+TEST(PeriodJudge, AnAppliedRulingFailsWithItsWhyOrGoesOn)
+{
+    EXPECT_FATAL_FAILURE(applyOverran(), "x: overran: the detail");
+    EXPECT_NONFATAL_FAILURE(applyJudged(), "went on");
 }

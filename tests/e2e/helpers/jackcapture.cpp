@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/callbackstarts.h"
+
 namespace {
 
 std::atomic<bool> quit{false};
@@ -38,9 +40,8 @@ struct Capture {
     jack_client_t* client = nullptr;
     std::vector<jack_port_t*> ports;
     jack_ringbuffer_t* ring = nullptr;
-    std::atomic<uint64_t> frames{0}, callbacks{0}, late{0}, xruns{0}, lost{0};
-    std::atomic<int64_t> lastNs{0};
-    double periodNs = 0;
+    std::atomic<uint64_t> frames{0}, xruns{0}, lost{0};
+    CallbackStarts starts;
     // events handed from the notification and process threads to the writer
     struct Event {
         uint64_t frame;
@@ -56,22 +57,12 @@ struct Capture {
             jack_ringbuffer_write(ring, reinterpret_cast<const char*>(&e), sizeof e);
     }
 
-    static int64_t nowNs()
-    {
-        timespec ts;
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-    }
-
     static int process(jack_nframes_t n, void* self)
     {
         auto* c = static_cast<Capture*>(self);
-        const int64_t t = nowNs(), last = c->lastNs.exchange(t);
-        if (last != 0 && double(t - last) > 1.5 * c->periodNs) {
-            c->late.fetch_add(1);
-            post(c->lateRing, {c->frames.load(), t, t - last});
-        }
-        if (c->callbacks.fetch_add(1) % 64 == 0) post(c->clockRing, {c->frames.load(), t, 0});
+        const CallbackStarts::Start s = c->starts.begin();
+        if (s.late) post(c->lateRing, {c->frames.load(), s.atNs, s.sinceNs});
+        if (s.index % 64 == 0) post(c->clockRing, {c->frames.load(), s.atNs, 0});
         if (c->ports.empty()) return 0;
         const size_t channels = c->ports.size();
         const float* in[16];
@@ -93,7 +84,7 @@ struct Capture {
     {
         auto* c = static_cast<Capture*>(self);
         c->xruns.fetch_add(1);
-        post(c->xrunRing, {c->frames.load(), nowNs(), 0});
+        post(c->xrunRing, {c->frames.load(), CallbackStarts::nowNs(), 0});
         return 0;
     }
 };
@@ -144,7 +135,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "e2e_jackcapture: no JACK server\n");
         return 1;
     }
-    c.periodNs = 1e9 * jack_get_buffer_size(c.client) / jack_get_sample_rate(c.client);
+    c.starts.setPeriod(1e9 * jack_get_buffer_size(c.client) / jack_get_sample_rate(c.client));
     FILE* file = nullptr;
     FILE* xrunFile = nullptr;
     FILE* lateFile = nullptr;
@@ -212,7 +203,8 @@ int main(int argc, char** argv)
     if (xrunFile) std::fclose(xrunFile);
     if (lateFile) std::fclose(lateFile);
     if (clockFile) std::fclose(clockFile);
-    std::printf("callbacks: %llu, late: %llu, xruns: %llu, lost frames: %llu\n", (unsigned long long)c.callbacks.load(),
-                (unsigned long long)c.late.load(), (unsigned long long)c.xruns.load(), (unsigned long long)c.lost.load());
+    std::printf("callbacks: %llu, late: %llu, xruns: %llu, lost frames: %llu\n",
+                (unsigned long long)c.starts.callbacks(), (unsigned long long)c.starts.late(),
+                (unsigned long long)c.xruns.load(), (unsigned long long)c.lost.load());
     return 0;
 }

@@ -171,8 +171,7 @@ TEST_P(CueAndTakeAtAnyPeriod, HoldTheFileInEveryWindowTheCaptureSawOnTime)
         "%d frames: the cue %.5f at worst, the take %.5f over %d windows; the cue behind the master (frames: "
         "windows) %s; %s\n",
         period, worstCue, worstTake, takeWindows, listed(cueBehind).c_str(), all.figures().c_str());
-    if (r.verdict == periodjudge::Verdict::fail) FAIL() << r.why;
-    if (r.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << r.why;
+    OSTREL_APPLY_RULING(r);
     EXPECT_GE(worstCue, 0.999) << all.figures();
     EXPECT_GE(worstTake, 0.999) << all.figures();
     EXPECT_GT(takeWindows, 0);
@@ -476,8 +475,7 @@ TEST(PeriodChangesOnJack, TheDecksStayTogetherInTheTakeAndTheCueMovesOnlyWithThe
                 apart, all.take.figures().c_str());
     std::printf("the cue: %d judged windows with both decks, %d with them more than a frame apart; %s\n", cueBoth,
                 cueApart, all.cue.figures().c_str());
-    if (r.verdict == periodjudge::Verdict::fail) FAIL() << r.why;
-    if (r.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << r.why;
+    OSTREL_APPLY_RULING(r);
     EXPECT_GT(takeBoth, 0);
     EXPECT_GT(cueBoth, 0);
     EXPECT_EQ(apart, 0) << "the decks parted in the take";

@@ -111,13 +111,6 @@ struct JackMix {
 
 class RatesOnJack : public ::testing::TestWithParam<int> {};
 
-#define RULED(ruling)                                                         \
-    do {                                                                      \
-        const periodjudge::Ruling r_ = (ruling);                              \
-        if (r_.verdict == periodjudge::Verdict::fail) FAIL() << r_.why;       \
-        if (r_.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << r_.why; \
-    } while (0)
-
 // A 1 kHz file plays 1000.0 Hz, within 0.1 Hz, over every quarter second the capture saw on time
 // while the gauge was on time (from a quarter second into each capture of 5 s); at least two.
 // A period lost or repeated in a quarter second moves its reading by ten hertz or more.
@@ -135,7 +128,7 @@ TEST_P(RatesOnJack, AThousandHertzFilePlaysAThousandHertz)
         5, size_t(rate) / 4, size_t(rate) / 4, size_t(rate) / 4, 2, "the tone's quarter seconds",
         [&](const std::vector<float>& x, size_t at) { heard.push_back(toneHz(x, at, at + size_t(rate) / 4, rate)); });
     rig.engine->desinit();
-    RULED(r);
+    OSTREL_APPLY_RULING(r);
     for (double hz : heard) EXPECT_NEAR(hz, 1000.0, 0.1);
     std::printf("%d Hz server, %d-frame periods: %zu quarter seconds judged, %.4f to %.4f Hz\n", rate, mix.period,
                 heard.size(), *std::min_element(heard.begin(), heard.end()),
@@ -204,7 +197,7 @@ TEST_P(LoopsOnJack, ALoopsPassesLastItsLengthAtTheServersRate)
             offs.push_back(best > 0.5 ? double(lag) - period : 1e9);
         });
     rig.engine->desinit();
-    RULED(r);
+    OSTREL_APPLY_RULING(r);
     double worst = 0;
     for (double off : offs) {
         EXPECT_NEAR(off, 0.0, 2.0) << "a pass's repeat, in frames off the loop's " << period;

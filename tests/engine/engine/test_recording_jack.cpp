@@ -256,8 +256,7 @@ TEST_P(RecordingOnJack, ThreeTakesInARowEachHoldWhatTheMasterPlayed)
     double worst = 1;
     periodjudge::Tally all;
     const periodjudge::Ruling r = judgedTakes(s, {}, "the takes against the master", &worst, &all);
-    if (r.verdict == periodjudge::Verdict::fail) FAIL() << r.why;
-    if (r.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << r.why;
+    OSTREL_APPLY_RULING(r);
     EXPECT_GE(worst, 0.99) << "the worst correlation of a clear half second at " << GetParam() << " Hz; "
                            << all.figures();
 }
@@ -310,8 +309,7 @@ TEST(RecordingOnJackJudge, AWrongRecordingFailsOnACleanCapture)
     double worst = 1;
     periodjudge::Tally all;
     const periodjudge::Ruling r = judgedTakes(s, spoil, "the spoilt takes against the master", &worst, &all);
-    if (r.verdict == periodjudge::Verdict::fail) FAIL() << r.why;
-    if (r.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << r.why;
+    OSTREL_APPLY_RULING(r);
     EXPECT_LT(worst, 0.99) << "a recording with holes in it matched the master; " << all.figures();
 }
 
@@ -506,9 +504,9 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     // a quarter of the half seconds clear of a press of PLAY judged at least
     const int needed = std::max(8, (inside.tally.windows + 3) / 4);
     const periodjudge::Ruling ri = periodjudge::rule(inside.tally, needed, false, "the take against the render");
-    if (ri.verdict == periodjudge::Verdict::fail) FAIL() << ri.why;
-    const bool judgedInside = ri.verdict == periodjudge::Verdict::judge;
-    if (judgedInside) {
+    // the program's own overruns in the render fail at once; a skip waits for the ports' reading
+    if (ri.verdict == periodjudge::Verdict::fail) OSTREL_APPLY_RULING(ri);
+    if (ri.verdict == periodjudge::Verdict::judge) {
         EXPECT_GE(inside.worst, 0.99) << inside.tally.figures();
     }
 
@@ -521,14 +519,14 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     std::printf("against the master ports: correlation %.4f at worst; %s (%zu gaps in the capture)\n", m.worst,
                 m.tally.figures().c_str(), gaps.size());
     const periodjudge::Ruling r = periodjudge::rule(m.tally, needed, false, "the take at the ports");
-    if (r.verdict == periodjudge::Verdict::fail) FAIL() << r.why;
     if (r.verdict == periodjudge::Verdict::judge) {
         EXPECT_GE(m.worst, 0.99) << m.tally.figures();
     }
-    // the take judged against either is judged; neither: skipped with the figures
-    if (!judgedInside && r.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << ri.why << "; " << r.why;
-    if (!judgedInside) std::printf("%s\n", ri.why.c_str());
-    if (r.verdict == periodjudge::Verdict::skip) std::printf("%s\n", r.why.c_str());
+    // the take judged against either is judged; neither: skipped with the figures of both
+    OSTREL_APPLY_RULING(periodjudge::either(ri, r));
+    // the one that judged nothing is named in the run's summary
+    periodjudge::unjudged(ri);
+    periodjudge::unjudged(r);
 }
 
 // Deck B loads, plays, seeks three times and unloads again and again through a 20 s take

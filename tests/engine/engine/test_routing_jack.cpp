@@ -71,13 +71,6 @@ periodjudge::Ruling judgedCapture(JackProbe& a, JackProbe& b, size_t frames, siz
         1, periodjudge::retrySeconds(20), "the devices' capture", nullptr);
 }
 
-#define JUDGED_CAPTURE(a, b, frames, from, gauge)                                        \
-    do {                                                                                 \
-        const periodjudge::Ruling r_ = judgedCapture(a, b, frames, from, gauge);        \
-        if (r_.verdict == periodjudge::Verdict::fail) FAIL() << r_.why;                 \
-        if (r_.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << r_.why;           \
-    } while (0)
-
 // The tones of port p of a probe: bit 1 deck A, bit 2 deck B.
 int probeTones(const JackProbe& probe, int port, size_t from, size_t count)
 {
@@ -119,7 +112,7 @@ TEST_P(RoutingModesJack, TonesLandWhereTheModeRoutesThem)
     e.setheadphones(true, 1);
     e.setheadphones(false, 2);
 
-    JUDGED_CAPTURE(devA, devB, 16384, 8192, g.gauge);
+    OSTREL_APPLY_RULING(judgedCapture(devA, devB, 16384, 8192, g.gauge));
     for (int p = 0; p < 4; ++p) {
         EXPECT_EQ(probeTones(devA, p, 8192, 8192), c.devA[size_t(p)]) << "mode " << c.mode << " devA port " << p;
         EXPECT_EQ(probeTones(devB, p, 8192, 8192), c.devB[size_t(p)]) << "mode " << c.mode << " devB port " << p;
@@ -175,7 +168,7 @@ TEST(RoutingModesJack, StopRebuildAndPlayOnJack)
     ASSERT_TRUE(e.playcargas());
     EXPECT_EQ(rig.deck(1).basseqfx->Fstatus, sPlay);
     EXPECT_EQ(rig.deck(2).basseqfx->Fstatus, sPause);
-    JUDGED_CAPTURE(devA, devB, 16384, 8192, g.gauge);
+    OSTREL_APPLY_RULING(judgedCapture(devA, devB, 16384, 8192, g.gauge));
     EXPECT_EQ(probeTones(devA, 0, 8192, 8192), 1);  // the master: deck A alone, deck B paused
     EXPECT_EQ(probeTones(devA, 2, 8192, 8192), 1);  // deck A's cue
     e.desinit();

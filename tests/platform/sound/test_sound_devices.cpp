@@ -737,8 +737,7 @@ TEST_F(Devices, TheNoSoundClockRidesOnARunningDevice)
             return t;
         },
         1, periodjudge::retrySeconds(20), "the no-sound clock beside a running device", nullptr);
-    if (ruling.verdict == periodjudge::Verdict::skip) GTEST_SKIP() << ruling.why;
-    ASSERT_EQ(ruling.verdict, periodjudge::Verdict::judge) << ruling.why << ": " << failure;
+    OSTREL_APPLY_RULING(ruling, failure);
 
     // the device goes: the clock's thread pulls the stream again
     ASSERT_TRUE(freeDevice(dev));

@@ -42,6 +42,7 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include "tests/support/callbackstarts.h"
 #include "tests/support/jackserver.h"
 
 namespace {
@@ -74,21 +75,20 @@ void post(std::string kind, double from, double to, const char* word = "late")
 struct Bare {
     jack_client_t* client = nullptr;
     double periodMs = 0;
-    std::atomic<double> lastMs{0};
+    CallbackStarts starts;
     static constexpr int kSlots = 4096;
     std::atomic<double> lateFrom[kSlots], lateTo[kSlots];
-    std::atomic<std::uint64_t> written{0}, callbacks{0};
+    std::atomic<std::uint64_t> written{0};
     std::uint64_t read = 0;
 
     static int process(jack_nframes_t, void* self)
     {
         auto* b = static_cast<Bare*>(self);
-        const double t = nowMs(), last = b->lastMs.exchange(t);
-        b->callbacks.fetch_add(1);
-        if (last != 0 && t - last > 1.5 * b->periodMs) {
+        const CallbackStarts::Start s = b->starts.begin();
+        if (s.late) {
             const std::uint64_t n = b->written.load();
-            b->lateFrom[n % kSlots].store(last);
-            b->lateTo[n % kSlots].store(t);
+            b->lateFrom[n % kSlots].store(double(s.atNs - s.sinceNs) / 1e6);
+            b->lateTo[n % kSlots].store(double(s.atNs) / 1e6);
             b->written.store(n + 1);
         }
         return 0;
@@ -200,6 +200,7 @@ int main(int argc, char** argv)
         return 1;
     }
     bare.periodMs = 1e3 * jack_get_buffer_size(bare.client) / jack_get_sample_rate(bare.client);
+    bare.starts.setPeriod(bare.periodMs * 1e6);
     if (lateMs == 0) lateMs = bare.periodMs / 2;
     jack_set_process_callback(bare.client, &Bare::process, &bare);
     jack_set_xrun_callback(bare.client, &Bare::xrun, &bare);
@@ -229,7 +230,7 @@ int main(int argc, char** argv)
         }
         for (const Event& e : taken)
             std::fprintf(out, "%s %s %.3f %.3f\n", e.word.c_str(), e.kind.c_str(), e.from, e.to);
-        std::fprintf(out, "alive %.3f %lld %llu\n", nowMs(), stealTicks(), (unsigned long long)bare.callbacks.load());
+        std::fprintf(out, "alive %.3f %lld %llu\n", nowMs(), stealTicks(), (unsigned long long)bare.starts.callbacks());
         std::fflush(out);
     };
     while (!quit.load()) {
