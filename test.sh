@@ -27,6 +27,10 @@ dbg="-O2 -g1 -DNDEBUG"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_BENCH=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$dbg" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$dbg" "${flags[@]}"
 cmake --build "$dir" -j "$jobs"
+# every line changed since the format file landed is as clang-format writes it; a difference
+# fails the run at its end, after the tests (without git history the check says so and passes)
+format_rc=0
+./scripts/check-format.sh --landed || format_rc=$?
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$PWD/tests/tsan.supp second_deadlock_stack=1}
@@ -45,4 +49,8 @@ rc=0
 ctest --output-on-failure --test-output-size-passed 1048576 --timeout 900 -j "$jobs" "${skip[@]}" "$@" 2>&1 | tee "$out" || rc=$?
 ../scripts/skipped-tests.sh "$out" Testing/Temporary/LastTest.log
 ../scripts/failed-tests.sh "$out" Testing/Temporary/LastTest.log || true
+if [ "$format_rc" != 0 ]; then
+  echo "format: lines changed since the format file landed differ from it (scripts/check-format.sh --landed)"
+  [ "$rc" != 0 ] || rc=$format_rc
+fi
 exit "$rc"

@@ -16,8 +16,16 @@ public:
     Shared() : v_(T{}) {}
     Shared(T v) : v_(v) {}  // NOLINT: implicit on purpose, fields read like plain values
     Shared(const Shared& o) : v_(o.load()) {}
-    Shared& operator=(const Shared& o) { store(o.load()); return *this; }
-    Shared& operator=(T v) { store(v); return *this; }
+    Shared& operator=(const Shared& o)
+    {
+        store(o.load());
+        return *this;
+    }
+    Shared& operator=(T v)
+    {
+        store(v);
+        return *this;
+    }
     operator T() const { return load(); }
 
     T load() const { return v_.load(std::memory_order_acquire); }
@@ -42,12 +50,28 @@ public:
     Guarded() = default;
     Guarded(T v) : v_(std::move(v)) {}  // NOLINT
     Guarded(const Guarded& o) : v_(o.get()) {}
-    Guarded& operator=(const Guarded& o) { set(o.get()); return *this; }
-    Guarded& operator=(T v) { set(std::move(v)); return *this; }
+    Guarded& operator=(const Guarded& o)
+    {
+        set(o.get());
+        return *this;
+    }
+    Guarded& operator=(T v)
+    {
+        set(std::move(v));
+        return *this;
+    }
     operator T() const { return get(); }
 
-    T get() const { std::lock_guard<std::mutex> l(m_); return v_; }
-    void set(T v) { std::lock_guard<std::mutex> l(m_); v_ = std::move(v); }
+    T get() const
+    {
+        std::lock_guard<std::mutex> l(m_);
+        return v_;
+    }
+    void set(T v)
+    {
+        std::lock_guard<std::mutex> l(m_);
+        v_ = std::move(v);
+    }
 
 private:
     mutable std::mutex m_;

@@ -28,8 +28,15 @@ struct World {
     TInfo bp;
     hid::FakeHidBackend backend;
     ActionDispatcher dispatcher{surface, values, state, tables};
-    HidControllers hid{tables, state, surface, config, bp, [this](TInfo& e) { dispatcher.updatecontroler(e); },
-                       [] { return QString(242, QLatin1Char('0')); }, backend, QString()};
+    HidControllers hid{tables,
+                       state,
+                       surface,
+                       config,
+                       bp,
+                       [this](TInfo& e) { dispatcher.updatecontroler(e); },
+                       [] { return QString(242, QLatin1Char('0')); },
+                       backend,
+                       QString()};
     World()
     {
         hid.createDrivers();

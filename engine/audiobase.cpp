@@ -25,8 +25,12 @@ using sound::Handle;
 
 audiobase::audiobase(MainServices& owner, DeckLibrary& library, DeckMessageBox& box,
                      std::function<void(const QString&)> showMessage)
-    : soundcfg(std::make_unique<PSoundConfig>()), oldsoundcfg(std::make_unique<PSoundConfig>()), winhandle(&owner),
-      adjmessage(&box), ShowMessage(std::move(showMessage)), mquorsql(&library)
+    : soundcfg(std::make_unique<PSoundConfig>()),
+      oldsoundcfg(std::make_unique<PSoundConfig>()),
+      winhandle(&owner),
+      adjmessage(&box),
+      ShowMessage(std::move(showMessage)),
+      mquorsql(&library)
 {
     if (!ShowMessage) throw std::invalid_argument("audiobase: no message box to show the engine's messages");
     softversion = QStringLiteral("2.0.1");
@@ -108,10 +112,7 @@ carga* audiobase::deck(int n) const
     }
 }
 
-void audiobase::message(const QString& text)
-{
-    ShowMessage(text);
-}
+void audiobase::message(const QString& text) { ShowMessage(text); }
 
 void audiobase::Ponsgs()
 {

@@ -189,7 +189,8 @@ void audiobase::begin(const std::shared_ptr<DeviceStep>& step)
         std::array<int, 2> rates{kBusRate, kBusRate}, outputs{0, 0};
         for (const DeviceRef& d : w.release) sound::freeDevice(d);
         if (w.releaseAlsa)
-            for (int i = 1, n = sound::deviceCount(DeviceApi::Alsa); i <= n; ++i) sound::freeDevice({DeviceApi::Alsa, i});
+            for (int i = 1, n = sound::deviceCount(DeviceApi::Alsa); i <= n; ++i)
+                sound::freeDevice({DeviceApi::Alsa, i});
         if (w.kind == DeviceStep::Kind::Lists) {
             sound::initDevice({DeviceApi::NoSound, 0}, kBusRate);
             // the devices can only be read again while no stream of ours is open; else the
@@ -516,8 +517,9 @@ void audiobase::endrebuild(DeviceStep& s)
 // after a rebuild, each named with its device, or "no device chosen" when none is.
 QStringList audiobase::silentrows(const DeviceStep& s, bool running) const
 {
-    static const char* const names[7][2] = {{"Device", ""}, {"Device", ""}, {"Device", ""}, {"Device", ""},
-                                            {"Device", ""}, {"Deck A", "Deck B"}, {"Master", "Headphones"}};
+    static const char* const names[7][2] = {{"Device", ""},          {"Device", ""}, {"Device", ""},
+                                            {"Device", ""},          {"Device", ""}, {"Deck A", "Deck B"},
+                                            {"Master", "Headphones"}};
     const PSoundConfig& c = *soundcfg;
     const int rows = s.mode == 5 || s.mode == 6 ? 2 : 1;
     QStringList out;

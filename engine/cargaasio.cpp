@@ -34,11 +34,18 @@ void carga::removeTap(Handle mixer, Shared<Handle>& tap)
     if (const Handle h = tap.exchange(0)) sound::removeDsp(mixer, h);
 }
 
-Shared<Handle>& carga::recordTap() { return ncarga == 1 ? recdsp : ncarga == 2 ? recdsp2 : ncarga == 3 ? recsam : recsam2; }
+Shared<Handle>& carga::recordTap()
+{
+    return ncarga == 1 ? recdsp : ncarga == 2 ? recdsp2 : ncarga == 3 ? recsam : recsam2;
+}
 
 Handle carga::recordBus() const
 {
-    return (ncarga == 1 ? changrabacion : ncarga == 2 ? changrabacion2 : ncarga == 3 ? samgrabacion : samgrabacion2).load();
+    return (ncarga == 1   ? changrabacion
+            : ncarga == 2 ? changrabacion2
+            : ncarga == 3 ? samgrabacion
+                          : samgrabacion2)
+        .load();
 }
 
 Shared<Handle>* carga::headphonesTap() { return ncarga == 1 ? &rotdsp : ncarga == 2 ? &rotdsp2 : nullptr; }

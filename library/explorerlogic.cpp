@@ -66,8 +66,7 @@ bool ExplorerLogic::OndtChange(const QString& folder)
         // the file was just listed: its path is its one name (ShortFileName's answer)
         const QString path = slashed + name;
         QStringList r;
-        if (sql_.damecancion(2, mconfig, path))
-            r = explorerrow::libraryRow(mconfig, path);
+        if (sql_.damecancion(2, mconfig, path)) r = explorerrow::libraryRow(mconfig, path);
         else
             r = explorerrow::fileRow(path, name, explorerrow::Split::Listing);
         r[gridcol::deck] = songgridrow::deckMarks(songgridrow::Kind::Explorer, path, loada, loadb);

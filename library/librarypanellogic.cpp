@@ -43,15 +43,9 @@ std::optional<QString> LibraryPanelLogic::searchKey(const QString& keyText) cons
     return searchfold::upperEach(keyText);
 }
 
-void LibraryPanelLogic::edit1focus()
-{
-    main_.postHint(QStringLiteral("NOKEY"));
-}
+void LibraryPanelLogic::edit1focus() { main_.postHint(QStringLiteral("NOKEY")); }
 
-void LibraryPanelLogic::edit1nofocus()
-{
-    main_.postHint(QStringLiteral("KEY"));
-}
+void LibraryPanelLogic::edit1nofocus() { main_.postHint(QStringLiteral("KEY")); }
 
 int LibraryPanelLogic::rowOf(const QString& path) const
 {
@@ -85,15 +79,9 @@ void LibraryPanelLogic::refreshRows(const QString& file, const PRecord& deck, in
     writeDeckRows(&grid_, deck, file, veces, values, [this] { pacer_.tick(); });
 }
 
-void LibraryPanelLogic::pause()
-{
-    main_.mmain(false);
-}
+void LibraryPanelLogic::pause() { main_.mmain(false); }
 
-void LibraryPanelLogic::resume()
-{
-    main_.mmain(true);
-}
+void LibraryPanelLogic::resume() { main_.mmain(true); }
 
 void LibraryPanelLogic::confirm(const QString& text, std::function<void(bool)> answer)
 {

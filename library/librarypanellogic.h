@@ -37,8 +37,7 @@ public:
         QString id;                  // the entry's id text
     };
 
-    LibraryPanelLogic(songgridrow::Kind kind, Tmsql& sql, PanelGrid& grid, PanelPrompts* prompts,
-                      MainServices& main);
+    LibraryPanelLogic(songgridrow::Kind kind, Tmsql& sql, PanelGrid& grid, PanelPrompts* prompts, MainServices& main);
     virtual ~LibraryPanelLogic();
     LibraryPanelLogic(const LibraryPanelLogic&) = delete;
     LibraryPanelLogic& operator=(const LibraryPanelLogic&) = delete;

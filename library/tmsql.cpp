@@ -285,7 +285,8 @@ void Tmsql::refuseDamagedPages(TSQLiteDatabase& db)
         logError("quick check", QStringLiteral("%1 pages that nothing uses; every row reads").arg(unusedPages));
         return;
     }
-    throw ELibraryFile(slDBpath, QStringLiteral("it is damaged (%1)").arg(first.isEmpty() ? QStringLiteral("no answer") : first));
+    throw ELibraryFile(slDBpath,
+                       QStringLiteral("it is damaged (%1)").arg(first.isEmpty() ? QStringLiteral("no answer") : first));
 }
 
 void Tmsql::damageFound(const ESQLiteException& e)
@@ -717,8 +718,9 @@ std::vector<double> Tmsql::altadecancionesarriba(const std::vector<Ttagsong>& tr
             if (step) step();
         }
         for (const qint64 gap : gaps)
-            sldb->ExecSQL(QStringLiteral("Update songs Set orden= orden - 1 Where tipo = 1 and orden > ? and grupo = ?"),
-                          {gap, r_id});
+            sldb->ExecSQL(
+                QStringLiteral("Update songs Set orden= orden - 1 Where tipo = 1 and orden > ? and grupo = ?"),
+                {gap, r_id});
         if (!tx.commit()) return std::vector<double>(tracks.size(), 0);
         return ids;
     } catch (const ESQLiteException& e) {

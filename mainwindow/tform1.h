@@ -472,7 +472,7 @@ private:
     void settleScrollBars();
     void activationControllers();
     void wireShutDown();
-    bool activatedOnce_ = false;  // the window has been active since the first activation
+    bool activatedOnce_ = false;         // the window has been active since the first activation
     bool firstActivationEnded_ = false;  // its last steps ran (after the dialog, when it opened)
     void graboconfigRow();
 

@@ -237,7 +237,8 @@ class Tform1::ConfigHost : public ConfigBridgeHost {
         }
     }
     bool stoppedcarga() const override { return w_.adj->stoppedcarga; }
-    void stopRecording() override {
+    void stopRecording() override
+    {
         if (!w_.adj->grabando) return;
         const QString file = w_.recording ? w_.recording->take() : QString();
         w_.adj->graba(QString(), 0);

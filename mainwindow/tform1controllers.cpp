@@ -586,9 +586,8 @@ bool Tform1::eventFilter(QObject* watched, QEvent* e)
     // the window's first paint comes with this expose; what waited for it runs once the server
     // has taken that frame (a listing paints the decks at once, which would wait for the copy)
     if (groupsListPending_ && e->type() == QEvent::Expose && watched == windowHandle())
-        QTimer::singleShot(0, this, [this] {
-            sys::whenDisplayCaughtUp(windowHandle(), [this] { firstGroupsListing(); });
-        });
+        QTimer::singleShot(0, this,
+                           [this] { sys::whenDisplayCaughtUp(windowHandle(), [this] { firstGroupsListing(); }); });
     if ((e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) && set)
         if (keyEvent(watched, static_cast<QKeyEvent*>(e))) return true;
     return QWidget::eventFilter(watched, e);

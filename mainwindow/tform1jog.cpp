@@ -44,7 +44,8 @@ void Tform1::ScaleRot(int deck, float alpha)
     static QImage platters[2];
     QImage& platter = platters[deck == 1 ? 0 : 1];
     if (platter.isNull())
-        platter = form_->picture(w->property("Picture").toString()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        platter =
+            form_->picture(w->property("Picture").toString()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     w->ScaleRot(platter, w->Bitmap(), alpha);
 }
 

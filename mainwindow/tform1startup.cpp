@@ -279,8 +279,15 @@ void Tform1::buildPanels()
     };
     // what the three are made with
     const auto setup = [this](const char* name, int title) {
-        return LibraryPanelSetup{*quorsql, *this, *this, QLatin1String(name), colorFromRef(title), colorFromRef(0),
-                                 colorFromRef(0x151515), true, form_->scale()};
+        return LibraryPanelSetup{*quorsql,
+                                 *this,
+                                 *this,
+                                 QLatin1String(name),
+                                 colorFromRef(title),
+                                 colorFromRef(0),
+                                 colorFromRef(0x151515),
+                                 true,
+                                 form_->scale()};
     };
     if (auto* host = get<TQuorPanel>(QStringLiteral("explorer"))) {
         mounts_ = std::make_unique<MountTable>();

@@ -77,7 +77,8 @@ void WindowLogicHost::others()
     if (ButtonView* rec = w_.buttonView(QStringLiteral("REC")); rec && w_.adj && rec->down() != w_.adj->grabando.load())
         rec->setDown(w_.adj->grabando);
     for (const char* name : {"bmix", "bsampler", "bfx", "bax"})
-        if (ButtonView* b = w_.buttonView(QLatin1String(name)); b && b->down() != (b->tag() != 0)) b->setDown(b->tag() != 0);
+        if (ButtonView* b = w_.buttonView(QLatin1String(name)); b && b->down() != (b->tag() != 0))
+            b->setDown(b->tag() != 0);
     if (ButtonView* b = w_.buttonView(QStringLiteral("bconfig")); b && b->down()) b->setDown(false);
 }
 

@@ -64,10 +64,17 @@ bool beatTrack(const QString& path, double bpm, int kickHz, int seconds)
             .arg(seed)
             .arg(half);
     };
-    const QStringList args{QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
-                           QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                           QStringLiteral("aevalsrc=exprs='%1|%2':s=44100:d=%3").arg(channel(0), channel(1)).arg(seconds),
-                           QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), path};
+    const QStringList args{
+        QStringLiteral("-loglevel"),
+        QStringLiteral("error"),
+        QStringLiteral("-y"),
+        QStringLiteral("-f"),
+        QStringLiteral("lavfi"),
+        QStringLiteral("-i"),
+        QStringLiteral("aevalsrc=exprs='%1|%2':s=44100:d=%3").arg(channel(0), channel(1)).arg(seconds),
+        QStringLiteral("-c:a"),
+        QStringLiteral("pcm_s16le"),
+        path};
     return testsupport::runTool(QStringLiteral("ffmpeg"), args, nullptr, 120000) == 0;
 }
 
@@ -147,10 +154,10 @@ bool setResolution(int dpi)
     while (!root("_NET_SUPPORTING_WM_CHECK").contains(QStringLiteral("window id")) && !wm.hasExpired())
         QThread::msleep(100);
     const QString resources = QStringLiteral("Xft.dpi:\t%1\n").arg(dpi);
-    return testsupport::runTool(QStringLiteral("xprop"),
-                                {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("RESOURCE_MANAGER"),
-                                 QStringLiteral("8s"), QStringLiteral("-set"), QStringLiteral("RESOURCE_MANAGER"),
-                                 resources}) == 0;
+    return testsupport::runTool(
+               QStringLiteral("xprop"),
+               {QStringLiteral("-root"), QStringLiteral("-f"), QStringLiteral("RESOURCE_MANAGER"), QStringLiteral("8s"),
+                QStringLiteral("-set"), QStringLiteral("RESOURCE_MANAGER"), resources}) == 0;
 }
 
 int child(int dpi, int seconds, const QString& shots, bool profiled)
@@ -306,12 +313,15 @@ int main(int argc, char** argv)
                  << QStringLiteral("--callgrind-out-file=%1/callgrind.out.%2.%p").arg(callgrind).arg(dpi) << program;
             program = QStringLiteral("valgrind");
         }
-        args << QStringLiteral("--child") << QString::number(dpi) << QStringLiteral("--seconds") << QString::number(seconds);
+        args << QStringLiteral("--child") << QString::number(dpi) << QStringLiteral("--seconds")
+             << QString::number(seconds);
         if (!shots.isEmpty()) args << QStringLiteral("--shots") << shots;
         QByteArray out;
-        const int code = testsupport::runTool(program, args, &out, (seconds + 300) * 1000 * (callgrind.isEmpty() ? 1 : 20));
+        const int code =
+            testsupport::runTool(program, args, &out, (seconds + 300) * 1000 * (callgrind.isEmpty() ? 1 : 20));
         std::fputs(out.constData(), stdout);
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("result ([0-9.]+)")).match(QString::fromLatin1(out));
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("result ([0-9.]+)")).match(QString::fromLatin1(out));
         if (code != 0 || !m.hasMatch()) {
             std::fprintf(stderr, "decks_cpu_bench: the %d dpi run failed (exit %d)\n", dpi, code);
             return 1;

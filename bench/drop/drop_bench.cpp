@@ -48,9 +48,9 @@ const int kSizes[] = {10000, 3000, 0};  // the last one, empty, is the peer
 double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 struct Library {
-    double tones = 0;                       // the group that holds the tone
-    std::vector<std::vector<double>> lists; // per size, kRuns playlists of that many entries
-    QStringList files;                      // the files to drop
+    double tones = 0;                        // the group that holds the tone
+    std::vector<std::vector<double>> lists;  // per size, kRuns playlists of that many entries
+    QStringList files;                       // the files to drop
 };
 
 // The stored JACK output, the Playlists panel shown alone; the tone in a group; the playlists
@@ -59,8 +59,8 @@ void prepare(const QString& profile, const QString& tone, Library* lib)
 {
     QDir().mkpath(profile);
     Tmsql sql(profile + QStringLiteral("korvanta.db"));
-    sql.db().ExecSQL(QStringLiteral(
-        "UPDATE config SET wexp = 4, devicemode = 0, workmode = 1, asnum1 = 0, asname1 = 'system'"));
+    sql.db().ExecSQL(
+        QStringLiteral("UPDATE config SET wexp = 4, devicemode = 0, workmode = 1, asnum1 = 0, asname1 = 'system'"));
     lib->tones = sql.altadegrupo(0, QStringLiteral("A tone"), true, 0);
     Ttagsong t;
     t.alfichero = tone;
@@ -140,7 +140,8 @@ Drop drop(Tform1& f, PaintClock& clock, SleeperGap& sleeper, double p, const QSt
         lastCpu = clock.cpu[i];
     }
     d.gap = clock.longestGap(start, end, true);
-    d.entries = int(f.quorsql->db().GetTableValue(QStringLiteral("SELECT count(*) FROM songs WHERE tipo = 1 AND grupo = ?"), {p}));
+    d.entries = int(
+        f.quorsql->db().GetTableValue(QStringLiteral("SELECT count(*) FROM songs WHERE tipo = 1 AND grupo = ?"), {p}));
     return d;
 }
 
@@ -204,6 +205,7 @@ int main()
     }
     const double peer = tooks.back();
     for (size_t s = 0; s + 1 < tooks.size(); ++s)
-        std::printf("drop ms onto %d entries / onto an empty playlist: %.2f\n", kSizes[s], peer > 0 ? tooks[s] / peer : 0.0);
+        std::printf("drop ms onto %d entries / onto an empty playlist: %.2f\n", kSizes[s],
+                    peer > 0 ? tooks[s] / peer : 0.0);
     return 0;
 }

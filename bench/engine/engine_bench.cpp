@@ -69,14 +69,16 @@ bool writeTone(const QString& path, double seconds, double hz)
 struct Engine {
     explicit Engine(bool keylock)
     {
-        engine = std::make_unique<audiobase>(services, library, box, [](const QString& t) { qWarning("%s", qPrintable(t)); });
+        engine = std::make_unique<audiobase>(services, library, box,
+                                             [](const QString& t) { qWarning("%s", qPrintable(t)); });
         engine->offlinerender = true;
         engine->soundcfg->usekeylock = keylock;
         engine->soundcfg->devicework = 3;
         engine->soundcfg->lpitp1 = 12;  // a fresh configuration's pitch range
         engine->soundcfg->lpitp2 = 12;
         for (int n = 1; n <= 4; ++n) {
-            decks.push_back(deckbuilder::build(n, DeckParts{*engine->soundcfg, library, scan, scan, true}, DeckShown{box}));
+            decks.push_back(
+                deckbuilder::build(n, DeckParts{*engine->soundcfg, library, scan, scan, true}, DeckShown{box}));
             decks.back()->basseqfx->vol = 100;
             decks.back()->basseqfx->gain = 10;
         }

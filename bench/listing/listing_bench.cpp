@@ -151,8 +151,9 @@ int main()
     const double machine = std::max(worst(bound, &Listing::machine), worst(unbound, &Listing::machine));
     std::printf("listing visual gap ms without the visual step (max, peer): %.1f\n", peer);
     std::printf("machine gap ms (max): %.1f (a bare thread sleeping 1 ms, during the same listings)\n", machine);
-    std::printf("listing visual gap ms (max): %.1f, machine gap ms (max): %.1f (goal <= 50 beyond the machine's; %.2f "
-                "of the peer's)\n",
-                g, machine, peer > 0 ? g / peer : 0.0);
+    std::printf(
+        "listing visual gap ms (max): %.1f, machine gap ms (max): %.1f (goal <= 50 beyond the machine's; %.2f "
+        "of the peer's)\n",
+        g, machine, peer > 0 ? g / peer : 0.0);
     return 0;
 }

@@ -209,8 +209,8 @@ std::int64_t monoNs()
 struct Labels {
     static constexpr int kN = 10;
     std::atomic<Handle> handle[kN] = {};
-    const char* name[kN] = {"master", "deck A mixer", "deck A reverse", "deck A tempo", "deck A decoder",
-                            "deck B mixer", "deck B reverse", "deck B tempo", "deck B decoder", ""};
+    const char* name[kN] = {"master",       "deck A mixer",   "deck A reverse", "deck A tempo",   "deck A decoder",
+                            "deck B mixer", "deck B reverse", "deck B tempo",   "deck B decoder", ""};
     int find(Handle h) const
     {
         for (int i = 0; i < kN; ++i)
@@ -439,7 +439,7 @@ struct SectionPeer {
     std::atomic<bool> quit{false};
     std::atomic<std::int64_t> longestCpu{0};
     std::atomic<std::uint64_t> sections{0}, sectionsOver{0};  // sections timed, and those past kOver
-    std::atomic<std::uint64_t> sectionsOverMs{0};              // those past 1 ms
+    std::atomic<std::uint64_t> sectionsOverMs{0};             // those past 1 ms
     static constexpr std::int64_t kOver = 100000;
     std::vector<std::atomic<std::int64_t>> perSecond = std::vector<std::atomic<std::int64_t>>(4096);  // longest
     std::int64_t startNs = 0;
@@ -719,9 +719,10 @@ Result run(bool keylockA, double seconds, const QString& trackA, const std::vect
         const Recorder::NamedHold& h = rec.named[i];
         if (h.cpuNs > 1000000) ++r.holdsOverMsCpu;
         if (i < 40)
-            std::printf("    at %.3f s: cpu %.3f ms, wall %.3f ms in %s; the peer's longest section that second %.3f ms\n",
-                        double(h.atNs) / 1e9, double(h.cpuNs) / 1e6, double(h.wallNs) / 1e6, h.site.name().c_str(),
-                        double(section.longestIn(h.atNs)) / 1e6);
+            std::printf(
+                "    at %.3f s: cpu %.3f ms, wall %.3f ms in %s; the peer's longest section that second %.3f ms\n",
+                double(h.atNs) / 1e9, double(h.cpuNs) / 1e6, double(h.wallNs) / 1e6, h.site.name().c_str(),
+                double(section.longestIn(h.atNs)) / 1e6);
     }
     if (rec.nNamed > 40) std::printf("    ... %zu more\n", rec.nNamed - 40);
     rec.listLong();
@@ -766,8 +767,9 @@ int main(int argc, char** argv)
         else if (a == "--pin") o.pin = true;
         else if (!a.empty() && a[0] != '-') o.seconds = std::atof(a.c_str());
         else {
-            std::fprintf(stderr, "usage: rt_bench [seconds] [--seconds S] [--server NAME] [--period FRAMES] "
-                                 "[--track-minutes M] [--pin]\n");
+            std::fprintf(stderr,
+                         "usage: rt_bench [seconds] [--seconds S] [--server NAME] [--period FRAMES] "
+                         "[--track-minutes M] [--pin]\n");
             return 2;
         }
     }
@@ -846,11 +848,14 @@ int main(int argc, char** argv)
         std::printf("  a callback's cpu as a share of the period: p99.9 %.1f %%, max %.1f %%\n", r.cbCpuP999 * 100,
                     r.cbCpuMax * 100);
         const double periodUs = double(period) * 1e6 / double(ds.rate);
-        std::printf("  bar, late callbacks <= the bare peer's (judged while the peer's section stays under the period, "
-                    "%.1f us < %.1f us: %s): %llu vs %llu, %s\n",
-                    r.peerSection, periodUs, r.peerSection < periodUs ? "yes" : "no", (unsigned long long)r.late,
-                    (unsigned long long)r.bareLate,
-                    r.peerSection >= periodUs ? "not judged" : r.late <= r.bareLate ? "met" : "missed");
+        std::printf(
+            "  bar, late callbacks <= the bare peer's (judged while the peer's section stays under the period, "
+            "%.1f us < %.1f us: %s): %llu vs %llu, %s\n",
+            r.peerSection, periodUs, r.peerSection < periodUs ? "yes" : "no", (unsigned long long)r.late,
+            (unsigned long long)r.bareLate,
+            r.peerSection >= periodUs ? "not judged"
+            : r.late <= r.bareLate    ? "met"
+                                      : "missed");
         const std::uint64_t ours = r.late - std::min(r.late, r.lateMachine),
                             peers = r.bareLate - std::min(r.bareLate, r.bareLateMachine);
         std::printf("  real-time priorities: our callback's thread %d, the peer's %d, the highest of this process %d\n",
@@ -864,17 +869,19 @@ int main(int argc, char** argv)
             (unsigned long long)r.late, (unsigned long long)r.lateStolen, (unsigned long long)r.lateOutside,
             (unsigned long long)r.bareLateMachine, (unsigned long long)r.bareLate, (unsigned long long)r.bareLateStolen,
             (unsigned long long)r.bareLateOutside);
-        std::printf("  late callbacks the machine did not take: %llu (own cpu past the period %llu, render-domain waits "
-                    "%llu, neither %llu: with a major page fault %llu, switched away waiting %llu, preempted by another "
-                    "thread %llu%s)\n",
-                    (unsigned long long)ours, (unsigned long long)r.lateOwnCpu, (unsigned long long)r.lateWait,
-                    (unsigned long long)r.lateNeither, (unsigned long long)r.neitherFault,
-                    (unsigned long long)r.neitherBlocked, (unsigned long long)r.neitherPreempted,
-                    r.lateUnkept ? (", not kept " + std::to_string(r.lateUnkept)).c_str() : "");
+        std::printf(
+            "  late callbacks the machine did not take: %llu (own cpu past the period %llu, render-domain waits "
+            "%llu, neither %llu: with a major page fault %llu, switched away waiting %llu, preempted by another "
+            "thread %llu%s)\n",
+            (unsigned long long)ours, (unsigned long long)r.lateOwnCpu, (unsigned long long)r.lateWait,
+            (unsigned long long)r.lateNeither, (unsigned long long)r.neitherFault, (unsigned long long)r.neitherBlocked,
+            (unsigned long long)r.neitherPreempted,
+            r.lateUnkept ? (", not kept " + std::to_string(r.lateUnkept)).c_str() : "");
         std::printf("  bar, late callbacks the machine did not take <= the bare peer's: %llu vs %llu, %s\n",
                     (unsigned long long)ours, (unsigned long long)peers,
-                    !r.gaugeSpoke ? "not judged (the gauge did not speak for the whole run)"
-                                  : ours <= peers ? "met" : "missed");
+                    !r.gaugeSpoke   ? "not judged (the gauge did not speak for the whole run)"
+                    : ours <= peers ? "met"
+                                    : "missed");
         std::printf("  bar, holds over 1 ms of cpu <= the peer's sections over 1 ms: %llu vs %llu, %s\n",
                     (unsigned long long)r.holdsOverMsCpu, (unsigned long long)r.sectionsOverMs,
                     r.holdsOverMsCpu <= r.sectionsOverMs ? "met" : "missed");
@@ -892,10 +899,10 @@ int main(int argc, char** argv)
     freeDevice(dev);
     freeAll();
     jack.stop();
-    std::printf("rt lock wait us (p99.9, max): %.1f, %.1f, longest hold us (cpu, wall): %.1f, %.1f, late callbacks: %llu "
-                "(bare peer: %llu), the machine's: %llu (bare peer: %llu)\n",
-                all.p999, all.max, all.hold, all.wallHold, (unsigned long long)all.late,
-                (unsigned long long)all.bareLate, (unsigned long long)all.lateMachine,
-                (unsigned long long)all.bareLateMachine);
+    std::printf(
+        "rt lock wait us (p99.9, max): %.1f, %.1f, longest hold us (cpu, wall): %.1f, %.1f, late callbacks: %llu "
+        "(bare peer: %llu), the machine's: %llu (bare peer: %llu)\n",
+        all.p999, all.max, all.hold, all.wallHold, (unsigned long long)all.late, (unsigned long long)all.bareLate,
+        (unsigned long long)all.lateMachine, (unsigned long long)all.bareLateMachine);
     return 0;
 }

@@ -28,8 +28,14 @@ bool noName(const QString& s) { return s.isEmpty() || s == QLatin1String("-"); }
 HidControllers::HidControllers(ControllerTables& tables, DispatcherState& state, ControllerSurface& surface,
                                PSoundConfig& config, TInfo& bp, std::function<void(TInfo&)> updatecontroler,
                                std::function<QString()> lightText, hid::Backend& backend, const QString& profile)
-    : tables_(tables), state_(state), surface_(surface), config_(config), bp_(bp),
-      updatecontroler_(std::move(updatecontroler)), lightText_(std::move(lightText)), backend_(backend),
+    : tables_(tables),
+      state_(state),
+      surface_(surface),
+      config_(config),
+      bp_(bp),
+      updatecontroler_(std::move(updatecontroler)),
+      lightText_(std::move(lightText)),
+      backend_(backend),
       profile_(profile)
 {
     if (!updatecontroler_ || !lightText_) qFatal("HidControllers: the dispatcher or the surface's lights not bound");

@@ -27,10 +27,9 @@ class HidControllers {
 public:
     // `lightText`: the surface's lights as ControllerLights gives them (242 characters "0"/"1"),
     // mirrored onto a device once its set-up is done.
-    HidControllers(ControllerTables& tables, DispatcherState& state, ControllerSurface& surface,
-                   PSoundConfig& config, TInfo& bp, std::function<void(TInfo&)> updatecontroler,
-                   std::function<QString()> lightText, hid::Backend& backend,
-                   const QString& profile = GetUserProfile());
+    HidControllers(ControllerTables& tables, DispatcherState& state, ControllerSurface& surface, PSoundConfig& config,
+                   TInfo& bp, std::function<void(TInfo&)> updatecontroler, std::function<QString()> lightText,
+                   hid::Backend& backend, const QString& profile = GetUserProfile());
     ~HidControllers();
     HidControllers(const HidControllers&) = delete;
     HidControllers& operator=(const HidControllers&) = delete;

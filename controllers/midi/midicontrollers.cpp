@@ -28,8 +28,15 @@ MidiControllers::MidiControllers(ControllerTables& tables, DispatcherState& stat
                                  PSoundConfig& config, TInfo& bp, TInfo& bp2,
                                  std::function<void(TInfo&)> updatecontroler, midi::Backend& backend,
                                  const QString& profile)
-    : tables_(tables), state_(state), surface_(surface), config_(config), bp_(bp), bp2_(bp2),
-      updatecontroler_(std::move(updatecontroler)), backend_(backend), profile_(profile),
+    : tables_(tables),
+      state_(state),
+      surface_(surface),
+      config_(config),
+      bp_(bp),
+      bp2_(bp2),
+      updatecontroler_(std::move(updatecontroler)),
+      backend_(backend),
+      profile_(profile),
       closer_(std::make_unique<PortCloser>())
 {
     // the ports count their devices when first asked: start-up reads no port list

@@ -195,8 +195,7 @@ void TMidiInput::take(const uint8_t* bytes, size_t size)
     m.status = bytes[0];
     m.data1 = size > 1 ? bytes[1] : 0;
     m.data2 = size > 2 ? bytes[2] : 0;
-    if (m.status >= 0xB0 && m.status <= 0xC7 && m.data1 < 128 &&
-        ignore[m.data1].load(std::memory_order_relaxed) == 1)
+    if (m.status >= 0xB0 && m.status <= 0xC7 && m.data1 < 128 && ignore[m.data1].load(std::memory_order_relaxed) == 1)
         return;
     ring_.push(m);
 }

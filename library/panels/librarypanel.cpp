@@ -40,11 +40,18 @@ QVBoxLayout* fill(QWidget* w, int margin)
 }  // namespace
 
 LibraryPanelFrame::LibraryPanelFrame(TQuorPanel* host, const LibraryPanelSetup& setup)
-    : QObject(host), xmpanel1(host), mquorsql(setup.mquorsql), mainform(&setup.mainform), colnor(setup.colnor),
-      colpar(setup.colpar), ptitle(setup.ptitle), hide3dborder(setup.hide3dborder), name(setup.name),
-      rescale(setup.rescale), filetag(std::make_unique<TID3v2>())
-{
-}
+    : QObject(host),
+      xmpanel1(host),
+      mquorsql(setup.mquorsql),
+      mainform(&setup.mainform),
+      colnor(setup.colnor),
+      colpar(setup.colpar),
+      ptitle(setup.ptitle),
+      hide3dborder(setup.hide3dborder),
+      name(setup.name),
+      rescale(setup.rescale),
+      filetag(std::make_unique<TID3v2>())
+{}
 
 LibraryPanelFrame::~LibraryPanelFrame() = default;
 

@@ -43,12 +43,12 @@ class QWidget;
 
 // What the main window hands a library panel when it makes it.
 struct LibraryPanelSetup {
-    Tmsql& mquorsql;       // the library
-    QWidget& mainform;     // the window the panel's boxes and forms are centred on
-    MainServices& main;    // the main loop pause and the mailbox ("NOKEY" / "KEY")
-    QString name;          // empty: the panel's own
-    QColor ptitle;         // the tree panel's title line; invalid: the panel's own
-    QColor colnor, colpar; // the rows' colours; invalid: the panel's own
+    Tmsql& mquorsql;        // the library
+    QWidget& mainform;      // the window the panel's boxes and forms are centred on
+    MainServices& main;     // the main loop pause and the mailbox ("NOKEY" / "KEY")
+    QString name;           // empty: the panel's own
+    QColor ptitle;          // the tree panel's title line; invalid: the panel's own
+    QColor colnor, colpar;  // the rows' colours; invalid: the panel's own
     bool hide3dborder = false;
     // the main window's rescale on a 120-DPI screen, which the panel's sizes and fonts follow
     DpiRescale rescale;

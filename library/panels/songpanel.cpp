@@ -39,8 +39,7 @@ double nodeId(const QTreeWidgetItem* item) { return item ? TQuorTreeView::nodeDa
 
 SongPanel::SongPanel(TQuorPanel* host, const LibraryPanelSetup& setup, QMenu* popup)
     : LibraryPanelFrame(host, setup), main(setup.main), PopupMenu1(popup)
-{
-}
+{}
 
 SongPanel::~SongPanel() = default;
 

@@ -45,8 +45,8 @@ public:
     ~SongPanel() override;
 
     // bound when the panel is made
-    MainServices& main;   // the main loop pause and the mailbox
-    QMenu* PopupMenu1;    // the tree's context menu (five items)
+    MainServices& main;  // the main loop pause and the mailbox
+    QMenu* PopupMenu1;   // the tree's context menu (five items)
 
     // built by the panel's constructor
     TQuorTreeView* dt = nullptr;

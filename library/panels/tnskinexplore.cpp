@@ -29,8 +29,11 @@ constexpr int kDragDistance = 10;
 
 Tnskinexplore::Tnskinexplore(TQuorPanel* host, VolumeSource& volumes, const LibraryPanelSetup& setup,
                              const Options& options)
-    : LibraryPanelFrame(host, setup), services(setup.main), tienedescarga(options.tienedescarga),
-      watchMounts(options.watchMounts), volumes_(volumes)
+    : LibraryPanelFrame(host, setup),
+      services(setup.main),
+      tienedescarga(options.tienedescarga),
+      watchMounts(options.watchMounts),
+      volumes_(volumes)
 {
     if (!ptitle.isValid()) ptitle = colorFromRef(3180903);
     logic_ = std::make_unique<ExplorerLogic>(mquorsql, grid_, services, &volumes_);

@@ -25,9 +25,7 @@ int AudiobaseConfigEngine::asioOutputs(int position) const {
     return at(adj.listaasiooutcha, position);
 }
 
-int AudiobaseConfigEngine::asioDefault() const {
-    return adj.asiodefault;
-}
+int AudiobaseConfigEngine::asioDefault() const { return adj.asiodefault; }
 
 QStringList AudiobaseConfigEngine::dsNames() const {
     QStringList l;

@@ -341,8 +341,7 @@ void AudioSetupPage::switchDriver(int tag) {
     // JACK lists its clients in the server's order: the one that owns the physical playback
     // ports is the device when it is listed, not whatever client comes second
     const int first = tag == 1 && engine_.asioDefault() >= 0 ? engine_.asioDefault() : 1;
-    for (Selector& d : dev)
-        d.setIndex(first);
+    for (Selector& d : dev) d.setIndex(first);
 }
 
 // ---- refresh

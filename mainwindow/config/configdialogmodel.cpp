@@ -39,9 +39,7 @@ bool ConfigDialogModel::pageShown(int p) {
     return p != TabSheet8 && p != TabSheet4;
 }
 
-void ConfigDialogModel::mmain(bool on) {
-    s_.main.mmain(on);
-}
+void ConfigDialogModel::mmain(bool on) { s_.main.mmain(on); }
 
 void ConfigDialogModel::front(int p) {
     page = p;

@@ -44,12 +44,12 @@ class ConfigDialogModel : public QObject {
     static bool pageShown(int page);
 
     struct Services {
-        MainServices& main;                // the main loop pause
+        MainServices& main;  // the main loop pause
         ConfigEngine* engine = nullptr;
         ConfigPrompts* prompts = nullptr;
         ConfigMidiPorts* midi = nullptr;   // the main window's MIDI port objects
         MidiPortReader* midiReader = nullptr; // reads their list on a worker; nullptr: in place
-        ConfigHidDriver* hid = nullptr;    // the first HID driver; nullptr while none exists
+        ConfigHidDriver* hid = nullptr;       // the first HID driver; nullptr while none exists
         PendingChoices* pending = nullptr; // the unit-level choices (PendingChoices::unit())
         QString profile{};                 // the user profile folder
         // the dialog makes the pages out of sight after its first show (Tfnewconfig::buildPages)

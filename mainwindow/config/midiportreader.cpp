@@ -41,7 +41,8 @@ int MidiPortReader::request(Done done) {
 }
 
 // On the worker: false when the reader went before the read began.
-bool MidiPortReader::read(Handover& h, ConfigMidiPorts& ports) {
+bool MidiPortReader::read(Handover& h, ConfigMidiPorts& ports)
+{
     {
         const std::lock_guard<std::mutex> l(h.m);
         if (h.cancelled) return false;

@@ -35,24 +35,24 @@ class MidiPortReader : public QObject {
     bool reading() const { return running_; }
 
   private:
-    // the hand-over: the worker leaves its list here under the lock; the queued call only wakes.
-    // Shared with the read, which a close may leave behind inside a device call.
-    struct Handover {
-        std::mutex m;
-        std::condition_variable cv;
-        bool reading = false;    // the worker reads now
-        bool cancelled = false;  // the reader is going: a read not begun reads nothing
-        MidiPortList read;
-    };
-    static bool read(Handover& h, ConfigMidiPorts& ports);
-    void arrived();
+      // the hand-over: the worker leaves its list here under the lock; the queued call only wakes.
+      // Shared with the read, which a close may leave behind inside a device call.
+      struct Handover {
+          std::mutex m;
+          std::condition_variable cv;
+          bool reading = false;    // the worker reads now
+          bool cancelled = false;  // the reader is going: a read not begun reads nothing
+          MidiPortList read;
+      };
+      static bool read(Handover& h, ConfigMidiPorts& ports);
+      void arrived();
 
-    ConfigMidiPorts& ports_;
-    Runner runner_;
-    std::thread worker_;
-    std::map<int, Done> waiting_;
-    int lastTicket_ = 0;
-    bool running_ = false;
-    std::shared_ptr<Handover> h_ = std::make_shared<Handover>();
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+      ConfigMidiPorts& ports_;
+      Runner runner_;
+      std::thread worker_;
+      std::map<int, Done> waiting_;
+      int lastTicket_ = 0;
+      bool running_ = false;
+      std::shared_ptr<Handover> h_ = std::make_shared<Handover>();
+      std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

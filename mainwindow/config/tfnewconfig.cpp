@@ -254,7 +254,8 @@ void Tfnewconfig::buildFrame() {
 }
 
 // A page's widgets, made once, scaled and bound to the model (not shown yet).
-void Tfnewconfig::makePage(int p) {
+void Tfnewconfig::makePage(int p)
+{
     if (made_[size_t(p)]) return;
     made_[size_t(p)] = true;
     QWidget* page = pages[size_t(p)];
@@ -274,7 +275,8 @@ void Tfnewconfig::makePage(int p) {
 }
 
 // A page made (if it is not yet) and, once the model has filled, shown.
-void Tfnewconfig::buildPage(int p) {
+void Tfnewconfig::buildPage(int p)
+{
     if (p < 0 || p >= M::kPages || built_[size_t(p)]) return;
     makePage(p);
     built_[size_t(p)] = true;
@@ -293,7 +295,8 @@ void Tfnewconfig::buildPages() {
 
 // Polishes the widgets of `queue` from its front until it is empty or `slice` has run
 // kPolishSliceMs.
-void Tfnewconfig::polishUntil(std::deque<QPointer<QWidget>>& queue, const QElapsedTimer& slice) {
+void Tfnewconfig::polishUntil(std::deque<QPointer<QWidget>>& queue, const QElapsedTimer& slice)
+{
     while (!queue.empty() && slice.elapsed() < kPolishSliceMs) {
         const QPointer<QWidget> w = queue.front();
         queue.pop_front();
@@ -338,7 +341,8 @@ void Tfnewconfig::buildNextPage() {
 // on the screen then finds the widgets polished and the fonts' glyphs, the style's pictures and
 // the painting code already loaded, so the show's turn holds only that paint. Each slice waits
 // for a timer of a millisecond, after the timers overdue by then. A dialog already shown stops.
-void Tfnewconfig::warmNextSlice() {
+void Tfnewconfig::warmNextSlice()
+{
     if (isVisible() || closing_) {
         unwarmedPolish_.clear();
         unwarmedPaint_.clear();
@@ -349,12 +353,10 @@ void Tfnewconfig::warmNextSlice() {
     if (warmCanvas_.isNull()) {
         warmCanvas_ = QImage(size(), QImage::Format_RGB32);
         const QList<QWidget*> all = findChildren<QWidget*>();
-        for (auto it = all.crbegin(); it != all.crend(); ++it)
-            unwarmedPolish_.push_back(*it);
+        for (auto it = all.crbegin(); it != all.crend(); ++it) unwarmedPolish_.push_back(*it);
         unwarmedPolish_.push_back(this);
         unwarmedPaint_.push_back(this);
-        for (QWidget* w : all)
-            unwarmedPaint_.push_back(w);
+        for (QWidget* w : all) unwarmedPaint_.push_back(w);
     }
     QElapsedTimer slice;
     slice.start();
@@ -484,8 +486,7 @@ void Tfnewconfig::layoutAudioRows() {
         put(lab5, 16, 200, 100, 26);
         put(dev[1], 120, 250, 240, 26);
         put(dev[2], 120, 290, 240, 26);
-        for (int k = 0; k < 3; ++k)
-            put(cha[size_t(k)], 120, 120 + 40 * k, 240, 26);
+        for (int k = 0; k < 3; ++k) put(cha[size_t(k)], 120, 120 + 40 * k, 240, 26);
     }
 }
 
@@ -852,7 +853,8 @@ void Tfnewconfig::showModel() {
 
 // ---- showing, closing, dragging
 
-void Tfnewconfig::setVisible(bool visible) {
+void Tfnewconfig::setVisible(bool visible)
+{
     if (visible && !activated_) centre();
     QDialog::setVisible(visible);
 }

@@ -97,10 +97,10 @@ signals:
     // after the dialog closed: accepted for OK; cambioskin when OK changed the skin
     void configClosed(bool accepted, bool cambioskin);
 
-  public:
+public:
     void setVisible(bool visible) override;
 
-  protected:
+protected:
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 

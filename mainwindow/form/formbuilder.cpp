@@ -432,7 +432,8 @@ void FormBuilder::applySelectors()
 
 int FormBuilder::designWidth() const
 {
-    return FData->control(QStringLiteral("form1")) ? FData->control(QStringLiteral("form1"))->rect.width() : FScale(1024);
+    return FData->control(QStringLiteral("form1")) ? FData->control(QStringLiteral("form1"))->rect.width()
+                                                   : FScale(1024);
 }
 
 void FormBuilder::applyWidth(int width, int height) { applyWidth(width, height, width > designWidth()); }
@@ -440,7 +441,9 @@ void FormBuilder::applyWidth(int width, int height) { applyWidth(width, height, 
 void FormBuilder::applyWidth(int width, int height, bool wide)
 {
     const FormData::View* wideView = FData->view(QStringLiteral("Wide"));
-    const int maxWidth = wideView ? wideView->globals.value(QStringLiteral("MaxWidth"), QString::number(FScale(1280))).toInt() : FScale(1280);
+    const int maxWidth =
+        wideView ? wideView->globals.value(QStringLiteral("MaxWidth"), QString::number(FScale(1280))).toInt()
+                 : FScale(1280);
     const int stripFrom = wideView ? wideView->globals.value(QStringLiteral("StripFrom"), QString::number(maxWidth)).toInt() : maxWidth;
     const int design = designWidth();
     width = std::min(std::max(width, design), maxWidth);

@@ -144,11 +144,10 @@ void FormData::scale(const std::function<int(int)>& s)
         d.rect = rect(d.rect);
         d.size = s(d.size);
     }
-    static const char* const lengths[] = {"Spacing",        "Radius",          "NeedleLength",   "NeedleBaseWidth",
-                                          "CaptionYOffset", "CaptionFontSize", "RemainFontSize", "RemainXOffset",
-                                          "RemainYOffset",  "ElapsedFontSize", "ElapsedXOffset", "ElapsedYOffset",
-                                          "LedSize",        "TextOffsetX",     "TextOffsetY",    "SecWidth",
-                                          "TickWidth",      "FontSize"};
+    static const char* const lengths[] = {
+        "Spacing",        "Radius",        "NeedleLength",  "NeedleBaseWidth", "CaptionYOffset", "CaptionFontSize",
+        "RemainFontSize", "RemainXOffset", "RemainYOffset", "ElapsedFontSize", "ElapsedXOffset", "ElapsedYOffset",
+        "LedSize",        "TextOffsetX",   "TextOffsetY",   "SecWidth",        "TickWidth",      "FontSize"};
     for (Control& c : FControls) {
         const Graphic* g = c.graphic.isEmpty() ? nullptr : graphic(c.graphic);
         const int cells = g ? g->cells : 1;

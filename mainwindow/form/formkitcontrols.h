@@ -21,8 +21,7 @@ using GraphicSource = std::function<QImage(const QString&)>;
 // `c`'s class is not a kit class. `pictures` gives a form picture by name (the platter);
 // `scale` rescales the lengths the control takes as designed when the data gives none.
 QWidget* createKitControl(const FormData::Control& c, QWidget* parent, TVrBitmapList* list,
-                          const GraphicSource& graphics, const GraphicSource& pictures,
-                          const DpiRescale& scale = {});
+                          const GraphicSource& graphics, const GraphicSource& pictures, const DpiRescale& scale = {});
 
 // The family of the form's text face (DejaVu Sans Condensed Bold), loaded once; empty when the
 // system lacks it.

@@ -5,8 +5,7 @@
 
 DeckControls::DeckControls(int d, DispatcherState& flags, audiobase& engine, ControllerValues& copies)
     : deck(d == 2 ? 2 : 1), state(flags), adj(engine), values(copies)
-{
-}
+{}
 
 carga* DeckControls::player() const { return deck == 1 ? adj.carga1 : adj.carga2; }
 

@@ -31,7 +31,6 @@ QString describe(QString name, const char* className, int type)
     return name + QLatin1Char(' ') + (key ? QString::fromLatin1(key) : QString::number(type));
 }
 
-
 }  // namespace
 
 std::atomic<EventClock*> EventClock::active_{nullptr};
@@ -41,8 +40,7 @@ double EventClock::nowMs()
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-EventClock::Scope::Scope(EventClock* clock, QObject* receiver, QEvent* event)
-    : clock_(clock)
+EventClock::Scope::Scope(EventClock* clock, QObject* receiver, QEvent* event) : clock_(clock)
 {
     if (!clock_) return;
     const QCoreApplication* app = QCoreApplication::instance();

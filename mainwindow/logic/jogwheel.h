@@ -15,8 +15,8 @@ public:
     class Host {
     public:
         virtual ~Host() = default;
-        virtual int wheelCount(int deck) = 0;                // quorwhel1 / quorwhel2 div the wheel's step
-        virtual bool nobend(int deck) = 0;                   // nobenda / nobendb
+        virtual int wheelCount(int deck) = 0;               // quorwhel1 / quorwhel2 div the wheel's step
+        virtual bool nobend(int deck) = 0;                  // nobenda / nobendb
         virtual void rotate(int deck, float rotacion) = 0;  // ScaleRot(wheel, vrwheela, rotacion)
     };
 

@@ -28,10 +28,7 @@ public:
 
     // `engine` and `values`: the engine and the controller copies of the window's sliders and
     // dials, both outliving the mixer's controls
-    MixerControls(Host& host, audiobase& engine, ControllerValues& copies)
-        : adj(engine), values(copies), host_(host)
-    {
-    }
+    MixerControls(Host& host, audiobase& engine, ControllerValues& copies) : adj(engine), values(copies), host_(host) {}
 
     audiobase& adj;
     ControllerValues& values;

@@ -63,13 +63,14 @@ void RunStats::readMachine(double* runNs, double* waitNs, std::vector<long long>
         if (n > 0) {
             buf[n] = 0;
             // "cpuN user nice system idle iowait irq softirq steal ..." after the total line
-            for (char* line = buf; line && *line; line = std::strchr(line, '\n') ? std::strchr(line, '\n') + 1 : nullptr) {
+            for (char* line = buf; line && *line;
+                 line = std::strchr(line, '\n') ? std::strchr(line, '\n') + 1 : nullptr) {
                 if (std::strncmp(line, "cpu", 3) != 0) break;
                 if (line[3] == ' ') continue;
                 long long v[8] = {};
                 int cpu = 0;
-                if (std::sscanf(line, "cpu%d %lld %lld %lld %lld %lld %lld %lld %lld", &cpu, &v[0], &v[1], &v[2], &v[3], &v[4],
-                                &v[5], &v[6], &v[7]) == 9)
+                if (std::sscanf(line, "cpu%d %lld %lld %lld %lld %lld %lld %lld %lld", &cpu, &v[0], &v[1], &v[2], &v[3],
+                                &v[4], &v[5], &v[6], &v[7]) == 9)
                     steal->push_back(v[7]);
             }
         }
@@ -172,15 +173,17 @@ QString RunStats::ownLateLine(const std::vector<sound::OwnLate>& own)
                     .arg(o.cpuFrom)
                     .arg(o.cpuTo)
                     .arg(qulonglong(o.ranOn), 0, 16);
-    return QStringLiteral("ostrelkorvanta own late periods: ") + (each.isEmpty() ? QStringLiteral("-") : each.join(QStringLiteral(", ")));
+    return QStringLiteral("ostrelkorvanta own late periods: ") +
+           (each.isEmpty() ? QStringLiteral("-") : each.join(QStringLiteral(", ")));
 }
 
 QString RunStats::stallLines(const std::vector<Stall>& stalls)
 {
     QStringList lines;
     for (const Stall& s : stalls)
-        lines << QStringLiteral("ostrelkorvanta stall: %1 ms from %2, ui cpu %3 ms, run-queue wait %4 ms, steal %5 ms, "
-                                "cpus %6/%7, in: %8; all events: %9")
+        lines << QStringLiteral(
+                     "ostrelkorvanta stall: %1 ms from %2, ui cpu %3 ms, run-queue wait %4 ms, steal %5 ms, "
+                     "cpus %6/%7, in: %8; all events: %9")
                      .arg(s.lateMs, 0, 'f', 1)
                      .arg(s.fromMs, 0, 'f', 1)
                      .arg(s.uiCpuMs, 0, 'f', 1)

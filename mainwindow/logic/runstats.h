@@ -30,12 +30,12 @@ public:
     // A stall of the UI thread and the machine's share of it.
     struct Stall {
         double fromMs = 0, lateMs = 0;
-        double uiCpuMs = -1;      // the UI thread's CPU time from the fire before to the late one
-        double runQueueMs = -1;   // its wait in a run queue meanwhile (-1: not readable)
-        double stealMs = -1;      // the host's steal of the CPU that lost most meanwhile
+        double uiCpuMs = -1;                // the UI thread's CPU time from the fire before to the late one
+        double runQueueMs = -1;             // its wait in a run queue meanwhile (-1: not readable)
+        double stealMs = -1;                // the host's steal of the CPU that lost most meanwhile
         int cpuBefore = -1, cpuAfter = -1;  // the CPU the UI thread was on at the two fires
-        QString events;           // EventClock::during
-        QString tally;            // EventClock::tally: every event that began in it
+        QString events;                     // EventClock::during
+        QString tally;                      // EventClock::tally: every event that began in it
     };
 
     RunStats();

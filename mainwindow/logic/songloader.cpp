@@ -85,10 +85,7 @@ bool SongLoader::loading(int n) const
     return p && p->loadpending;
 }
 
-bool SongLoader::automix() const
-{
-    return a_.adj.autoenable;
-}
+bool SongLoader::automix() const { return a_.adj.autoenable; }
 
 std::array<BrowserPanel*, 3> SongLoader::panels() const { return {ep3, ep2, ep}; }
 

@@ -39,7 +39,7 @@ public:
     class Host {
     public:
         virtual ~Host() = default;
-        virtual void updatemidilights() = 0;           // the controllers' lights
+        virtual void updatemidilights() = 0;              // the controllers' lights
         virtual void trackfrequencyChange(int deck) = 0;  // the deck's pitch slider handler
         virtual void lucescues(int deck) = 0;
         virtual void lucesloop(int deck) = 0;

@@ -23,12 +23,12 @@ public:
     class Host {
     public:
         virtual ~Host() = default;
-        virtual QTime now() = 0;                                    // the clock
-        virtual bool iskeyboard() = 0;                              // the user's keyboard switch
-        virtual void followHint(const QString& word) = 0;           // the keyboard focus word, every tick
-        virtual bool blink(int deck) = 0;                           // blinka / blinkb
-        virtual void salvatag(int deck, bool playcount) = 0;        // the deck's file refreshed in the grids
-        virtual void fxswitch(int deck, bool on) = 0;               // fxa / fxb
+        virtual QTime now() = 0;                              // the clock
+        virtual bool iskeyboard() = 0;                        // the user's keyboard switch
+        virtual void followHint(const QString& word) = 0;     // the keyboard focus word, every tick
+        virtual bool blink(int deck) = 0;                     // blinka / blinkb
+        virtual void salvatag(int deck, bool playcount) = 0;  // the deck's file refreshed in the grids
+        virtual void fxswitch(int deck, bool on) = 0;         // fxa / fxb
         virtual void meter(int deck, const QString& remain, const QString& elapsed) = 0;  // vu1 / vu2
         // the samplers, the recording button and the view buttons: the effects' and views' own
         virtual void others() = 0;

@@ -49,8 +49,8 @@ private:
     bool asked_ = false;    // a question is out; the update requests wait for its answer
     bool clear_ = false;    // answered: the next update request paints
     unsigned question_ = 0; // the question whose answer counts
-    bool frameOut_ = false; // an exposure's frame was sent and the server has not answered since
-    QRegion heldExposure_;  // exposures that came meanwhile
+    bool frameOut_ = false;  // an exposure's frame was sent and the server has not answered since
+    QRegion heldExposure_;   // exposures that came meanwhile
     QElapsedTimer clock_;
     qint64 lastFrame_ = -1;  // the screen's frame the last paint fell in
     QTimer* nextFrame_ = nullptr;

@@ -114,7 +114,8 @@ QString UrlDownload::get(const QUrl& address, const QString& file, const std::at
         const QByteArray bytes = reply->readAll();
         if (!ok()) return;  // the body of an error page
         if (!opened && !file.isEmpty()) {
-            if (!out.open(QIODevice::WriteOnly)) return fail(QStringLiteral("cannot write ") + file + QStringLiteral(": ") + out.errorString());
+            if (!out.open(QIODevice::WriteOnly))
+                return fail(QStringLiteral("cannot write ") + file + QStringLiteral(": ") + out.errorString());
             opened = true;
         }
         got += bytes.size();
@@ -145,8 +146,7 @@ QString UrlDownload::get(const QUrl& address, const QString& file, const std::at
         return QStringLiteral("the download was cut short: ") + QString::number(got) + QStringLiteral(" of ") +
                sizeText(length);
     switch (reply->error()) {
-    case QNetworkReply::NoError:
-        break;
+    case QNetworkReply::NoError: break;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::TemporaryNetworkFailureError:
@@ -161,7 +161,9 @@ QString UrlDownload::get(const QUrl& address, const QString& file, const std::at
         return QStringLiteral("no answer from ") + host + QStringLiteral(" within ") +
                QString::number(silenceMs / 1000.0) + QStringLiteral(" s");
     default:
-        if (status <= 0) return QStringLiteral("the answer of ") + host + QStringLiteral(" could not be read: ") + reply->errorString();
+        if (status <= 0)
+            return QStringLiteral("the answer of ") + host + QStringLiteral(" could not be read: ") +
+                   reply->errorString();
         break;
     }
     if (status != 200)

@@ -267,8 +267,7 @@ Decoder* Decoder::openByContainer(const std::string& path, const void* data, std
     auto dec = std::make_unique<DemuxDecoder>(std::move(f), idx, data ? std::string() : path, copy);
     dec->oggFirstGranule = cl.oggFirstGranule;
     dec->origin = cl.container == Container::Flac ? cl.flacFirst : 0;
-    if (cl.container == Container::Mp4)
-        dec->shareDemuxer();
+    if (cl.container == Container::Mp4) dec->shareDemuxer();
     if (!dec->start())
         return nullptr;
     const int rate = dec->rate();
@@ -329,10 +328,8 @@ Decoder* Decoder::openByContainer(const std::string& path, const void* data, std
         const bool opus = cl.container == Container::Ogg && codecName == "opus";
         const std::int64_t frameSize = std::max<std::int64_t>({par->frame_size, dec->firstFrameSamples, 4096});
         const std::int64_t preroll = std::max(par->seek_preroll, 0) + 3 * frameSize;
-        if (flac || vorbis || alac)
-            dec->allowRestart(Restart::Exact, preroll);
-        else if (aac || opus)
-            dec->allowRestart(Restart::StandIn, preroll);
+        if (flac || vorbis || alac) dec->allowRestart(Restart::Exact, preroll);
+        else if (aac || opus) dec->allowRestart(Restart::StandIn, preroll);
     }
     std::unique_ptr<Decoder> d(new Decoder(rate, options.flags | Decode));
     d->frames_ = frames;

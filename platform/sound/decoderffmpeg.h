@@ -29,8 +29,7 @@ struct MemoryReader {
     {
         auto* m = static_cast<MemoryReader*>(opaque);
         std::size_t left = m->size - m->pos;
-        if (left == 0)
-            return AVERROR_EOF;
+        if (left == 0) return AVERROR_EOF;
         std::size_t k = std::min<std::size_t>(left, std::size_t(n));
         std::memcpy(buf, m->data + m->pos, k);
         m->pos += k;
@@ -40,12 +39,10 @@ struct MemoryReader {
     {
         auto* m = static_cast<MemoryReader*>(opaque);
         whence &= ~AVSEEK_FORCE;
-        if (whence == AVSEEK_SIZE)
-            return std::int64_t(m->size);
+        if (whence == AVSEEK_SIZE) return std::int64_t(m->size);
         std::int64_t base = whence == SEEK_CUR ? std::int64_t(m->pos) : whence == SEEK_END ? std::int64_t(m->size) : 0;
         std::int64_t p = base + off;
-        if (p < 0 || p > std::int64_t(m->size))
-            return -1;
+        if (p < 0 || p > std::int64_t(m->size)) return -1;
         m->pos = std::size_t(p);
         return p;
     }
@@ -93,8 +90,7 @@ struct Ffmpeg {
         av_frame_free(&frame);
         av_packet_free(&pkt);
         avcodec_free_context(&ctx);
-        if (!ownsFormat)
-            return;
+        if (!ownsFormat) return;
         avformat_close_input(&fmt);
         if (io) {
             av_freep(&io->buffer);
@@ -109,10 +105,8 @@ public:
     template <class Samples>
     bool push(Ffmpeg& f, const AVFrame* fr, Samples& out, std::uint64_t maxFrames, Error& err)
     {
-        if (fr->nb_samples <= 0 || fr->sample_rate <= 0 || fr->ch_layout.nb_channels <= 0)
-            return true;
-        if (rate_ == 0)
-            rate_ = fr->sample_rate;
+        if (fr->nb_samples <= 0 || fr->sample_rate <= 0 || fr->ch_layout.nb_channels <= 0) return true;
+        if (rate_ == 0) rate_ = fr->sample_rate;
         if (!f.swr || fr->format != inFormat_ || fr->sample_rate != inRate_ ||
             av_channel_layout_compare(&fr->ch_layout, &inLayout_) != 0) {
             if (!configure(f, fr)) {
@@ -121,9 +115,9 @@ public:
             }
         }
         int outMax = int(swr_get_out_samples(f.swr, fr->nb_samples));
-        if (outMax <= 0)
-            return true;
-        if (!append(f, const_cast<const std::uint8_t**>(fr->extended_data), fr->nb_samples, outMax, out, maxFrames, err))
+        if (outMax <= 0) return true;
+        if (!append(f, const_cast<const std::uint8_t**>(fr->extended_data), fr->nb_samples, outMax, out, maxFrames,
+                    err))
             return false;
         return true;
     }
@@ -131,11 +125,9 @@ public:
     template <class Samples>
     bool flush(Ffmpeg& f, Samples& out, std::uint64_t maxFrames, Error& err)
     {
-        if (!f.swr || inRate_ == rate_)
-            return true;
+        if (!f.swr || inRate_ == rate_) return true;
         int outMax = int(swr_get_out_samples(f.swr, 0));
-        if (outMax <= 0)
-            return true;
+        if (outMax <= 0) return true;
         return append(f, nullptr, 0, outMax, out, maxFrames, err);
     }
 
@@ -151,18 +143,14 @@ private:
     {
         swr_free(&f.swr);
         av_channel_layout_uninit(&inLayout_);
-        if (av_channel_layout_copy(&inLayout_, &fr->ch_layout) < 0)
-            return false;
+        if (av_channel_layout_copy(&inLayout_, &fr->ch_layout) < 0) return false;
         inFormat_ = fr->format;
         inRate_ = fr->sample_rate;
-        if (fileChannels_ == 0)
-            fileChannels_ = fr->ch_layout.nb_channels;
+        if (fileChannels_ == 0) fileChannels_ = fr->ch_layout.nb_channels;
         mono_ = fr->ch_layout.nb_channels == 1;
         AVChannelLayout outLayout{};
-        if (mono_)
-            av_channel_layout_copy(&outLayout, &fr->ch_layout);
-        else
-            av_channel_layout_default(&outLayout, 2);
+        if (mono_) av_channel_layout_copy(&outLayout, &fr->ch_layout);
+        else av_channel_layout_default(&outLayout, 2);
         AVChannelLayout inLayout{};
         av_channel_layout_copy(&inLayout, &fr->ch_layout);
         if (inLayout.order == AV_CHANNEL_ORDER_UNSPEC && inLayout.nb_channels > 0) {
@@ -170,8 +158,8 @@ private:
             av_channel_layout_uninit(&inLayout);
             av_channel_layout_default(&inLayout, n);
         }
-        int r = swr_alloc_set_opts2(&f.swr, &outLayout, AV_SAMPLE_FMT_S16, rate_, &inLayout,
-                                    AVSampleFormat(fr->format), fr->sample_rate, 0, nullptr);
+        int r = swr_alloc_set_opts2(&f.swr, &outLayout, AV_SAMPLE_FMT_S16, rate_, &inLayout, AVSampleFormat(fr->format),
+                                    fr->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&outLayout);
         av_channel_layout_uninit(&inLayout);
         if (r < 0 || swr_init(f.swr) < 0) {
@@ -182,8 +170,8 @@ private:
     }
 
     template <class Samples>
-    bool append(Ffmpeg& f, const std::uint8_t** in, int inCount, int outMax, Samples& out,
-                std::uint64_t maxFrames, Error& err)
+    bool append(Ffmpeg& f, const std::uint8_t** in, int inCount, int outMax, Samples& out, std::uint64_t maxFrames,
+                Error& err)
     {
         std::size_t have = out.size() / 2;
         if (have + std::size_t(outMax) > maxFrames + 4096) {
@@ -207,8 +195,7 @@ private:
         out.resize(base + std::size_t(got) * 2);
         std::int16_t* o = out.data() + base;
         if (mono_) {
-            for (int i = 0; i < got; ++i)
-                o[2 * i] = o[2 * i + 1] = scratch_[std::size_t(i)];
+            for (int i = 0; i < got; ++i) o[2 * i] = o[2 * i + 1] = scratch_[std::size_t(i)];
         } else {
             std::memcpy(o, scratch_.data(), std::size_t(got) * 4);
         }

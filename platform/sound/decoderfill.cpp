@@ -34,12 +34,12 @@ struct Background {
     // Chunk c's frames: nullptr while not decoded, its place in pcm once decoded for good,
     // or a stand-in until then.
     std::unique_ptr<std::atomic<const std::int16_t*>[]> at;
-    std::atomic<int> reading{0};             // readers copying published frames right now
-    std::atomic<std::int64_t> want{0};       // the reader's frame
-    std::atomic<std::uint32_t> wake{0};      // bumped on each request the thread must see
+    std::atomic<int> reading{0};         // readers copying published frames right now
+    std::atomic<std::int64_t> want{0};   // the reader's frame
+    std::atomic<std::uint32_t> wake{0};  // bumped on each request the thread must see
     std::atomic<bool> quit{false};
     std::mutex m;
-    std::condition_variable done;            // a chunk was decoded for good
+    std::condition_variable done;  // a chunk was decoded for good
     std::thread thread;
 
     static std::int64_t chunkOf(std::int64_t frame) { return frame >> kChunkShift; }
@@ -51,8 +51,7 @@ struct Background {
     {
         frame = std::clamp<std::int64_t>(frame, 0, frames - 1);
         want.store(frame, std::memory_order_relaxed);
-        if (at[chunkOf(frame)].load(std::memory_order_acquire) && wake.load(std::memory_order_relaxed) != 0)
-            return;
+        if (at[chunkOf(frame)].load(std::memory_order_acquire) && wake.load(std::memory_order_relaxed) != 0) return;
         wake.fetch_add(1, std::memory_order_release);
         wake.notify_one();
     }
@@ -95,7 +94,7 @@ struct Background {
         const bool inOrder = !dec->exactRestart();
         bool scouting = inOrder && dec->hasScout();
         std::unique_ptr<ChunkDecoder> scout;
-        std::int64_t cursor = 0;               // in order: the chunks before it are final
+        std::int64_t cursor = 0;  // in order: the chunks before it are final
         std::int64_t lastWant = -1, lastPick = -1;
         while (!quit) {
             reclaim(false);
@@ -110,8 +109,7 @@ struct Background {
                         if (!scout) scout = dec->scout();
                         // no second decoder, one that cannot seek, or no memory for a stand-in:
                         // in order only
-                        if (!scout || !standIn(*scout, s))
-                            scouting = false;
+                        if (!scout || !standIn(*scout, s)) scouting = false;
                         continue;
                     }
                 }
@@ -129,16 +127,13 @@ struct Background {
             const std::int64_t a = c << kChunkShift, b = std::min(frames, (c + 1) << kChunkShift);
             auto stop = [&] {
                 if (quit) return true;
-                if (inOrder)
-                    return scouting && scoutChunk(chunkOf(want.load(std::memory_order_relaxed)), cursor) >= 0;
+                if (inOrder) return scouting && scoutChunk(chunkOf(want.load(std::memory_order_relaxed)), cursor) >= 0;
                 const std::int64_t ww = chunkOf(want.load(std::memory_order_relaxed));
                 return ww != c && !isFinal(ww);
             };
-            if (!dec->render(a, b, pcm.get() + a * 2, stop))
-                continue;
+            if (!dec->render(a, b, pcm.get() + a * 2, stop)) continue;
             const std::int16_t* old = at[c].exchange(place(c), std::memory_order_seq_cst);
-            if (old && old != place(c))
-                retired_.push_back(const_cast<std::int16_t*>(old));
+            if (old && old != place(c)) retired_.push_back(const_cast<std::int16_t*>(old));
             {
                 std::lock_guard<std::mutex> l(m);
             }
@@ -159,11 +154,9 @@ private:
     // room for another stand-in.
     std::int64_t scoutChunk(std::int64_t w, std::int64_t cursor) const
     {
-        if (free_.empty() && standIns_.size() >= kMaxStandIns)
-            return -1;
+        if (free_.empty() && standIns_.size() >= kMaxStandIns) return -1;
         for (std::int64_t c = std::max(w, cursor + kScoutAhead); c < std::min(chunks, w + kScoutAhead); ++c)
-            if (!at[c].load(std::memory_order_acquire))
-                return c;
+            if (!at[c].load(std::memory_order_acquire)) return c;
         return -1;
     }
 
@@ -187,10 +180,8 @@ private:
             const std::int64_t w = chunkOf(want.load(std::memory_order_relaxed));
             return quit.load() || w > c || w + kScoutAhead <= c;
         };
-        if (scout.render(a, b, buf, stop))
-            at[c].store(buf, std::memory_order_release);
-        else
-            free_.push_back(buf);
+        if (scout.render(a, b, buf, stop)) at[c].store(buf, std::memory_order_release);
+        else free_.push_back(buf);
         return !scout.broken();
     }
 
@@ -222,8 +213,7 @@ Decoder::Decoder(int rate, unsigned flags) : Stream(Kind::Decoder, rate, flags) 
 
 Decoder::~Decoder()
 {
-    if (bg_)
-        bg_->stop();
+    if (bg_) bg_->stop();
 }
 
 // Hands dec to a background thread that fills the decoder's frames.
@@ -239,8 +229,7 @@ bool Decoder::startBackground(std::unique_ptr<ChunkDecoder> dec, Error& err)
         err = Error::Memory;
         return false;
     }
-    for (std::int64_t c = 0; c < bg->chunks; ++c)
-        bg->at[c].store(nullptr, std::memory_order_relaxed);
+    for (std::int64_t c = 0; c < bg->chunks; ++c) bg->at[c].store(nullptr, std::memory_order_relaxed);
     Background* raw = bg.get();
     bg->thread = std::thread([raw, p = dec.release()] {
         threads::setName("decoder");
@@ -275,39 +264,33 @@ void Decoder::awaitAhead(Handle h, int bytes)
                     waits.push_back(dir >= 0 ? Wait{d->bg_, p, p + need} : Wait{d->bg_, p - need, p});
                 }
             } else if (s->kind == Kind::Mixer) {
-                for (Stream* src : static_cast<Mixer*>(s)->cSources())
-                    walk(src, 1, depth + 1);
+                for (Stream* src : static_cast<Mixer*>(s)->cSources()) walk(src, 1, depth + 1);
             } else if (s->cSource) {
                 walk(s->cSource, s->kind == Kind::Reverse ? s->direction() : dir, depth + 1);
             }
         };
         walk(top, 1, 0);
     }
-    for (Wait& w : waits)
-        w.bg->waitFor(w.from, w.to);
+    for (Wait& w : waits) w.bg->waitFor(w.from, w.to);
 }
 
 bool Decoder::seekFrames(std::int64_t frame)
 {
-    if (frame < 0 || frame > frames_)
-        return false;
+    if (frame < 0 || frame > frames_) return false;
     // a jump (not a reverse reader's step back by a block): the first sound there waits for
     // a stretch ahead to be decoded, as after a wait, so that a chunk decoded before its
     // successor does not sound a few frames and fall silent
     if (bg_ && std::abs(frame - pos_) > kMaxBlock) holding_ = true;
     pos_ = frame;
-    if (bg_ && frame < frames_)
-        bg_->request(frame);
+    if (bg_ && frame < frames_) bg_->request(frame);
     return true;
 }
 
 int Decoder::produce(float* out, int n)
 {
-    if (pos_ >= frames_ && (flags & Loop) && frames_ > 0)
-        pos_ = 0;
+    if (pos_ >= frames_ && (flags & Loop) && frames_ > 0) pos_ = 0;
     std::int64_t k = std::min<std::int64_t>(n, frames_ - pos_);
-    if (k <= 0)
-        return 0;
+    if (k <= 0) return 0;
     constexpr float scale = 1.0f / 32768.0f;
     if (bg_) {
         Background& b = *bg_;
@@ -332,13 +315,11 @@ int Decoder::produce(float* out, int n)
         while (done < k && !holding_) {
             const std::int64_t at = pos_ + done, c = Background::chunkOf(at);
             const std::int16_t* chunk = b.at[c].load(std::memory_order_seq_cst);
-            if (!chunk)
-                break;
+            if (!chunk) break;
             const std::int64_t m = std::min(k - done, ((c + 1) << Background::kChunkShift) - at);
             const std::int16_t* src = chunk + (at - (c << Background::kChunkShift)) * 2;
             float* o = out + done * 2;
-            for (std::int64_t i = 0; i < m * 2; ++i)
-                o[i] = float(src[i]) * scale;
+            for (std::int64_t i = 0; i < m * 2; ++i) o[i] = float(src[i]) * scale;
             done += m;
         }
         b.reading.fetch_sub(1, std::memory_order_seq_cst);
@@ -363,8 +344,7 @@ int Decoder::produce(float* out, int n)
     } else {
         src = pcm_.data() + pos_ * 2;
     }
-    for (std::int64_t i = 0; i < k * 2; ++i)
-        out[i] = float(src[i]) * scale;
+    for (std::int64_t i = 0; i < k * 2; ++i) out[i] = float(src[i]) * scale;
     pos_ += k;
     return int(k);
 }

@@ -17,13 +17,13 @@ namespace sound {
 
 // How a decoder fed through its demuxer fills a range that does not follow the last one.
 enum class Restart {
-    InOrder,      // it does not: the file is decoded once, in order from the start
-    Exact,        // the demuxer seeks there: the container tells where each packet's frames
-                  // belong, and after a pre-roll the codec gives what the in-order decode gives
-    StandIn,      // the demuxer seeks there, but the codec's output depends on more than the
-                  // pre-roll (AAC draws its substituted noise from one random sequence since the
-                  // start, Opus only converges): what it gives stands in until the in-order
-                  // decode gets there
+    InOrder,  // it does not: the file is decoded once, in order from the start
+    Exact,    // the demuxer seeks there: the container tells where each packet's frames
+              // belong, and after a pre-roll the codec gives what the in-order decode gives
+    StandIn,  // the demuxer seeks there, but the codec's output depends on more than the
+              // pre-roll (AAC draws its substituted noise from one random sequence since the
+              // start, Opus only converges): what it gives stands in until the in-order
+              // decode gets there
 };
 
 // Decodes a file through its demuxer, as the whole-file decoder does. A packet that fails to
@@ -36,14 +36,14 @@ public:
     // Reads path, or the memory image `image` (kept while the demuxer reads it), through f.
     DemuxDecoder(std::unique_ptr<Ffmpeg> f, int idx, std::string path,
                  std::shared_ptr<const std::vector<std::uint8_t>> image)
-        : image_(std::move(image)), path_(std::move(path)), f_(std::move(f)), idx_(idx) {}
+        : image_(std::move(image)), path_(std::move(path)), f_(std::move(f)), idx_(idx)
+    {}
 
     // Decodes up to the first frame: rate(), channels() and firstPts are known after it.
     // false: nothing decodes.
     bool start()
     {
-        while (pending_.empty() && !eof_)
-            more();
+        while (pending_.empty() && !eof_) more();
         return conv_.rate() > 0 && !pending_.empty();
     }
 
@@ -76,14 +76,11 @@ public:
         // a range stopped part way goes on where it stopped: its first frames are in dst
         const bool resume = from == stoppedFrom_ && to == stoppedTo_ && done_ > from && done_ <= to;
         stoppedFrom_ = stoppedTo_ = -1;
-        if (isScout_ && turn_ && turn_->reader != this)
-            done_ = -1;  // the demuxer moved meanwhile
-        if (!resume && done_ != from && restart_ == Restart::Exact && !reposition(from, stop))
-            return false;
+        if (isScout_ && turn_ && turn_->reader != this) done_ = -1;  // the demuxer moved meanwhile
+        if (!resume && done_ != from && restart_ == Restart::Exact && !reposition(from, stop)) return false;
         // in order, a range that skips ahead drops what lies between, one that goes back
         // reads silence
-        if (!resume && done_ > from)
-            std::memset(dst, 0, std::size_t(std::min(done_, to) - from) * 4);
+        if (!resume && done_ > from) std::memset(dst, 0, std::size_t(std::min(done_, to) - from) * 4);
         while (done_ < to) {
             const std::int64_t have = std::int64_t(pending_.size() - used_) / 2;
             if (have == 0) {
@@ -110,8 +107,7 @@ public:
             }
         }
         const std::int64_t filled = std::max(done_, from);
-        if (filled < to)
-            std::memset(dst + (filled - from) * 2, 0, std::size_t(to - filled) * 4);
+        if (filled < to) std::memset(dst + (filled - from) * 2, 0, std::size_t(to - filled) * 4);
         done_ = std::max(done_, to);
         return true;
     }
@@ -137,8 +133,7 @@ public:
         if (turn_) {
             f->fmt = f_->fmt;
             f->ownsFormat = false;
-            if (!openCodec(*f, idx_, f_->ctx->codec, err))
-                return nullptr;
+            if (!openCodec(*f, idx_, f_->ctx->codec, err)) return nullptr;
         } else if (openStream(*f, path_, image_ ? image_->data() : nullptr, image_ ? image_->size() : 0, err) != idx_) {
             return nullptr;
         }
@@ -163,15 +158,13 @@ private:
     // said so.
     bool reposition(std::int64_t target, const std::function<bool()>& stop)
     {
-        if (turn_)
-            turn_->reader = this;
+        if (turn_) turn_->reader = this;
         std::int64_t back = preroll_;
         for (int tries = 0; tries < 5 && target - back > 0; ++tries, back *= 4) {
             if (stop && stop()) return false;
             done_ = -1;  // nowhere, until a frame is kept
             const std::int64_t ts = origin + target - back;
-            if (avformat_seek_file(f_->fmt, idx_, INT64_MIN, ts, ts, 0) < 0)
-                continue;
+            if (avformat_seek_file(f_->fmt, idx_, INT64_MIN, ts, ts, 0) < 0) continue;
             avcodec_flush_buffers(f_->ctx);
             pending_.clear();
             used_ = 0;
@@ -183,8 +176,7 @@ private:
                 if (stop && stop()) return false;
                 more();
             }
-            if (!resync_ && done_ >= 0 && done_ <= target)
-                return true;
+            if (!resync_ && done_ >= 0 && done_ <= target) return true;
             resync_ = false;  // the first frame kept lies past the target: further back
             drop_ = 0;
         }
@@ -245,8 +237,7 @@ private:
             eof_ = true;
             return;
         }
-        if (r < 0)
-            return;
+        if (r < 0) return;
         if (f.pkt->stream_index != idx_) {
             av_packet_unref(f.pkt);
             return;
@@ -265,14 +256,12 @@ private:
                 return;
             }
         }
-        if (f.pkt->dts != AV_NOPTS_VALUE)
-            nextDts_ = f.pkt->dts + std::max<std::int64_t>(f.pkt->duration, 0);
+        if (f.pkt->dts != AV_NOPTS_VALUE) nextDts_ = f.pkt->dts + std::max<std::int64_t>(f.pkt->duration, 0);
         if (firstPts == AV_NOPTS_VALUE && f.pkt->pts != AV_NOPTS_VALUE) {
             firstPts = f.pkt->pts;
             // an Ogg stream starts where its first packet does, unless the demuxer lost the
             // first page of audio
-            if (oggFirstGranule > 0 && firstPts > 0 && firstPts < oggFirstGranule)
-                origin = firstPts;
+            if (oggFirstGranule > 0 && firstPts > 0 && firstPts < oggFirstGranule) origin = firstPts;
         }
         const std::int64_t duration = f.pkt->duration;
         const std::size_t before = pending_.size();
@@ -282,8 +271,7 @@ private:
         const bool decoded = drain(err) && sent;
         if (placed && !decoded && pending_.size() == before && duration > 0 && conv_.rate() > 0) {
             const auto n = av_rescale_q(duration, stream()->time_base, AVRational{1, conv_.rate()});
-            if (n > 0 && n < (std::int64_t(1) << 24))
-                pending_.resize(pending_.size() + std::size_t(n) * 2, 0);
+            if (n > 0 && n < (std::int64_t(1) << 24)) pending_.resize(pending_.size() + std::size_t(n) * 2, 0);
         }
         if (firstFrameSamples == 0 && pending_.size() > before)
             firstFrameSamples = std::int64_t(pending_.size() - before) / 2;
@@ -295,8 +283,7 @@ private:
         bool ok = true;
         for (;;) {
             const int rr = avcodec_receive_frame(f_->ctx, f_->frame);
-            if (rr == AVERROR(EAGAIN) || rr == AVERROR_EOF)
-                return ok;
+            if (rr == AVERROR(EAGAIN) || rr == AVERROR_EOF) return ok;
             if (rr < 0) {
                 ok = false;
                 continue;
@@ -318,8 +305,7 @@ private:
                 firstTs_ = f_->frame->best_effort_timestamp;
                 firstAt_ = done_ + std::int64_t(pending_.size() - used_) / 2;
             }
-            if (!conv_.push(*f_, f_->frame, pending_, kMaxFrames, err))
-                ok = false;
+            if (!conv_.push(*f_, f_->frame, pending_, kMaxFrames, err)) ok = false;
             av_frame_unref(f_->frame);
         }
     }
@@ -331,8 +317,7 @@ private:
     {
         const AVRational tb = stream()->time_base;
         const std::int64_t ts = fr->best_effort_timestamp;
-        if (ts == AV_NOPTS_VALUE || tb.num != 1 || tb.den != conv_.rate() || fr->sample_rate != conv_.rate())
-            return;
+        if (ts == AV_NOPTS_VALUE || tb.num != 1 || tb.den != conv_.rate() || fr->sample_rate != conv_.rate()) return;
         const std::int64_t at = origin + done_ + std::int64_t(pending_.size() - used_) / 2;
         if (ts > at && ts - at < (std::int64_t(1) << 24))
             pending_.resize(pending_.size() + std::size_t(ts - at) * 2, 0);
@@ -356,13 +341,13 @@ private:
     Converter conv_;
     std::vector<std::int16_t> pending_;
     std::size_t used_ = 0;
-    std::int64_t done_ = 0;                 // the frame pending_'s first unused one is
+    std::int64_t done_ = 0;  // the frame pending_'s first unused one is
     std::int64_t stoppedFrom_ = -1, stoppedTo_ = -1;
     std::int64_t firstTs_ = kUnset, firstAt_ = 0;
     Restart restart_ = Restart::InOrder;
     std::int64_t preroll_ = 1;
-    int drop_ = 0;                          // frames still to drop after a seek
-    bool resync_ = false;                   // the next frame kept sets done_
+    int drop_ = 0;         // frames still to drop after a seek
+    bool resync_ = false;  // the next frame kept sets done_
     bool isScout_ = false;
     bool broken_ = false;
     int badReads_ = 0;

@@ -20,9 +20,9 @@ namespace {
 
 thread_local int holds = 0;
 thread_local int tlRenderNesting = 0;  // this thread's sections inside the render domain
-thread_local std::int64_t tlSectionCpu0 = 0;  // this thread's CPU time when its section began
+thread_local std::int64_t tlSectionCpu0 = 0;   // this thread's CPU time when its section began
 thread_local std::int64_t tlSectionWall0 = 0;  // and the wall clock then
-thread_local std::int64_t tlWaitCpu = 0;  // the CPU time its last wait to enter took
+thread_local std::int64_t tlWaitCpu = 0;       // the CPU time its last wait to enter took
 thread_local std::int64_t holdStartCpu = 0, holdStartWall = 0;
 thread_local bool holdTimed = false;  // the outermost hold began while timing was on
 thread_local const void* holdSite = nullptr;
@@ -366,8 +366,7 @@ int Graph::renderNesting() { return tlRenderNesting; }
 
 std::int64_t Graph::enterRender()
 {
-    if (tlRenderNesting++ > 0)
-        return 0;
+    if (tlRenderNesting++ > 0) return 0;
     GraphMutex::Timing* t = renderingInRealTime ? timingNow.load(std::memory_order_acquire) : nullptr;
     bool expected = false;
     std::int64_t waited = 0, waitCpu0 = 0;
@@ -399,10 +398,7 @@ std::int64_t Graph::enterRender()
     return waited;
 }
 
-std::int64_t Graph::lastWaitCpuNs()
-{
-    return tlWaitCpu;
-}
+std::int64_t Graph::lastWaitCpuNs() { return tlWaitCpu; }
 
 Graph::Clocks Graph::sectionStart() { return {tlSectionCpu0, tlSectionWall0}; }
 

@@ -134,7 +134,7 @@ void setRenderTiming(RenderTiming* t);
 // per processor run, counted only inside a traced callback.
 class RenderTrace {
 public:
-    static void begin();   // a device callback starts (a no-op unless timing is on)
+    static void begin();  // a device callback starts (a no-op unless timing is on)
     // cpuFrom: the CPU the callback began on (the one it ends on is read here, when timing is on)
     static void end(std::int64_t cpuNs, std::int64_t wallNs, std::int64_t periodNs, std::int64_t waitNs, int cpuFrom);
     static bool on();

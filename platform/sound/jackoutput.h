@@ -53,7 +53,7 @@ private:
     jack_client_t* client_ = nullptr;
     std::vector<jack_port_t*> ports_;
     std::vector<std::pair<std::string, std::string>> made_;  // our port -> the device's, made by open()
-    bool wired_ = false;  // open() went through: what is connected to its ports is worth keeping
+    bool wired_ = false;                         // open() went through: what is connected to its ports is worth keeping
     static constexpr int kLargestPeriod = 8192;  // the longest period a JACK server runs at
     std::vector<float> mix_;                     // interleaved, made by open() for the longest period
     std::atomic<bool> running_{false}, gone_{false};

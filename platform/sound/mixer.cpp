@@ -95,8 +95,7 @@ void Mixer::removeAllSources()
         if (e->s && e->s->mixer == this) e->s->mixer = nullptr;
         e->s = nullptr;
     }
-    if (mixing_ == 0)
-        compact();
+    if (mixing_ == 0) compact();
 }
 
 bool Mixer::replaceSource(Stream* old, Stream* with)

@@ -59,8 +59,7 @@ void stallIfAsked(std::int64_t now)
     if (stall <= 0) return;
     std::int64_t due = nextStallNs.load(std::memory_order_relaxed);
     if (now < due) return;
-    if (!nextStallNs.compare_exchange_strong(due, now + stallEveryNs.load(std::memory_order_relaxed)))
-        return;
+    if (!nextStallNs.compare_exchange_strong(due, now + stallEveryNs.load(std::memory_order_relaxed))) return;
     while (nowNs(CLOCK_MONOTONIC) - now < stall) {
     }
 }

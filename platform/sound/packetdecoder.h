@@ -24,8 +24,7 @@ struct PacketSource {
 
     ~PacketSource()
     {
-        if (fd >= 0)
-            ::close(fd);
+        if (fd >= 0) ::close(fd);
     }
     // Short reads (a file cut while open) leave zeros.
     void read(std::int64_t offset, std::uint8_t* dst, int size) const
@@ -33,14 +32,14 @@ struct PacketSource {
         std::memset(dst, 0, std::size_t(size));
         if (fd < 0) {
             if (offset >= 0 && std::size_t(offset) < image.size())
-                std::memcpy(dst, image.data() + offset, std::min<std::size_t>(std::size_t(size), image.size() - std::size_t(offset)));
+                std::memcpy(dst, image.data() + offset,
+                            std::min<std::size_t>(std::size_t(size), image.size() - std::size_t(offset)));
             return;
         }
         int done = 0;
         while (done < size) {
             ssize_t r = ::pread(fd, dst + done, std::size_t(size - done), offset + done);
-            if (r <= 0)
-                break;
+            if (r <= 0) break;
             done += int(r);
         }
     }
@@ -55,7 +54,8 @@ AVCodecID codecForLayer(int layer);
 class PacketDecoder : public ChunkDecoder {
 public:
     PacketDecoder(std::shared_ptr<const MpegIndex> index, std::shared_ptr<const PacketSource> src)
-        : index_(std::move(index)), src_(std::move(src)) {}
+        : index_(std::move(index)), src_(std::move(src))
+    {}
 
     // MPEG audio of the index's layer; or, with par, the codec it names (PCM: no state, no
     // warm-up).
@@ -83,8 +83,7 @@ public:
         while (from < to) {
             if (std::int64_t(p) != cached_) {
                 if (stop && stop()) return false;
-                if (std::int64_t(p) != next_ && !restartAt(p, stop))
-                    return false;
+                if (std::int64_t(p) != next_ && !restartAt(p, stop)) return false;
                 decode(p, true);
                 next_ = std::int64_t(p) + 1;
                 cached_ = std::int64_t(p);
@@ -98,8 +97,7 @@ public:
             }
             if (++p >= ix.packets.size()) break;
         }
-        if (from < to)
-            std::memset(dst, 0, std::size_t(to - from) * 4);
+        if (from < to) std::memset(dst, 0, std::size_t(to - from) * 4);
         return true;
     }
 
@@ -122,8 +120,7 @@ private:
         next_ = cached_ = -1;
         const std::size_t warm = std::size_t(warmUp_);
         for (std::size_t q = p > warm && exactRestart_ ? p - warm : 0; q < p; ++q) {
-            if (stop && (q & 63) == 63 && stop())
-                return false;
+            if (stop && (q & 63) == 63 && stop()) return false;
             decode(q, false);
         }
         return true;
@@ -145,8 +142,7 @@ private:
             }
             av_packet_unref(f_.pkt);
         }
-        if (!keep)
-            return;
+        if (!keep) return;
         cache_.assign(std::size_t(pk.outLen) * 2, 0);
         std::size_t from = std::size_t(pk.trimFront) * 2;
         if (raw_.size() > from)

@@ -99,7 +99,7 @@ private:
     int pad_ = 0;                      // silence it gives before the ring's frames: a grown cushion
     std::uint64_t keptStamp_ = 0;      // the period its mixer set the cushion for (keep)
     int kept_ = 0;
-    std::atomic<int> cushion_{0};      // level_, for the producer's top-up
+    std::atomic<int> cushion_{0};                 // level_, for the producer's top-up
     std::atomic<std::uint64_t> readStamp_{0};     // the period of its last read
     std::atomic<std::uint64_t> readAtPeriod_{0};  // read_ at that period's first read
     std::atomic<int> lastRead_{0};                // frames it took last time

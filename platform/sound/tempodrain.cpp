@@ -6,8 +6,7 @@ namespace sound {
 
 TempoDrain::TempoDrain(soundtouch::SoundTouch& st, int channels)
     : st_(st), silence_(std::size_t(kSilenceFrames) * std::size_t(channels), 0.0f)
-{
-}
+{}
 
 void TempoDrain::put(const float* frames, int n, double tempo)
 {

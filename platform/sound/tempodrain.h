@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace soundtouch { class SoundTouch; }
+namespace soundtouch {
+class SoundTouch;
+}
 
 namespace sound {
 

@@ -8,8 +8,10 @@
 namespace sound {
 
 TempoStream::TempoStream(int r, unsigned f)
-    : Stream(Kind::Tempo, r, f | Decode), st_(std::make_unique<soundtouch::SoundTouch>()),
-      feed_(*st_, 2), in_(std::size_t(kMaxBlock) * 2)
+    : Stream(Kind::Tempo, r, f | Decode),
+      st_(std::make_unique<soundtouch::SoundTouch>()),
+      feed_(*st_, 2),
+      in_(std::size_t(kMaxBlock) * 2)
 {
     st_->setSampleRate(uint(std::max(1, r)));
     st_->setChannels(2);
@@ -37,7 +39,8 @@ void TempoStream::reserve()
             feed_.put(in_.data(), want, r);
         feed_.put(in_.data(), want, r);
         feed_.drain();
-        while (feed_.receive(out.data(), kMaxBlock) > 0) {}
+        while (feed_.receive(out.data(), kMaxBlock) > 0) {
+        }
         feed_.clear();
     }
     st_->setTempo(ratio());
@@ -113,7 +116,8 @@ int TempoStream::produce(float* out, int n)
         const std::uint64_t held = source->heldFrames;
         int got = source->read(in_.data(), want);
         // the held frames come last in what was read: they are no sound, nor any progress
-        const int sound = got - int(std::min<std::uint64_t>(source->heldFrames - held, std::uint64_t(std::max(got, 0))));
+        const int sound =
+            got - int(std::min<std::uint64_t>(source->heldFrames - held, std::uint64_t(std::max(got, 0))));
         waiting = sound < got;
         if (sound > 0) {
             sourceEnded_ = false;

@@ -16,10 +16,7 @@
 #include "base/microsf.h"
 #include "snkins/vs/screenpicture.h"
 
-int DpiRescale::operator()(int v) const
-{
-    return int(std::lround(double(v) * m / d));
-}
+int DpiRescale::operator()(int v) const { return int(std::lround(double(v) * m / d)); }
 
 int DpiRescale::designed(int v) const { return int(std::lround(double(v) * d / m)); }
 
@@ -34,10 +31,8 @@ namespace {
 
 QFont scaledFont(QFont f, const DpiRescale& s)
 {
-    if (f.pixelSize() > 0)
-        f.setPixelSize(std::max(1, s(f.pixelSize())));
-    else if (f.pointSizeF() > 0)
-        f.setPointSizeF(f.pointSizeF() * s.m / s.d);
+    if (f.pixelSize() > 0) f.setPixelSize(std::max(1, s(f.pixelSize())));
+    else if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * s.m / s.d);
     return f;
 }
 

@@ -169,7 +169,8 @@ void TVsSkin::ConfineControls()
     const TVsGraphic* g = GetGraphic(FGraphicName);
     const QSize room = g ? QSize(Gw(g), Gh(g)) : size();
     if (room.isEmpty()) return;  // nothing shows on it, so nothing is painted
-    for (TVsSkinGraphicControl* control : skinnedChildren(this)) control->SetBoundsRect(onSurface(control->geometry(), room));
+    for (TVsSkinGraphicControl* control : skinnedChildren(this))
+        control->SetBoundsRect(onSurface(control->geometry(), room));
     for (const QString& name : FAutoSave)
         for (QWidget* w : childrenNamed(this, name)) w->setGeometry(onSurface(w->geometry(), room));
 }

@@ -86,10 +86,11 @@ TEST(Routines, ByteToHexAndMinMax)
     const std::pair<uint8_t, const char*> hex[] = {{0, "00"}, {10, "0A"}, {255, "FF"}, {0x9c, "9C"}};
     for (auto [b, t] : hex) EXPECT_EQ(ByteToHex(b), t);
 
-    struct { int v, lo, hi, want; } mm[] = {
-        {5, 0, 10, 5}, {-1, 0, 10, 0}, {11, 0, 10, 10},
-        {3, 10, 0, 10},   // low above high: below low gives low
-        {20, 10, 0, 0},   // above high gives high
+    struct {
+        int v, lo, hi, want;
+    } mm[] = {
+        {5, 0, 10, 5},  {-1, 0, 10, 0}, {11, 0, 10, 10}, {3, 10, 0, 10},  // low above high: below low gives low
+        {20, 10, 0, 0},                                                   // above high gives high
     };
     for (auto c : mm) EXPECT_EQ(MinMaxInt(c.v, c.lo, c.hi), c.want) << c.v << " " << c.lo << " " << c.hi;
 }

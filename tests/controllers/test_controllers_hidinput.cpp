@@ -32,9 +32,12 @@ struct Sent {
 class CtlHidInput : public ::testing::Test {
 protected:
     CtlHidInput()
-        : hid(tables, state, surface, config, bp, [this](TInfo& e) {
-              sent.push_back({e.accion, e.valor, e.value, e.range, e.rangelo, e.rangeup, e.invert});
-          }, [this] { return surfaceLights; }, backend, dir.path())
+        : hid(
+              tables, state, surface, config, bp,
+              [this](TInfo& e) {
+                  sent.push_back({e.accion, e.valor, e.value, e.range, e.rangelo, e.rangeup, e.invert});
+              },
+              [this] { return surfaceLights; }, backend, dir.path())
     {
         ensureApp();
         hid.loaderPauseMs = 0;
@@ -447,7 +450,11 @@ TEST_F(CtlHidSetUp, ADeviceThatArrivesGetsTheLightsThatMirrorTheSurface)
             const auto all = backend.written("/dev/hidraw1");
             return all.empty() || all.back().size() < 3 ? Bytes() : Bytes(all.back().begin(), all.back().begin() + 3);
         };
-        EXPECT_TRUE(runUntil([&] { return lastReport() == Bytes{0, 0x00, 0x80}; }, 5000))
+        EXPECT_TRUE(runUntil(
+            [&] {
+                return lastReport() == Bytes{0, 0x00, 0x80};
+            },
+            5000))
             << ::testing::PrintToString(lastReport());
         configure("-", "deck.xml");
     }

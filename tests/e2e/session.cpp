@@ -316,9 +316,9 @@ periodjudge::Evidence Session::evidence() const
 std::vector<Session::OwnLate> Session::ownLatePeriods() const
 {
     std::vector<OwnLate> out;
-    const QRegularExpressionMatch own =
-        QRegularExpression(QStringLiteral(R"(^ostrelkorvanta own late periods: (.*)$)"), QRegularExpression::MultilineOption)
-            .match(stderrText());
+    const QRegularExpressionMatch own = QRegularExpression(QStringLiteral(R"(^ostrelkorvanta own late periods: (.*)$)"),
+                                                           QRegularExpression::MultilineOption)
+                                            .match(stderrText());
     if (!own.hasMatch()) return out;
     auto each = QRegularExpression(QStringLiteral(R"(([\d.]+)-([\d.]+) ([ow]) (-?\d+)/(-?\d+)/([0-9a-f]+))"))
                     .globalMatch(own.captured(1));

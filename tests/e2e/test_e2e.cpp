@@ -833,7 +833,8 @@ struct MachineLoad {
         if (avg.open(QIODevice::ReadOnly)) m.load1 = avg.readAll().split(' ').value(0).toDouble();
         QFile stat(QStringLiteral("/proc/stat"));
         if (stat.open(QIODevice::ReadOnly)) {
-            const QList<QByteArray> v = stat.readLine().simplified().split(' ');  // cpu user nice system idle iowait irq softirq steal
+            const QList<QByteArray> v =
+                stat.readLine().simplified().split(' ');  // cpu user nice system idle iowait irq softirq steal
             for (int i = 1; i < v.size() && i <= 8; ++i) {
                 const long long x = v[i].toLongLong();
                 m.all += x;
@@ -859,10 +860,13 @@ struct MachineLoad {
 class CpuMeasure {
 public:
     explicit CpuMeasure(pid_t pid)
-        : pid_(pid), startAll_(cpuTicks(QStringLiteral("/proc/%1/stat").arg(pid)).second), startThreads_(threadTicks(pid)),
-          instructions_(pid), machine_(MachineLoad::now()), t0_(std::chrono::steady_clock::now())
-    {
-    }
+        : pid_(pid),
+          startAll_(cpuTicks(QStringLiteral("/proc/%1/stat").arg(pid)).second),
+          startThreads_(threadTicks(pid)),
+          instructions_(pid),
+          machine_(MachineLoad::now()),
+          t0_(std::chrono::steady_clock::now())
+    {}
     void print(const char* what) const
     {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
@@ -1010,7 +1014,8 @@ PartWindows partWindows(const std::string& part, int run, const std::vector<floa
         p.needed = 12;
     } else if (part == "echo") {
         // each of B's onsets with its tail, on and off
-        for (const auto& [a, b, skip] : {std::tuple{"echo on", "echo off", kRate / 2}, std::tuple{"echo off", "echo end", kRate}}) {
+        for (const auto& [a, b, skip] :
+             {std::tuple{"echo on", "echo off", kRate / 2}, std::tuple{"echo off", "echo end", kRate}}) {
             std::vector<Span> w;
             const int64_t from = state->marks.at(shownMark(a, run)) + skip, to = at(b);
             if (highMaster && to <= int64_t(highMaster->size())) {
@@ -1218,7 +1223,8 @@ TEST_F(E2eSet, Step4_Mix)
     // A press whose sound is judged: marked as it is made, and again (" shown") once the window
     // shows what it did, from where the judge's span begins: a window that a busy machine keeps
     // from acting on the press at once moves the mark, not what the span holds.
-    const auto pressShown = [&](const std::string& what, int run, const QString& control, const std::function<bool()>& press) {
+    const auto pressShown = [&](const std::string& what, int run, const QString& control,
+                                const std::function<bool()>& press) {
         const std::string name = runMark(what, run);
         const QImage before = r.shot(QStringLiteral("04-before-") + QString::fromStdString(name).replace(u' ', u'-'));
         mark(name);
@@ -1555,9 +1561,12 @@ TEST_F(E2eSet, CheckOutput)
                     });
                     return std::pair{tailEnergy(x, kRate, o, 0.1, 0.2), o.size()};
                 };
-                const auto [on, nOn] = tail(at(shownMark("echo on", run).c_str()) + kRate / 2, at(runMark("echo off", run).c_str()));
-                const auto [off, nOff] = tail(at(shownMark("echo off", run).c_str()) + kRate, at(runMark("echo end", run).c_str()));
-                std::printf("e2e echo tail, run %d: %.2f on, %.2f off (onsets judged: %zu, %zu)\n", run, on, off, nOn, nOff);
+                const auto [on, nOn] =
+                    tail(at(shownMark("echo on", run).c_str()) + kRate / 2, at(runMark("echo off", run).c_str()));
+                const auto [off, nOff] =
+                    tail(at(shownMark("echo off", run).c_str()) + kRate, at(runMark("echo end", run).c_str()));
+                std::printf("e2e echo tail, run %d: %.2f on, %.2f off (onsets judged: %zu, %zu)\n", run, on, off, nOn,
+                            nOff);
                 EXPECT_GT(on, 1.2 * off) << "the echo's tail, run " << run;
             }
     }
@@ -1573,7 +1582,9 @@ TEST_F(E2eSet, CheckOutput)
             for (int run : judged) {
                 const int64_t from = at(runMark("drift start", run).c_str()), to = from + 30 * kRate;
                 auto clean = [&](std::vector<double> o) {
-                    std::erase_if(o, [&](double t) { return touches(skipped, int64_t(t * kRate) - 441, int64_t(t * kRate) + 441); });
+                    std::erase_if(o, [&](double t) {
+                        return touches(skipped, int64_t(t * kRate) - 441, int64_t(t * kRate) + 441);
+                    });
                     return o;
                 };
                 const std::vector<double> oa = clean(onsets(lowMaster, kRate, -40, 0.2));
@@ -1583,7 +1594,8 @@ TEST_F(E2eSet, CheckOutput)
                 const double pairS = 0.45 * 60.0 / a.groove.bpm;
                 const Drift d = onsetDrift(oa, ob, double(from) / kRate, double(to) / kRate, pairS);
                 const auto inSpan = [&](const std::vector<double>& o) {
-                    return std::count_if(o.begin(), o.end(), [&](double t) { return t * kRate >= from && t * kRate < to; });
+                    return std::count_if(o.begin(), o.end(),
+                                         [&](double t) { return t * kRate >= from && t * kRate < to; });
                 };
                 // an A beat clear by the rule whose partner could lie in a span the rule took out
                 // (B's beat falls a few milliseconds off A's) is not held against the program
@@ -1652,8 +1664,8 @@ TakeReading readTake(Session& r, int run, const periodjudge::Evidence& ev)
     const testsupport::Wav wav = testsupport::readWav(state->takes.at(size_t(run - 1)));
     if (wav.rate != kRate || wav.channels != 2 || wav.bits != 16) {
         t.why = "take " + std::to_string(run) + " is not 16-bit stereo at " + std::to_string(kRate) + " Hz (" +
-                std::to_string(wav.bits) + "-bit, " + std::to_string(wav.channels) + " channels, " + std::to_string(wav.rate) +
-                " Hz)";
+                std::to_string(wav.bits) + "-bit, " + std::to_string(wav.channels) + " channels, " +
+                std::to_string(wav.rate) + " Hz)";
         return t;
     }
     std::vector<float> rec(wav.samples.size() / 2);
@@ -1673,7 +1685,8 @@ TakeReading readTake(Session& r, int run, const periodjudge::Evidence& ev)
     Spans skip;
     for (const Span& x : notClear(ev)) skip.push_back({x.from - t.from, x.to - t.from});
     for (const char* play : {"A play", "B play"})
-        if (const auto it = state->marks.find(play); it != state->marks.end() && it->second > t.accepted && it->second < ended)
+        if (const auto it = state->marks.find(play);
+            it != state->marks.end() && it->second > t.accepted && it->second < ended)
             skip.push_back({it->second - t.from, it->second - t.from + kRate / 2});
     // the lag at the stop key's mark, which the take's end follows or precedes by the moments
     // the program and the test took to act on the key
@@ -1780,20 +1793,23 @@ TEST_F(E2eSet, CheckRecording)
             EXPECT_FALSE(w.jumped) << "take " << run << " at " << w.atS << " s matches the master only at lag " << w.lag
                                    << ", away from the lag of the window before";
         }
-        std::printf("e2e recording, take %d: %.2f s, begun between capture seconds %.2f and %.2f; lags searched %.2f to "
-                    "%.2f s\n",
-                    run, double(t.samples) / kRate, double(t.accepted) / kRate, double(t.answered) / kRate,
-                    double(t.lags.lo) / kRate, double(t.lags.hi) / kRate);
-        std::printf("e2e recording windows judged, take %d: %d, below 0.99: %d (skipped: silent, a fade or not clear by "
-                    "the rule: %d)\n",
-                    run, count, below, skipped);
+        std::printf(
+            "e2e recording, take %d: %.2f s, begun between capture seconds %.2f and %.2f; lags searched %.2f to "
+            "%.2f s\n",
+            run, double(t.samples) / kRate, double(t.accepted) / kRate, double(t.answered) / kRate,
+            double(t.lags.lo) / kRate, double(t.lags.hi) / kRate);
+        std::printf(
+            "e2e recording windows judged, take %d: %d, below 0.99: %d (skipped: silent, a fade or not clear by "
+            "the rule: %d)\n",
+            run, count, below, skipped);
         // a take that falls out of line is kept beside the capture, with its windows' matches
         // (lags in frames of the capture from `from`)
         if (below > 0) {
             QFile::copy(state->takes.at(size_t(run - 1)), r.artifacts() + QStringLiteral("/recording-%1.wav").arg(run));
             QFile f(r.artifacts() + QStringLiteral("/recording-windows-%1.txt").arg(run));
             if (f.open(QIODevice::WriteOnly | QIODevice::Text)) {
-                f.write(QByteArray("# capture frame of lag 0: ") + QByteArray::number(qint64(t.from)) + "\n# s lag corr\n");
+                f.write(QByteArray("# capture frame of lag 0: ") + QByteArray::number(qint64(t.from)) +
+                        "\n# s lag corr\n");
                 for (const WindowMatch& w : t.windows)
                     f.write(QStringLiteral("%1 %2 %3%4%5\n")
                                 .arg(w.atS)

@@ -469,7 +469,7 @@ TEST(E2eChecks, ATakeOfAGrooveThatRepeatsEverySecondIsFollowedAcrossASkippedSpan
     std::vector<float> master = groove(120, false, 30, 3);
     // the echo on twice: from 9 s to 10.5 s and from 18 s to 23 s
     const std::pair<int64_t, int64_t> echoes[] = {{9 * kRate + 1234, int64_t(10.5 * kRate)},
-                                                   {18 * kRate + 1234, 23 * kRate + 4321}};
+                                                  {18 * kRate + 1234, 23 * kRate + 4321}};
     for (const auto& [on, off] : echoes)
         for (int64_t i = on; i < off; ++i) master[size_t(i)] += 0.5f * master[size_t(i - kRate / 8)];
     const int64_t start = kRate;  // the take's first frame in the master
@@ -559,7 +559,8 @@ TEST(E2eChecks, ATakeOfARepeatingGrooveIsAlignedFromItsEnd)
             ++judged;
             EXPECT_GE(m.corr, 0.99) << m.atS << " s, the key " << keyLateS << " s late";
             EXPECT_FALSE(m.jumped) << m.atS << " s, the key " << keyLateS << " s late";
-            EXPECT_EQ(m.lag, m.atS + 1.6 < 10 ? start : start - 256) << m.atS << " s, the key " << keyLateS << " s late";
+            EXPECT_EQ(m.lag, m.atS + 1.6 < 10 ? start : start - 256)
+                << m.atS << " s, the key " << keyLateS << " s late";
         }
         EXPECT_GE(judged, 25) << "the key " << keyLateS << " s late";
     }

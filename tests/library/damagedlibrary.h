@@ -32,7 +32,10 @@ inline int pageSize(const QByteArray& file)
 }
 
 // the byte where page n's b-tree header starts
-inline qsizetype pageHeader(const QByteArray& file, int n) { return qsizetype(n - 1) * pageSize(file) + (n == 1 ? 100 : 0); }
+inline qsizetype pageHeader(const QByteArray& file, int n)
+{
+    return qsizetype(n - 1) * pageSize(file) + (n == 1 ? 100 : 0);
+}
 
 // The leaf pages of the table b-tree rooted at `root`, in key order.
 inline QList<int> leaves(const QByteArray& file, int root)
@@ -71,7 +74,8 @@ inline Library make(const QString& path, int entries)
                 sql.altadecancion(tipo, t, tipo == 0 ? 1 : 2, tipo == 0 ? 1 : 2);
             }
         sql.endBatch();
-        root = int(sql.db().GetTableValue(QStringLiteral("SELECT rootpage + 0 FROM sqlite_master WHERE name = 'songs'")));
+        root =
+            int(sql.db().GetTableValue(QStringLiteral("SELECT rootpage + 0 FROM sqlite_master WHERE name = 'songs'")));
     }
     Library l;
     QFile f(path);

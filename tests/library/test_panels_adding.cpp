@@ -155,7 +155,8 @@ TEST_F(LibraryAdding, ManyFilesDroppedOnALongPlaylistStandInTheOrderOfOneByOne)
     sql->endBatch();
     play->listSelected();
     QStringList dropped;
-    for (int i = 0; i < 2 * TrackAdder::kBatch + 50; ++i) dropped << file(QStringLiteral("drop/%1.mp3").arg(i, 3, 10, QLatin1Char('0')));
+    for (int i = 0; i < 2 * TrackAdder::kBatch + 50; ++i)
+        dropped << file(QStringLiteral("drop/%1.mp3").arg(i, 3, 10, QLatin1Char('0')));
     int steps = 0;
     play->setVisualStep([&] { ++steps; });
     play->dropFiles(dropped);

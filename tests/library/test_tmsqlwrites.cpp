@@ -126,12 +126,15 @@ TEST_F(LibraryDb, AFailedInsertAtAPositionLeavesThePositions)
 
     // dropped tracks that go in at the top together: one refused leaves no gap, the others
     // stand as one by one would put them
-    const QStringList before = sql->db().GetTableStrings("SELECT fichero FROM songs WHERE tipo = 1 AND grupo = ? "
-                                                         "ORDER BY orden", {p});
+    const QStringList before = sql->db().GetTableStrings(
+        "SELECT fichero FROM songs WHERE tipo = 1 AND grupo = ? "
+        "ORDER BY orden",
+        {p});
     ::testing::internal::CaptureStderr();
     int steps = 0;
     const std::vector<double> ids = sql->altadecancionesarriba(
-        {tags("/m/a.mp3", "a", "a"), tags("/m/refused.mp3", "r", "r"), tags("/m/c.mp3", "c", "c")}, p, [&] { ++steps; });
+        {tags("/m/a.mp3", "a", "a"), tags("/m/refused.mp3", "r", "r"), tags("/m/c.mp3", "c", "c")}, p,
+        [&] { ++steps; });
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("refused"), std::string::npos);
     ASSERT_EQ(ids.size(), 3u);
     EXPECT_GT(ids[0], 0);

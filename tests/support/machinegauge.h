@@ -50,7 +50,7 @@ public:
         // merged where they overlap, in order: where the gauge's periods were late
         std::vector<MsSpan> periodsLate;
         int jackLate = 0, xruns = 0, sleeperLate = 0;
-        long long stealStart = -1, stealNow = -1;  // clock ticks
+        long long stealStart = -1, stealNow = -1;          // clock ticks
         std::vector<std::pair<double, long long>> steals;  // each alive line's time and steal so far
 
         // late periods of the bare client and xruns of its server that end in [from, to)

@@ -63,7 +63,8 @@ public:
         auto after = std::lower_bound(anchors_.begin(), anchors_.end(), ms,
                                       [](const std::pair<int64_t, double>& a, double t) { return a.second < t; });
         if (after == anchors_.begin()) return after->first - int64_t((after->second - ms) * rate_ / 1e3);
-        if (after == anchors_.end()) return anchors_.back().first + int64_t((ms - anchors_.back().second) * rate_ / 1e3);
+        if (after == anchors_.end())
+            return anchors_.back().first + int64_t((ms - anchors_.back().second) * rate_ / 1e3);
         const auto before = std::prev(after);
         const double share = (ms - before->second) / std::max(after->second - before->second, 1e-9);
         return before->first + int64_t(share * double(after->first - before->first));
@@ -74,7 +75,8 @@ public:
         auto after = std::lower_bound(anchors_.begin(), anchors_.end(), frame,
                                       [](const std::pair<int64_t, double>& a, int64_t f) { return a.first < f; });
         if (after == anchors_.begin()) return after->second - double(after->first - frame) * 1e3 / rate_;
-        if (after == anchors_.end()) return anchors_.back().second + double(frame - anchors_.back().first) * 1e3 / rate_;
+        if (after == anchors_.end())
+            return anchors_.back().second + double(frame - anchors_.back().first) * 1e3 / rate_;
         const auto before = std::prev(after);
         const double share = double(frame - before->first) / double(after->first - before->first);
         return before->second + share * (after->second - before->second);
@@ -94,9 +96,9 @@ private:
 
 // What a capture went through, in its frames.
 struct Evidence {
-    Spans lost;   // periods the capture did not see on time: cycles missed, xruns, late periods
-    Spans gauge;  // the gauge was late (or did not speak)
-    Spans own;    // the program's own render-domain waits and callback overruns
+    Spans lost;           // periods the capture did not see on time: cycles missed, xruns, late periods
+    Spans gauge;          // the gauge was late (or did not speak)
+    Spans own;            // the program's own render-domain waits and callback overruns
     int programLate = 0;  // late periods of the program's server the capture counted
     int gaugeLate = 0;    // late periods of the gauge's own server
 };
@@ -115,7 +117,7 @@ struct Tally {
     int windows = 0, clear = 0, machine = 0, lostOnTime = 0, own = 0;
     int programLate = 0, gaugeLate = 0;
     int attempts = 1;
-    int lossRuns = 0;          // runs that lost a window while the gauge was on time
+    int lossRuns = 0;  // runs that lost a window while the gauge was on time
 
     void count(Seen s)
     {
@@ -159,15 +161,15 @@ struct Ruling {
 // `needed` clear windows to judge; `mayRetry`: the step can run again within its bound.
 inline Ruling rule(const Tally& t, int needed, bool mayRetry, const std::string& what)
 {
-    if (t.own > 0)
-        return {Verdict::fail, what + ": the program overran its periods: " + t.figures()};
+    if (t.own > 0) return {Verdict::fail, what + ": the program overran its periods: " + t.figures()};
     // windows the capture lost while the gauge was on time are not clear and not judged: the
     // capture is the test's own client, whose misses the gauge cannot vouch for; what the
     // program lost shows in the clear windows the judge reads (a take or an output that lost
     // sound fails there), and its own overruns fail above
     if (t.clear >= needed) return {Verdict::judge, {}};
     if (mayRetry)
-        return {Verdict::retry, what + ": too few windows clear of the machine's late periods; running again: " + t.figures()};
+        return {Verdict::retry,
+                what + ": too few windows clear of the machine's late periods; running again: " + t.figures()};
     return {Verdict::skip, what + ": too few windows clear of the machine's late periods (needed " +
                                std::to_string(needed) + "): " + t.figures()};
 }

@@ -53,12 +53,14 @@ void onAudioThread(std::size_t bytes)
     std::string names = std::string("addr2line -Cfipe '") + self + "'";
     for (int i = 0; i < n; ++i) {
         Dl_info info{};
-        if (!dladdr(frames[i], &info) || !info.dli_fname || std::string_view(info.dli_fname).find(".so") != std::string_view::npos)
+        if (!dladdr(frames[i], &info) || !info.dli_fname ||
+            std::string_view(info.dli_fname).find(".so") != std::string_view::npos)
             continue;
         char at[32];
         // the call's own instruction, one byte before the return address
         std::snprintf(at, sizeof at, " 0x%zx",
-                      std::size_t(reinterpret_cast<std::uintptr_t>(frames[i]) - reinterpret_cast<std::uintptr_t>(info.dli_fbase) - 1));
+                      std::size_t(reinterpret_cast<std::uintptr_t>(frames[i]) -
+                                  reinterpret_cast<std::uintptr_t>(info.dli_fbase) - 1));
         names += at;
     }
     write("in this binary:\n");

@@ -25,8 +25,7 @@ public:
                   last = now;
               }
           })
-    {
-    }
+    {}
     ~SleeperGap()
     {
         stop_.store(true);
@@ -36,10 +35,7 @@ public:
     SleeperGap& operator=(const SleeperGap&) = delete;
 
     // the span measured: from begin() to end(); the worst gap of every span so far
-    void begin()
-    {
-        measuring_.store(true);
-    }
+    void begin() { measuring_.store(true); }
     void end() { measuring_.store(false); }
     double worstMs() const { return std::max(0.0, worst_.load()); }
     void reset() { worst_.store(0); }

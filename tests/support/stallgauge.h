@@ -38,8 +38,7 @@ public:
                   if (lost > 0) total_ += lost;
               }
           })
-    {
-    }
+    {}
     ~StallGauge()
     {
         quit_ = true;

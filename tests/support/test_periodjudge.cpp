@@ -118,9 +118,9 @@ TEST(PeriodJudge, EachWindowIsReadByTheRule)
     e.own = {{100, 200}};
     e.gauge = {{150, 400}, {1000, 1100}};
     e.lost = {{300, 350}, {2000, 2010}};
-    EXPECT_EQ(see(0, 250, e), Seen::own);           // own, though the gauge was late
-    EXPECT_EQ(see(250, 500, e), Seen::machine);     // lost, gauge late
-    EXPECT_EQ(see(900, 1200, e), Seen::machine);    // seen on time, but the gauge was late
+    EXPECT_EQ(see(0, 250, e), Seen::own);         // own, though the gauge was late
+    EXPECT_EQ(see(250, 500, e), Seen::machine);   // lost, gauge late
+    EXPECT_EQ(see(900, 1200, e), Seen::machine);  // seen on time, but the gauge was late
     EXPECT_EQ(see(1900, 2100, e), Seen::lostOnTime);
     EXPECT_EQ(see(3000, 4000, e), Seen::clear);
 }

@@ -62,7 +62,8 @@ inline bool wavSizesMatch(const QString& path, QString* why = nullptr)
         for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(b[at + i]);
         return v;
     };
-    if (b.size() < 44 || !b.startsWith("RIFF") || b.mid(8, 4) != "WAVE") return fail(QStringLiteral("no RIFF WAVE header"));
+    if (b.size() < 44 || !b.startsWith("RIFF") || b.mid(8, 4) != "WAVE")
+        return fail(QStringLiteral("no RIFF WAVE header"));
     if (u32(4) != uint32_t(b.size() - 8))
         return fail(QStringLiteral("RIFF size %1 for a file of %2 bytes").arg(u32(4)).arg(b.size()));
     for (qsizetype at = 12; at + 8 <= b.size();) {

@@ -153,12 +153,12 @@ TEST(HeadphoneCue, AJackRebuildKeepsTheCueAsItWas)
 {
     struct Step {
         int mode;
-        bool cueA, cueB;  // set before the rebuild (the flags afterwards)
+        bool cueA, cueB;   // set before the rebuild (the flags afterwards)
         float busA, busB;  // after the rebuild; -1: the routing has no cue output
     };
     const std::vector<Step> steps = {
         {3, false, true, 0.0f, 0.7f}, {3, false, true, 0.0f, 0.7f}, {6, true, false, 0.4f, 0.0f},
-        {1, false, true, -1, -1}, {3, false, true, 0.0f, 0.7f},
+        {1, false, true, -1, -1},     {3, false, true, 0.0f, 0.7f},
     };
     Rig rig;
     rig.engine->soundcfg->devicemode = 0;

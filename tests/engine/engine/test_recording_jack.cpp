@@ -230,8 +230,8 @@ constexpr int kNeeded = 8;
 
 // Three takes, run again while too few of their half seconds were clear of the machine's late
 // periods (within the bound); the worst correlation of a clear half second goes to *worst.
-periodjudge::Ruling judgedTakes(Bench& s, const std::function<void(std::vector<float>&)>& spoil, const std::string& what,
-                                double* worst, periodjudge::Tally* all)
+periodjudge::Ruling judgedTakes(Bench& s, const std::function<void(std::vector<float>&)>& spoil,
+                                const std::string& what, double* worst, periodjudge::Tally* all)
 {
     return periodjudge::runJudged(
         [&] {
@@ -451,15 +451,17 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     const double seconds = double(take.size()) / kRate;
     const std::uint64_t waits = dev1.renderWaits - dev0.renderWaits, clock = clock1.callbacks - clock0.callbacks;
     const std::uint64_t devFrames = dev1.frames - dev0.frames;
-    std::printf("%.2f s recorded in %d load cycles of deck B; %llu callbacks, %llu waited to render (longest wait of "
-                "the device's life %.3f ms), %llu late; no-sound clock periods %llu\n",
-                seconds, cycles, (unsigned long long)(dev1.callbacks - dev0.callbacks), (unsigned long long)waits,
-                dev1.longestRenderWait * 1e3, (unsigned long long)(dev1.lateCallbacks - dev0.lateCallbacks),
-                (unsigned long long)clock);
-    std::printf("frames: the device rendered %llu, the tap took %zu (from the call to start to the stop's end); "
-                "the take holds %zu, the tap took %zu to %zu while it ran\n",
-                (unsigned long long)devFrames, renderedAfterStop - renderedFrom, take.size(),
-                renderedBeforeStop - renderedAfterStart, renderedAfterStop - renderedFrom);
+    std::printf(
+        "%.2f s recorded in %d load cycles of deck B; %llu callbacks, %llu waited to render (longest wait of "
+        "the device's life %.3f ms), %llu late; no-sound clock periods %llu\n",
+        seconds, cycles, (unsigned long long)(dev1.callbacks - dev0.callbacks), (unsigned long long)waits,
+        dev1.longestRenderWait * 1e3, (unsigned long long)(dev1.lateCallbacks - dev0.lateCallbacks),
+        (unsigned long long)clock);
+    std::printf(
+        "frames: the device rendered %llu, the tap took %zu (from the call to start to the stop's end); "
+        "the take holds %zu, the tap took %zu to %zu while it ran\n",
+        (unsigned long long)devFrames, renderedAfterStop - renderedFrom, take.size(),
+        renderedBeforeStop - renderedAfterStart, renderedAfterStop - renderedFrom);
     // The take against the render: the recorder is pulled in the callback that renders the
     // master, so a late callback delays both alike and the take holds what was rendered; only
     // a callback silent for a tenth of a second (the no-sound clock pulls the recorder in its
@@ -478,9 +480,10 @@ TEST(RecordingOnJackLong, AMinuteTakeWhileDeckBLoadsAndSeeksNeverMakesTheCallbac
     for (const MachineGauge::MsSpan& g : log.lateOrUnknown(blocks[0].second, blocks[blockCount.load() - 1].second))
         gaugeLongest = std::max(gaugeLongest, g.to - g.from);
     if (waits > 0 || clock > 0) {
-        std::printf("the callback went silent long enough for the no-sound clock (%llu periods) and %llu render "
-                    "waits; the gauge's longest late span %.1f ms\n",
-                    (unsigned long long)clock, (unsigned long long)waits, gaugeLongest);
+        std::printf(
+            "the callback went silent long enough for the no-sound clock (%llu periods) and %llu render "
+            "waits; the gauge's longest late span %.1f ms\n",
+            (unsigned long long)clock, (unsigned long long)waits, gaugeLongest);
         EXPECT_GE(gaugeLongest, 50.0) << "the no-sound clock took the recorder while the machine gauge was on time";
     }
     EXPECT_GE(seconds, double(t.to - t.fromAfter) / kRate - 0.05);
@@ -556,13 +559,14 @@ TEST_P(RecordingBusesOnJack, DeckBLoadingAndSeekingKeepsEveryDeckOneLagBehindThe
     rendered.assign(size_t(rate) * size_t(kTakeSeconds + 60), 0.0f);
     static std::atomic<size_t> renderedFrames;
     renderedFrames = 0;
-    ASSERT_NE(sound::setDsp(e.Master,
-                            [](sound::Handle, sound::Handle, float* f, int k) {
-                                size_t n = renderedFrames.load(std::memory_order_relaxed);
-                                for (int i = 0; i < k && n < rendered.size(); ++i) rendered[n++] = f[2 * i];
-                                renderedFrames.store(n, std::memory_order_release);
-                            },
-                            0),
+    ASSERT_NE(sound::setDsp(
+                  e.Master,
+                  [](sound::Handle, sound::Handle, float* f, int k) {
+                      size_t n = renderedFrames.load(std::memory_order_relaxed);
+                      for (int i = 0; i < k && n < rendered.size(); ++i) rendered[n++] = f[2 * i];
+                      renderedFrames.store(n, std::memory_order_release);
+                  },
+                  0),
               0u);
     ASSERT_TRUE(rig.load(1, fileA));
     carga& a = rig.deck(1);
@@ -700,9 +704,10 @@ TEST_P(RecordingBusesOnJack, DeckBLoadingAndSeekingKeepsEveryDeckOneLagBehindThe
             for (const auto& [f, what] : events)
                 if (int64_t(f) <= from + int64_t(win) && int64_t(f) > from - rate / 2)
                     near += what + " at " + std::to_string(int64_t(f) - from) + "; ";
-            std::printf("  %.3f s of the take: correlation %.5f at lag %lld, %zu frames off; deck B's events from "
-                        "the window's start: %s\n",
-                        double(wd.at) / rate, wd.c, (long long)wd.lag, differ, near.c_str());
+            std::printf(
+                "  %.3f s of the take: correlation %.5f at lag %lld, %zu frames off; deck B's events from "
+                "the window's start: %s\n",
+                double(wd.at) / rate, wd.c, (long long)wd.lag, differ, near.c_str());
             // each period that differs, against the decks' own renders: the largest difference
             // of the take from the master, from deck A alone, from A and B, and from A with B a
             // period earlier or later
@@ -732,10 +737,11 @@ TEST_P(RecordingBusesOnJack, DeckBLoadingAndSeekingKeepsEveryDeckOneLagBehindThe
     }
     std::string spread;
     for (const auto& [l, n] : lags) spread += std::to_string(l) + ":" + std::to_string(n) + " ";
-    std::printf("%d load cycles of deck B; %.2f s taken; %d windows judged, %d under %.4f or with frames off the lag "
-                "%lld; %zu frames off; worst correlation %.5f; lags (lag:windows) %s; no-sound clock periods %llu\n",
-                cycles, double(take.size()) / rate, judged, off, least, (long long)lag, framesOff, worst, spread.c_str(),
-                (unsigned long long)clockPeriods);
+    std::printf(
+        "%d load cycles of deck B; %.2f s taken; %d windows judged, %d under %.4f or with frames off the lag "
+        "%lld; %zu frames off; worst correlation %.5f; lags (lag:windows) %s; no-sound clock periods %llu\n",
+        cycles, double(take.size()) / rate, judged, off, least, (long long)lag, framesOff, worst, spread.c_str(),
+        (unsigned long long)clockPeriods);
     ASSERT_GT(judged, int(kTakeSeconds * 10));
     if (clockPeriods > 0 && (off > 0 || span > allowed))
         GTEST_SKIP() << "the callback went silent long enough for the no-sound clock to take the recorder ("

@@ -349,7 +349,8 @@ TEST_P(VisualStateWord, OnTheNeedleMeter)
     FakeLibrary library;
     FakePeaksWorker scan;
     FakeMessageBox box;
-    const auto deck = deckbuilder::build(1, DeckParts{cfg, library, scan, scan}, DeckShown{box});  // a deck player, for its search mode
+    const auto deck = deckbuilder::build(1, DeckParts{cfg, library, scan, scan},
+                                         DeckShown{box});  // a deck player, for its search mode
     Rig rig;
     track(*deck->basseqfx, 480, kPoints, [](int) { return 10; });
     rig.start(deck->basseqfx);

@@ -114,8 +114,9 @@ protected:
                     FakeVolumeSource::volume("/media/disc", "AUDIO CD", "iso9660", true)});
         window.setWindowTitle("Explorer");
         host = hostIn(window);
-        panel = new Tnskinexplore(host, source, LibraryPanelSetup{*sql, window, main, {}, {}, QColor(0, 0, 0), QColor(21, 21, 21), true, {}},
-                                  Tnskinexplore::Options{.watchMounts = false});
+        panel = new Tnskinexplore(
+            host, source, LibraryPanelSetup{*sql, window, main, {}, {}, QColor(0, 0, 0), QColor(21, 21, 21), true, {}},
+            Tnskinexplore::Options{.watchMounts = false});
         panel->dt->model().desktopPath = [this] { return dir.filePath("Desktop"); };
         window.show();
         settle(200);
@@ -189,7 +190,8 @@ TEST(ExplorerShotsOnThisMachine, TheRealMountTable)
     FakeMainServices main;
     QWidget window;
     TQuorPanel* host = hostIn(window);
-    auto* panel = new Tnskinexplore(host, table, LibraryPanelSetup{sql, window, main, {}, {}, QColor(0, 0, 0), QColor(21, 21, 21), true, {}});
+    auto* panel = new Tnskinexplore(
+        host, table, LibraryPanelSetup{sql, window, main, {}, {}, QColor(0, 0, 0), QColor(21, 21, 21), true, {}});
     window.show();
     ASSERT_NE(panel->watcher, nullptr);
     EXPECT_TRUE(panel->watcher->running());

@@ -259,7 +259,8 @@ TEST(UpdateFormCheck, OverHttpsAndWhenTheFetchFails)
     ASSERT_TRUE(trusted.valid() && unknown.valid()) << "openssl made no certificate";
     CannedHttp::trust(trusted.certificate);
     CannedHttp https(trusted), stranger(unknown), empty(trusted);
-    for (CannedHttp* s : {&https, &stranger}) s->answers["/updates/korvanta.txt"] = CannedHttp::ok("9.9.9\n2030-01-01\n");
+    for (CannedHttp* s : {&https, &stranger})
+        s->answers["/updates/korvanta.txt"] = CannedHttp::ok("9.9.9\n2030-01-01\n");
     quint16 closedPort = 0;
     {
         QTcpServer closed;
@@ -296,8 +297,9 @@ TEST(UpdateFormCheck, OverHttpsAndWhenTheFetchFails)
         const bool shown = until([&] { return box(form) && box(form)->isVisible(); });
         const std::string err = ::testing::internal::GetCapturedStderr();
         ASSERT_TRUE(shown);
-        EXPECT_EQ(box(form)->text(), "Esta comprobación solo se puede hacer\nen ordenadores conectados a Internet.\n"
-                                     "Su equipo no tiene esta conexión\n- Proceso Cancelado -");
+        EXPECT_EQ(box(form)->text(),
+                  "Esta comprobación solo se puede hacer\nen ordenadores conectados a Internet.\n"
+                  "Su equipo no tiene esta conexión\n- Proceso Cancelado -");
         EXPECT_EQ(ended, 1);
         EXPECT_NE(err.find(c.cause), std::string::npos) << err;
         EXPECT_NE(err.find("update form"), std::string::npos) << err;

@@ -146,8 +146,8 @@ protected:
         host.resize(900, 400);
         host.init();
         sql = std::make_unique<Tmsql>(dir.filePath("korvanta.db"));
-        panel = new Tnskinexplore(&host, source,
-                                  LibraryPanelSetup{*sql, host, main, {}, {}, QColor(0, 0, 0), QColor(21, 21, 21), true, {}});
+        panel = new Tnskinexplore(
+            &host, source, LibraryPanelSetup{*sql, host, main, {}, {}, QColor(0, 0, 0), QColor(21, 21, 21), true, {}});
         panel->startDrag = [this] { ++drags; };
         host.show();
         panel->dt->model().desktopPath = [this] { return dir.filePath("Desktop"); };

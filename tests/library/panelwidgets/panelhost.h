@@ -28,7 +28,8 @@ inline TQuorPanel* panelHost(QWidget* window, QRect place)
 // What the window hands a library panel: the library, the window, its services and its colours.
 inline LibraryPanelSetup windowSetup(Tmsql& sql, QWidget& window, MainServices& main)
 {
-    return LibraryPanelSetup{sql, window, main, {}, QColor(192, 192, 192), QColor(0, 0, 0), QColor(21, 21, 21), true, {}};
+    return LibraryPanelSetup{sql,  window, main, {}, QColor(192, 192, 192), QColor(0, 0, 0), QColor(21, 21, 21),
+                             true, {}};
 }
 
 // The decks' side of the Playlists panel in a rig: two hidden track labels of the window and

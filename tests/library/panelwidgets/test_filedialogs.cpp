@@ -342,8 +342,9 @@ TEST_F(FileDialogs, AddFilesDeselectsEachItemAsItGoesIn)
     TTquoropendialog2* form = ep->mfilesopen;
     form->tffd->SetPath(in);
     // in list order once sorted (the model counts a file before it sorts the rows)
-    ASSERT_TRUE(waitFor([&] { return listed(form->fb1) == QStringList({"a.mp3", "b.mp3", "c.mp3"}); }))
-        << listed(form->fb1).join(", ").toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        return listed(form->fb1) == QStringList({"a.mp3", "b.mp3", "c.mp3"});
+    })) << listed(form->fb1).join(", ").toStdString();
     form->fb1->selectAll();
     QList<int> selectedWhenCounted;
     QObject::connect(form->pffd, &QProgressBar::valueChanged, form, [&](int v) {

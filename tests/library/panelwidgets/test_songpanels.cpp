@@ -313,9 +313,10 @@ TEST_F(SongPanels, WithNoGroupLeftEveryAddIsRefusedWithOneBox)
     sql.reset();
     sql = std::make_unique<Tmsql>(path);
     build();
-    EXPECT_EQ(sql->db().GetTableValue("SELECT count(*) FROM songs WHERE tipo = 0 AND (grupo NOT IN (SELECT id FROM grupos "
-                                      "WHERE tipo = 0) OR rootid NOT IN (SELECT id FROM grupos WHERE tipo = 0))"),
-              0);
+    EXPECT_EQ(
+        sql->db().GetTableValue("SELECT count(*) FROM songs WHERE tipo = 0 AND (grupo NOT IN (SELECT id FROM grupos "
+                                "WHERE tipo = 0) OR rootid NOT IN (SELECT id FROM grupos WHERE tipo = 0))"),
+        0);
     ASSERT_EQ(ep->dt->topLevelItemCount(), 1);
     EXPECT_EQ(ep->dt->topLevelItem(0)->text(0), "Group");
 }
@@ -334,8 +335,9 @@ TEST_F(SongPanels, ARightPressListsTheSelectedNodeOnceALeftPressThePressedOne)
     build();
     int listings = 0;
     sql->db().OnQuery = [&](const QString& q) {
-        if (q.contains(QLatin1String("from songs"), Qt::CaseInsensitive) && q.contains(QLatin1String("grupo"), Qt::CaseInsensitive) ==
-                                                                                 !q.contains(QLatin1String("rootid"), Qt::CaseInsensitive))
+        if (q.contains(QLatin1String("from songs"), Qt::CaseInsensitive) &&
+            q.contains(QLatin1String("grupo"), Qt::CaseInsensitive) ==
+                !q.contains(QLatin1String("rootid"), Qt::CaseInsensitive))
             ++listings;
     };
     const struct {
@@ -440,11 +442,8 @@ TEST_F(SongPanels, TypedWordsWithAnyLettersFindTheirEntriesInBothPanels)
         QString typed, shown;
         QStringList found;
     } cases[] = {
-        {"straße", "STRAßE", {"/m/1.mp3"}},
-        {"weiß", "WEIß", {"/m/1.mp3"}},
-        {"jürgen", "JÜRGEN", {"/m/1.mp3"}},
-        {"SEÑORITA", "SEÑORITA", {"/m/2.mp3"}},
-        {"ørsted", "ØRSTED", {"/m/3.mp3"}},
+        {"straße", "STRAßE", {"/m/1.mp3"}},     {"weiß", "WEIß", {"/m/1.mp3"}},     {"jürgen", "JÜRGEN", {"/m/1.mp3"}},
+        {"SEÑORITA", "SEÑORITA", {"/m/2.mp3"}}, {"ørsted", "ØRSTED", {"/m/3.mp3"}},
     };
     for (SongPanel* panel : {static_cast<SongPanel*>(ep), static_cast<SongPanel*>(ep3)}) {
         for (const auto& c : cases) {

@@ -61,8 +61,9 @@ struct WidgetRig : PanelRig {
         track1->hide();
         track2->hide();
         ep = hostedPanel<Tnskinfiles>(window.get(), QRect(0, 0, 1200, 340), *sql, main);
-        ep3 = hostedPanel<Tnskinplay>(window.get(), QRect(0, 350, 1200, 340), *sql, main,
-                                      Tnskinplay::Decks{*track1, *track2, [this](int deck) { return decks[deck - 1]; }});
+        ep3 =
+            hostedPanel<Tnskinplay>(window.get(), QRect(0, 350, 1200, 340), *sql, main,
+                                    Tnskinplay::Decks{*track1, *track2, [this](int deck) { return decks[deck - 1]; }});
         grupos = ep->xmpanel1;
         playlist = ep3->xmpanel1;
         window->show();

@@ -265,7 +265,8 @@ TEST(AudioSetupDriverSwitch, ConfirmedSwitchStopsTheDecksAndListsTheOtherDriver)
 
 // The device selectors after a confirmed switch: on JACK the client that owns the physical
 // playback ports when it is listed, else the second entry; on ALSA the second entry.
-TEST(AudioSetupDriverSwitch, JackTakesTheClientOfThePhysicalPortsElseTheSecondEntry) {
+TEST(AudioSetupDriverSwitch, JackTakesTheClientOfThePhysicalPortsElseTheSecondEntry)
+{
     const struct {
         int jackDefault;
         bool toJack;
@@ -281,8 +282,7 @@ TEST(AudioSetupDriverSwitch, JackTakesTheClientOfThePhysicalPortsElseTheSecondEn
         if (k.toJack) m.audio.rdm1Click();
         else m.audio.rdm2Click();
         EXPECT_EQ(rig.engine.cfg.devicemode, k.toJack ? 0 : 1);
-        for (const Selector& d : m.audio.dev)
-            EXPECT_EQ(d.index, k.selected);
+        for (const Selector& d : m.audio.dev) EXPECT_EQ(d.index, k.selected);
     }
 }
 

@@ -113,8 +113,8 @@ TEST(ConfigBridge, ASkinChangeIsAppliedBeforeTheOutputs) {
     bridge.bconfigMouseDown();
     host.calls.clear();
     host.closed(true);
-    const Calls expected{"write row", "button off", "read row",   "midi", "hid",    "lights",    "skin",
-                         "stop take", "desinitds", "playcargas", "keylock on", "hid",  "lights", "counters 0"};
+    const Calls expected{"write row", "button off", "read row",   "midi",       "hid", "lights", "skin",
+                         "stop take", "desinitds",  "playcargas", "keylock on", "hid", "lights", "counters 0"};
     EXPECT_EQ(host.calls, expected);
 }
 
@@ -171,8 +171,8 @@ TEST(ConfigBridgeRestart, AChangedLevelAppliesItsPresetThenReopensTheOutput) {
     bridge.bconfigMouseDown();
     host.calls.clear();
     host.closed(false);
-    const Calls expected{"write row", "button off", "read row",   "midi", "hid",    "lights",    "preset 1",
-                         "stop take", "desinitds", "playcargas", "keylock on", "hid",  "lights", "counters 0"};
+    const Calls expected{"write row", "button off", "read row",   "midi",       "hid", "lights", "preset 1",
+                         "stop take", "desinitds",  "playcargas", "keylock on", "hid", "lights", "counters 0"};
     EXPECT_EQ(host.calls, expected);
     EXPECT_EQ(bridge.snapshot().com, 1);
 }
@@ -217,7 +217,8 @@ TEST(ConfigBridgeFirstActivation, TheOutputIsAlwaysOpenedAgain) {
     b2.openAtFirstActivation(nullptr, showAtOnce);
     jack.calls.clear();
     jack.closed(true);
-    EXPECT_EQ(jack.calls, (Calls{"raise", "write row", "read row", "midi", "preset 2", "stop take", "desinitasio", "playcargas"}));
+    EXPECT_EQ(jack.calls,
+              (Calls{"raise", "write row", "read row", "midi", "preset 2", "stop take", "desinitasio", "playcargas"}));
 }
 
 } // namespace

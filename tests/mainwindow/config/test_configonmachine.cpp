@@ -77,7 +77,8 @@ class EngineHost : public ConfigBridgeHost {
     void changeSkin() override {}
     void applyPreset(int) override {}
     bool stoppedcarga() const override { return e_.stoppedcarga; }
-    void stopRecording() override {
+    void stopRecording() override
+    {
         if (e_.grabando) e_.graba(QString(), 0);
     }
     void restartOutput(bool alsa, std::function<void()> restarted) override {
@@ -221,7 +222,8 @@ TEST(AudioSetupOnMachine, ListsBothDriversAndPlaysThroughTheChosenDevice) {
 // JACK with a recorder client that has inputs beside the server's own: the client that owns the
 // physical playback ports ("system") is marked as JACK's default, and a confirmed switch to JACK
 // puts every device selector on it, not on the client that comes second in the server's order.
-TEST(AudioSetupOnMachine, TheJackSwitchTakesTheClientOfThePhysicalPorts) {
+TEST(AudioSetupOnMachine, TheJackSwitchTakesTheClientOfThePhysicalPorts)
+{
     JackServer server;
     ASSERT_TRUE(server.startWhenFree());
     auto recorder = JackProbe::open("jackrec", 2, kCapture);
@@ -242,7 +244,8 @@ TEST(AudioSetupOnMachine, TheJackSwitchTakesTheClientOfThePhysicalPorts) {
     EXPECT_EQ(e.soundcfg->devicemode, 0);
     ASSERT_GE(a.dev[0].items.indexOf("jackrec"), 0);
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(a.dev[size_t(row)].text(), QStringLiteral("system")) << "row " << row + 1 << " of " << a.dev[0].items.join(", ").toStdString();
+        EXPECT_EQ(a.dev[size_t(row)].text(), QStringLiteral("system"))
+            << "row " << row + 1 << " of " << a.dev[0].items.join(", ").toStdString();
     d.model->closed();
     e.desinit();
 }

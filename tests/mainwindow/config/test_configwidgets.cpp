@@ -214,11 +214,13 @@ TEST(ConfigDialogWidgets, OneDialogAtATimeAndItsTabsDoNotChangeTheDialogSize) {
 // The window makes its first start's dialog some turns before it shows it. Meanwhile the dialog
 // polishes and paints its widgets off the screen, a few a turn, so that the turn of its show
 // only paints. A dialog shown at once paints nothing off the screen.
-TEST(ConfigDialogWidgets, ADialogMadeBeforeItsShowPolishesAndPaintsItsWidgetsMeanwhile) {
+TEST(ConfigDialogWidgets, ADialogMadeBeforeItsShowPolishesAndPaintsItsWidgetsMeanwhile)
+{
     struct HiddenPaints : QObject {
         QPointer<Tfnewconfig> dialog;
         QSet<QObject*> painted;
-        bool eventFilter(QObject* o, QEvent* e) override {
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
             if (e->type() == QEvent::Paint && dialog && !dialog->isVisible() && o->isWidgetType() &&
                 static_cast<QWidget*>(o)->window() == dialog)
                 painted.insert(o);
@@ -411,8 +413,7 @@ TEST(ConfigDialogWidgets, PagesMadeAfterTheFirstShowShowAndStoreTheStoredChoices
         ConfigDialogModel& m = d->model();
         QElapsedTimer t;
         t.start();
-        while (!d->s[0] && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        while (!d->s[0] && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents);
         ASSERT_NE(d->s[0], nullptr);
         ASSERT_FALSE(d->pagesBuilt());
         d->JvPageControl1->setCurrentIndex(M::TabSheet2);
@@ -420,8 +421,7 @@ TEST(ConfigDialogWidgets, PagesMadeAfterTheFirstShowShowAndStoreTheStoredChoices
             EXPECT_EQ(d->s[size_t(i)]->text(), m.settings.s[size_t(i)]) << i;
             EXPECT_TRUE(d->s[size_t(i)]->isVisible()) << i;
         }
-        while (!d->pagesBuilt() && t.elapsed() < 10000)
-            WidgetRig::settle(5);
+        while (!d->pagesBuilt() && t.elapsed() < 10000) WidgetRig::settle(5);
         ASSERT_TRUE(d->pagesBuilt());
         EXPECT_EQ(d->updatescom->currentText(), "Yes");
         EXPECT_TRUE(d->s[0]->isVisible());

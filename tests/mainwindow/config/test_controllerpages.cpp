@@ -117,7 +117,8 @@ TEST(ControllerPageMidi, ReplacedPortObjectsAreFreedWhileMessagesArrive) {
 
 // A port's close waits for its service (a JACK port for the server): the port objects are
 // replaced without that wait, and the old input takes no message while its port still closes.
-TEST(ControllerPageMidi, PortsCloseWithoutHoldingTheCaller) {
+TEST(ControllerPageMidi, PortsCloseWithoutHoldingTheCaller)
+{
     MidiRig r;
     r.backend.setInputs(Api::Jack, {"pad:out"});
     r.backend.setOutputs(Api::Jack, {"pad:in"});

@@ -16,12 +16,7 @@
 namespace handlerrig {
 
 // The handlers' host: records or answers what the window would do.
-struct Rig : loadrig::Rig,
-             Transport::Host,
-             JogWheel::Host,
-             AutomixWalk::Host,
-             StatusTimer::Host,
-             HotCues::Host {
+struct Rig : loadrig::Rig, Transport::Host, JogWheel::Host, AutomixWalk::Host, StatusTimer::Host, HotCues::Host {
     Rig()
     {
         for (int n = 1; n <= 2; ++n) {

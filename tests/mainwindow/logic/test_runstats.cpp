@@ -154,7 +154,8 @@ TEST(RunStats, EachStallWithTheUiThreadsTimeAndTheEventsInIt)
     c.add({105, 20, 18, 1, QStringLiteral("vu1 Paint")});
     c.add({110, 5, 5, 1, QStringLiteral("vu2 Paint")});
     c.add({300, 90, 80, 0, QStringLiteral("Timer2 Timer")});
-    EXPECT_EQ(c.during(90, 140), QStringLiteral("form1 UpdateRequest 30.0 ms (cpu 20.0 ms) > vu1 Paint 20.0 ms (cpu 18.0 ms)"));
+    EXPECT_EQ(c.during(90, 140),
+              QStringLiteral("form1 UpdateRequest 30.0 ms (cpu 20.0 ms) > vu1 Paint 20.0 ms (cpu 18.0 ms)"));
     EXPECT_EQ(c.during(200, 250), QStringLiteral("-"));
 
     // a stall of many short events: each is summed by receiver and type, the three that took
@@ -168,9 +169,10 @@ TEST(RunStats, EachStallWithTheUiThreadsTimeAndTheEventsInIt)
     t.addBrief({104, 0.5, 0, QString(), "QSocketNotifier", QEvent::SockAct});
     t.addBrief({105, 0.2, 0, QString(), "QTimer", QEvent::Timer});
     t.addBrief({400, 9, 0, QStringLiteral("later"), "QTimer", QEvent::Timer});
-    EXPECT_EQ(t.tally(100, 200), QStringLiteral("17 dispatched, cpu 55.7 ms: form1 UpdateRequest 10x, cpu 50.0 ms, Timer2 Timer 5x, "
-                                                "cpu 5.0 ms, QSocketNotifier SockAct 1x, cpu 0.5 ms; sent inside: vu1 Paint 10x, "
-                                                "cpu 40.0 ms"));
+    EXPECT_EQ(t.tally(100, 200),
+              QStringLiteral("17 dispatched, cpu 55.7 ms: form1 UpdateRequest 10x, cpu 50.0 ms, Timer2 Timer 5x, "
+                             "cpu 5.0 ms, QSocketNotifier SockAct 1x, cpu 0.5 ms; sent inside: vu1 Paint 10x, "
+                             "cpu 40.0 ms"));
     EXPECT_EQ(t.tally(200, 300), QStringLiteral("-"));
 }
 

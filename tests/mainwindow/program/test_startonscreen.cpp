@@ -70,8 +70,8 @@ QString x11(const QString& tool, const QStringList& args)
 // The id of a shown window whose name is `name` exactly, 0 while there is none.
 WId shownWindow(const QString& name)
 {
-    const QString ids = x11(QStringLiteral("xdotool"),
-                            {"search", "--onlyvisible", "--name", QLatin1Char('^') + QRegularExpression::escape(name) + '$'});
+    const QString ids = x11(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name",
+                                                        QLatin1Char('^') + QRegularExpression::escape(name) + '$'});
     return ids.isEmpty() ? 0 : WId(ids.split(QLatin1Char('\n')).first().toULongLong());
 }
 
@@ -99,7 +99,10 @@ struct Program {
     QProcess p;
 };
 
-QImage grabWindow(WId id) { return QGuiApplication::primaryScreen()->grabWindow(id).toImage().convertToFormat(QImage::Format_RGB32); }
+QImage grabWindow(WId id)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(id).toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 // The share of the picture's pixels (its fuchsia ones apart: they are cut out of the window)
 // that the grab shows within `tolerance` in each channel.
@@ -118,7 +121,6 @@ double sameShare(const QImage& own, const QImage& grabbed, int tolerance)
         }
     return counted ? double(same) / counted : 0;
 }
-
 
 int colours(const QImage& image)
 {
@@ -141,9 +143,10 @@ TEST(StartOnScreen, TheSplashIsOnTheScreenAtEachStep)
         SCOPED_TRACE(step);
         PrivateHome home;
         const QString hold = home.tmp() + QStringLiteral("/hold");
-        Program program(home, {QStringLiteral("OSTREL_SPLASH_HOLD=") + QLatin1String(step),
-                               QStringLiteral("OSTREL_SPLASH_HOLD_FILES=") + hold,
-                               QStringLiteral("JACK_DEFAULT_SERVER=ostrel-none"), QStringLiteral("JACK_NO_START_SERVER=1")});
+        Program program(home,
+                        {QStringLiteral("OSTREL_SPLASH_HOLD=") + QLatin1String(step),
+                         QStringLiteral("OSTREL_SPLASH_HOLD_FILES=") + hold,
+                         QStringLiteral("JACK_DEFAULT_SERVER=ostrel-none"), QStringLiteral("JACK_NO_START_SERVER=1")});
         ASSERT_TRUE(waitUntil([&] { return QFile::exists(hold + QStringLiteral(".id")); }, 30000)) << "the step came";
         waitUntil([] { return false; }, 300);
         QFile idFile(hold + QStringLiteral(".id"));
@@ -181,13 +184,15 @@ TEST(StartOnScreen, ThreeStartsWithADemoSongEachEndOnlyWhenClosed)
     ASSERT_TRUE(deckrig::tone(profile + QStringLiteral("demosongs/Demo Band - Demo Song.wav"), 44100, 5, 440, 0.3));
     {
         Tmsql sql(profile + QStringLiteral("korvanta.db"));
-        sql.db().ExecSQL(QStringLiteral("UPDATE config SET devicemode = 0, workmode = 1, asnum1 = 0, asname1 = 'system'"));
+        sql.db().ExecSQL(
+            QStringLiteral("UPDATE config SET devicemode = 0, workmode = 1, asnum1 = 0, asname1 = 'system'"));
     }
     for (int start = 1; start <= 3; ++start) {
         SCOPED_TRACE(start);
         Program program(home);
         WId window = 0;
-        ASSERT_TRUE(waitUntil([&] { return (window = shownWindow(QStringLiteral("OSTRELKORVANTA v2.0"))) != 0; }, 30000))
+        ASSERT_TRUE(
+            waitUntil([&] { return (window = shownWindow(QStringLiteral("OSTRELKORVANTA v2.0"))) != 0; }, 30000))
             << "the window came";
         waitUntil([] { return false; }, 3000);
         ASSERT_TRUE(program.running()) << "exit code " << program.p.exitCode();
@@ -406,7 +411,8 @@ TEST(StartOnScreen, TheSplashAndTheDialogTakeTheScreensResolution)
 
     auto* splash = new Tsplashform();
     splash->show();
-    ASSERT_TRUE(waitUntil([&] { return splash->isVisible() && splash->windowHandle() && splash->windowHandle()->isExposed(); }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return splash->isVisible() && splash->windowHandle() && splash->windowHandle()->isExposed(); }, 10000));
     near(QRect(QPoint(), splash->size()), QRect(0, 0, 679, 321), "the splash");
     near(splash->Loading->geometry(), QRect(280, 273, 274, 17), "its step text");
     near(splash->sp1->geometry(), QRect(560, 277, 104, 9), "its progress bar");
@@ -505,7 +511,8 @@ TEST(StartOnScreen, TheWindowTakesTheScreensResolution)
     for (int y = 0; y < shot.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
         for (int x = 0; x < shot.width(); ++x)
-            keyed += qRed(line[x]) > 160 && qBlue(line[x]) > 160 && qGreen(line[x]) < qMin(qRed(line[x]), qBlue(line[x])) / 2;
+            keyed += qRed(line[x]) > 160 && qBlue(line[x]) > 160 &&
+                     qGreen(line[x]) < qMin(qRed(line[x]), qBlue(line[x])) / 2;
     }
     EXPECT_EQ(keyed, 0) << "pixels of the key colour on the screen";
 }
@@ -608,8 +615,12 @@ TEST(StartOnScreen, TheClocksAndTheMetersReadWholeAtTheScreensResolution)
         meter->setremain(QStringLiteral("0:01:26:05"));
         meter->setelapsed(QStringLiteral("0:00:03:94"));
         const QImage image = meter->RenderImage().convertToFormat(QImage::Format_RGB32);
-        const auto green = [](QRgb c) { return qGreen(c) > 120 && qGreen(c) > qRed(c) + 40 && qGreen(c) > qBlue(c) + 60; };
-        const auto grey = [](QRgb c) { return qRed(c) > 170 && std::abs(qRed(c) - qGreen(c)) < 12 && std::abs(qRed(c) - qBlue(c)) < 12; };
+        const auto green = [](QRgb c) {
+            return qGreen(c) > 120 && qGreen(c) > qRed(c) + 40 && qGreen(c) > qBlue(c) + 60;
+        };
+        const auto grey = [](QRgb c) {
+            return qRed(c) > 170 && std::abs(qRed(c) - qGreen(c)) < 12 && std::abs(qRed(c) - qBlue(c)) < 12;
+        };
         // the word's pixels: between the scale's arc and the hub
         const QImage wordArea = image.copy(0, image.height() / 4, image.width(), image.height() / 4);
         const auto [top, bottom] = inkedRows(wordArea, green);
@@ -648,7 +659,9 @@ TEST(StartOnScreen, TheLibraryPanelsTakeTheScreensResolution)
         const char* name;
         int treeWidth;
         int firstColumn;
-    } panels[] = {{f.ep->panel(), "groups", 165, 38}, {f.ep3->panel(), "playlists", 165, 38}, {f.ep2->panel(), "explorer", 165, 38}};
+    } panels[] = {{f.ep->panel(), "groups", 165, 38},
+                  {f.ep3->panel(), "playlists", 165, 38},
+                  {f.ep2->panel(), "explorer", 165, 38}};
     int shown = 0;
     for (const auto& p : panels) {
         SCOPED_TRACE(p.name);
@@ -657,7 +670,8 @@ TEST(StartOnScreen, TheLibraryPanelsTakeTheScreensResolution)
         // the grid's text as painted: its capitals' height, against the designed font's
         QFont designed = sg->font();
         designed.setPointSize(text.font);
-        EXPECT_NEAR(inkHeight(sg->font(), QStringLiteral("BPM")), scaled(inkHeight(designed, QStringLiteral("BPM"))), 1.0)
+        EXPECT_NEAR(inkHeight(sg->font(), QStringLiteral("BPM")), scaled(inkHeight(designed, QStringLiteral("BPM"))),
+                    1.0)
             << "the grid's text";
         // the tree's title as its label's font inks it
         QLabel* title = p.panel->pdt->tcaplabel;

@@ -222,7 +222,8 @@ TEST(WideModeOnWindow, FxJogShowsTheEffects)
         QTest::mousePress(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
         QTest::mouseRelease(b, Qt::LeftButton, Qt::NoModifier, b->rect().center());
         QCoreApplication::processEvents();
-        EXPECT_EQ(QLatin1String(jog) == QLatin1String("effects1") ? w.state.tmode1 : w.state.tmode2, 3) << "FX jog mode on";
+        EXPECT_EQ(QLatin1String(jog) == QLatin1String("effects1") ? w.state.tmode1 : w.state.tmode2, 3)
+            << "FX jog mode on";
         QWidget* effects = w.get<QWidget>(QStringLiteral("effects"));
         if (strip) {
             EXPECT_NE(effects->geometry(), centre->geometry()) << "the side strip holds the effects";

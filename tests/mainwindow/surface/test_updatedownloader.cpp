@@ -161,19 +161,21 @@ TEST(UpdateCheck, OverHttpsAndWhenTheFetchFails)
         {"refused", nullptr, {}, "no connection"},
         {"an unknown certificate", [&] { return std::make_unique<CannedHttp>(unknown); }, CannedHttp::ok("2.2\nd\n"),
          "secure connection"},
-        {"not found", [&] { return std::make_unique<CannedHttp>(trusted); }, CannedHttp::ok("2.2\nd\n", "404 Not Found"),
-         "404"},
+        {"not found", [&] { return std::make_unique<CannedHttp>(trusted); },
+         CannedHttp::ok("2.2\nd\n", "404 Not Found"), "404"},
         {"moved to nowhere", [] { return std::make_unique<CannedHttp>(); },
          "HTTP/1.1 301 Moved Permanently\r\nLocation: /gone\r\nContent-Length: 0\r\n\r\n", "404"},
         {"one line", [] { return std::make_unique<CannedHttp>(); }, CannedHttp::ok("2.2\n"), ""},
         {"too long", [] { return std::make_unique<CannedHttp>(); },
          CannedHttp::ok("2.2\nd\n" + QByteArray(UpdateCheck::kMaxBytes, 'x')), "larger than"},
-        {"no answer", [] {
+        {"no answer",
+         [] {
              auto s = std::make_unique<CannedHttp>();
              s->silent = true;
              return s;
          },
-         {}, "no answer"},
+         {},
+         "no answer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -521,7 +521,8 @@ TEST(VisualWidgets, TheMetersAndTheirLedsPaintAtMostOnceADisplayFrame)
         // the window's first paint, as it is shown, is not a frame's
         QCoreApplication::processEvents();
         Paints paints;
-        for (QObject* o : std::initializer_list<QObject*>{&meterA, &meterB, &ledA, &ledB}) o->installEventFilter(&paints);
+        for (QObject* o : std::initializer_list<QObject*>{&meterA, &meterB, &ledA, &ledB})
+            o->installEventFilter(&paints);
         const int seconds = 2;
         QElapsedTimer real;
         real.start();
@@ -533,10 +534,12 @@ TEST(VisualWidgets, TheMetersAndTheirLedsPaintAtMostOnceADisplayFrame)
             // the frame is painted, then the rest of its span of real time goes by with the event
             // loop running (a late frame on a busy machine is still painted on its own)
             QCoreApplication::processEvents();
-            while (real.elapsed() < qint64((i + 1) * 1000 / hz)) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            while (real.elapsed() < qint64((i + 1) * 1000 / hz))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
         QCoreApplication::processEvents();
-        for (auto [o, name] : {std::pair<QObject*, const char*>{&meterA, "deck A's meter"}, {&meterB, "deck B's meter"}}) {
+        for (auto [o, name] :
+             {std::pair<QObject*, const char*>{&meterA, "deck A's meter"}, {&meterB, "deck B's meter"}}) {
             const double perSecond = double(paints.count[o]) / seconds;
             EXPECT_LE(perSecond, hz) << name << " at " << hz << " Hz";
             EXPECT_GE(perSecond, hz - 5) << name << " at " << hz << " Hz";

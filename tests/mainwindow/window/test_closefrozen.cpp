@@ -57,8 +57,8 @@ void closeOnce(const Case& c, Close& out)
     {
         // JACK output on the server's "system", the first JACK device
         Tmsql sql(home.profile() + QStringLiteral("korvanta.db"));
-        sql.db().ExecSQL(QStringLiteral(
-            "UPDATE config SET devicemode = 0, workmode = 1, asnum1 = 0, asname1 = 'system', dr = 10"));
+        sql.db().ExecSQL(
+            QStringLiteral("UPDATE config SET devicemode = 0, workmode = 1, asnum1 = 0, asname1 = 'system', dr = 10"));
     }
 
     std::vector<std::string> env;
@@ -82,8 +82,8 @@ void closeOnce(const Case& c, Close& out)
         QFile f(log);
         return f.open(QIODevice::ReadOnly) ? f.readAll().right(4000).toStdString() : std::string();
     };
-    ASSERT_FALSE(program.waitLine("ready", 90000).empty())
-        << "the window did not come up with its JACK output:\n" << program.output() << tail();
+    ASSERT_FALSE(program.waitLine("ready", 90000).empty()) << "the window did not come up with its JACK output:\n"
+                                                           << program.output() << tail();
 
     if (c.freeze) {
         ASSERT_EQ(kill(server.pid(), SIGSTOP), 0);

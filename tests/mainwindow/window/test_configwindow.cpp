@@ -201,7 +201,11 @@ TEST(ConfigWindow, TheMidiControllerPlaysOnAfterTheFirstActivationsDialog)
     // the ports are listed on the device worker, the set-up follows on the UI thread; the worker
     // may still be listing the sound devices for the dialog, which takes ALSA's plugins seconds
     // under a sanitizer (each plugin library it opens has the sanitizer scan every module again)
-    EXPECT_TRUE(waitUntil([&] { return rig.midi.deliver(midi::Api::Jack, 0, {0x90, 60, 127}) == 1; }, 60000))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return rig.midi.deliver(midi::Api::Jack, 0, {0x90, 60, 127}) == 1;
+        },
+        60000))
         << "the controller hears its port";
 }
 
@@ -328,12 +332,12 @@ TEST(ConfigWindow, OneUnusableSampleGivesAllSixTheDefaults)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("RIFF");
     }
-    const QStringList defaults{QStringLiteral("ALARM 1"), QStringLiteral("ALARM 2"), QStringLiteral("POLICE"),
-                               QStringLiteral("SPIRAL"), QStringLiteral("THRILL 1"), QStringLiteral("THRILL 2")};
+    const QStringList defaults{QStringLiteral("ALARM 1"), QStringLiteral("ALARM 2"),  QStringLiteral("POLICE"),
+                               QStringLiteral("SPIRAL"),  QStringLiteral("THRILL 1"), QStringLiteral("THRILL 2")};
     const struct {
         const char* what;
-        int slot;          // 0: all six usable
-        QString value;     // what that slot holds
+        int slot;       // 0: all six usable
+        QString value;  // what that slot holds
     } cases[] = {{"all six usable", 0, {}},
                  {"slot 3 names a missing file", 3, rig.dir.filePath(QStringLiteral("gone.wav"))},
                  {"slot 1 empty", 1, QString()},
@@ -349,7 +353,8 @@ TEST(ConfigWindow, OneUnusableSampleGivesAllSixTheDefaults)
             EXPECT_EQ(QFileInfo(f.sp[size_t(i - 1)]).completeBaseName(), shown);
             EXPECT_TRUE(QFileInfo(f.sp[size_t(i - 1)]).isFile()) << f.sp[size_t(i - 1)].toStdString();
             EXPECT_EQ(caption(f, QStringLiteral("lsp%1").arg(i)), shown);
-            EXPECT_EQ(f.adj->soundcfg->sample(i)->get(), i == k.slot ? k.value : own[i - 1]) << "the configuration keeps it";
+            EXPECT_EQ(f.adj->soundcfg->sample(i)->get(), i == k.slot ? k.value : own[i - 1])
+                << "the configuration keeps it";
         }
     }
 }

@@ -59,20 +59,18 @@ std::vector<WId> stacking()
     std::vector<WId> out;
     if (!p.waitForFinished(5000)) return out;
     const QString line = QString::fromUtf8(p.readAllStandardOutput()).section(QLatin1Char('#'), 1);
-    for (const QString& id : line.split(QLatin1Char(','), Qt::SkipEmptyParts)) out.push_back(WId(id.trimmed().toULongLong(nullptr, 16)));
+    for (const QString& id : line.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out.push_back(WId(id.trimmed().toULongLong(nullptr, 16)));
     return out;
 }
 
-bool xdotool(const QStringList& args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
+bool xdotool(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
 
 // A click of the pointer at a point of the screen, through the X server.
 bool clickAt(QPoint at)
 {
-    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-                    QStringLiteral("1")});
+    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                    QStringLiteral("click"), QStringLiteral("1")});
 }
 
 // A control's middle on the screen, as the X server places its window (the window's handle
@@ -134,7 +132,8 @@ private:
         if (!w || !w->isVisible() || w->winId() != id) return;
         Grab g;
         g.name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
-        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(id).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage screen =
+            QGuiApplication::primaryScreen()->grabWindow(id).toImage().convertToFormat(QImage::Format_RGB32);
         if (screen.isNull() && tries > 0) {
             ++pending;
             QTimer::singleShot(200, this, [this, w, id, tries, waited] { grab(w, id, tries - 1, waited + 200); });
@@ -187,7 +186,8 @@ template <class F>
 auto onUi(F f) -> decltype(f())
 {
     decltype(f()) r{};
-    QMetaObject::invokeMethod(qApp, [&] { r = f(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { r = f(); }, Qt::BlockingQueuedConnection);
     return r;
 }
 
@@ -225,7 +225,8 @@ void storedAlsaDeviceGone(const QString& profile)
 {
     QDir().mkpath(profile);
     Tmsql sql(profile + QStringLiteral("korvanta.db"));
-    sql.db().ExecSQL(QStringLiteral("UPDATE config SET devicemode = 1, workmode = 1, dsnum1 = 999, dsname1 = 'gone_card'"));
+    sql.db().ExecSQL(
+        QStringLiteral("UPDATE config SET devicemode = 1, workmode = 1, dsnum1 = 999, dsname1 = 'gone_card'"));
 }
 
 // Each list of the dialog with entries, its page in front, opened: the list's window opens on
@@ -251,7 +252,8 @@ void listsOpenUnderTheirBoxes(Tfnewconfig* d)
         ASSERT_TRUE(waitUntil([&] { return popup->isVisible() && xPlace(popup->winId()).isValid(); }));
         waitUntil([] { return false; }, 100);
         const QRect list = xPlace(popup->winId());
-        EXPECT_LE(std::abs(list.left() - box.left()), 4) << "list at x " << list.left() << ", its box at " << box.left();
+        EXPECT_LE(std::abs(list.left() - box.left()), 4)
+            << "list at x " << list.left() << ", its box at " << box.left();
         EXPECT_TRUE(list.top() <= box.bottom() + 4 && list.bottom() >= box.top() - 4)
             << "list from y " << list.top() << " to " << list.bottom() << ", its box from " << box.top() << " to "
             << box.bottom();
@@ -268,9 +270,7 @@ void listsOpenUnderTheirBoxes(Tfnewconfig* d)
 // configuration button opens: every list opens under its box, the first time too.
 TEST(DialogsOnWm, EveryListOpensUnderItsBox)
 {
-    WindowRig rig(
-        storedAlsaDeviceGone,
-        false);
+    WindowRig rig(storedAlsaDeviceGone, false);
     Tform1& f = *rig.form;
     f.show();
     ASSERT_TRUE(waitUntil([&] { return Tfnewconfig::fnewconfig() && Tfnewconfig::fnewconfig()->isVisible(); }, 20000));
@@ -297,9 +297,7 @@ TEST(DialogsOnWm, EveryListOpensUnderItsBox)
 // mapped meanwhile shows its own picture.
 TEST(DialogsOnWm, BoxesOverTheDialogAnswerTheirOwnInputAndEveryWindowPaints)
 {
-    WindowRig rig(
-        storedAlsaDeviceGone,
-        false, [](WindowRig& r) { r.realBoxes = true; });
+    WindowRig rig(storedAlsaDeviceGone, false, [](WindowRig& r) { r.realBoxes = true; });
     Tform1& f = *rig.form;
     MappedWindows mapped(&f);
     const QString tone = rig.dir.filePath(QStringLiteral("tone.wav"));
@@ -328,7 +326,8 @@ TEST(DialogsOnWm, BoxesOverTheDialogAnswerTheirOwnInputAndEveryWindowPaints)
         };
         const auto run = [&] {
             // the start's box, then the dialog over the window
-            if (!poll([] { return shownBox() && Tfnewconfig::fnewconfig() && Tfnewconfig::fnewconfig()->isVisible(); }, 20000))
+            if (!poll([] { return shownBox() && Tfnewconfig::fnewconfig() && Tfnewconfig::fnewconfig()->isVisible(); },
+                      20000))
                 return ADD_FAILURE() << "no box and dialog at start";
             EXPECT_TRUE(onUi([] { return shownBox()->Label1->text().contains(QStringLiteral("gone_card")); }));
             pause(800);
@@ -342,7 +341,8 @@ TEST(DialogsOnWm, BoxesOverTheDialogAnswerTheirOwnInputAndEveryWindowPaints)
 
             // a box waits; the user clicks the dialog's JACK switch: its question opens over the box
             if (!boxLater(QStringLiteral("An older box !  "))) return ADD_FAILURE() << "no older box";
-            clickAt(onUi([] { return xCentre(Tfnewconfig::fnewconfig()->findChild<QWidget*>(QStringLiteral("rdm1"))); }));
+            clickAt(
+                onUi([] { return xCentre(Tfnewconfig::fnewconfig()->findChild<QWidget*>(QStringLiteral("rdm1"))); }));
             if (!poll([] { return shownQuestion() != nullptr; }, 3000)) return ADD_FAILURE() << "no question";
             pause(800);
             xdotool({QStringLiteral("key"), QStringLiteral("Return")});  // No, the question's default
@@ -360,7 +360,8 @@ TEST(DialogsOnWm, BoxesOverTheDialogAnswerTheirOwnInputAndEveryWindowPaints)
                 Tfnewconfig::fnewconfig()->model().cancel();
                 return true;
             });
-            if (!poll([&] { return !f.configBridge->open() && !f.adj->devicesbusy(); }, 20000)) return ADD_FAILURE() << "closing";
+            if (!poll([&] { return !f.configBridge->open() && !f.adj->devicesbusy(); }, 20000))
+                return ADD_FAILURE() << "closing";
             pause(500);
             while (onUi([] { return shownBox() != nullptr; })) {  // what the first rebuild had to say
                 xdotool({QStringLiteral("key"), QStringLiteral("Return")});
@@ -370,15 +371,18 @@ TEST(DialogsOnWm, BoxesOverTheDialogAnswerTheirOwnInputAndEveryWindowPaints)
                 dropOnDeck(&f, tone, 1);
                 return true;
             });
-            if (!poll([&] { return !f.loader.loading(1) && f.adj->carga1->loaded; }, 20000)) return ADD_FAILURE() << "load";
+            if (!poll([&] { return !f.loader.loading(1) && f.adj->carga1->loaded; }, 20000))
+                return ADD_FAILURE() << "load";
             EXPECT_TRUE(onUi([&] {
                 f.MouseDown(SurfaceButton::btnplay1);
                 return f.adj->carga1->basseqfx->Fstatus == sPlay;
             }));
             onUi([&] { return pressConfigButton(f) != nullptr; });
-            if (!poll([] { return Tfnewconfig::fnewconfig() && Tfnewconfig::fnewconfig()->isVisible(); })) return ADD_FAILURE() << "dialog";
+            if (!poll([] { return Tfnewconfig::fnewconfig() && Tfnewconfig::fnewconfig()->isVisible(); }))
+                return ADD_FAILURE() << "dialog";
             pause(800);
-            clickAt(onUi([] { return xCentre(Tfnewconfig::fnewconfig()->findChild<QWidget*>(QStringLiteral("rdm1"))); }));
+            clickAt(
+                onUi([] { return xCentre(Tfnewconfig::fnewconfig()->findChild<QWidget*>(QStringLiteral("rdm1"))); }));
             if (!poll([] { return shownQuestion() != nullptr; }, 3000)) return ADD_FAILURE() << "no question";
             pause(800);
             clickAt(onUi([] { return xCentre(shownQuestion()->button(QMessageBox::Yes)); }));
@@ -389,8 +393,9 @@ TEST(DialogsOnWm, BoxesOverTheDialogAnswerTheirOwnInputAndEveryWindowPaints)
                 return true;
             });
             if (!poll([] { return shownBox() != nullptr; }, 20000)) return ADD_FAILURE() << "no box after CANCEL";
-            EXPECT_TRUE(onUi([] { return shownBox()->Label1->text().contains(QStringLiteral("for the output \"Device\"")); }))
-                << onUi([] { return shownBox()->Label1->text(); }).toStdString();
+            EXPECT_TRUE(onUi([] {
+                return shownBox()->Label1->text().contains(QStringLiteral("for the output \"Device\""));
+            })) << onUi([] { return shownBox()->Label1->text(); }).toStdString();
             EXPECT_TRUE(onUi([&] { return f.adj->carga1->basseqfx->Fstatus == sPause; })) << "deck A reads paused";
             pause(800);
             xdotool({QStringLiteral("key"), QStringLiteral("Return")});
@@ -414,8 +419,7 @@ TEST(DialogsOnWm, BoxesOverTheDialogAnswerTheirOwnInputAndEveryWindowPaints)
     expectPainted(mapped);
     for (const auto& g : mapped.grabs)
         std::fprintf(stderr, "mapped %s (judged %d ms after the first grab): %.4f of %d pixels differ%s\n",
-                     qPrintable(g.name), g.waited, g.differing, g.compared,
-                     g.uniform ? ", one colour" : "");
+                     qPrintable(g.name), g.waited, g.differing, g.compared, g.uniform ? ", one colour" : "");
 }
 
 // A box open on the window, then the configuration dialog, which takes the box over (as at a

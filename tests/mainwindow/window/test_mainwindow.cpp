@@ -291,8 +291,8 @@ TEST(Startup, TheDemoSongsJoinTheCurrentPlaylist)
         const auto demos = [n](const QString& profile) {
             QDir().mkpath(profile + QStringLiteral("demosongs"));
             for (int i = 1; i <= n; ++i)
-                ASSERT_TRUE(deckrig::tone(profile + QStringLiteral("demosongs/Demo %1 - Song.wav").arg(i), 44100, 1,
-                                          440, 0.3));
+                ASSERT_TRUE(
+                    deckrig::tone(profile + QStringLiteral("demosongs/Demo %1 - Song.wav").arg(i), 44100, 1, 440, 0.3));
         };
         WindowRig rig(demos);
         Tform1& f = *rig.form;
@@ -302,8 +302,8 @@ TEST(Startup, TheDemoSongsJoinTheCurrentPlaylist)
         QStringList listed;
         for (int r = 1; r < sg->RowCount(); ++r)
             if (!sg->Cells(gridcol::path, r).isEmpty()) listed << QFileInfo(sg->Cells(gridcol::path, r)).fileName();
-        const QStringList expected = n == 1 ? QStringList{"Demo 1 - Song.wav"}
-                                            : QStringList{"Demo 2 - Song.wav", "Demo 1 - Song.wav"};
+        const QStringList expected =
+            n == 1 ? QStringList{"Demo 1 - Song.wav"} : QStringList{"Demo 2 - Song.wav", "Demo 1 - Song.wav"};
         EXPECT_EQ(listed, expected);
         EXPECT_EQ(sg->Cells(gridcol::artist, 1), QStringLiteral("Demo %1 ").arg(n == 1 ? 1 : 2));
         // the load source goes back to the shown panel's grid at the first activation

@@ -291,10 +291,13 @@ TEST(PanelSeams, CueWhileAutomixStartsEndsTheStart)
     QCoreApplication::processEvents();
     EXPECT_FALSE(automix->down());
     bool played = false;
-    waitUntil([&] {
-        played = played || f.adj->carga1->basseqfx->Fstatus.load() == sPlay || f.adj->carga2->basseqfx->Fstatus.load() == sPlay;
-        return false;
-    }, 12000);
+    waitUntil(
+        [&] {
+            played = played || f.adj->carga1->basseqfx->Fstatus.load() == sPlay ||
+                     f.adj->carga2->basseqfx->Fstatus.load() == sPlay;
+            return false;
+        },
+        12000);
     EXPECT_FALSE(played) << "a deck started by itself";
     EXPECT_TRUE(f.adj->carga1->loaded) << "deck A's load itself went on";
     EXPECT_FALSE(f.adj->carga2->loaded) << "deck B was not loaded for the ended start";

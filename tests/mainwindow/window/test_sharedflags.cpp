@@ -289,7 +289,6 @@ TEST(HidWindow, TheDisplayShowsArtistAndTitleAfterALoadAndLoadRefreshesTheLights
     EXPECT_EQ(shown, QStringLiteral("Artist - Tit"));
 }
 
-
 // Another top-level window of the test's own takes the activation, then the main window takes
 // it back, as a return from another program gives it.
 void awayAndBack(Tform1& f, QWidget& other)
@@ -322,7 +321,8 @@ TEST(HidWindow, TheStartIsOneActivationAndAReturnRunsTheEveryActivationSteps)
 // headphone buttons show that cue: deck B cued, then a return to the window.
 TEST(HidWindow, TheSetUpTakesTheDeckOfTheHeadphoneCue)
 {
-    HidRig rig(definition({{"MODO", nullptr, nullptr, "SINGLE"}, {"INPUT", "9", "144", "BTNPLAYA", "127"},
+    HidRig rig(definition({{"MODO", nullptr, nullptr, "SINGLE"},
+                           {"INPUT", "9", "144", "BTNPLAYA", "127"},
                            {"INPUT", "309", "144", "BTNPLAYB", "127"}}));
     Tform1& f = *rig.form;
     closeFirstActivationDialog(f);
@@ -396,7 +396,8 @@ TEST(HidWindow, AnUnreadableDefinitionIsToldOnceAndOnceMoreAfterTheDialog)
     EXPECT_EQ(boxes(), 2) << "once after the dialog";
     EXPECT_GE(f.set->hid.loads(1), before + 2) << "the dialog's close set it up twice";
 
-    writeFile(rig.profile + QStringLiteral("Devices/hid/deck.xml"), definition({{"INPUT", "9", "144", "BTNPLAYA", "127"}}));
+    writeFile(rig.profile + QStringLiteral("Devices/hid/deck.xml"),
+              definition({{"INPUT", "9", "144", "BTNPLAYA", "127"}}));
     ok();
     EXPECT_EQ(boxes(), 2) << "mended";
     EXPECT_EQ(f.set->tables.hidinbut[9][0], 1);

@@ -314,7 +314,10 @@ TEST(StartWindow, ADamagedLibraryIsToldInABoxAndLeftAsItIs)
     QByteArray noise(64 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
     ASSERT_TRUE(damagedlibrary::write(file, noise));
-    const StartOutcome s = startOn(profile, false, [](Tform1&) { ADD_FAILURE() << "the window started"; return 0; });
+    const StartOutcome s = startOn(profile, false, [](Tform1&) {
+        ADD_FAILURE() << "the window started";
+        return 0;
+    });
     EXPECT_FALSE(s.made) << "the window was made";
     EXPECT_EQ(s.code, 1);
     EXPECT_TRUE(s.goneBeforeBox);
@@ -341,14 +344,17 @@ TEST(StartWindow, ALibraryDamagedPastTheOpenIsToldInTheSameBoxAndLeftAsItIs)
             const QString file = profile + QStringLiteral("korvanta.db");
             ASSERT_TRUE(damagedlibrary::write(file, c.bytes));
             const QByteArray sum = QCryptographicHash::hash(c.bytes, QCryptographicHash::Sha256);
-            const StartOutcome s =
-                startOn(profile, listAfterShow, [](Tform1&) { ADD_FAILURE() << "the window started"; return 0; });
+            const StartOutcome s = startOn(profile, listAfterShow, [](Tform1&) {
+                ADD_FAILURE() << "the window started";
+                return 0;
+            });
             EXPECT_FALSE(s.made) << "the window was made";
             EXPECT_EQ(s.code, 1);
             EXPECT_TRUE(s.goneBeforeBox);
             EXPECT_TRUE(s.shown.contains(file)) << s.shown.toStdString();
             EXPECT_TRUE(s.shown.contains(QLatin1String("korvanta.db")));
-            EXPECT_TRUE(s.shown.contains(QLatin1String("Restore it from a copy, or move it away to start with an empty library")))
+            EXPECT_TRUE(s.shown.contains(
+                QLatin1String("Restore it from a copy, or move it away to start with an empty library")))
                 << s.shown.toStdString();
             EXPECT_NE(s.err.find("damaged"), std::string::npos) << s.err;
             EXPECT_EQ(QCryptographicHash::hash(damagedlibrary::read(file), QCryptographicHash::Sha256), sum);

@@ -498,8 +498,9 @@ TEST_F(Devices, AWaitForACallbackThatLostItsCpuIsNotAnOwnLatePeriod)
     ASSERT_TRUE(waitFor([&] { return getDeviceStats(pcm, waiter0) && waiter0.callbacks > 50; }));
     ASSERT_TRUE(waitFor([&] { return getDeviceStats(jack, st) && st.callbacks > 10; }));
     ASSERT_TRUE(getDeviceStats(pcm, waiter0));
-    const std::int64_t t0 = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                std::chrono::steady_clock::now().time_since_epoch()).count();
+    const std::int64_t t0 =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     stall = 1;
     ASSERT_TRUE(waitFor([&] { return stall == 2; }));
     const std::uint64_t at = st.callbacks;

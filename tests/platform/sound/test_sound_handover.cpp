@@ -529,31 +529,36 @@ TEST_P(Rendered, ASeekRightAfterALoadSoundsFromItsTarget)
     const Handle dec = sound::openFile(path);
     ASSERT_NE(dec, 0u);
     ASSERT_TRUE(d.play(dec));
-    const Handle tap = sound::setDsp(d.rev, [&](Handle, Handle, float* f, int n) {
-        if (!armed.load()) return;
-        const std::size_t at = nHeard.load(), b = nBlocks.load();
-        const std::size_t k = std::min(std::size_t(n), heard.size() / 2 - at);
-        if (b >= blocks.size() || k == 0) return;
-        std::copy(f, f + 2 * k, heard.begin() + std::ptrdiff_t(2 * at));
-        const std::int64_t pos = sound::getPosition(d.rev) / 4;
-        // the file heard again once the seek took effect
-        if (pos >= target && firstLoud.load() < 0)
-            for (std::size_t i = 0; i < 2 * k; ++i)
-                if (f[i] != 0.0f) {
-                    firstLoud = std::int64_t(at + i / 2);
-                    break;
-                }
-        blocks[b] = Block{std::int64_t(at), std::int64_t(k), pos};
-        nHeard = at + k;
-        nBlocks = b + 1;
-    }, -20);
+    const Handle tap = sound::setDsp(
+        d.rev,
+        [&](Handle, Handle, float* f, int n) {
+            if (!armed.load()) return;
+            const std::size_t at = nHeard.load(), b = nBlocks.load();
+            const std::size_t k = std::min(std::size_t(n), heard.size() / 2 - at);
+            if (b >= blocks.size() || k == 0) return;
+            std::copy(f, f + 2 * k, heard.begin() + std::ptrdiff_t(2 * at));
+            const std::int64_t pos = sound::getPosition(d.rev) / 4;
+            // the file heard again once the seek took effect
+            if (pos >= target && firstLoud.load() < 0)
+                for (std::size_t i = 0; i < 2 * k; ++i)
+                    if (f[i] != 0.0f) {
+                        firstLoud = std::int64_t(at + i / 2);
+                        break;
+                    }
+            blocks[b] = Block{std::int64_t(at), std::int64_t(k), pos};
+            nHeard = at + k;
+            nBlocks = b + 1;
+        },
+        -20);
     ASSERT_NE(tap, 0u);
     armed = true;
     ASSERT_TRUE(sound::setPosition(d.rev, target * 4));
-    ASSERT_TRUE(eventually([&] {
-        const std::int64_t loud = firstLoud.load();
-        return nHeard.load() >= heard.size() / 2 || (loud >= 0 && std::int64_t(nHeard.load()) >= loud + kRate);
-    }, 60s));
+    ASSERT_TRUE(eventually(
+        [&] {
+            const std::int64_t loud = firstLoud.load();
+            return nHeard.load() >= heard.size() / 2 || (loud >= 0 && std::int64_t(nHeard.load()) >= loud + kRate);
+        },
+        60s));
     armed = false;
     ASSERT_TRUE(d.holdRender(d.frames.load()));  // the tap is done with what it wrote
     d.letGo();
@@ -569,17 +574,16 @@ TEST_P(Rendered, ASeekRightAfterALoadSoundsFromItsTarget)
         for (std::int64_t i = 0; i < k.frames && first < 0; ++i)
             if (heard[std::size_t(k.at + i) * 2] != 0.0f || heard[std::size_t(k.at + i) * 2 + 1] != 0.0f)
                 first = k.at + i;
-            else
-                ++silentFrames;
-        if (first < 0)
-            wrongPositions += k.posAfter != target;
+            else ++silentFrames;
+        if (first < 0) wrongPositions += k.posAfter != target;
     }
     ASSERT_GE(first, 0) << "no sound";
     EXPECT_EQ(wrongPositions, 0) << "while silent the deck stays at its target";
     std::int64_t wrong = 0;
     for (std::int64_t i = 0; first + i < std::int64_t(nHeard.load()); ++i)
         for (int c = 0; c < 2; ++c)
-            wrong += std::lround(heard[std::size_t(first + i) * 2 + c] * 32768.0f) != whole[std::size_t(target + i) * 2 + c];
+            wrong +=
+                std::lround(heard[std::size_t(first + i) * 2 + c] * 32768.0f) != whole[std::size_t(target + i) * 2 + c];
     EXPECT_EQ(wrong, 0) << "the file from its target on";
     RecordProperty("silent_frames", std::to_string(silentFrames));
     std::printf("%s: %lld frames of silence after the seek, then the file from its target\n",

@@ -74,8 +74,7 @@ TEST_P(AudioThreadRender, AllocatesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Chains, AudioThreadRender,
     ::testing::Values(
-        RenderCase{"FreshReverseStream", false, {}},
-        RenderCase{"FreshTempoStream", true, {}},
+        RenderCase{"FreshReverseStream", false, {}}, RenderCase{"FreshTempoStream", true, {}},
         // four seconds at the fastest tempo end within the renders, and the stretcher is drained
         RenderCase{"TempoStreamToItsEndAtItsFastest", true,
                    [](const Chain& c) { sound::setAttribute(c.top, sound::Attribute::Tempo, 5000.0f); }, true},

@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kRate = 44100;
-constexpr int kPeriod = 256;                     // frames a device pulls at a time
+constexpr int kPeriod = 256;                        // frames a device pulls at a time
 constexpr std::int64_t kShortSilence = kRate / 20;  // 50 ms
 
 // A sanitized build runs the decoders several times slower by design: there the silence is
@@ -52,8 +52,7 @@ std::string encode(const QTemporaryDir& dir, const QString& name, int seconds, c
     QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i", tones(seconds)};
     args << codecArgs << path;
     // a long file on a busy machine takes a while
-    if (testsupport::runTool("ffmpeg", args, nullptr, 600000) != 0)
-        return {};
+    if (testsupport::runTool("ffmpeg", args, nullptr, 600000) != 0) return {};
     return path.toStdString();
 }
 
@@ -62,15 +61,13 @@ std::vector<std::int16_t> reference(const std::string& path)
 {
     sound::Error err = sound::Error::Ok;
     std::unique_ptr<sound::Decoder> d(sound::Decoder::openWhole(path, nullptr, 0, sound::OpenOptions{}, err));
-    if (!d)
-        return {};
+    if (!d) return {};
     std::vector<std::int16_t> out(std::size_t(d->lengthFrames()) * 2);
     std::vector<float> buf(std::size_t(sound::Stream::kMaxBlock) * 2);
     std::size_t at = 0;
     for (;;) {
         const int got = d->read(buf.data(), sound::Stream::kMaxBlock);
-        if (got <= 0)
-            break;
+        if (got <= 0) break;
         for (int i = 0; i < got * 2 && at < out.size(); ++i)
             out[at++] = std::int16_t(std::lround(std::clamp(buf[std::size_t(i)] * 32768.0f, -32768.0f, 32767.0f)));
     }
@@ -88,17 +85,17 @@ bool near(const std::int16_t* a, const std::int16_t* b, int tolerance)
 
 // What a device saw of a stream from a seek on.
 struct Heard {
-    std::int64_t silence = -1;             // frames before the first that sounds; -1: none did
-    std::int64_t offset = 0;               // the first sound is the reference's frame target + offset
-    bool found = false;                    // ... and it is one at all
-    std::int64_t wrongWhileSilent = 0;     // silent blocks whose position was not the target
-    std::int64_t laterGaps = 0;            // silent frames after the first sound where the file sounds
-    std::int64_t mismatches = 0;           // frames after the first sound the reference does not have there
-    int maxDiff = 0;                       // the largest difference from the reference among the others
-    double stallMs = 0;                    // the gauge's worst while the stream was silent
-    double stallAllMs = 0;                 // ... and while it was pulled at all
-    double waitMs = 0;                     // wall time from the seek to the first sound
-    double queuedMs = 0;                   // the process's threads' run-queue wait meanwhile
+    std::int64_t silence = -1;          // frames before the first that sounds; -1: none did
+    std::int64_t offset = 0;            // the first sound is the reference's frame target + offset
+    bool found = false;                 // ... and it is one at all
+    std::int64_t wrongWhileSilent = 0;  // silent blocks whose position was not the target
+    std::int64_t laterGaps = 0;         // silent frames after the first sound where the file sounds
+    std::int64_t mismatches = 0;        // frames after the first sound the reference does not have there
+    int maxDiff = 0;                    // the largest difference from the reference among the others
+    double stallMs = 0;                 // the gauge's worst while the stream was silent
+    double stallAllMs = 0;              // ... and while it was pulled at all
+    double waitMs = 0;                  // wall time from the seek to the first sound
+    double queuedMs = 0;                // the process's threads' run-queue wait meanwhile
 };
 
 // Pulls `stream` as a device does, kPeriod frames at a time at the rate's pace, from a seek
@@ -120,8 +117,7 @@ Heard listen(sound::Handle stream, const std::vector<std::int16_t>& ref, std::in
     while (pulled < limit) {
         const std::int64_t posBefore = sound::getPosition(stream);
         const int got = sound::getData(stream, block.data(), kPeriod * 4);
-        if (got != kPeriod * 4)
-            break;
+        if (got != kPeriod * 4) break;
         pulled += kPeriod;
         if (h.silence < 0) {
             int first = 0;
@@ -140,18 +136,15 @@ Heard listen(sound::Handle stream, const std::vector<std::int16_t>& ref, std::in
         } else {
             heard.insert(heard.end(), block.begin(), block.end());
         }
-        if (h.silence >= 0 && std::int64_t(heard.size() / 2) >= after)
-            break;
+        if (h.silence >= 0 && std::int64_t(heard.size() / 2) >= after) break;
         next += period;
         const auto now = Clock::now();
-        if (next < now)
-            next = now;  // a device that was held up does not catch up
+        if (next < now) next = now;  // a device that was held up does not catch up
         std::this_thread::sleep_until(next);
     }
     sound::renderingInRealTime = false;
     h.stallAllMs = gauge.worstMs();
-    if (h.silence < 0)
-        return h;
+    if (h.silence < 0) return h;
     // the frame the first sound is: the run of 256 frames within a period of the target
     // that matches best (the tones come back almost alike every few hundred frames)
     auto frameAt = [&](std::int64_t k) -> const std::int16_t* {
@@ -164,7 +157,8 @@ Heard listen(sound::Handle stream, const std::vector<std::int16_t>& ref, std::in
         for (std::int64_t i = 0; i < 256 && worst < best && i * 2 < std::int64_t(heard.size()); ++i) {
             const std::int16_t* r = frameAt(off + i);
             const std::int16_t* f = &heard[std::size_t(i) * 2];
-            worst = r ? std::max({worst, std::abs(r[0] - f[0]), std::abs(r[1] - f[1])}) : std::numeric_limits<int>::max();
+            worst =
+                r ? std::max({worst, std::abs(r[0] - f[0]), std::abs(r[1] - f[1])}) : std::numeric_limits<int>::max();
         }
         if (worst < best) {
             best = worst;
@@ -172,8 +166,7 @@ Heard listen(sound::Handle stream, const std::vector<std::int16_t>& ref, std::in
         }
     }
     h.found = best <= tolerance;
-    if (!h.found)
-        return h;
+    if (!h.found) return h;
     // from there on the frames come in order; a frame of silence the file does not have is a
     // wait, any other difference is a fault
     std::int64_t k = h.offset;
@@ -197,20 +190,16 @@ Heard listen(sound::Handle stream, const std::vector<std::int16_t>& ref, std::in
 // background decode, from the start to the end.
 std::int64_t differencesFromStart(sound::Handle h, const std::vector<std::int16_t>& ref)
 {
-    if (!sound::setPosition(h, 0))
-        return -1;
+    if (!sound::setPosition(h, 0)) return -1;
     std::vector<std::int16_t> buf(std::size_t(1) << 19);
     std::size_t at = 0;
     std::int64_t bad = 0;
     for (;;) {
         const int got = sound::getData(h, buf.data(), int(buf.size() * 2));
-        if (got <= 0)
-            break;
+        if (got <= 0) break;
         const std::size_t n = std::size_t(got) / 2;
-        if (at + n > ref.size())
-            return -1;
-        for (std::size_t i = 0; i < n; i += 2)
-            bad += buf[i] != ref[at + i] || buf[i + 1] != ref[at + i + 1];
+        if (at + n > ref.size()) return -1;
+        for (std::size_t i = 0; i < n; i += 2) bad += buf[i] != ref[at + i] || buf[i + 1] != ref[at + i + 1];
         at += n;
     }
     return at == ref.size() ? bad : -1;
@@ -231,10 +220,8 @@ struct SeekCase {
 const std::vector<SeekCase>& seekCases()
 {
     static const std::vector<SeekCase> cases{
-        {"flac15", "flac", {"-c:a", "flac"}, 15, true},
-        {"ogg15", "ogg", {"-c:a", "libvorbis"}, 15, true},
-        {"m4a15", "m4a", {"-c:a", "aac"}, 15, true, 4},
-        {"wma15", "wma", {"-c:a", "wmav2"}, 15, false},
+        {"flac15", "flac", {"-c:a", "flac"}, 15, true}, {"ogg15", "ogg", {"-c:a", "libvorbis"}, 15, true},
+        {"m4a15", "m4a", {"-c:a", "aac"}, 15, true, 4}, {"wma15", "wma", {"-c:a", "wmav2"}, 15, false},
         {"flac60", "flac", {"-c:a", "flac"}, 60, true},
     };
     return cases;
@@ -273,12 +260,14 @@ TEST_P(SeekAfterLoad, SoundsFromTheTargetSoonAndFillsInExactly)
             heard = listen(h, ref, target, 1, kRate / 2, std::int64_t(kRate) * 60, gauge, c.tolerance);
             char line[256];
             std::snprintf(line, sizeof line,
-                          " [silence %.1f ms, wait %.1f ms, stall %.1f ms, run queue %.1f ms; later gaps %lld frames, stall %.1f ms]",
+                          " [silence %.1f ms, wait %.1f ms, stall %.1f ms, run queue %.1f ms; later gaps %lld frames, "
+                          "stall %.1f ms]",
                           double(heard.silence) * 1000.0 / kRate, heard.waitMs, heard.stallMs, heard.queuedMs,
                           static_cast<long long>(heard.laterGaps), heard.stallAllMs);
             figures += line;
-            if (!kTimed || !c.exactContainer || ((heard.silence <= kShortSilence || (heard.stallMs < 10.0 && heard.queuedMs < 10.0)) &&
-                                      (heard.laterGaps == 0 || heard.stallAllMs < 10.0)))
+            if (!kTimed || !c.exactContainer ||
+                ((heard.silence <= kShortSilence || (heard.stallMs < 10.0 && heard.queuedMs < 10.0)) &&
+                 (heard.laterGaps == 0 || heard.stallAllMs < 10.0)))
                 ++judged;
         }
         std::printf("%s target %lld:%s\n", c.name, static_cast<long long>(target), figures.c_str());
@@ -289,8 +278,7 @@ TEST_P(SeekAfterLoad, SoundsFromTheTargetSoonAndFillsInExactly)
         EXPECT_EQ(heard.wrongWhileSilent, 0) << "while silent the stream stays at its target";
         EXPECT_EQ(heard.mismatches, 0) << "after the first sound every frame is the file's, in order";
         if (c.exactContainer && kTimed) {
-            if (judged == 0)
-                GTEST_SKIP() << "the machine held threads up for more than 10 ms in every try:" << figures;
+            if (judged == 0) GTEST_SKIP() << "the machine held threads up for more than 10 ms in every try:" << figures;
             EXPECT_LE(heard.silence, kShortSilence) << figures;
             EXPECT_EQ(heard.laterGaps, 0) << "once sounding, the decode keeps ahead";
         }
@@ -374,8 +362,7 @@ TEST_P(SeekAfterLoadCodecs, SeeksHereAndThereSoundFromTheirTargets)
         EXPECT_LE(std::abs(heard.offset), 1) << "it is the target (or the next, the target being silent)";
         EXPECT_EQ(heard.wrongWhileSilent, 0);
         EXPECT_EQ(heard.mismatches, 0);
-        if (c.tolerance > 0)
-            RecordProperty("largest_difference_seek_" + std::to_string(i), heard.maxDiff);
+        if (c.tolerance > 0) RecordProperty("largest_difference_seek_" + std::to_string(i), heard.maxDiff);
         std::printf("%s seek %d: silence %.1f ms, largest difference %d\n", c.name, i,
                     double(heard.silence) * 1000.0 / kRate, heard.maxDiff);
     }
@@ -383,17 +370,16 @@ TEST_P(SeekAfterLoadCodecs, SeeksHereAndThereSoundFromTheirTargets)
     EXPECT_TRUE(sound::freeStream(h));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codecs, SeekAfterLoadCodecs,
-    ::testing::Values(CodecCase{"flac", "c.flac", {"-c:a", "flac"}, 0},
-                      CodecCase{"vorbis", "c.ogg", {"-c:a", "libvorbis"}, 0},
-                      CodecCase{"opus", "c.opus", {"-c:a", "libopus", "-b:a", "128k"}, 4},
-                      CodecCase{"aac", "c.m4a", {"-c:a", "aac"}, 4},
-                      CodecCase{"alac", "c.m4a", {"-c:a", "alac"}, 0},
-                      CodecCase{"mp3", "c.mp3", {"-c:a", "libmp3lame", "-b:a", "192k"}, 0},
-                      CodecCase{"pcm", "c.wav", {"-c:a", "pcm_s16le"}, 0},
-                      CodecCase{"wma", "c.wma", {"-c:a", "wmav2"}, 0}),
-    [](const ::testing::TestParamInfo<CodecCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codecs, SeekAfterLoadCodecs,
+                         ::testing::Values(CodecCase{"flac", "c.flac", {"-c:a", "flac"}, 0},
+                                           CodecCase{"vorbis", "c.ogg", {"-c:a", "libvorbis"}, 0},
+                                           CodecCase{"opus", "c.opus", {"-c:a", "libopus", "-b:a", "128k"}, 4},
+                                           CodecCase{"aac", "c.m4a", {"-c:a", "aac"}, 4},
+                                           CodecCase{"alac", "c.m4a", {"-c:a", "alac"}, 0},
+                                           CodecCase{"mp3", "c.mp3", {"-c:a", "libmp3lame", "-b:a", "192k"}, 0},
+                                           CodecCase{"pcm", "c.wav", {"-c:a", "pcm_s16le"}, 0},
+                                           CodecCase{"wma", "c.wma", {"-c:a", "wmav2"}, 0}),
+                         [](const ::testing::TestParamInfo<CodecCase>& i) { return std::string(i.param.name); });
 
 // A file decoded in order from its start (WMA) keeps a reader waiting for a while: the
 // reverse stream over it, backward, and a tempo stream over that, stay at their target

@@ -238,13 +238,12 @@ TEST_P(TempoDrainEnd, GivesTheFramesSoundTouchsFlushGives)
     EXPECT_EQ(differing, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tempos, TempoDrainEnd,
-    ::testing::Values(DrainCase{"SlowerThenFaster", 44100, 0.9, 1.3, 1000, true},
-                      DrainCase{"FastestThenSlowest", 22050, 51.0, 0.05, 2000, false},
-                      DrainCase{"SlowestThenFastest", 20000, 0.05, 51.0, 700, false},
-                      DrainCase{"TakenOnlyAtTheEnd", 30000, 1.06, 0.8, 0, true},
-                      DrainCase{"LessThanAStretchWindow", 300, 1.2, 0.7, 100, true}),
-    [](const ::testing::TestParamInfo<DrainCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Tempos, TempoDrainEnd,
+                         ::testing::Values(DrainCase{"SlowerThenFaster", 44100, 0.9, 1.3, 1000, true},
+                                           DrainCase{"FastestThenSlowest", 22050, 51.0, 0.05, 2000, false},
+                                           DrainCase{"SlowestThenFastest", 20000, 0.05, 51.0, 700, false},
+                                           DrainCase{"TakenOnlyAtTheEnd", 30000, 1.06, 0.8, 0, true},
+                                           DrainCase{"LessThanAStretchWindow", 300, 1.2, 0.7, 100, true}),
+                         [](const ::testing::TestParamInfo<DrainCase>& i) { return i.param.name; });
 
 }  // namespace

@@ -252,7 +252,8 @@ TEST_F(QuorMessage, ABoxOverAModalDialogTakesReturnAndClicks)
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, &box, [&] { box.bffd2Click(); });
         guard.start(3000);
-        EXPECT_TRUE(box.MessageDlg(QStringLiteral("Warning "), QStringLiteral("Can't start sound device x !  "), 0, 0, 2))
+        EXPECT_TRUE(
+            box.MessageDlg(QStringLiteral("Warning "), QStringLiteral("Can't start sound device x !  "), 0, 0, 2))
             << "the answer did not reach the box";
         EXPECT_TRUE(shown);
         EXPECT_TRUE(guard.isActive());
@@ -279,9 +280,10 @@ TEST_F(QuorMessage, ADialogOpenedWhileTheBoxWaitsTakesItAndTheNewerBoxIsAnswered
         later(&box, 100, [&] {
             EXPECT_EQ(box.windowHandle()->transientParent(), dialog.windowHandle()) << "the dialog took the box";
             EXPECT_FALSE(box.windowFlags() & Qt::WindowStaysOnTopHint) << "a newer box goes over it";
-            auto* question = new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning "),
-                                             QStringLiteral(" This action will stop the music. Do you want to continue?"),
-                                             QMessageBox::Yes | QMessageBox::No, &dialog);
+            auto* question =
+                new QMessageBox(QMessageBox::Warning, QStringLiteral("Warning "),
+                                QStringLiteral(" This action will stop the music. Do you want to continue?"),
+                                QMessageBox::Yes | QMessageBox::No, &dialog);
             question->setAttribute(Qt::WA_DeleteOnClose);
             question->setWindowModality(Qt::WindowModal);
             question->setDefaultButton(QMessageBox::Yes);

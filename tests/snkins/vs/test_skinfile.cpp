@@ -293,8 +293,8 @@ TEST_F(SkinFile, ControlsFromAFileLieOnTheSurface)
     };
     const std::vector<Case> cases = {
         // far larger than the surface: 2.4 GB as an image
-        {"[logo]\nRect=0,0,30000,20000\n[lab]\nRect=0,0,16777215,16777215\n", QRect(0, 0, 200, 100),
-         QRect(0, 0, 0, 0), QRect(0, 0, 200, 100)},
+        {"[logo]\nRect=0,0,30000,20000\n[lab]\nRect=0,0,16777215,16777215\n", QRect(0, 0, 200, 100), QRect(0, 0, 0, 0),
+         QRect(0, 0, 200, 100)},
         // reaching in from far left, hanging over the right and bottom edges
         {"[logo]\nRect=-16000000,10,16777215,20\n[lab]\nRect=150,90,100,100\n", QRect(0, 10, 200, 20),
          QRect(0, 0, 0, 0), QRect(150, 90, 50, 10)},

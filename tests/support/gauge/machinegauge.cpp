@@ -173,7 +173,8 @@ int main(int argc, char** argv)
         else if (a == "--slow-ms") slowMs = std::atof(next().c_str());
     }
     if (log.empty() || rate <= 0 || period <= 0 || lateMs < 0 || slowMs < 0) {
-        std::fprintf(stderr, "usage: ostrel_machinegauge --log FILE [--rate R] [--period P] [--late-ms L] [--slow-ms S]\n");
+        std::fprintf(stderr,
+                     "usage: ostrel_machinegauge --log FILE [--rate R] [--period P] [--late-ms L] [--slow-ms S]\n");
         return 2;
     }
     FILE* out = std::fopen(log.c_str(), "w");
