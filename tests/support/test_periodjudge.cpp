@@ -213,7 +213,8 @@ TEST(PeriodJudge, TheProgramsOwnOverrunsFailWhateverTheGaugeSaw)
 // two other CPUs were late over most of it, or the callback ran on more than one CPU while
 // another CPU's sleeper was late over three quarters of it (it was pushed there), or at one
 // moment of it the sleepers of three quarters of the other CPUs were all held past their
-// deadlines, with the sleepers above the audio threads or the host telling of stolen time.
+// deadlines, or the gauge's bare client (at the callbacks' priority) went without its callback
+// over half of it, with the sleepers above the audio threads or the host telling of stolen time.
 TEST(PeriodJudge, AnOverrunIsTheMachinesOnlyWhereItsCpuWasTaken)
 {
     const auto logOf = [](const std::string& rt, const std::string& steal2) {
@@ -227,6 +228,7 @@ TEST(PeriodJudge, AnOverrunIsTheMachinesOnlyWhereItsCpuWasTaken)
                                           "slow cpu3 6503.5 6504.55\n"
                                           "slow cpu0 6601.0 6601.6\nslow cpu1 6604.0 6604.4\n"
                                           "slow cpu3 6607.0 6607.5\n"
+                                          "late jack 4000.0 4000.8\nlate jack 4001.0 4001.6\n"
                                           "alive 7000.0 " +
                                           steal2 + " 20\n");
         const MachineGauge::Log log = MachineGauge::parse(path);
@@ -260,6 +262,11 @@ TEST(PeriodJudge, AnOverrunIsTheMachinesOnlyWhereItsCpuWasTaken)
         {&realTime, 2, 2, 6504.5, 6510.0, false},           // two of the three
         {&realTime, 2, 2, 6600.0, 6610.0, false},           // each held, at different moments
         {&below, 2, 2, 6500.0, 6510.0, false},              // sleepers below the callbacks
+        {&realTime, 2, 2, 4000.2, 4000.7, true},            // the bare client went without its callback then
+        {&realTime, 2, 2, 4000.4, 4001.4, true},            // ... over half of it, in two spans
+        {&realTime, 2, 2, 4000.6, 4002.4, false},           // ... over less than half of it
+        {&realTime, 2, 2, 4001.7, 4002.5, false},           // just after it
+        {&below, 2, 2, 4000.2, 4000.7, false},              // sleepers below the callbacks
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.log->tookTheCpu(c.cpuFrom, c.cpuTo, c.from, c.to, c.ranOn), c.machines)
