@@ -12,7 +12,8 @@
 //   machine's: not judged. The gauge is late where its bare client's periods were late
 //   (kLatePeriods) or its server told of an xrun; its sleepers' late wakes tell whose an
 //   overrun of the program's was (MachineGauge::Log::tookTheCpu), not whether a window's
-//   periods came on time.
+//   periods came on time; an overrun under two periods of a callback another thread preempted
+//   is that thread's (aPreemptionCostIt).
 // Too few clear windows: the step runs again while the test's bound allows; after that the
 // test is skipped with the figures, never passed and never failed for the machine.
 //
@@ -45,6 +46,25 @@ constexpr double kLatePeriods = 2.0;
 using spans::Span;
 using spans::Spans;
 using spans::touches;
+
+// Whether an overrun of a real-time callback that another thread took the CPU from is that
+// thread's doing, and so the machine's: its thread ran real-time, it was preempted or went on on
+// another CPU (`movedMs` from its last sight on one to its first on the next), and its work
+// passed the period by less than a period. A real-time callback leaves its CPU only for a thread
+// above it, and none of the program's is (JACK runs its clients five below its server, the
+// program raises no thread, and a callback neither blocks nor yields: its wait to enter the
+// render domain spins): the gauges' sleepers (at 90, the test's own and any other test's on the
+// machine) and the servers preempt it, and the kernel pushes it to a CPU that runs nothing
+// real-time, most often an idle one, which on a virtual machine has handed itself back to the
+// host. Its CPU clock is charged with time the preemption and the move took. Measured at 16
+// frames: of 20,374 callbacks nothing preempted, none passed the period (no stream or processor
+// took over 0.13 ms); of 2,104 preempted, 21 passed the period, with single streams charged
+// 0.3-0.6 ms. Work under two periods keeps the server's schedule (kLatePeriods); work too long
+// for the period shows in the callbacks nothing preempted, and a stall of two periods fails.
+inline bool aPreemptionCostIt(double workMs, double periodMs, bool preempted, double movedMs, bool realTime)
+{
+    return realTime && (preempted || movedMs > 0) && workMs < 2 * periodMs;
+}
 
 // Frames of a capture against the monotonic clock: anchors (frame, ms) taken as the capture
 // ran, in order; between two anchors the time is read in a straight line, beyond the last at

@@ -273,6 +273,32 @@ TEST(PeriodJudge, AnOverrunIsTheMachinesOnlyWhereItsCpuWasTaken)
             << "CPU " << c.cpuFrom << "->" << c.cpuTo << " seen on " << c.ranOn << " from " << c.from;
 }
 
+// An overrun of a real-time callback that another thread preempted (or that went on on another
+// CPU) is that thread's while its work stays under two periods; one not preempted, not
+// real-time, or of two periods' work or more (a stall) is the program's.
+TEST(PeriodJudge, APreemptedCallbacksOverrunUnderTwoPeriodsIsThePreemptors)
+{
+    struct Case {
+        double work, period;
+        bool preempted;
+        double moved;
+        bool realTime, theirs;
+    } cases[] = {
+        {0.45, 0.363, true, 0.4, true, true},    // a stream charged 0.3 ms at 16 frames, moved meanwhile
+        {0.45, 0.363, true, 0.0, true, true},    // preempted where it ran
+        {0.45, 0.363, false, 0.4, true, true},   // moved (preempted before its count was read)
+        {0.78, 0.363, true, 0.05, true, false},  // over two periods
+        {0.45, 0.363, false, 0.0, true, false},  // nothing took its CPU
+        {0.45, 0.363, true, 0.4, false, false},  // not real-time: a thread of its own may have taken it
+        {50.0, 5.805, true, 3.0, true, false},   // a stall
+        {10.0, 5.805, true, 0.0, true, true},    // 256 frames, under two periods
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(aPreemptionCostIt(c.work, c.period, c.preempted, c.moved, c.realTime), c.theirs)
+            << c.work << " ms of work in " << c.period << " ms, preempted " << c.preempted << ", moving " << c.moved
+            << " ms";
+}
+
 TEST(PeriodJudge, EnoughClearWindowsAreJudged)
 {
     Evidence e;
