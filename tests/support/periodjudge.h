@@ -13,7 +13,8 @@
 //   (kLatePeriods) or its server told of an xrun; its sleepers' late wakes tell whose an
 //   overrun of the program's was (MachineGauge::Log::tookTheCpu), not whether a window's
 //   periods came on time; an overrun under two periods of a callback another thread preempted
-//   is that thread's (aPreemptionCostIt).
+//   is that thread's (aPreemptionCostIt); at a period shorter than the gauge's sleepers resolve,
+//   an overrun by less than their interval is not judged (belowTheGaugesResolution).
 // Too few clear windows: the step runs again while the test's bound allows; after that the
 // test is skipped with the figures, never passed and never failed for the machine.
 //
@@ -64,6 +65,21 @@ using spans::touches;
 inline bool aPreemptionCostIt(double workMs, double periodMs, bool preempted, double movedMs, bool realTime)
 {
     return realTime && (preempted || movedMs > 0) && workMs < 2 * periodMs;
+}
+
+// The machine gauge's sleepers wake once a millisecond (tests/support/gauge/machinegauge.cpp), so
+// a host that holds a running CPU for less than that between two of their wakes is seen by none
+// of them. Where the server's period is shorter than a wake's interval, an overrun of a callback
+// that did not wait, whose work passed its period by less than that interval, may be such a hold:
+// the gauge cannot tell whose it was, and its window is not judged. Measured at 16 frames on this
+// project's virtual machines: callbacks charged 0.37-0.49 ms, on one CPU, nothing preempting
+// them and the sleeper on time, while their streams took under 0.1 ms and all 20,374 callbacks
+// nothing preempted in the same runs stayed under the period. A longer overrun, and any overrun
+// at a period the sleepers resolve (64 frames and up at 44.1 kHz), is ruled as before.
+constexpr double kSleeperWakeMs = 1.0;
+inline bool belowTheGaugesResolution(double workMs, double periodMs)
+{
+    return periodMs < kSleeperWakeMs && workMs < periodMs + kSleeperWakeMs;
 }
 
 // Frames of a capture against the monotonic clock: anchors (frame, ms) taken as the capture

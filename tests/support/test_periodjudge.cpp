@@ -299,6 +299,26 @@ TEST(PeriodJudge, APreemptedCallbacksOverrunUnderTwoPeriodsIsThePreemptors)
             << " ms";
 }
 
+// At a period shorter than the gauge's sleepers' interval an overrun by less than that interval
+// is not judged; a longer one, and any overrun at a period the sleepers resolve, is.
+TEST(PeriodJudge, AnOverrunTheGaugeCannotResolveIsNotJudged)
+{
+    struct Case {
+        double work, period;
+        bool unjudged;
+    } cases[] = {
+        {0.45, 0.363, true},   // 16 frames: a host's hold between two wakes
+        {1.30, 0.363, true},   // 16 frames, just under a wake's interval past the period
+        {1.40, 0.363, false},  // 16 frames, past the period by more than a wake's interval
+        {0.90, 0.726, true},   // 32 frames
+        {1.60, 1.451, false},  // 64 frames: the sleepers resolve the period
+        {9.00, 5.805, false},  // 256 frames
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(belowTheGaugesResolution(c.work, c.period), c.unjudged)
+            << c.work << " ms of work in " << c.period << " ms";
+}
+
 TEST(PeriodJudge, EnoughClearWindowsAreJudged)
 {
     Evidence e;
