@@ -147,6 +147,8 @@ struct TraceState {
 };
 thread_local TraceState trace;
 thread_local std::uint64_t cpusSeenHere = 0;
+thread_local int lastCpuHere = -1;
+thread_local std::int64_t lastSeenNs = 0, movedNsHere = 0;
 
 }  // namespace
 
@@ -158,13 +160,21 @@ void RenderTrace::seeCpu()
 {
     const int cpu = sched_getcpu();
     if (cpu >= 0 && cpu < 64) cpusSeenHere |= std::uint64_t(1) << cpu;
+    const std::int64_t now = nowNs(CLOCK_MONOTONIC);
+    if (lastCpuHere >= 0 && cpu != lastCpuHere) movedNsHere += now - lastSeenNs;
+    lastCpuHere = cpu;
+    lastSeenNs = now;
 }
 
 std::uint64_t RenderTrace::cpusSeen() { return cpusSeenHere; }
 
+std::int64_t RenderTrace::movedNs() { return movedNsHere; }
+
 void RenderTrace::begin()
 {
     cpusSeenHere = 0;
+    lastCpuHere = -1;
+    movedNsHere = 0;
     seeCpu();
     trace.on = renderTimingNow.load(std::memory_order_acquire) != nullptr;
     trace.count = 0;

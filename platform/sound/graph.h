@@ -145,6 +145,9 @@ public:
     static void seeCpu();
     // The CPUs noted since begin() on this thread: bit N for CPU N (CPUs from 64 on are not kept).
     static std::uint64_t cpusSeen();
+    // The wall time since begin() from each noting on one CPU to the next noting on another,
+    // summed: the spans in which the callback was taken off a CPU and went on on another.
+    static std::int64_t movedNs();
     // The work in a span of a callback whose CPU clock ran cpuNs while its wall clock ran wallNs,
     // the span holding every scope traced since begin(). A thread cannot work longer than the
     // time that passed, so CPU time past the wall time is time its clock was charged late: on a

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include <sched.h>
+#include <sys/resource.h>
 
 namespace sound {
 
@@ -31,13 +32,17 @@ struct OwnLateSlot {
     std::atomic<bool> wait{false};
     std::atomic<int> cpuFrom{-1}, cpuTo{-1};
     std::atomic<std::uint64_t> ranOn{0};
+    std::atomic<std::int64_t> workNs{0}, periodNs{0}, movedNs{0};
+    std::atomic<bool> realTime{false}, preempted{false};
 };
 OwnLateSlot ownLate[kOwnLateKept];
 std::atomic<std::uint64_t> ownLateCount{0};
 
 std::uint64_t cpuBit(int cpu) { return cpu >= 0 && cpu < 64 ? std::uint64_t(1) << cpu : 0; }
 
-void noteOwnLate(std::int64_t fromNs, std::int64_t toNs, bool wait, int cpuFrom, int cpuTo, std::uint64_t ranOn)
+// `overrun`: an overrun's work, period, moves and scheduling (none for a wait)
+void noteOwnLate(std::int64_t fromNs, std::int64_t toNs, bool wait, int cpuFrom, int cpuTo, std::uint64_t ranOn,
+                 const OwnLate& overrun = {})
 {
     const std::uint64_t n = ownLateCount.load(std::memory_order_relaxed);
     OwnLateSlot& s = ownLate[n % kOwnLateKept];
@@ -47,6 +52,11 @@ void noteOwnLate(std::int64_t fromNs, std::int64_t toNs, bool wait, int cpuFrom,
     s.cpuFrom.store(cpuFrom, std::memory_order_relaxed);
     s.cpuTo.store(cpuTo, std::memory_order_relaxed);
     s.ranOn.store(ranOn | cpuBit(cpuFrom) | cpuBit(cpuTo), std::memory_order_relaxed);
+    s.workNs.store(overrun.workNs, std::memory_order_relaxed);
+    s.periodNs.store(overrun.periodNs, std::memory_order_relaxed);
+    s.movedNs.store(overrun.movedNs, std::memory_order_relaxed);
+    s.realTime.store(overrun.realTime, std::memory_order_relaxed);
+    s.preempted.store(overrun.preempted, std::memory_order_relaxed);
     ownLateCount.store(n + 1, std::memory_order_release);
 }
 
@@ -74,7 +84,10 @@ std::vector<OwnLate> ownLatePeriods()
         const OwnLateSlot& s = ownLate[i % kOwnLateKept];
         out.push_back({s.fromNs.load(std::memory_order_relaxed), s.toNs.load(std::memory_order_relaxed),
                        s.wait.load(std::memory_order_relaxed), s.cpuFrom.load(std::memory_order_relaxed),
-                       s.cpuTo.load(std::memory_order_relaxed), s.ranOn.load(std::memory_order_relaxed)});
+                       s.cpuTo.load(std::memory_order_relaxed), s.ranOn.load(std::memory_order_relaxed),
+                       s.workNs.load(std::memory_order_relaxed), s.periodNs.load(std::memory_order_relaxed),
+                       s.movedNs.load(std::memory_order_relaxed), s.realTime.load(std::memory_order_relaxed),
+                       s.preempted.load(std::memory_order_relaxed)});
     }
     return out;
 }
@@ -158,6 +171,9 @@ void OutputDevice::render(float* out, int frames, std::uint64_t stamp)
     const RenderCycleScope cycle(stampOf(stamp), frames, rate_);
     const std::int64_t wall0 = nowNs(CLOCK_MONOTONIC), cpu0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
     const int cpuFrom = sched_getcpu();
+    // the kernel's count of the times another thread took this one's CPU (involuntary switches)
+    rusage usage0{};
+    getrusage(RUSAGE_THREAD, &usage0);
     stallIfAsked(wall0);
     const bool wasRealTime = renderingInRealTime;
     renderingInRealTime = true;
@@ -198,7 +214,16 @@ void OutputDevice::render(float* out, int frames, std::uint64_t stamp)
     // its own work passed the period, and it was late
     if (double(own) > period && double(wall) > period) {
         lateCpu_.fetch_add(1, std::memory_order_relaxed);
-        noteOwnLate(wall0, end, false, cpuFrom, sched_getcpu(), RenderTrace::cpusSeen());
+        OwnLate o;
+        o.workNs = own;
+        o.periodNs = std::int64_t(period);
+        o.movedNs = RenderTrace::movedNs();
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        o.preempted = usage.ru_nivcsw > usage0.ru_nivcsw;
+        const int policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+        o.realTime = policy == SCHED_FIFO || policy == SCHED_RR;
+        noteOwnLate(wall0, end, false, cpuFrom, sched_getcpu(), RenderTrace::cpusSeen(), o);
     } else if (waited > 0 && double(entered - enter0) > period / 2 && double(holderCpu) > period / 2) {
         // the audio thread inside before us worked that long there: not a preemption of it (a
         // callback that found the domain free waited for nobody: the section before was its

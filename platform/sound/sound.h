@@ -499,11 +499,17 @@ std::uint64_t jackMissedSoFar();
 // virtual CPU the host took away may be (its thread's CPU time runs on meanwhile): cpuFrom and
 // cpuTo name the CPUs the work began and ended on, and ranOn every CPU it was seen on (a
 // preempted callback may go on elsewhere and come back), so that a gauge on those CPUs can tell.
+// An overrun also tells its own work, its period, the wall time it spent moving from one CPU to
+// another (from its last noting on one to its first on the next: RenderTrace::movedNs), and
+// whether its thread ran real-time (SCHED_FIFO or SCHED_RR) and was preempted meanwhile (another
+// thread took its CPU: the kernel counted an involuntary switch).
 struct OwnLate {
     std::int64_t fromNs = 0, toNs = 0;
     bool wait = false;  // a wait to enter the render domain; else an overrun
     int cpuFrom = -1, cpuTo = -1;
     std::uint64_t ranOn = 0;  // bit N for CPU N (CPUs from 64 on are not kept); cpuFrom and cpuTo among them
+    std::int64_t workNs = 0, periodNs = 0, movedNs = 0;
+    bool realTime = false, preempted = false;
 };
 constexpr int kOwnLateKept = 1024;
 std::vector<OwnLate> ownLatePeriods();

@@ -134,7 +134,17 @@ public:
         // late or slow: the host paused the machine as a whole, in bursts too short to leave
         // any one sleeper late over most of it (in quiet runs every overrun of a callback fell
         // in such a pause, and an overrun of the program's cannot hold sleepers above its threads
-        // on other CPUs). An overrun in such a callback is the machine's.
+        // on other CPUs). Or the gauge's bare client went without its callback over at least half
+        // of the callback's time: it runs at the priority JACK gives every client (five below its
+        // server), as the callback does, on a server of its own, and does nothing. A callback of
+        // ours cannot keep it from running: a real-time thread that wakes where one of equal
+        // priority runs is woken on another CPU, and a test runs no more threads at that priority
+        // or above (the program's callback, the capture's, their server's) than leave a CPU free
+        // of four. So the machine held threads at the callbacks' priority meanwhile (at 16 frames
+        // on this project's virtual machines the bare client is late about 160 times a second,
+        // over a tenth of the time, and every overrun that none of the sleepers told of fell in
+        // such a span, with CPU time past its work charged after a preemption by a sleeper).
+        // An overrun in such a callback is the machine's.
         bool tookTheCpu(int cpuFrom, int cpuTo, double from, double to, std::uint64_t ranOn = 0) const
         {
             if (!sleepersRealTime && !stealRose(from, to)) return false;
@@ -161,8 +171,17 @@ public:
                 if (late * 2 >= to - from) ++stalled;
             }
             if (stalled >= 2) return true;
+            if (cpus >= 4 && spans::covered(bareClientLate(), from, to) * 2 >= to - from) return true;
             const int held = mostHeldAtOnce(its, from, to);
             return others >= 2 && held >= 2 && held * 4 >= others * 3;
+        }
+        // the spans the bare client went without a callback for more than one and a half periods
+        std::vector<MsSpan> bareClientLate() const
+        {
+            std::vector<MsSpan> late;
+            for (const auto& [k, span] : events)
+                if (k == "jack") late.push_back(span);
+            return late;
         }
         // The most CPUs other than `skip` whose sleepers were held past their deadline (late or
         // slow) at one moment of [from, to]: the moments to try are the wakes (or `to`, for a

@@ -12,7 +12,9 @@
 //   machine's: not judged. The gauge is late where its bare client's periods were late
 //   (kLatePeriods) or its server told of an xrun; its sleepers' late wakes tell whose an
 //   overrun of the program's was (MachineGauge::Log::tookTheCpu), not whether a window's
-//   periods came on time.
+//   periods came on time; an overrun under two periods of a callback another thread preempted
+//   is that thread's (aPreemptionCostIt); at a period shorter than the gauge's sleepers resolve,
+//   an overrun by less than their interval is not judged (belowTheGaugesResolution).
 // Too few clear windows: the step runs again while the test's bound allows; after that the
 // test is skipped with the figures, never passed and never failed for the machine.
 //
@@ -45,6 +47,40 @@ constexpr double kLatePeriods = 2.0;
 using spans::Span;
 using spans::Spans;
 using spans::touches;
+
+// Whether an overrun of a real-time callback that another thread took the CPU from is that
+// thread's doing, and so the machine's: its thread ran real-time, it was preempted or went on on
+// another CPU (`movedMs` from its last sight on one to its first on the next), and its work
+// passed the period by less than a period. A real-time callback leaves its CPU only for a thread
+// above it, and none of the program's is (JACK runs its clients five below its server, the
+// program raises no thread, and a callback neither blocks nor yields: its wait to enter the
+// render domain spins): the gauges' sleepers (at 90, the test's own and any other test's on the
+// machine) and the servers preempt it, and the kernel pushes it to a CPU that runs nothing
+// real-time, most often an idle one, which on a virtual machine has handed itself back to the
+// host. Its CPU clock is charged with time the preemption and the move took. Measured at 16
+// frames: of 20,374 callbacks nothing preempted, none passed the period (no stream or processor
+// took over 0.13 ms); of 2,104 preempted, 21 passed the period, with single streams charged
+// 0.3-0.6 ms. Work under two periods keeps the server's schedule (kLatePeriods); work too long
+// for the period shows in the callbacks nothing preempted, and a stall of two periods fails.
+inline bool aPreemptionCostIt(double workMs, double periodMs, bool preempted, double movedMs, bool realTime)
+{
+    return realTime && (preempted || movedMs > 0) && workMs < 2 * periodMs;
+}
+
+// The machine gauge's sleepers wake once a millisecond (tests/support/gauge/machinegauge.cpp), so
+// a host that holds a running CPU for less than that between two of their wakes is seen by none
+// of them. Where the server's period is shorter than a wake's interval, an overrun of a callback
+// that did not wait, whose work passed its period by less than that interval, may be such a hold:
+// the gauge cannot tell whose it was, and its window is not judged. Measured at 16 frames on this
+// project's virtual machines: callbacks charged 0.37-0.49 ms, on one CPU, nothing preempting
+// them and the sleeper on time, while their streams took under 0.1 ms and all 20,374 callbacks
+// nothing preempted in the same runs stayed under the period. A longer overrun, and any overrun
+// at a period the sleepers resolve (64 frames and up at 44.1 kHz), is ruled as before.
+constexpr double kSleeperWakeMs = 1.0;
+inline bool belowTheGaugesResolution(double workMs, double periodMs)
+{
+    return periodMs < kSleeperWakeMs && workMs < periodMs + kSleeperWakeMs;
+}
 
 // Frames of a capture against the monotonic clock: anchors (frame, ms) taken as the capture
 // ran, in order; between two anchors the time is read in a straight line, beyond the last at

@@ -31,16 +31,24 @@ inline void addGaugeAndOwn(Evidence& e, const Clock& clock, int rate, const Mach
         const double a = double(o.fromNs) / 1e6, b = double(o.toNs) / 1e6;
         if (b < from || a > to) continue;
         const Span s{clock.frameAt(a) - period, clock.frameAt(b) + period};
-        if (log.tookTheCpu(o.cpuFrom, o.cpuTo, a, b, o.ranOn)) {
+        if (log.tookTheCpu(o.cpuFrom, o.cpuTo, a, b, o.ranOn) ||
+            (!o.wait && aPreemptionCostIt(double(o.workNs) / 1e6, double(o.periodNs) / 1e6, o.preempted,
+                                          double(o.movedNs) / 1e6, o.realTime))) {
+            e.gauge.push_back(s);
+        } else if (!o.wait && belowTheGaugesResolution(double(o.workNs) / 1e6, double(o.periodNs) / 1e6)) {
+            std::printf("an overrun the gauge cannot resolve, not judged: %.1f-%.1f ms, work %.3f ms in a period of "
+                        "%.3f ms on cpus %d/%d\n",
+                        a, b, double(o.workNs) / 1e6, double(o.periodNs) / 1e6, o.cpuFrom, o.cpuTo);
             e.gauge.push_back(s);
         } else {
             // what a failing judge saw, for its reader: when, which kind, where, and the gauge
             // around it
             std::printf(
-                "the program's own late period: %.1f-%.1f ms (%.1f ms), %s on cpus %d/%d (seen on %llx); the "
-                "gauge late %.1f ms within 50 ms of it\n",
+                "the program's own late period: %.1f-%.1f ms (%.1f ms), %s on cpus %d/%d (seen on %llx; work %.3f ms, "
+                "moving %.3f ms%s%s); the gauge late %.1f ms within 50 ms of it\n",
                 a, b, b - a, o.wait ? "a wait to enter the render domain" : "an overrun", o.cpuFrom, o.cpuTo,
-                static_cast<unsigned long long>(o.ranOn), log.lateMs(a - 50, b + 50));
+                static_cast<unsigned long long>(o.ranOn), double(o.workNs) / 1e6, double(o.movedNs) / 1e6,
+                o.preempted ? ", preempted" : "", o.realTime ? "" : ", not real-time", log.lateMs(a - 50, b + 50));
             e.own.push_back(s);
         }
     }

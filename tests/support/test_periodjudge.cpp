@@ -214,7 +214,8 @@ TEST(PeriodJudge, TheProgramsOwnOverrunsFailWhateverTheGaugeSaw)
 // two other CPUs were late over most of it, or the callback ran on more than one CPU while
 // another CPU's sleeper was late over three quarters of it (it was pushed there), or at one
 // moment of it the sleepers of three quarters of the other CPUs were all held past their
-// deadlines, with the sleepers above the audio threads or the host telling of stolen time.
+// deadlines, or the gauge's bare client (at the callbacks' priority) went without its callback
+// over half of it, with the sleepers above the audio threads or the host telling of stolen time.
 TEST(PeriodJudge, AnOverrunIsTheMachinesOnlyWhereItsCpuWasTaken)
 {
     const auto logOf = [](const std::string& rt, const std::string& steal2) {
@@ -228,6 +229,7 @@ TEST(PeriodJudge, AnOverrunIsTheMachinesOnlyWhereItsCpuWasTaken)
                                           "slow cpu3 6503.5 6504.55\n"
                                           "slow cpu0 6601.0 6601.6\nslow cpu1 6604.0 6604.4\n"
                                           "slow cpu3 6607.0 6607.5\n"
+                                          "late jack 4000.0 4000.8\nlate jack 4001.0 4001.6\n"
                                           "alive 7000.0 " +
                                           steal2 + " 20\n");
         const MachineGauge::Log log = MachineGauge::parse(path);
@@ -261,10 +263,61 @@ TEST(PeriodJudge, AnOverrunIsTheMachinesOnlyWhereItsCpuWasTaken)
         {&realTime, 2, 2, 6504.5, 6510.0, false},           // two of the three
         {&realTime, 2, 2, 6600.0, 6610.0, false},           // each held, at different moments
         {&below, 2, 2, 6500.0, 6510.0, false},              // sleepers below the callbacks
+        {&realTime, 2, 2, 4000.2, 4000.7, true},            // the bare client went without its callback then
+        {&realTime, 2, 2, 4000.4, 4001.4, true},            // ... over half of it, in two spans
+        {&realTime, 2, 2, 4000.6, 4002.4, false},           // ... over less than half of it
+        {&realTime, 2, 2, 4001.7, 4002.5, false},           // just after it
+        {&below, 2, 2, 4000.2, 4000.7, false},              // sleepers below the callbacks
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.log->tookTheCpu(c.cpuFrom, c.cpuTo, c.from, c.to, c.ranOn), c.machines)
             << "CPU " << c.cpuFrom << "->" << c.cpuTo << " seen on " << c.ranOn << " from " << c.from;
+}
+
+// An overrun of a real-time callback that another thread preempted (or that went on on another
+// CPU) is that thread's while its work stays under two periods; one not preempted, not
+// real-time, or of two periods' work or more (a stall) is the program's.
+TEST(PeriodJudge, APreemptedCallbacksOverrunUnderTwoPeriodsIsThePreemptors)
+{
+    struct Case {
+        double work, period;
+        bool preempted;
+        double moved;
+        bool realTime, theirs;
+    } cases[] = {
+        {0.45, 0.363, true, 0.4, true, true},    // a stream charged 0.3 ms at 16 frames, moved meanwhile
+        {0.45, 0.363, true, 0.0, true, true},    // preempted where it ran
+        {0.45, 0.363, false, 0.4, true, true},   // moved (preempted before its count was read)
+        {0.78, 0.363, true, 0.05, true, false},  // over two periods
+        {0.45, 0.363, false, 0.0, true, false},  // nothing took its CPU
+        {0.45, 0.363, true, 0.4, false, false},  // not real-time: a thread of its own may have taken it
+        {50.0, 5.805, true, 3.0, true, false},   // a stall
+        {10.0, 5.805, true, 0.0, true, true},    // 256 frames, under two periods
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(aPreemptionCostIt(c.work, c.period, c.preempted, c.moved, c.realTime), c.theirs)
+            << c.work << " ms of work in " << c.period << " ms, preempted " << c.preempted << ", moving " << c.moved
+            << " ms";
+}
+
+// At a period shorter than the gauge's sleepers' interval an overrun by less than that interval
+// is not judged; a longer one, and any overrun at a period the sleepers resolve, is.
+TEST(PeriodJudge, AnOverrunTheGaugeCannotResolveIsNotJudged)
+{
+    struct Case {
+        double work, period;
+        bool unjudged;
+    } cases[] = {
+        {0.45, 0.363, true},   // 16 frames: a host's hold between two wakes
+        {1.30, 0.363, true},   // 16 frames, just under a wake's interval past the period
+        {1.40, 0.363, false},  // 16 frames, past the period by more than a wake's interval
+        {0.90, 0.726, true},   // 32 frames
+        {1.60, 1.451, false},  // 64 frames: the sleepers resolve the period
+        {9.00, 5.805, false},  // 256 frames
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(belowTheGaugesResolution(c.work, c.period), c.unjudged)
+            << c.work << " ms of work in " << c.period << " ms";
 }
 
 TEST(PeriodJudge, EnoughClearWindowsAreJudged)
