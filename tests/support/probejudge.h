@@ -36,9 +36,10 @@ inline void addGaugeAndOwn(Evidence& e, const Clock& clock, int rate, const Mach
                                           double(o.movedNs) / 1e6, o.realTime))) {
             e.gauge.push_back(s);
         } else if (!o.wait && belowTheGaugesResolution(double(o.workNs) / 1e6, double(o.periodNs) / 1e6)) {
-            std::printf("an overrun the gauge cannot resolve, not judged: %.1f-%.1f ms, work %.3f ms in a period of "
-                        "%.3f ms on cpus %d/%d\n",
-                        a, b, double(o.workNs) / 1e6, double(o.periodNs) / 1e6, o.cpuFrom, o.cpuTo);
+            std::printf(
+                "an overrun the gauge cannot resolve, not judged: %.1f-%.1f ms, work %.3f ms in a period of "
+                "%.3f ms on cpus %d/%d\n",
+                a, b, double(o.workNs) / 1e6, double(o.periodNs) / 1e6, o.cpuFrom, o.cpuTo);
             e.gauge.push_back(s);
         } else {
             // what a failing judge saw, for its reader: when, which kind, where, and the gauge
