@@ -171,9 +171,11 @@ void OutputDevice::render(float* out, int frames, std::uint64_t stamp)
     const RenderCycleScope cycle(stampOf(stamp), frames, rate_);
     const std::int64_t wall0 = nowNs(CLOCK_MONOTONIC), cpu0 = nowNs(CLOCK_THREAD_CPUTIME_ID);
     const int cpuFrom = sched_getcpu();
-    // the kernel's count of the times another thread took this one's CPU (involuntary switches)
+    // the kernel's count of the times another thread took this one's CPU (involuntary switches),
+    // read only where the rules are checked (a system call a callback the program need not make)
+    const bool countSwitches = realTimeChecks();
     rusage usage0{};
-    getrusage(RUSAGE_THREAD, &usage0);
+    if (countSwitches) getrusage(RUSAGE_THREAD, &usage0);
     stallIfAsked(wall0);
     const bool wasRealTime = renderingInRealTime;
     renderingInRealTime = true;
@@ -219,8 +221,10 @@ void OutputDevice::render(float* out, int frames, std::uint64_t stamp)
         o.periodNs = std::int64_t(period);
         o.movedNs = RenderTrace::movedNs();
         rusage usage{};
-        getrusage(RUSAGE_THREAD, &usage);
-        o.preempted = usage.ru_nivcsw > usage0.ru_nivcsw;
+        if (countSwitches) {
+            getrusage(RUSAGE_THREAD, &usage);
+            o.preempted = usage.ru_nivcsw > usage0.ru_nivcsw;
+        }
         const int policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
         o.realTime = policy == SCHED_FIFO || policy == SCHED_RR;
         noteOwnLate(wall0, end, false, cpuFrom, sched_getcpu(), RenderTrace::cpusSeen(), o);

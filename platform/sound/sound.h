@@ -502,7 +502,8 @@ std::uint64_t jackMissedSoFar();
 // An overrun also tells its own work, its period, the wall time it spent moving from one CPU to
 // another (from its last noting on one to its first on the next: RenderTrace::movedNs), and
 // whether its thread ran real-time (SCHED_FIFO or SCHED_RR) and was preempted meanwhile (another
-// thread took its CPU: the kernel counted an involuntary switch).
+// thread took its CPU: the kernel counted an involuntary switch; counted only in runs that check
+// the real-time rules, where the judges read it).
 struct OwnLate {
     std::int64_t fromNs = 0, toNs = 0;
     bool wait = false;  // a wait to enter the render domain; else an overrun
