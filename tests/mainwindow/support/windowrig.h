@@ -70,6 +70,22 @@ inline QApplication& windowApp(const char* platform = "offscreen")
     return *app;
 }
 
+// Files dropped on `w` from outside at `at` (its pixels), as a file manager's drag ends: the
+// drag's entry, a move and the drop.
+inline void dropFiles(QWidget* w, QPoint at, const QStringList& files)
+{
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& f : files) urls << QUrl::fromLocalFile(f);
+    mime.setUrls(urls);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &dropped);
+}
+
 // A file dropped on the window from outside, at a point of deck n's half (1 left, 2 right).
 inline void dropOnDeck(QWidget* window, const QString& path, int n)
 {

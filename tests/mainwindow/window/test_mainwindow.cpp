@@ -44,20 +44,6 @@ std::function<void(const QString&)> configured(const QString& set)
     };
 }
 
-void drop(QWidget* w, QPoint at, const QStringList& files)
-{
-    QMimeData mime;
-    QList<QUrl> urls;
-    for (const QString& f : files) urls << QUrl::fromLocalFile(f);
-    mime.setUrls(urls);
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &move);
-    QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &dropped);
-}
-
 QString text(Tform1& f, const char* label)
 {
     auto* l = f.get<QLabel>(QLatin1String(label));
@@ -317,7 +303,7 @@ TEST(MainWindow, AFileDroppedOnDeckALoadsIt)
     Tform1& f = *rig.form;
     const QString path = rig.dir.filePath(QStringLiteral("Some Band - Their Song.wav"));
     ASSERT_TRUE(deckrig::tone(path, 44100, 3, 440, 0.3));
-    drop(&f, QPoint(100, 100), {path});
+    dropFiles(&f, QPoint(100, 100), {path});
     ASSERT_TRUE(waitUntil([&] { return f.adj->carga1->loaded && !f.loader.loading(1); }));
     EXPECT_EQ(text(f, "artist1"), "Some Band ");
     EXPECT_EQ(text(f, "title1"), "Their Song");
@@ -333,7 +319,7 @@ TEST(MainWindow, AFileDroppedOnTheBrowserIsLeftToThePanels)
     const QString path = rig.dir.filePath(QStringLiteral("song.wav"));
     ASSERT_TRUE(deckrig::tone(path, 44100, 1, 440, 0.3));
     QWidget* todo = f.get<QWidget>(QStringLiteral("todo"));
-    drop(&f, todo->geometry().center(), {path});
+    dropFiles(&f, todo->geometry().center(), {path});
     waitUntil([] { return false; }, 100);
     EXPECT_FALSE(f.loader.loading(1));
     EXPECT_FALSE(f.adj->carga1->loaded);

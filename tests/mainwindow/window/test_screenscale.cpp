@@ -21,18 +21,6 @@
 
 namespace {
 
-void drop(QWidget* w, QPoint at, const QString& file)
-{
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(file)});
-    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &move);
-    QDropEvent dropped(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &dropped);
-}
-
 // The screen's resolution as the program reads it; the test runs at 96 or 120.
 int screenResolution()
 {
@@ -75,7 +63,7 @@ TEST(ScreenScale, AFileDroppedLoadsOnTheDeckItsDesignedPointNames)
         const QString path = rig.dir.filePath(QStringLiteral("Drop Band - Song %1.wav").arg(++n));
         ASSERT_TRUE(deckrig::tone(path, 44100, 1, 440, 0.3));
         const QString before[] = {decks[0]->filename.get(), decks[1]->filename.get()};
-        drop(&f, r.at, path);
+        dropFiles(&f, r.at, {path});
         // the LOAD press is made at the drop
         for (int d : {1, 2}) EXPECT_EQ(f.loader.loading(d), d == r.deck) << "deck " << d;
         if (r.deck) {
